@@ -1,0 +1,198 @@
+#include "foundation/JSON.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace JSON {
+
+const nlohmann::json* objectOrNil(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+const nlohmann::json* objectOrNil(const nlohmann::json* object, std::string_view key) {
+  return object ? objectOrNil(*object, key) : nullptr;
+}
+
+const nlohmann::json* objectOrNilAtIndex(const nlohmann::json& array, std::size_t index) {
+  if (!array.is_array() || index >= array.size()) return nullptr;
+  const nlohmann::json& element = array[index];
+  return element.is_null() ? nullptr : &element;
+}
+
+const nlohmann::json* lookup(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+namespace {
+
+std::string_view skipSpaces(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  return text.substr(i);
+}
+
+std::string numberText(double value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    return std::to_string(static_cast<long long>(value));
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  // Shortest text that reads back the same.
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+bool needsQuotes(const std::string& text) {
+  if (text.empty()) return true;
+  for (unsigned char c : text) {
+    if (!(std::isalnum(c) || c == '_' || c == '.' || c == '/' || c == '$' || c >= 0x80)) return true;
+  }
+  return false;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+void describe(const nlohmann::json& value, int level, bool nested, std::string& out) {
+  const std::string indent(static_cast<std::size_t>(level) * 4, ' ');
+  const std::string inner(static_cast<std::size_t>(level + 1) * 4, ' ');
+  if (value.is_object()) {
+    out += "{\n";
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      out += inner;
+      out += needsQuotes(it.key()) ? quoted(it.key()) : it.key();
+      out += " = ";
+      if (it->is_structured()) out += inner;
+      describe(*it, level + 1, true, out);
+      out += ";\n";
+    }
+    out += indent + "}";
+  } else if (value.is_array()) {
+    out += "(\n";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      out += inner;
+      describe(value[i], level + 1, true, out);
+      if (i + 1 < value.size()) out += ",";
+      out += "\n";
+    }
+    out += indent + ")";
+  } else if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    out += nested && needsQuotes(text) ? quoted(text) : text;
+  } else if (value.is_null()) {
+    out += "<null>";
+  } else if (value.is_boolean()) {
+    out += value.get<bool>() ? "1" : "0";
+  } else if (value.is_number_integer()) {
+    out += value.dump();
+  } else if (value.is_number_float()) {
+    out += numberText(value.get<double>());
+  }
+}
+
+}  // namespace
+
+long long integerValueOfText(std::string_view text) {
+  text = skipSpaces(text);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long result = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (result > (9223372036854775807LL - 9) / 10) break;  // saturate instead of overflowing
+    result = result * 10 + (text[i] - '0');
+  }
+  return negative ? -result : result;
+}
+
+double doubleValueOfText(std::string_view text) {
+  const std::string copy(skipSpaces(text));
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+bool boolValueOfText(std::string_view text) {
+  text = skipSpaces(text);
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (i >= text.size()) return false;
+  const char c = text[i];
+  return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+long long integerValue(const nlohmann::json* value) {
+  if (!value) return 0;
+  if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+  if (value->is_number_integer()) return value->get<long long>();
+  if (value->is_number_unsigned()) return static_cast<long long>(value->get<unsigned long long>());
+  if (value->is_number_float()) {
+    const double d = value->get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return 0;
+    return static_cast<long long>(d);
+  }
+  if (value->is_string()) return integerValueOfText(value->get_ref<const std::string&>());
+  return 0;
+}
+
+double doubleValue(const nlohmann::json* value) {
+  if (!value) return 0;
+  if (value->is_boolean()) return value->get<bool>() ? 1 : 0;
+  if (value->is_number()) return value->get<double>();
+  if (value->is_string()) return doubleValueOfText(value->get_ref<const std::string&>());
+  return 0;
+}
+
+bool boolValue(const nlohmann::json* value) {
+  if (!value) return false;
+  if (value->is_boolean()) return value->get<bool>();
+  if (value->is_number()) return value->get<double>() != 0;
+  if (value->is_string()) return boolValueOfText(value->get_ref<const std::string&>());
+  return false;
+}
+
+std::optional<std::string> stringValue(const nlohmann::json* value) {
+  if (!value) return std::nullopt;
+  if (value->is_string()) return value->get<std::string>();
+  if (value->is_boolean()) return std::string(value->get<bool>() ? "1" : "0");
+  if (value->is_number_integer() || value->is_number_unsigned()) return value->dump();
+  if (value->is_number_float()) return numberText(value->get<double>());
+  return std::nullopt;
+}
+
+std::string description(const nlohmann::json* value) {
+  if (!value) return "(null)";
+  std::string out;
+  describe(*value, 0, false, out);
+  return out;
+}
+
+std::optional<nlohmann::json> parse(std::string_view text) {
+  auto result = nlohmann::json::parse(text, nullptr, false);
+  if (result.is_discarded()) return std::nullopt;
+  return result;
+}
+
+}  // namespace JSON

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+// Readings of parsed JSON shared by the whole system. A value is passed as a
+// pointer: nullptr means absent.
+namespace JSON {
+
+// The value under key; absent when the key is missing, its value is JSON null,
+// or the receiver is not an object.
+const nlohmann::json* objectOrNil(const nlohmann::json& object, std::string_view key);
+const nlohmann::json* objectOrNil(const nlohmann::json* object, std::string_view key);
+// The element at index; absent past the end, for JSON null, or when the
+// receiver is not an array.
+const nlohmann::json* objectOrNilAtIndex(const nlohmann::json& array, std::size_t index);
+// Plain lookup: absent only when the key is missing (a JSON null is returned).
+const nlohmann::json* lookup(const nlohmann::json& object, std::string_view key);
+
+// The platform's integer value: a number is truncated; a text gives its leading
+// decimal integer after optional spaces and sign; anything else gives 0.
+long long integerValue(const nlohmann::json* value);
+// The platform's floating value: a number as it is; a text its leading decimal number.
+double doubleValue(const nlohmann::json* value);
+// The platform's boolean value: a number is true when not zero; a text is true
+// when, after optional spaces, sign and zeros, it starts with Y, y, T, t or 1-9.
+bool boolValue(const nlohmann::json* value);
+// The same readings of plain texts.
+long long integerValueOfText(std::string_view text);
+double doubleValueOfText(std::string_view text);
+bool boolValueOfText(std::string_view text);
+
+// Text of a string, or the decimal text of a number (integers without a
+// fraction); absent for anything else.
+std::optional<std::string> stringValue(const nlohmann::json* value);
+
+// The platform's text description of a value, as "%@" formats it: absent gives
+// "(null)", JSON null "<null>", a text itself, an object or array its
+// multi-line description.
+std::string description(const nlohmann::json* value);
+
+// Parses text; absent when it is not valid JSON.
+std::optional<nlohmann::json> parse(std::string_view text);
+
+}  // namespace JSON

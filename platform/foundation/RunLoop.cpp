@@ -1,0 +1,278 @@
+#include "foundation/RunLoop.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+// Shortest interval of a repeating timer, as the platform clamps it.
+constexpr double kMinimumRepeatInterval = 0.0001;
+}  // namespace
+
+// ---------------------------------------------------------------- NSTimer
+
+NSTimer::NSTimer(double interval, bool repeats, Block block, RunLoopMode mode, const void* owner)
+    : interval_(repeats ? std::max(interval, kMinimumRepeatInterval) : std::max(interval, 0.0)),
+      repeats_(repeats),
+      block_(std::move(block)),
+      mode_(mode),
+      owner_(owner) {}
+
+std::shared_ptr<NSTimer> NSTimer::scheduledTimer(double interval, bool repeats, Block block, RunLoopMode mode) {
+  auto timer = std::make_shared<NSTimer>(interval, repeats, std::move(block), mode, nullptr);
+  RunLoop::main().addTimer(timer);
+  return timer;
+}
+
+void NSTimer::invalidate() {
+  if (!valid_) return;
+  valid_ = false;
+  auto& loop = RunLoop::main();
+  auto range = loop.timers_.equal_range({fireAt_, seq_});
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second.get() == this) {
+      // Keep this object alive until the erase is done: the map may hold the last reference.
+      auto keep = it->second;
+      loop.timers_.erase(it);
+      break;
+    }
+  }
+}
+
+void NSTimer::fire() {
+  if (!valid_) return;
+  auto keep = std::static_pointer_cast<NSTimer>(shared_from_this());
+  if (!repeats_) invalidate();
+  if (block_) block_(*this);
+}
+
+// ---------------------------------------------------------------- RunLoop
+
+RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()), epoch_(std::chrono::steady_clock::now()) {}
+
+RunLoop& RunLoop::main() {
+  static RunLoop* loop = new RunLoop();  // never destroyed: other threads may post until exit
+  return *loop;
+}
+
+void RunLoop::post(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  wake_.notify_all();
+}
+
+std::shared_ptr<NSTimer> RunLoop::performAfter(double seconds, Task task, const void* owner, RunLoopMode mode) {
+  auto timer = std::make_shared<NSTimer>(
+      seconds, false, [task = std::move(task)](NSTimer&) { task(); }, mode, owner);
+  addTimer(timer);
+  return timer;
+}
+
+std::shared_ptr<NSTimer> RunLoop::dispatchAfter(double seconds, Task task) {
+  return performAfter(seconds, std::move(task), nullptr, RunLoopMode::Common);
+}
+
+void RunLoop::cancelPerformRequests(const void* owner) {
+  if (!owner) return;
+  std::vector<std::shared_ptr<NSTimer>> matching;
+  for (const auto& [key, timer] : timers_) {
+    if (timer->owner_ == owner) matching.push_back(timer);
+  }
+  for (const auto& timer : matching) timer->invalidate();
+}
+
+void RunLoop::addTimer(const std::shared_ptr<NSTimer>& timer) {
+  if (!timer || !timer->valid_) return;
+  timer->fireAt_ = now() + timer->interval_;
+  schedule(timer);
+}
+
+void RunLoop::schedule(const std::shared_ptr<NSTimer>& timer) {
+  timer->seq_ = nextSeq_++;
+  timers_.emplace(std::make_pair(timer->fireAt_, timer->seq_), timer);
+  wake_.notify_all();
+}
+
+Subscription RunLoop::addEndOfTurnObserver(Task observer) {
+  const std::uint64_t id = nextObserver_++;
+  observers_.emplace(id, std::move(observer));
+  return Subscription([this, id] { observers_.erase(id); });
+}
+
+void RunLoop::setMode(RunLoopMode mode) { mode_ = mode == RunLoopMode::Common ? RunLoopMode::Default : mode; }
+
+double RunLoop::now() const {
+  if (virtual_) return virtualNow_;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+}
+
+void RunLoop::resetForTesting() {
+  {
+    std::lock_guard lock(mutex_);
+    posted_.clear();
+    stopped_ = false;
+  }
+  auto timers = std::move(timers_);
+  timers_.clear();
+  for (auto& [key, timer] : timers) timer->valid_ = false;
+  timers.clear();
+  mode_ = RunLoopMode::Default;
+  virtual_ = true;
+  virtualNow_ = 0;
+  mainThread_ = std::this_thread::get_id();
+}
+
+void RunLoop::useRealClock() {
+  virtual_ = false;
+  mainThread_ = std::this_thread::get_id();
+}
+
+bool RunLoop::runsInCurrentMode(const NSTimer& timer) const {
+  return timer.mode_ == RunLoopMode::Common || timer.mode_ == mode_;
+}
+
+bool RunLoop::hasPendingPosts() {
+  std::lock_guard lock(mutex_);
+  return !posted_.empty();
+}
+
+std::shared_ptr<NSTimer> RunLoop::nextTimer(double upTo) const {
+  for (const auto& [key, timer] : timers_) {
+    if (key.first > upTo) break;
+    if (timer->valid_ && runsInCurrentMode(*timer)) return timer;
+  }
+  return nullptr;
+}
+
+bool RunLoop::runDueTimers() {
+  const double t = now();
+  std::vector<std::shared_ptr<NSTimer>> due;
+  for (const auto& [key, timer] : timers_) {
+    if (key.first > t) break;
+    if (timer->valid_ && runsInCurrentMode(*timer)) due.push_back(timer);
+  }
+  for (const auto& timer : due) {
+    if (!timer->valid_) continue;  // invalidated by an earlier one
+    if (timer->repeats_) {
+      // Take it out and put it back at its next time before its block runs, so
+      // the block may invalidate it.
+      auto range = timers_.equal_range({timer->fireAt_, timer->seq_});
+      for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == timer) {
+          timers_.erase(it);
+          break;
+        }
+      }
+      double next = timer->fireAt_ + timer->interval_;
+      if (next <= t) next = t + timer->interval_;
+      timer->fireAt_ = next;
+      schedule(timer);
+    }
+    timer->fire();
+  }
+  return !due.empty();
+}
+
+void RunLoop::runObservers() {
+  if (observers_.empty()) return;
+  std::vector<std::uint64_t> ids;
+  ids.reserve(observers_.size());
+  for (const auto& [id, fn] : observers_) ids.push_back(id);
+  for (auto id : ids) {
+    auto it = observers_.find(id);
+    if (it == observers_.end()) continue;
+    Task fn = it->second;  // the observer may remove itself while it runs
+    fn();
+  }
+}
+
+bool RunLoop::runOnce() {
+  std::deque<Task> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(posted_);
+  }
+  const bool ranTasks = !tasks.empty();
+  for (auto& task : tasks) {
+    if (task) task();
+  }
+  const bool ranTimers = runDueTimers();
+  runObservers();
+  return ranTasks || ranTimers;
+}
+
+void RunLoop::runUntilIdle(int maxTurns) {
+  for (int turn = 0; turn < maxTurns; ++turn) {
+    runOnce();
+    if (!hasPendingPosts() && !nextTimer(now())) return;
+  }
+  throw std::runtime_error("RunLoop::runUntilIdle: still busy after " + std::to_string(maxTurns) + " turns");
+}
+
+void RunLoop::advance(double seconds) {
+  if (!virtual_) throw std::logic_error("RunLoop::advance needs the virtual clock");
+  const double target = virtualNow_ + std::max(seconds, 0.0);
+  runUntilIdle();
+  while (auto timer = nextTimer(target)) {
+    virtualNow_ = std::max(virtualNow_, timer->fireAt_);
+    runUntilIdle();
+  }
+  virtualNow_ = target;
+  runUntilIdle();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  while (true) {
+    for (int i = 0; i < 1000 && runOnce(); ++i) {
+    }
+    if (predicate()) return true;
+    if (Clock::now() >= deadline) return predicate();
+    auto wakeAt = deadline;
+    if (!virtual_) {
+      if (auto timer = nextTimer(1e300)) {
+        auto due = epoch_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timer->fireAt_));
+        wakeAt = std::min(wakeAt, due);
+      }
+    }
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
+  }
+}
+
+void RunLoop::run() {
+  using Clock = std::chrono::steady_clock;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+  }
+  while (true) {
+    runOnce();
+    std::unique_lock lock(mutex_);
+    if (stopped_) return;
+    if (!posted_.empty()) continue;
+    auto wakeAt = Clock::now() + std::chrono::seconds(1);
+    lock.unlock();
+    if (auto timer = nextTimer(1e300)) {
+      auto due = epoch_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timer->fireAt_));
+      if (virtual_) due = Clock::now();
+      wakeAt = std::min(wakeAt, due);
+    }
+    lock.lock();
+    wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty() || stopped_; });
+    if (stopped_) return;
+  }
+}
+
+void RunLoop::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::size_t RunLoop::pendingTimerCount() const { return timers_.size(); }

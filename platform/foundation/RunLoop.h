@@ -1,0 +1,144 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/NSObject.h"
+#include "foundation/Subscription.h"
+
+// Modes of the main run loop. Default-mode timers wait while the loop is in
+// the tracking mode (a scroll view being dragged or decelerating); common-mode
+// timers and posted work run in both.
+enum class RunLoopMode { Default, Tracking, Common };
+
+class RunLoop;
+
+// A timer on the main run loop. The run loop keeps it until it is invalidated
+// (a one-shot timer invalidates itself after firing).
+class NSTimer : public NSObject {
+ public:
+  using Block = std::function<void(NSTimer&)>;
+
+  // Schedules a timer on the main run loop.
+  static std::shared_ptr<NSTimer> scheduledTimer(double interval, bool repeats, Block block,
+                                                 RunLoopMode mode = RunLoopMode::Default);
+
+  void invalidate();
+  bool isValid() const { return valid_; }
+  double timeInterval() const { return interval_; }
+  bool repeats() const { return repeats_; }
+  RunLoopMode mode() const { return mode_; }
+  // Seconds on the run loop's clock when it fires next.
+  double fireDate() const { return fireAt_; }
+  // Runs the block now; a one-shot timer is invalidated by it.
+  void fire();
+
+  NSTimer(double interval, bool repeats, Block block, RunLoopMode mode, const void* owner);
+
+ private:
+  friend class RunLoop;
+  double interval_;
+  bool repeats_;
+  Block block_;
+  RunLoopMode mode_;
+  const void* owner_;
+  bool valid_ = true;
+  double fireAt_ = 0;
+  std::uint64_t seq_ = 0;
+};
+
+// The main run loop and main queue. Posted work and timers never run inline:
+// they run when the loop turns. The clock is real in the application and
+// virtual in tests, where only advance() moves it.
+class RunLoop {
+ public:
+  using Task = std::function<void()>;
+
+  // The process's main run loop; bound to the thread that first asks for it.
+  static RunLoop& main();
+
+  // --- Work (post is safe from any thread) ---
+  void post(Task task);
+  // A delayed call (like perform-after-delay); cancellable by owner.
+  std::shared_ptr<NSTimer> performAfter(double seconds, Task task, const void* owner = nullptr,
+                                        RunLoopMode mode = RunLoopMode::Default);
+  // A delayed call on the main queue (runs in every mode).
+  std::shared_ptr<NSTimer> dispatchAfter(double seconds, Task task);
+  // Cancels every pending delayed call registered with this owner.
+  void cancelPerformRequests(const void* owner);
+  void addTimer(const std::shared_ptr<NSTimer>& timer);
+
+  // Runs at the end of every turn (pending layouts run here).
+  Subscription addEndOfTurnObserver(Task observer);
+
+  // --- Modes ---
+  RunLoopMode currentMode() const { return mode_; }
+  void setMode(RunLoopMode mode);
+
+  // --- Clock ---
+  // Seconds since the loop's epoch on its clock.
+  double now() const;
+  bool isVirtualClock() const { return virtual_; }
+  // Switches to the virtual clock (time stands until advance) and drops all
+  // pending work and timers. Tests call this before each case.
+  void resetForTesting();
+  // Switches back to the real clock, as the application uses it.
+  void useRealClock();
+
+  // --- Turning ---
+  // One turn: posted work, due timers of the current mode, end-of-turn observers.
+  // Answers whether any work or timer ran.
+  bool runOnce();
+  // Turns until nothing is posted or due; throws std::runtime_error when still
+  // busy after maxTurns turns.
+  void runUntilIdle(int maxTurns = 10000);
+  // Virtual clock: moves time forward by seconds, firing every timer due on the
+  // way at its own time.
+  void advance(double seconds);
+  // Turns, waiting for work posted from other threads, until the predicate
+  // holds or the real-time deadline passes. Answers the predicate's last value.
+  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
+  // Runs until stop() (the application's loop).
+  void run();
+  void stop();
+
+  bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
+  // Pending timers (valid ones), for tests and diagnostics.
+  std::size_t pendingTimerCount() const;
+
+ private:
+  RunLoop();
+  bool hasPendingPosts();
+  bool runDueTimers();
+  std::shared_ptr<NSTimer> nextTimer(double upTo) const;
+  void schedule(const std::shared_ptr<NSTimer>& timer);
+  void runObservers();
+  bool runsInCurrentMode(const NSTimer& timer) const;
+
+  friend class NSTimer;
+
+  std::thread::id mainThread_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> posted_;
+  bool stopped_ = false;
+
+  // Timers by (fire time, sequence); main thread only.
+  std::multimap<std::pair<double, std::uint64_t>, std::shared_ptr<NSTimer>> timers_;
+  std::uint64_t nextSeq_ = 1;
+  std::map<std::uint64_t, Task> observers_;
+  std::uint64_t nextObserver_ = 1;
+  RunLoopMode mode_ = RunLoopMode::Default;
+
+  bool virtual_ = false;
+  double virtualNow_ = 0;
+  std::chrono::steady_clock::time_point epoch_;
+};

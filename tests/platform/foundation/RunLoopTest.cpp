@@ -1,0 +1,102 @@
+#include "foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RunLoop::main().resetForTesting(); }
+  RunLoop& loop = RunLoop::main();
+};
+
+TEST_F(RunLoopTest, PostedWorkRunsOnlyWhenTheLoopTurns) {
+  std::vector<int> order;
+  loop.post([&] {
+    order.push_back(1);
+    loop.post([&] { order.push_back(3); });
+  });
+  loop.post([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty());
+  loop.runOnce();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  loop.runUntilIdle();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(RunLoopTest, AdvanceFiresTimersAtTheirOwnTimes) {
+  std::vector<double> fired;
+  auto repeating = NSTimer::scheduledTimer(1.0, true, [&](NSTimer&) { fired.push_back(loop.now()); });
+  loop.performAfter(2.5, [&] { fired.push_back(-loop.now()); });
+  loop.advance(3.0);
+  EXPECT_EQ(fired, (std::vector<double>{1.0, 2.0, -2.5, 3.0}));
+  repeating->invalidate();
+  loop.advance(5.0);
+  EXPECT_EQ(fired.size(), 4u);
+  EXPECT_EQ(loop.pendingTimerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, DefaultModeTimersWaitWhileTracking) {
+  int defaultFired = 0, commonFired = 0;
+  loop.performAfter(1.0, [&] { ++defaultFired; });
+  loop.dispatchAfter(1.0, [&] { ++commonFired; });
+  loop.setMode(RunLoopMode::Tracking);
+  loop.advance(2.0);
+  EXPECT_EQ(defaultFired, 0);
+  EXPECT_EQ(commonFired, 1);
+  loop.setMode(RunLoopMode::Default);
+  loop.runUntilIdle();
+  EXPECT_EQ(defaultFired, 1);
+}
+
+TEST_F(RunLoopTest, DelayedCallsCancelByOwnerAndTimersInvalidateThemselves) {
+  int a = 0, b = 0;
+  int ownerA = 0, ownerB = 0;
+  loop.performAfter(1.0, [&] { ++a; }, &ownerA);
+  loop.performAfter(1.0, [&] { ++b; }, &ownerB);
+  loop.cancelPerformRequests(&ownerA);
+  std::shared_ptr<NSTimer> selfStopping;
+  int ticks = 0;
+  selfStopping = NSTimer::scheduledTimer(0.5, true, [&](NSTimer& t) {
+    if (++ticks == 3) t.invalidate();
+  });
+  loop.advance(10.0);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(selfStopping->isValid());
+}
+
+TEST_F(RunLoopTest, RunUntilIdleFailsLoudlyWhenWorkNeverEnds) {
+  std::function<void()> again = [&] { loop.post(again); };
+  loop.post(again);
+  EXPECT_THROW(loop.runUntilIdle(50), std::runtime_error);
+  loop.resetForTesting();
+}
+
+TEST_F(RunLoopTest, WorkPostedFromAnotherThreadWakesRunUntil) {
+  bool done = false;
+  std::thread worker([&] { loop.post([&] { done = true; }); });
+  EXPECT_TRUE(loop.runUntil([&] { return done; }, 5.0));
+  worker.join();
+  EXPECT_FALSE(loop.runUntil([] { return false; }, 0.01));
+}
+
+TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnUntilCancelled) {
+  int turns = 0;
+  {
+    auto token = loop.addEndOfTurnObserver([&] { ++turns; });
+    loop.post([] {});
+    loop.runUntilIdle();
+    EXPECT_GE(turns, 1);
+  }
+  const int seen = turns;
+  loop.post([] {});
+  loop.runUntilIdle();
+  EXPECT_EQ(turns, seen);
+}
+
+}  // namespace
