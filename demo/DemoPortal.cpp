@@ -1,0 +1,465 @@
+#include "DemoPortal.h"
+
+#include <cairo.h>
+#include <httplib.h>
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "foundation/JSON.h"
+#include "foundation/Sandbox.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kPageSize = 10;
+
+std::string paramOr(const httplib::Request& req, const char* key, const std::string& fallback = "") {
+  return req.has_param(key) ? req.get_param_value(key) : fallback;
+}
+
+// A picture for a name: a two-colour gradient with a few soft circles, stable per name.
+std::string drawPicture(const std::string& name, int width, int height) {
+  unsigned hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  auto channel = [&](int shift) { return ((hash >> shift) & 0xff) / 255.0; };
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, 0.25 + 0.6 * channel(0), 0.25 + 0.5 * channel(8), 0.35 + 0.6 * channel(16));
+  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1 + 0.4 * channel(24), 0.2 + 0.4 * channel(4), 0.3 + 0.5 * channel(12));
+  cairo_set_source(cr, gradient);
+  cairo_paint(cr);
+  cairo_pattern_destroy(gradient);
+  for (int i = 0; i < 5; ++i) {
+    const double x = ((hash >> (i * 3)) % 100) / 100.0 * width;
+    const double y = ((hash >> (i * 5 + 1)) % 100) / 100.0 * height;
+    const double r = (0.08 + 0.05 * i) * std::min(width, height);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.10 + 0.04 * i);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  // A skyline along the bottom, so every picture reads as the city.
+  cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
+  double x = 0;
+  unsigned seed = hash;
+  while (x < width) {
+    seed = seed * 1103515245u + 12345u;
+    const double w = width * (0.05 + (seed % 7) / 100.0);
+    const double h = height * (0.15 + ((seed >> 8) % 30) / 100.0);
+    cairo_rectangle(cr, x, height - h, w - 2, h);
+    x += w;
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+// Keeps the digits of an id, so nothing from the query reaches the page as markup.
+std::string digitsOnly(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct DemoPortal::Impl {
+  std::string dataDir;
+  json data;
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::mutex mutex;  // guards the users and comments the demo accepts
+  std::map<std::string, std::vector<json>> comments;
+  std::map<std::string, std::string> pictures;
+
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+  std::string pic(const std::string& name) const { return root() + "demo/img/" + name + ".png"; }
+
+  static void reply(httplib::Response& res, const json& body) {
+    res.set_content(body.dump(), "text/html; charset=utf-8");
+  }
+
+  json banner(const json& b) const {
+    return {{"id", b["id"]}, {"title", b["title"]}, {"picurl", pic(b["pic"])}, {"vodid", b.value("vodid", "")}};
+  }
+
+  // The news of a column: generated from the headline list, newest first.
+  std::vector<json> columnNews(const std::string& lmid) const {
+    std::vector<json> items;
+    const auto& headlines = data["headlines"];
+    const long long column = JSON::integerValueOfText(lmid);
+    const std::time_t now = std::time(nullptr);
+    for (std::size_t i = 0; i < headlines.size(); ++i) {
+      const long long id = column * 1000 + static_cast<long long>(headlines.size() - i);
+      const bool video = (column == 70 || column == 71) || i % 5 == 3;
+      json item = {{"id", std::to_string(id)},
+                   {"title", headlines[(i + static_cast<std::size_t>(column)) % headlines.size()]},
+                   {"description", "兰维融媒讯"},
+                   {"hits", std::to_string(120 + (id * 37) % 5000)},
+                   {"posttime", std::to_string(now - static_cast<long long>(i) * 5400)},
+                   {"vodid", video ? "v" + std::to_string(id) : ""},
+                   {"picurl", json::array({pic("news_" + std::to_string(id))})}};
+      if (i % 6 == 2) {
+        item["picurl"] = json::array({pic("news_" + std::to_string(id)), pic("news_" + std::to_string(id) + "b"),
+                                      pic("news_" + std::to_string(id) + "c")});
+      }
+      items.push_back(item);
+    }
+    return items;
+  }
+
+  // One page after the cursor id ("0" or none: the first page); "status" says whether more follow.
+  static json page(const std::vector<json>& all, const std::string& cursor) {
+    std::size_t start = 0;
+    if (!cursor.empty() && cursor != "0") {
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i]["id"] == cursor) start = i + 1;
+      }
+    }
+    json list = json::array();
+    for (std::size_t i = start; i < all.size() && list.size() < kPageSize; ++i) list.push_back(all[i]);
+    const bool more = start + list.size() < all.size();
+    return {{"status", more ? 1 : 0}, {"list", list}};
+  }
+
+  std::vector<json> channelList(const char* key) const {
+    std::vector<json> out;
+    for (const auto& c : data[key]) {
+      out.push_back({{"id", c["id"]}, {"title", c["title"]}, {"description", c["description"]},
+                     {"picurl", pic(c["pic"])}, {"liveurl", c["liveurl"]}});
+    }
+    return out;
+  }
+
+  void routes() {
+    auto api = [this](const std::string& name, httplib::Server::Handler handler) {
+      server.Get("/do/myapi/" + name, handler);
+      server.Post("/do/myapi/" + name, handler);
+    };
+    api("index_top.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& b : data["homeBanners"]) list.push_back(banner(b));
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    api("index.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& s : data["homeSections"]) {
+        json items = json::array();
+        for (const auto& it : s["items"]) items.push_back(banner(it));
+        list.push_back({{"id", s["id"]}, {"name", s["name"]}, {"logo", ""}, {"listdata", items}});
+      }
+      reply(res, {{"status", 0}, {"list", list}});
+    });
+    api("index_contingency.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"list", {{"id", "1"}, {"title", "兰维市今日天气晴好"}}}});
+    });
+    api("getsublmbyid.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string lmid = paramOr(req, "lmid", "1");
+      json list = json::array();
+      if (lmid == "42") {
+        for (const auto& c : data["subColumns42"]) {
+          list.push_back({{"id", c["id"]}, {"name", c["name"]}, {"descrip", c["descrip"]}, {"logo", pic(c["pic"])}});
+        }
+      } else {
+        for (const auto& c : data["newsColumns"]) list.push_back({{"id", c["id"]}, {"name", c["name"]}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    auto newsPage = [this](const httplib::Request& req, httplib::Response& res) {
+      reply(res, page(columnNews(paramOr(req, "lmid", "2")), paramOr(req, "id")));
+    };
+    api("xwlist.php", newsPage);
+    api("vodlist.php", newsPage);
+    api("recommend.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, page(columnNews("9"), ""));
+    });
+    auto columnBanners = [this](const httplib::Request& req, httplib::Response& res) {
+      json list = json::array();
+      const auto news = columnNews(paramOr(req, "id", "2"));
+      for (std::size_t i = 0; i < 3 && i < news.size(); ++i) {
+        list.push_back({{"id", news[i]["id"]}, {"title", news[i]["title"]},
+                        {"picurl", news[i]["picurl"][0]}, {"vodid", news[i]["vodid"]}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    };
+    api("xwimg.php", columnBanners);
+    api("vodimg.php", columnBanners);
+    api("livelist.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"list", channelList("tvChannels")}});
+    });
+    api("radiolist.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"list", channelList("radioStations")}});
+    });
+    auto columns = [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& c : data["newsColumns"]) list.push_back({{"id", c["id"]}, {"name", c["name"]}});
+      reply(res, {{"status", 1}, {"list", list}});
+    };
+    api("vodlm.php", columns);
+    api("xwlm.php", columns);
+    api("imglm.php", columns);
+    api("vodlms.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& c : data["subColumns42"]) {
+        list.push_back({{"id", c["id"]}, {"name", c["name"]}, {"descrip", c["descrip"]}, {"logo", pic(c["pic"])}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    api("imglist.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::vector<json> sets;
+      for (const auto& n : columnNews(paramOr(req, "lmid", "5"))) {
+        sets.push_back({{"id", n["id"]}, {"description", n["title"]}, {"hits", n["hits"]}, {"comments", "12"},
+                        {"digg_num", "30"}, {"picurl", n["picurl"][0]}});
+      }
+      reply(res, page(sets, paramOr(req, "id")));
+    });
+    api("imgcent.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string id = paramOr(req, "id", "1");
+      reply(res, {{"status", 1},
+                  {"list", {{"id", id}, {"title", "兰维影像"}, {"description", "兰维影像集"}, {"hits", "88"},
+                            {"comments", "3"}, {"digg_num", "9"},
+                            {"photourl", {pic("set_" + id + "_1"), pic("set_" + id + "_2"), pic("set_" + id + "_3")}}}}});
+    });
+    api("playbill.php", [](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      const char* shows[] = {"早间新闻", "兰维生活", "午间新闻", "纪录片", "晚间新闻", "电视剧"};
+      for (int i = 0; i < 6; ++i) {
+        list.push_back({{"id", std::to_string(i + 1)}, {"name", shows[i]},
+                        {"time", std::to_string(7 + i * 3) + ":00"}, {"enabled", "true"}, {"ios", "null"}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    server.Get("/do/myapi/playbillquistra.php", [](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"list", json::array()}});
+    });
+    api("waptpimg.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& v : data["votes"]) {
+        list.push_back({{"id", v["id"]}, {"title", v["title"]}, {"picurl", pic(v["pic"])}, {"ifvote", v["ifvote"]}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    api("waptplist.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::vector<json> all;
+      for (const auto& v : data["votes"]) {
+        all.push_back({{"id", v["id"]}, {"title", v["title"]}, {"description", "参与投票"}, {"hits", "560"},
+                       {"posttime", std::to_string(std::time(nullptr) - 86400)}, {"ifvote", v["ifvote"]},
+                       {"picurl", json::array({pic(v["pic"])})}});
+      }
+      reply(res, page(all, paramOr(req, "id")));
+    });
+    api("baoliaolm.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"list", data["communityColumns"]}});
+    });
+    api("baoliao.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::vector<json> all;
+      const auto& posts = data["posts"];
+      for (std::size_t i = 0; i < posts.size(); ++i) {
+        const std::string id = std::to_string(5000 + posts.size() - i);
+        all.push_back({{"id", id}, {"title", posts[i]}, {"description", posts[i]}, {"hits", "42"},
+                       {"posttime", std::to_string(std::time(nullptr) - static_cast<long>(i) * 3600)},
+                       {"type", i == 1 ? "vod" : "img"}, {"vodid", ""}, {"icon", pic("avatar_" + id)},
+                       {"picurl", json::array({pic("post_" + id)})}});
+      }
+      reply(res, page(all, paramOr(req, "id")));
+    });
+    api("jubao.php", [](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"jubao", "1"}});
+    });
+    api("conmmentlist.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string aid = paramOr(req, "aid");
+      std::vector<json> all;
+      {
+        std::lock_guard lock(mutex);
+        auto it = comments.find(aid);
+        if (it != comments.end()) all.assign(it->second.rbegin(), it->second.rend());
+      }
+      all.push_back({{"id", "1"}, {"content", "支持兰维发展！"}, {"username", "13812345678"},
+                     {"posttime", std::to_string(std::time(nullptr) - 7200)}});
+      reply(res, page(all, paramOr(req, "id")));
+    });
+    api("conmment.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string content = paramOr(req, "content");
+      if (content.empty()) {
+        reply(res, {{"isOK", false}, {"errMessage", "评论内容不能为空"}});
+        return;
+      }
+      std::lock_guard lock(mutex);
+      auto& list = comments[paramOr(req, "id", paramOr(req, "aid"))];
+      list.push_back({{"id", std::to_string(100 + list.size())}, {"content", content},
+                      {"username", userName(paramOr(req, "uid"))},
+                      {"posttime", std::to_string(std::time(nullptr))}});
+      reply(res, {{"isOK", true}});
+    });
+    api("login.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      for (const auto& u : data["users"]) {
+        if (u["username"] == paramOr(req, "username") && u["password"] == paramOr(req, "password")) {
+          reply(res, {{"status", 1}, {"user", publicUser(u)}});
+          return;
+        }
+      }
+      reply(res, {{"status", 0}, {"msg", "用户名或密码错误"}});
+    });
+    api("reg.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      const std::string name = paramOr(req, "username");
+      for (const auto& u : data["users"]) {
+        if (u["username"] == name) {
+          reply(res, {{"status", 0}, {"msg", "用户名已存在"}});
+          return;
+        }
+      }
+      if (name.empty() || paramOr(req, "password").empty()) {
+        reply(res, {{"status", 0}, {"msg", "请填写用户名和密码"}});
+        return;
+      }
+      json user = {{"id", std::to_string(100 + data["users"].size())}, {"username", name},
+                   {"password", paramOr(req, "password")}, {"nickname", paramOr(req, "truename")},
+                   {"email", paramOr(req, "email")}, {"sex", paramOr(req, "sex")}};
+      data["users"].push_back(user);
+      reply(res, {{"status", 1}, {"user", publicUser(user)}});
+    });
+    api("member.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      for (const auto& u : data["users"]) {
+        if (u["id"] == paramOr(req, "uid")) {
+          json profile = publicUser(u);
+          profile["email"] = u.value("email", "");
+          profile["sex"] = u.value("sex", "1");
+          profile["question"] = u.value("question", "");
+          reply(res, {{"status", 1}, {"user", profile}});
+          return;
+        }
+      }
+      reply(res, {{"status", 0}, {"msg", "用户不存在"}});
+    });
+    api("memberinfo.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      for (auto& u : data["users"]) {
+        if (u["id"] == paramOr(req, "uid")) {
+          for (const char* key : {"truename", "email", "question", "sex", "password"}) {
+            if (req.has_param(key)) u[std::string(key) == "truename" ? "nickname" : key] = req.get_param_value(key);
+          }
+          reply(res, {{"status", 1}, {"msg", "修改成功"}});
+          return;
+        }
+      }
+      reply(res, {{"status", 0}, {"msg", "用户不存在"}});
+    });
+    api("icon.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string uid = req.has_file("uid") ? req.get_file_value("uid").content : paramOr(req, "uid");
+      reply(res, {{"isOK", true}, {"icon", pic("avatar_" + uid + "_" + std::to_string(std::time(nullptr)))}, {"msg", "上传成功"}});
+    });
+    api("upload.php", [](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"isOK", true}, {"msg", "爆料成功，感谢您的参与"}});
+    });
+    api("startimg.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& l : data["launchImages"]) list.push_back({{"id", l["id"]}, {"picurl", pic(l["pic"])}});
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    api("updateios.php", [this](const httplib::Request&, httplib::Response& res) {
+      reply(res, {{"status", 1}, {"version", data["latestVersion"]}, {"apkurl", root() + "apk_url.htm"}});
+    });
+    server.Get(R"(/demo/img/([A-Za-z0-9_]+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      std::string png;
+      {
+        std::lock_guard lock(mutex);
+        auto it = pictures.find(name);
+        if (it == pictures.end()) it = pictures.emplace(name, drawPicture(name, 640, 360)).first;
+        png = it->second;
+      }
+      res.set_content(png, "image/png");
+    });
+    auto htmlPage = [](const std::string& title, const std::string& body) {
+      return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+             "</title></head><body><h1>" + title + "</h1><div id=\"contentShow\">" + body + "</div></body></html>";
+    };
+    server.Get("/wap/showplay.php", [htmlPage](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(htmlPage("兰维新闻", "<p>文章 " + digitsOnly(paramOr(req, "aid")) + "</p>"), "text/html; charset=utf-8");
+    });
+    server.Get("/wap/showplayatc.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
+      res.set_content(htmlPage("投票", "<p>感谢参与投票</p>"), "text/html; charset=utf-8");
+    });
+    server.Get("/bbs/discuz_login_api.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
+      res.set_content(htmlPage("兰维论坛", "<p>欢迎来到兰维论坛</p>"), "text/html; charset=utf-8");
+    });
+    server.Get("/apk_url.htm", [htmlPage](const httplib::Request&, httplib::Response& res) {
+      res.set_content(htmlPage("下载 Orbenta", "<p>兰维第一新闻门户</p>"), "text/html; charset=utf-8");
+    });
+  }
+
+  std::string userName(const std::string& uid) const {
+    for (const auto& u : data["users"]) {
+      if (u["id"] == uid) return u["username"];
+    }
+    return "网友";
+  }
+
+  json publicUser(const json& u) const {
+    return {{"id", u["id"]}, {"username", u["username"]}, {"nickname", u.value("nickname", "")},
+            {"icon", pic("avatar_" + u["id"].get<std::string>())}};
+  }
+};
+
+DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
+  impl_->dataDir = dataDir.empty() ? std::string(ORBENTA_DEMO_DIR) + "/data" : std::move(dataDir);
+  std::string text;
+  if (FileUtil::readFile(impl_->dataDir + "/portal.json", text)) {
+    if (auto parsed = JSON::parse(text); parsed && parsed->is_object()) impl_->data = *parsed;
+  }
+  if (!impl_->data.is_object()) impl_->data = json::object();
+  for (const char* key : {"homeBanners", "homeSections", "newsColumns", "headlines", "subColumns42", "tvChannels",
+                          "radioStations", "communityColumns", "posts", "votes", "launchImages", "users"}) {
+    if (!impl_->data.contains(key) || !impl_->data[key].is_array()) impl_->data[key] = json::array();
+  }
+  if (!impl_->data.contains("latestVersion")) impl_->data["latestVersion"] = "1.0";
+  impl_->routes();
+}
+
+DemoPortal::~DemoPortal() { stop(); }
+
+bool DemoPortal::start(int port) {
+  if (impl_->thread.joinable()) return true;
+  if (port == 0) {
+    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
+  } else {
+    impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (impl_->port <= 0) return false;
+  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void DemoPortal::stop() {
+  if (!impl_->thread.joinable()) return;
+  impl_->server.stop();
+  impl_->thread.join();
+}
+
+int DemoPortal::port() const { return impl_->port; }
+
+std::string DemoPortal::serverRoot() const { return impl_->root(); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// The bundled demo portal: the portal's JSON interface and its pages served on
+// 127.0.0.1 from the sample data in demo/data, with drawn pictures.
+class DemoPortal {
+ public:
+  // Loads the sample data from dataDir (the bundled folder when empty).
+  explicit DemoPortal(std::string dataDir = "");
+  ~DemoPortal();
+  DemoPortal(const DemoPortal&) = delete;
+  DemoPortal& operator=(const DemoPortal&) = delete;
+
+  // Starts serving on 127.0.0.1 (port 0 picks a free one); answers success.
+  bool start(int port = 0);
+  void stop();
+  int port() const;
+  // The server root, ending in "/": "http://127.0.0.1:PORT/".
+  std::string serverRoot() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
