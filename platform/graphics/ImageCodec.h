@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Decoding and encoding of PNG, JPEG and GIF bytes into premultiplied
+// 0xAARRGGBB pixels (the layout UIImage keeps).
+namespace ImageCodec {
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  double delay = 0;  // seconds, GIF frames only
+};
+
+struct Decoded {
+  std::vector<Frame> frames;  // one for PNG and JPEG; every frame of a GIF, composed
+  int exifOrientation = 1;    // JPEG only: the EXIF orientation tag (1 = upright)
+  bool isGIF = false;
+};
+
+enum class Format { Unknown, PNG, JPEG, GIF };
+Format sniff(const std::string& data);
+
+// Empty frames when the bytes cannot be decoded.
+Decoded decode(const std::string& data);
+
+// Pixels are premultiplied 0xAARRGGBB, row after row; empty on failure.
+std::string encodePNG(const uint32_t* pixels, int width, int height);
+// Alpha is dropped (colours as they are over black); quality 0 to 1.
+std::string encodeJPEG(const uint32_t* pixels, int width, int height, double quality);
+
+// Largest bitmap accepted from a file, in pixels.
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Un-premultiplied channels of a pixel.
+void unpremultiply(uint32_t pixel, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a);
+
+}  // namespace ImageCodec

@@ -1,0 +1,184 @@
+#include "graphics/TextMeasure.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "graphics/PangoText.h"
+#include "graphics/UIFont.h"
+
+namespace PangoText {
+
+PangoContext* threadContext() {
+  struct Holder {
+    PangoFontMapPtr map;
+    PangoContextPtr context;
+    Holder() : map(pango_cairo_font_map_new()), context(pango_font_map_create_context(map.get())) {
+      pango_cairo_context_set_resolution(context.get(), 72.0);
+      CairoFontOptionsPtr options(cairo_font_options_create());
+      cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+      cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+      pango_cairo_context_set_font_options(context.get(), options.get());
+      pango_context_set_round_glyph_positions(context.get(), FALSE);
+      pango_context_set_language(context.get(), pango_language_from_string("zh-cn"));
+    }
+  };
+  thread_local Holder holder;
+  return holder.context.get();
+}
+
+PangoFontDescriptionPtr fontDescription(const UIFont& font) {
+  PangoFontDescriptionPtr desc(pango_font_description_new());
+  pango_font_description_set_family(desc.get(), UIFont::drawingFamily());
+  pango_font_description_set_weight(desc.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(desc.get(), font.pointSize() * PANGO_SCALE);
+  return desc;
+}
+
+namespace {
+
+bool isTruncating(NSLineBreakMode mode) {
+  return mode == NSLineBreakByTruncatingHead || mode == NSLineBreakByTruncatingTail ||
+         mode == NSLineBreakByTruncatingMiddle;
+}
+
+PangoEllipsizeMode ellipsizeFor(NSLineBreakMode mode) {
+  switch (mode) {
+    case NSLineBreakByTruncatingHead: return PANGO_ELLIPSIZE_START;
+    case NSLineBreakByTruncatingMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+    case NSLineBreakByTruncatingTail: return PANGO_ELLIPSIZE_END;
+    default: return PANGO_ELLIPSIZE_NONE;
+  }
+}
+
+PangoAlignment alignmentFor(NSTextAlignment alignment) {
+  switch (alignment) {
+    case NSTextAlignmentCenter: return PANGO_ALIGN_CENTER;
+    case NSTextAlignmentRight: return PANGO_ALIGN_RIGHT;
+    default: return PANGO_ALIGN_LEFT;
+  }
+}
+
+struct LineBox {
+  double width = 0, bottom = 0;
+  std::string text;
+};
+
+std::vector<LineBox> lineBoxes(PangoLayout* layout) {
+  std::vector<LineBox> boxes;
+  const char* text = pango_layout_get_text(layout);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    LineBox box;
+    box.width = double(logical.width) / PANGO_SCALE;
+    box.bottom = double(logical.y + logical.height) / PANGO_SCALE;
+    box.text.assign(text + line->start_index, size_t(line->length));
+    boxes.push_back(std::move(box));
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return boxes;
+}
+
+double roundUp(double v) { return std::ceil(v - 1e-6); }
+
+}  // namespace
+
+Prepared prepare(const std::string& text, const TextStyle& style) {
+  Prepared out;
+  const auto font = style.font ? style.font : UIFont::systemFontOfSize(17);
+  out.layout.reset(pango_layout_new(threadContext()));
+  PangoLayout* layout = out.layout.get();
+  auto desc = fontDescription(*font);
+  pango_layout_set_font_description(layout, desc.get());
+  // Pango refuses invalid UTF-8; show what can be read instead of nothing.
+  gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+  pango_layout_set_text(layout, valid, -1);
+  g_free(valid);
+  pango_layout_set_spacing(layout, int(std::lround(style.lineSpacing * PANGO_SCALE)));
+  pango_layout_set_alignment(layout, alignmentFor(style.alignment));
+  pango_layout_set_justify(layout, style.alignment == NSTextAlignmentJustified);
+
+  if (text.empty()) return out;
+
+  const bool singleLine = style.numberOfLines == 1;
+  const bool limitedWidth = style.maxWidth > 0;
+  bool manualAlign = false;
+  if (limitedWidth) {
+    if (!singleLine) {
+      pango_layout_set_width(layout, int(style.maxWidth * PANGO_SCALE));
+      pango_layout_set_wrap(layout,
+                            style.lineBreakMode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    } else if (isTruncating(style.lineBreakMode)) {
+      // One line per paragraph, cut with an ellipsis.
+      pango_layout_set_width(layout, int(style.maxWidth * PANGO_SCALE));
+      pango_layout_set_ellipsize(layout, ellipsizeFor(style.lineBreakMode));
+    } else {
+      manualAlign = true;  // one unwrapped line, clipped at the width
+    }
+  } else {
+    manualAlign = true;
+  }
+
+  auto boxes = lineBoxes(layout);
+  size_t limit = style.numberOfLines > 0 ? size_t(style.numberOfLines) : SIZE_MAX;
+  if (style.maxHeight > 0) {
+    size_t fit = 0;
+    while (fit < boxes.size() && boxes[fit].bottom <= style.maxHeight + 0.5) ++fit;
+    limit = std::min(limit, std::max<size_t>(fit, 1));
+  }
+  if (boxes.size() > limit) {
+    out.result.truncated = true;
+    if (limitedWidth && !singleLine && isTruncating(style.lineBreakMode)) {
+      // Keep the lines that fit and put the ellipsis on the last of them.
+      pango_layout_set_ellipsize(layout, ellipsizeFor(style.lineBreakMode));
+      pango_layout_set_height(layout, int(std::floor(boxes[limit - 1].bottom * PANGO_SCALE)));
+      boxes = lineBoxes(layout);
+    }
+    if (boxes.size() > limit) boxes.resize(limit);
+  }
+  if (pango_layout_is_ellipsized(layout)) out.result.truncated = true;
+
+  double width = 0;
+  for (const auto& box : boxes) width = std::max(width, box.width);
+  if (limitedWidth && width > style.maxWidth) {
+    out.result.truncated = true;
+    width = style.maxWidth;
+  }
+  const double height = boxes.empty() ? 0 : boxes.back().bottom;
+  out.visibleHeight = height;
+  out.result.size = CGSizeMake(roundUp(width), roundUp(height));
+  out.result.lineCount = int(boxes.size());
+  for (auto& box : boxes) out.result.lines.push_back(std::move(box.text));
+
+  if (manualAlign && limitedWidth && out.result.lineCount > 0) {
+    // Pango aligns only within a set width; an unwrapped line is placed here.
+    const double spare = std::max(0.0, style.maxWidth - width);
+    if (style.alignment == NSTextAlignmentCenter) out.xOffset = spare / 2;
+    if (style.alignment == NSTextAlignmentRight) out.xOffset = spare;
+  }
+  return out;
+}
+
+}  // namespace PangoText
+
+namespace TextMeasure {
+
+CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, double maxWidth,
+                  NSLineBreakMode mode, int numberOfLines) {
+  TextStyle style;
+  style.font = font;
+  style.maxWidth = maxWidth;
+  style.lineBreakMode = mode;
+  style.numberOfLines = numberOfLines;
+  return layoutText(text, style).size;
+}
+
+TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
+  return PangoText::prepare(text, style).result;
+}
+
+}  // namespace TextMeasure

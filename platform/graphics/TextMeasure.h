@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/CGGeometry.h"
+
+class UIFont;
+
+// How a text that does not fit is broken or cut (the platform's numbering).
+enum NSLineBreakMode {
+  NSLineBreakByWordWrapping = 0,
+  NSLineBreakByCharWrapping = 1,
+  NSLineBreakByClipping = 2,
+  NSLineBreakByTruncatingHead = 3,
+  NSLineBreakByTruncatingTail = 4,
+  NSLineBreakByTruncatingMiddle = 5,
+};
+
+enum NSTextAlignment {
+  NSTextAlignmentLeft = 0,
+  NSTextAlignmentCenter = 1,
+  NSTextAlignmentRight = 2,
+  NSTextAlignmentJustified = 3,
+  NSTextAlignmentNatural = 4,
+};
+
+// How a text is laid out. Lines wrap at word boundaries within maxWidth
+// (characters for NSLineBreakByCharWrapping; a word longer than the width is
+// broken between characters either way). numberOfLines 1 keeps one line per
+// text and cuts it at the width; a truncating mode puts "…" where it cuts the
+// last line kept. 0 for maxWidth, maxHeight or numberOfLines means no limit.
+struct TextStyle {
+  std::shared_ptr<UIFont> font;  // nullptr: system font of 17 points
+  double maxWidth = 0;
+  double maxHeight = 0;
+  int numberOfLines = 0;
+  NSLineBreakMode lineBreakMode = NSLineBreakByWordWrapping;
+  NSTextAlignment alignment = NSTextAlignmentLeft;
+  double lineSpacing = 0;  // extra points between lines
+};
+
+struct TextLayoutResult {
+  CGSize size;                     // rounded up to whole points
+  int lineCount = 0;
+  std::vector<std::string> lines;  // the text of each line shown, as broken
+  bool truncated = false;          // lines were dropped or a line was cut
+};
+
+// Text measurement with pango, on the face UIFont draws with. Safe from any
+// thread (each thread has its own pango context).
+namespace TextMeasure {
+// Size a text takes, rounded up to whole points; the empty text is 0 × 0.
+CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, double maxWidth = 0,
+                  NSLineBreakMode mode = NSLineBreakByWordWrapping, int numberOfLines = 0);
+TextLayoutResult layoutText(const std::string& text, const TextStyle& style);
+}  // namespace TextMeasure
