@@ -1,0 +1,106 @@
+#include "portal/FCUser.h"
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/JSON.h"
+#include "foundation/NSKeyedArchiver.h"
+#include "foundation/Sandbox.h"
+#include "kits/SecureStore.h"
+
+namespace {
+
+constexpr const char* kArchiveClass = "FCUser";
+
+std::string setting(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+// The stored password item, or its absence.
+std::optional<std::string> storedPassword() {
+  return SecureStore::passwordForService(FCUser::passwordItemService(), FCUser::passwordItemAccount());
+}
+
+// Sets the password item to password, or deletes it for an absent or empty one.
+bool storePassword(const std::optional<std::string>& password) {
+  if (password && !password->empty()) {
+    return SecureStore::setPassword(*password, FCUser::passwordItemService(), FCUser::passwordItemAccount());
+  }
+  return SecureStore::deletePassword(FCUser::passwordItemService(), FCUser::passwordItemAccount());
+}
+
+bool writeArchive(const FCUser& user) {
+  nlohmann::json entries = nlohmann::json::object();
+  user.encodeWithCoder(entries);
+  return NSKeyedArchiver::archiveRootObject(kArchiveClass, entries, FCUser::userSavedPath());
+}
+
+}  // namespace
+
+std::string FCUser::passwordItemService() { return setting("ORBENTA_KEYCHAIN_SERVICE", "city.lanvey.orbenta"); }
+std::string FCUser::passwordItemAccount() { return setting("ORBENTA_KEYCHAIN_ACCOUNT", "currentUser"); }
+
+void FCUser::initWithDictionary(const nlohmann::json& dic) {
+  mid = textForKey(dic, "id");
+  name = textForKey(dic, "name");
+  nickname = textForKey(dic, "truename");
+  icon = textForKey(dic, "icon");
+}
+
+void FCUser::encodeWithCoder(nlohmann::json& coder) const {
+  if (mid) coder["uid"] = *mid;
+  if (name) coder["name"] = *name;
+  if (nickname) coder["nickname"] = *nickname;
+  if (icon) coder["icon"] = *icon;
+}
+
+void FCUser::initWithCoder(const nlohmann::json& coder) {
+  mid = textForKey(coder, "uid");
+  name = textForKey(coder, "name");
+  nickname = textForKey(coder, "nickname");
+  icon = textForKey(coder, "icon");
+  pwd = textForKey(coder, "pwd");
+}
+
+std::string FCUser::userSavedPath() { return FileUtil::join(Sandbox::documentsDirectory(), "user"); }
+
+std::shared_ptr<FCUser> FCUser::currentUser() {
+  const auto archive = NSKeyedUnarchiver::unarchiveObjectWithFile(userSavedPath());
+  if (!archive || JSON::stringValue(JSON::objectOrNil(*archive, "$class")) != kArchiveClass) return nullptr;
+
+  auto user = std::make_shared<FCUser>();
+  user->initWithCoder(*archive);
+  const std::optional<std::string> archivedPassword = user->pwd;
+  user->pwd = storedPassword();
+
+  // An archive from before the credential store: move its password there and
+  // rewrite the file without it. When an item exists it holds the newer
+  // password, so the archived one is only dropped.
+  if (archive->contains("pwd")) {
+    bool moved = true;
+    if (!user->pwd && archivedPassword && !archivedPassword->empty()) {
+      user->pwd = archivedPassword;
+      moved = storePassword(archivedPassword);
+    }
+    if (moved) writeArchive(*user);
+  }
+  return user;
+}
+
+bool FCUser::saveCurrentUser(const std::shared_ptr<FCUser>& user) {
+  if (!user) return false;
+  const std::optional<std::string> previous = storedPassword();
+  if (!storePassword(user->pwd)) return false;
+  if (!writeArchive(*user)) {
+    storePassword(previous);  // leave the stored state as it was
+    return false;
+  }
+  return true;
+}
+
+void FCUser::clearCurrentUser() {
+  FileUtil::removeItem(userSavedPath());
+  SecureStore::deletePassword(passwordItemService(), passwordItemAccount());
+}
