@@ -77,6 +77,8 @@ std::vector<LineBox> lineBoxes(PangoLayout* layout) {
     box.width = double(logical.width) / PANGO_SCALE;
     box.bottom = double(logical.y + logical.height) / PANGO_SCALE;
     box.text.assign(text + line->start_index, size_t(line->length));
+    // Spaces where a line breaks are not shown.
+    while (!box.text.empty() && (box.text.back() == ' ' || box.text.back() == '\n')) box.text.pop_back();
     boxes.push_back(std::move(box));
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
@@ -98,6 +100,11 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
   pango_layout_set_text(layout, valid, -1);
   g_free(valid);
+  // Words broken across lines get no hyphen, as on the platform.
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
   pango_layout_set_spacing(layout, int(std::lround(style.lineSpacing * PANGO_SCALE)));
   pango_layout_set_alignment(layout, alignmentFor(style.alignment));
   pango_layout_set_justify(layout, style.alignment == NSTextAlignmentJustified);
