@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graphics/CGContext.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xffff0000, kBlue = 0xff0000ff;
+
+uint32_t alphaOf(uint32_t pixel) { return pixel >> 24; }
+
+// A 1 × 2 picture: red on top, blue below.
+std::shared_ptr<UIImage> redOverBlue() { return std::make_shared<UIImage>(1, 2, std::vector<uint32_t>{kRed, kBlue}); }
+
+TEST(CGContextTest, BitmapContextIsWholePixelsWithTheOriginBottomLeft) {
+  EXPECT_EQ(CGContext::bitmapContextWithSize(CGSizeMake(0.5, 10)), nullptr);
+  auto context = CGContext::bitmapContextWithSize(CGSizeMake(10.7, 3.2));
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->pixelWidth(), 10);
+  EXPECT_EQ(context->pixelHeight(), 3);
+  context->setFillColorWithColor(UIColor::redColor());
+  context->fillRect(CGRectMake(0, 0, 10, 1));  // the bottom row
+  auto image = context->makeImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(4, 2), kRed);
+  EXPECT_EQ(alphaOf(image->pixelAt(4, 0)), 0u);
+}
+
+TEST(CGContextTest, ImageContextsStackPerThread) {
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+  EXPECT_EQ(UIGraphicsGetImageFromCurrentImageContext(), nullptr);
+  UIGraphicsBeginImageContext(CGSizeMake(4, 4));
+  auto outer = UIGraphicsGetCurrentContext();
+  ASSERT_TRUE(outer);
+  outer->setFillColorWithColor(UIColor::blueColor());
+  outer->fillRect(CGRectMake(0, 0, 4, 1));  // the top row: y runs down
+
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 2), false, 2.0);
+  auto inner = UIGraphicsGetImageFromCurrentImageContext();
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->pixelWidth(), 6);
+  EXPECT_EQ(inner->scale(), 2.0);
+  EXPECT_EQ(inner->size(), CGSizeMake(3, 2));
+  UIGraphicsEndImageContext();
+
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), outer);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(2, 0), kBlue);
+  EXPECT_EQ(alphaOf(image->pixelAt(2, 3)), 0u);
+  UIGraphicsEndImageContext();  // nothing open: nothing happens
+
+  UIGraphicsSetScreenScale(2);
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(3, 2), true, 0);
+  auto screenScaled = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  UIGraphicsSetScreenScale(1);
+  EXPECT_EQ(screenScaled->pixelWidth(), 6);
+  EXPECT_EQ(screenScaled->pixelAt(0, 0), 0xff000000u);  // opaque starts black
+}
+
+TEST(CGContextTest, BitmapsDrawUpsideDownInAFlippedContextUnlessFlippedBack) {
+  auto picture = redOverBlue();
+  struct Case {
+    const char* name;
+    bool flipBack;
+    bool viaUIImage;
+    uint32_t top;
+  } cases[] = {
+      {"bitmap in y-down context", false, false, kBlue},
+      {"bitmap with the flip undone", true, false, kRed},
+      {"UIImage drawInRect", false, true, kRed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UIGraphicsBeginImageContext(CGSizeMake(1, 2));
+    auto context = UIGraphicsGetCurrentContext();
+    if (c.flipBack) {
+      context->scaleCTM(1, -1);
+      context->translateCTM(0, -2);
+    }
+    if (c.viaUIImage)
+      picture->drawInRect(CGRectMake(0, 0, 1, 2));
+    else
+      context->drawImage(CGRectMake(0, 0, 1, 2), picture);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(image->pixelAt(0, 0), c.top);
+  }
+  // A y-up bitmap context shows the bitmap upright.
+  auto bitmap = CGContext::bitmapContextWithSize(CGSizeMake(1, 2));
+  bitmap->drawImage(CGRectMake(0, 0, 1, 2), picture);
+  EXPECT_EQ(bitmap->makeImage()->pixelAt(0, 0), kRed);
+}
+
+TEST(CGContextTest, RadialShadeIsClearInTheMiddleAndDarkBeyondItsRadius) {
+  const double w = 140, h = 60;
+  UIGraphicsBeginImageContext(CGSizeMake(w, h));
+  auto context = UIGraphicsGetCurrentContext();
+  const double components[] = {0, 0, 0, 0, 0, 0, 0, 0.75};
+  const double locations[] = {0, 1};
+  auto gradient = CGGradient::gradientWithColorComponents_locations_count(components, locations, 2);
+  const CGPoint centre = CGPointMake(w / 2, h / 2);
+  context->drawRadialGradient(gradient, centre, 0, centre, std::min(w, h), kCGGradientDrawsAfterEndLocation);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  EXPECT_LE(alphaOf(image->pixelAt(70, 30)), 2u);
+  EXPECT_NEAR(double(alphaOf(image->pixelAt(70, 0))), 0.75 * 255 * 0.5, 4);  // half the radius out
+  EXPECT_NEAR(double(alphaOf(image->pixelAt(0, 0))), 191, 2);                // beyond the end: 0.75
+  EXPECT_EQ(image->pixelAt(0, 0) & 0x00ffffff, 0u);                          // black
+}
+
+TEST(CGContextTest, LinearGradientExtendsOnlyWhereAsked) {
+  auto gradient = CGGradient::gradientWithColors_locations({UIColor::redColor(), UIColor::blueColor()});
+  ASSERT_TRUE(gradient);
+  EXPECT_EQ(CGGradient::gradientWithColors_locations({UIColor::redColor()}, {0, 1}), nullptr);
+  struct Case {
+    const char* name;
+    unsigned options;
+    bool before, after;
+  } cases[] = {
+      {"neither", 0, false, false},
+      {"after only", kCGGradientDrawsAfterEndLocation, false, true},
+      {"both", kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UIGraphicsBeginImageContext(CGSizeMake(30, 1));
+    UIGraphicsGetCurrentContext()->drawLinearGradient(gradient, CGPointMake(10, 0), CGPointMake(20, 0), c.options);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_EQ(image->pixelAt(2, 0), c.before ? kRed : 0u);
+    EXPECT_EQ(image->pixelAt(27, 0), c.after ? kBlue : 0u);
+    const uint32_t middle = image->pixelAt(15, 0);
+    EXPECT_EQ(alphaOf(middle), 255u);
+    EXPECT_GT((middle >> 16) & 0xff, 60u);
+    EXPECT_GT(middle & 0xff, 60u);
+  }
+}
+
+TEST(CGContextTest, AlphaPatternsAndTemplates) {
+  UIGraphicsBeginImageContext(CGSizeMake(4, 3));
+  auto context = UIGraphicsGetCurrentContext();
+  context->saveGState();
+  context->setAlpha(0.5);
+  context->setFillColorWithColor(UIColor::redColor());
+  context->fillRect(CGRectMake(0, 0, 4, 1));
+  context->restoreGState();
+  auto tile = std::make_shared<UIImage>(2, 1, std::vector<uint32_t>{kRed, kBlue});
+  context->setFillColorWithColor(UIColor::colorWithPatternImage(tile));
+  context->fillRect(CGRectMake(0, 1, 4, 1));
+  auto shape = std::make_shared<UIImage>(2, 1, std::vector<uint32_t>{0xff000000, 0})
+                   ->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+  context->drawUIImage(*shape, CGRectMake(0, 2, 2, 1), 1.0, UIColor::greenColor());
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+
+  EXPECT_NEAR(double(alphaOf(image->pixelAt(1, 0))), 128, 1);
+  EXPECT_EQ(image->pixelAt(1, 0) & 0x00ffffff, 0xff0000u);
+  EXPECT_EQ(image->pixelAt(0, 1), kRed);
+  EXPECT_EQ(image->pixelAt(1, 1), kBlue);
+  EXPECT_EQ(image->pixelAt(2, 1), kRed);
+  EXPECT_EQ(image->pixelAt(0, 2), 0xff00ff00u);  // the shape in the tint
+  EXPECT_EQ(alphaOf(image->pixelAt(1, 2)), 0u);
+}
+
+TEST(CGContextTest, DegenerateTransformsDrawNothingAndBreakNothing) {
+  UIGraphicsBeginImageContext(CGSizeMake(2, 2));
+  auto context = UIGraphicsGetCurrentContext();
+  context->scaleCTM(0, 1);
+  context->concatCTM(CGAffineTransform{0, 0, 0, 0, 0, 0});
+  context->setFillColorWithColor(UIColor::redColor());
+  context->fillRect(CGRectMake(0, 0, 2, 2));
+  EXPECT_EQ(cairo_status(context->cairo()), CAIRO_STATUS_SUCCESS);
+  auto image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  EXPECT_EQ(image->pixelAt(1, 1), kRed);
+}
+
+}  // namespace
