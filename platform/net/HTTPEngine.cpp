@@ -1,0 +1,363 @@
+#include "net/HTTPEngine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
+#include "net/CurlHandles.h"
+#include "net/HTTPMultipartFormData.h"
+
+namespace {
+constexpr long kMaximumRedirects = 16;
+constexpr const char* kFailingURLStringKey = "NSErrorFailingURLStringKey";
+// URL-loading codes this layer reports beyond those NSError.h names.
+constexpr long kNSURLErrorHTTPTooManyRedirects = -1007;
+constexpr long kNSURLErrorSecureConnectionFailed = -1200;
+}  // namespace
+
+// One transfer: the easy handle and everything it points into. Members are
+// destroyed in reverse order, so the easy handle goes before the header list
+// and the MIME body it uses.
+class HTTPTransfer {
+ public:
+  curl_handles::Slist headers;
+  curl_handles::Mime mime;
+  curl_handles::File file;
+  curl_handles::Easy easy;
+
+  std::string URLString;
+  std::string body;
+  HTTPHeaders responseHeaders;
+  bool fileWriteFailed = false;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  HTTPEngine::ProgressHandler onProgress;
+  HTTPEngine::DoneHandler onDone;
+  curl_off_t lastSent = -1;
+  curl_off_t lastExpected = -1;
+};
+
+namespace {
+
+std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* transfer = static_cast<HTTPTransfer*>(context);
+  const std::size_t bytes = size * count;
+  if (transfer->file) {
+    if (std::fwrite(data, 1, bytes, transfer->file.get()) != bytes) {
+      transfer->fileWriteFailed = true;
+      return 0;
+    }
+  } else {
+    transfer->body.append(data, bytes);
+  }
+  return bytes;
+}
+
+std::size_t readHeader(char* data, std::size_t size, std::size_t count, void* context) {
+  auto* transfer = static_cast<HTTPTransfer*>(context);
+  const std::size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  if (line.rfind("HTTP/", 0) == 0) {
+    transfer->responseHeaders.clear();  // a new response (after a redirect or 100 Continue)
+  } else if (const std::size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    transfer->responseHeaders.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+  return bytes;
+}
+
+int reportProgress(void* context, curl_off_t, curl_off_t, curl_off_t expected, curl_off_t sent) {
+  auto* transfer = static_cast<HTTPTransfer*>(context);
+  if (transfer->onProgress && sent > 0 && (sent != transfer->lastSent || expected != transfer->lastExpected)) {
+    transfer->lastSent = sent;
+    transfer->lastExpected = expected;
+    transfer->onProgress(static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
+  }
+  return 0;
+}
+
+std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& transfer) {
+  long errorCode = NSURLErrorUnknown;
+  std::string text;
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      errorCode = NSURLErrorCannotFindHost;
+      text = "A server with the specified hostname could not be found.";
+      break;
+    case CURLE_COULDNT_CONNECT:
+      errorCode = NSURLErrorCannotConnectToHost;
+      text = "Could not connect to the server.";
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      errorCode = NSURLErrorTimedOut;
+      text = "The request timed out.";
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      errorCode = NSURLErrorUnsupportedURL;
+      text = "unsupported URL";
+      break;
+    case CURLE_URL_MALFORMAT:
+      errorCode = NSURLErrorBadURL;
+      text = "bad URL";
+      break;
+    case CURLE_TOO_MANY_REDIRECTS:
+      errorCode = kNSURLErrorHTTPTooManyRedirects;
+      text = "too many HTTP redirects";
+      break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      errorCode = kNSURLErrorSecureConnectionFailed;
+      text = "An SSL error has occurred and a secure connection to the server cannot be made.";
+      break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      errorCode = NSURLErrorNetworkConnectionLost;
+      text = "The network connection was lost.";
+      break;
+    case CURLE_WRITE_ERROR:
+      if (transfer.fileWriteFailed) {
+        errorCode = NSURLErrorCannotWriteToFile;
+        text = "The file could not be written.";
+        break;
+      }
+      [[fallthrough]];
+    default:
+      text = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
+      break;
+  }
+  return NSError::errorWithDomain(NSURLErrorDomain, errorCode,
+                                  {{NSLocalizedDescriptionKey, text}, {kFailingURLStringKey, transfer.URLString}});
+}
+
+}  // namespace
+
+struct HTTPEngine::State {
+  enum class Command { Start, Cancel };
+
+  curl_handles::Multi multi;
+  mutable std::mutex mutex;
+  std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> commands;
+  std::atomic<std::size_t> active{0};
+  // Worker thread only.
+  std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
+  std::thread worker;
+
+  void send(Command command, std::shared_ptr<HTTPTransfer> transfer) {
+    {
+      std::lock_guard lock(mutex);
+      commands.emplace_back(command, std::move(transfer));
+    }
+    curl_multi_wakeup(multi.get());
+  }
+
+  void finish(CURL* easy, CURLcode code) {
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    std::shared_ptr<HTTPTransfer> transfer = std::move(it->second);
+    running.erase(it);
+    curl_multi_remove_handle(multi.get(), easy);
+    active.fetch_sub(1);
+
+    HTTPTransferResult result;
+    if (transfer->file) {
+      if (std::fflush(transfer->file.get()) != 0 && code == CURLE_OK) {
+        transfer->fileWriteFailed = true;
+        code = CURLE_WRITE_ERROR;
+      }
+      transfer->file.reset();
+    }
+    if (code != CURLE_OK) {
+      result.error = transportError(code, *transfer);
+    } else {
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      char* contentType = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+      char* effectiveURL = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
+      result.response.statusCode = status;
+      result.response.URLString = effectiveURL ? effectiveURL : transfer->URLString;
+      result.response.MIMEType = contentType ? HTTPMIMETypeOfContentType(contentType) : std::string();
+      result.response.headerFields = std::move(transfer->responseHeaders);
+      result.body = std::move(transfer->body);
+    }
+    auto onDone = std::move(transfer->onDone);
+    transfer->onDone = nullptr;
+    transfer->onProgress = nullptr;
+    if (onDone) onDone(std::move(result));
+  }
+
+  void cancelTransfer(const std::shared_ptr<HTTPTransfer>& transfer) {
+    CURL* easy = transfer->easy.get();
+    auto it = running.find(easy);
+    if (it == running.end()) return;
+    curl_multi_remove_handle(multi.get(), easy);
+    running.erase(it);
+    active.fetch_sub(1);
+    transfer->file.reset();
+    transfer->onDone = nullptr;
+    transfer->onProgress = nullptr;
+  }
+
+  void run() {
+    while (true) {
+      std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
+      {
+        std::lock_guard lock(mutex);
+        pending.swap(commands);
+      }
+      for (auto& [command, transfer] : pending) {
+        if (command == Command::Start) {
+          CURL* easy = transfer->easy.get();
+          if (curl_multi_add_handle(multi.get(), easy) == CURLM_OK) {
+            running.emplace(easy, transfer);
+          } else {
+            running.emplace(easy, transfer);
+            finish(easy, CURLE_FAILED_INIT);
+          }
+        } else {
+          cancelTransfer(transfer);
+        }
+      }
+      int stillRunning = 0;
+      curl_multi_perform(multi.get(), &stillRunning);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+      }
+      curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    }
+  }
+};
+
+void HTTPEngine::globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HTTPEngine& HTTPEngine::shared() {
+  static HTTPEngine* engine = new HTTPEngine();  // never destroyed: its worker runs until exit
+  return *engine;
+}
+
+HTTPEngine::HTTPEngine() : state_(new State()) {
+  globalInit();
+  state_->multi.reset(curl_multi_init());
+  state_->worker = std::thread([state = state_] { state->run(); });
+  state_->worker.detach();
+}
+
+std::size_t HTTPEngine::activeTransferCount() const { return state_->active.load(); }
+
+std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
+                                                const std::optional<std::string>& outputFilePath,
+                                                ProgressHandler onProgress, DoneHandler onDone,
+                                                std::shared_ptr<NSError>* error) {
+  auto transfer = std::make_shared<HTTPTransfer>();
+  transfer->URLString = request.URLString;
+  transfer->easy.reset(curl_easy_init());
+  CURL* easy = transfer->easy.get();
+  auto fail = [&](long code, const std::string& text) -> std::shared_ptr<HTTPTransfer> {
+    if (error) {
+      *error = NSError::errorWithDomain(NSURLErrorDomain, code,
+                                        {{NSLocalizedDescriptionKey, text}, {kFailingURLStringKey, request.URLString}});
+    }
+    return nullptr;
+  };
+  if (!easy) return fail(NSURLErrorUnknown, "The transfer could not be set up.");
+  // Only absolute http and https URLs go out (libcurl would guess a scheme
+  // for a text without one).
+  auto url = NSURL::URLWithString(request.URLString);
+  if (!url || !url->host() || url->host()->empty()) return fail(NSURLErrorBadURL, "bad URL");
+  if (!url->isHTTPURL()) return fail(NSURLErrorUnsupportedURL, "unsupported URL");
+
+  if (outputFilePath) {
+    transfer->file.reset(std::fopen(outputFilePath->c_str(), "wb"));
+    if (!transfer->file) return fail(NSURLErrorCannotCreateFile, "cannot create file: " + std::string(std::strerror(errno)));
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.URLString.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  // The time-out is the longest wait for a connection or for data, not a cap
+  // on the length of a transfer.
+  const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : kHTTPDefaultTimeoutInterval;
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(timeout)));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  if (onProgress) {
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  }
+
+  for (const auto& [field, value] : request.headers) {
+    if (!transfer->headers.append((field + ": " + value).c_str())) return fail(NSURLErrorUnknown, "out of memory");
+  }
+  transfer->headers.append("Expect:");
+
+  const std::string& method = request.method;
+  if (request.multipart) {
+    transfer->mime.reset(curl_mime_init(easy));
+    for (const auto& part : request.multipart->parts()) {
+      curl_mimepart* mimePart = curl_mime_addpart(transfer->mime.get());
+      curl_mime_name(mimePart, part.name.c_str());
+      if (part.filePath) {
+        if (curl_mime_filedata(mimePart, part.filePath->c_str()) != CURLE_OK) {
+          return fail(NSURLErrorUnknown, "cannot read file " + *part.filePath);
+        }
+      } else {
+        curl_mime_data(mimePart, part.data.data(), part.data.size());
+      }
+      if (part.fileName) curl_mime_filename(mimePart, part.fileName->c_str());
+      if (part.mimeType) curl_mime_type(mimePart, part.mimeType->c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime.get());
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (method == "GET") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
+
+  transfer->onProgress = std::move(onProgress);
+  transfer->onDone = std::move(onDone);
+  state_->active.fetch_add(1);
+  state_->send(State::Command::Start, transfer);
+  return transfer;
+}
+
+void HTTPEngine::cancel(const std::shared_ptr<HTTPTransfer>& transfer) {
+  if (transfer) state_->send(State::Command::Cancel, transfer);
+}

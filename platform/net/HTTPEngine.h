@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/HTTPRequest.h"
+
+class NSError;
+class HTTPTransfer;
+
+// The outcome of one transfer: a transport error, or the response and body.
+struct HTTPTransferResult {
+  // NSURLErrorDomain error when no complete response arrived; null otherwise.
+  std::shared_ptr<NSError> error;
+  HTTPURLResponse response;
+  // The body, unless it was streamed into a file.
+  std::string body;
+};
+
+// The transfer engine on libcurl: one worker thread owns a multi handle and
+// runs every transfer of the process. Start and cancel commands reach it
+// through a locked queue and curl_multi_wakeup. Only http and https are
+// spoken, redirects included; no "Expect: 100-continue" is sent; a request
+// fails when it cannot connect or receives nothing for its time-out.
+//
+// The handlers run on the worker thread; they must not block and should only
+// hand their values over (post to the main run loop).
+class HTTPEngine {
+ public:
+  using ProgressHandler = std::function<void(std::uint64_t totalBytesSent, std::uint64_t totalBytesExpected)>;
+  using DoneHandler = std::function<void(HTTPTransferResult result)>;
+
+  // Initialises libcurl once per process; safe to call more than once. Runs
+  // before the worker thread starts; a program may call it first thing.
+  static void globalInit();
+  // The process's engine; its worker starts on first use and runs for the
+  // life of the process.
+  static HTTPEngine& shared();
+
+  // Starts a transfer. With outputFilePath the body is streamed into that
+  // file (created or truncated now). onProgress (optional) gets sending
+  // progress when it changes; onDone runs exactly once unless the transfer is
+  // cancelled first. Answers nothing and sets *error when the transfer cannot
+  // be set up (the output file cannot be created).
+  std::shared_ptr<HTTPTransfer> start(const HTTPRequest& request, const std::optional<std::string>& outputFilePath,
+                                      ProgressHandler onProgress, DoneHandler onDone,
+                                      std::shared_ptr<NSError>* error);
+  // Stops a transfer; its onDone will not run (unless already running).
+  void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
+
+  // Transfers started and not yet done or cancelled (diagnostics and tests).
+  std::size_t activeTransferCount() const;
+
+  HTTPEngine(const HTTPEngine&) = delete;
+  HTTPEngine& operator=(const HTTPEngine&) = delete;
+
+ private:
+  HTTPEngine();
+  struct State;
+  State* state_;  // never freed: the worker runs until the process ends
+};

@@ -1,0 +1,43 @@
+#include "net/HTTPRequest.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::string> lookup(const HTTPHeaders& headers, std::string_view field) {
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+    if (equalsNoCase(it->first, field)) return it->second;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> HTTPRequest::valueForHTTPHeaderField(std::string_view field) const {
+  return lookup(headers, field);
+}
+
+void HTTPRequest::setValue_forHTTPHeaderField(const std::string& value, const std::string& field) {
+  std::erase_if(headers, [&](const auto& entry) { return equalsNoCase(entry.first, field); });
+  if (!value.empty()) headers.emplace_back(field, value);
+}
+
+std::optional<std::string> HTTPURLResponse::valueForHTTPHeaderField(std::string_view field) const {
+  return lookup(headerFields, field);
+}
+
+std::string HTTPMIMETypeOfContentType(std::string_view contentType) {
+  std::string_view type = contentType.substr(0, contentType.find(';'));
+  while (!type.empty() && std::isspace(static_cast<unsigned char>(type.front()))) type.remove_prefix(1);
+  while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.remove_suffix(1);
+  std::string out(type);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}

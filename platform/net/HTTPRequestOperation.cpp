@@ -1,0 +1,175 @@
+#include "net/HTTPRequestOperation.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/NSError.h"
+#include "foundation/RunLoop.h"
+#include "net/HTTPEngine.h"
+#include "net/HTTPResponseSerializer.h"
+
+namespace {
+
+// Operations whose transfer is in flight. They are owned here, and released
+// on the main thread, so that an operation nobody else holds lives until it
+// completes and is never destroyed on the worker thread.
+std::mutex gInFlightMutex;
+std::unordered_map<const HTTPRequestOperation*, std::shared_ptr<HTTPRequestOperation>>& inFlight() {
+  static auto* operations = new std::unordered_map<const HTTPRequestOperation*, std::shared_ptr<HTTPRequestOperation>>();
+  return *operations;
+}
+
+void keepInFlight(const std::shared_ptr<HTTPRequestOperation>& operation) {
+  std::lock_guard lock(gInFlightMutex);
+  inFlight().emplace(operation.get(), operation);
+}
+
+std::shared_ptr<HTTPRequestOperation> releaseInFlight(const HTTPRequestOperation* operation) {
+  std::lock_guard lock(gInFlightMutex);
+  auto it = inFlight().find(operation);
+  if (it == inFlight().end()) return nullptr;
+  auto kept = std::move(it->second);
+  inFlight().erase(it);
+  return kept;
+}
+
+std::shared_ptr<NSError> cancellationError(const std::string& URLString) {
+  return NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCancelled,
+                                  {{NSLocalizedDescriptionKey, "cancelled"}, {"NSErrorFailingURLStringKey", URLString}});
+}
+
+}  // namespace
+
+HTTPRequestOperation::HTTPRequestOperation(HTTPRequest request)
+    : request_(std::move(request)), responseSerializer_(HTTPResponseSerializer::serializer()) {}
+
+HTTPRequestOperation::~HTTPRequestOperation() = default;
+
+void HTTPRequestOperation::setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer) {
+  responseSerializer_ = serializer ? std::move(serializer) : HTTPResponseSerializer::serializer();
+}
+
+void HTTPRequestOperation::setCompletionBlockWithSuccess_failure(Success success, Failure failure) {
+  success_ = std::move(success);
+  failure_ = std::move(failure);
+}
+
+void HTTPRequestOperation::setUploadProgressBlock(Progress progress) { uploadProgress_ = std::move(progress); }
+
+bool HTTPRequestOperation::claimCompletion() {
+  State current = state_.load();
+  while (current == State::Ready || current == State::Executing) {
+    if (state_.compare_exchange_weak(current, State::Completing)) return true;
+  }
+  return false;
+}
+
+void HTTPRequestOperation::start() {
+  auto self = this->self<HTTPRequestOperation>();
+  std::lock_guard lock(transferMutex_);
+  State expected = State::Ready;
+  if (!state_.compare_exchange_strong(expected, State::Executing)) return;
+  keepInFlight(self);
+
+  std::weak_ptr<HTTPRequestOperation> weak = self;
+  HTTPEngine::ProgressHandler onProgress;
+  if (uploadProgress_) {
+    onProgress = [weak](std::uint64_t sent, std::uint64_t expected) {
+      RunLoop::main().post([weak, sent, expected] {
+        if (auto operation = weak.lock()) operation->deliverProgress(sent, expected);
+      });
+    };
+  }
+  auto onDone = [weak](HTTPTransferResult result) {
+    RunLoop::main().post([weak, result = std::move(result)]() mutable {
+      if (auto operation = weak.lock()) operation->completeWithTransfer(std::move(result));
+    });
+  };
+  std::shared_ptr<NSError> setupError;
+  transfer_ = HTTPEngine::shared().start(request_, outputFilePath_, std::move(onProgress), std::move(onDone), &setupError);
+  if (!transfer_) {
+    // Nothing was sent: complete with the set-up error on the next turn.
+    HTTPTransferResult failed;
+    failed.error = setupError ? setupError : cancellationError(request_.URLString);
+    RunLoop::main().post([weak, failed = std::move(failed)]() mutable {
+      if (auto operation = weak.lock()) operation->completeWithTransfer(std::move(failed));
+    });
+  }
+}
+
+void HTTPRequestOperation::cancel() {
+  cancelled_.store(true);
+  if (!claimCompletion()) return;
+  std::shared_ptr<HTTPTransfer> transfer;
+  {
+    std::lock_guard lock(transferMutex_);
+    transfer = std::move(transfer_);
+  }
+  if (transfer) HTTPEngine::shared().cancel(transfer);
+  error_ = cancellationError(request_.URLString);
+  // The posted delivery owns the operation from here on.
+  auto self = this->self<HTTPRequestOperation>();
+  releaseInFlight(this);
+  RunLoop::main().post([self] { self->deliver(); });
+}
+
+void HTTPRequestOperation::completeWithTransfer(HTTPTransferResult&& result) {
+  auto kept = releaseInFlight(this);
+  if (!claimCompletion()) return;
+  {
+    std::lock_guard lock(transferMutex_);
+    transfer_.reset();
+  }
+  if (result.error) {
+    error_ = std::move(result.error);
+  } else {
+    response_ = std::move(result.response);
+    responseData_ = std::move(result.body);
+    std::shared_ptr<NSError> error;
+    responseObject_ = responseSerializer_->responseObjectForResponse_data_error(*response_, responseData_, &error);
+    error_ = std::move(error);
+  }
+  deliver();
+}
+
+void HTTPRequestOperation::deliver() {
+  auto self = this->self<HTTPRequestOperation>();
+  // Blocks are moved out first so that what they hold is released once they
+  // have run, and a block that starts new work cannot be called twice.
+  auto success = std::move(success_);
+  auto failure = std::move(failure_);
+  auto finished = std::move(finishHandler_);
+  success_ = nullptr;
+  failure_ = nullptr;
+  finishHandler_ = nullptr;
+  uploadProgress_ = nullptr;
+  state_.store(State::Finished);
+  if (finished) finished();
+  if (error_) {
+    if (failure) failure(self, error_);
+  } else if (success) {
+    success(self, responseObject_.get());
+  }
+}
+
+void HTTPRequestOperation::deliverProgress(std::uint64_t sent, std::uint64_t expected) {
+  if (state_.load() != State::Executing || !uploadProgress_) return;
+  auto progress = uploadProgress_;  // the block may replace itself
+  progress(sent, expected);
+}
+
+void HTTPRequestOperation::cancelAllInFlightOperationsForTesting() {
+  std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+  {
+    std::lock_guard lock(gInFlightMutex);
+    for (const auto& [key, operation] : inFlight()) operations.push_back(operation);
+  }
+  for (const auto& operation : operations) operation->cancel();
+}
+
+std::string HTTPRequestOperation::description() const {
+  return "<HTTPRequestOperation " + request_.method + " " + request_.URLString + ">";
+}

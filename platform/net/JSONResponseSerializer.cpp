@@ -1,0 +1,26 @@
+#include "net/JSONResponseSerializer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/NSError.h"
+
+JSONResponseSerializer::JSONResponseSerializer() {
+  setAcceptableContentTypes(std::set<std::string>{"application/json", "text/json", "text/javascript"});
+}
+
+std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForResponse_data_error(
+    const HTTPURLResponse& response, const std::string& data, std::shared_ptr<NSError>* error) const {
+  if (!validateResponse_data_error(response, data, error)) return nullptr;
+  if (data.empty() || data == " ") return nullptr;
+  auto parsed = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) {
+    if (error) {
+      *error = NSError::errorWithDomain(
+          NSCocoaErrorDomain, NSPropertyListReadCorruptError,
+          {{NSLocalizedDescriptionKey, "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."},
+           {NSErrorFailingURLKey, response.URLString}});
+    }
+    return nullptr;
+  }
+  return std::make_shared<const nlohmann::json>(std::move(parsed));
+}

@@ -1,0 +1,28 @@
+#include "support/OrbentaTest.h"
+
+#include <filesystem>
+
+#include "foundation/Sandbox.h"
+#include "net/HTTPRequestOperation.h"
+
+void OrbentaTest::SetUp() {
+  RunLoop::main().resetForTesting();
+  sandboxRoot = Sandbox::makeTemporaryRoot();
+}
+
+void OrbentaTest::TearDown() {
+  HTTPRequestOperation::cancelAllInFlightOperationsForTesting();
+  RunLoop::main().resetForTesting();
+  if (!sandboxRoot.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(sandboxRoot, ec);
+  }
+}
+
+bool OrbentaTest::waitFor(const std::function<bool()>& predicate, double seconds) {
+  return RunLoop::main().runUntil(predicate, seconds);
+}
+
+void OrbentaTest::settle(double seconds) {
+  RunLoop::main().runUntil([] { return false; }, seconds);
+}

@@ -1,0 +1,257 @@
+#include "support/TestPortal.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+#include <httplib.h>
+
+#include "foundation/NSURL.h"
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::map<std::string, std::string> parseForm(std::string_view text) {
+  std::map<std::string, std::string> fields;
+  while (!text.empty()) {
+    const std::size_t amp = text.find('&');
+    std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    if (pair.empty()) continue;
+    const std::size_t eq = pair.find('=');
+    std::string key = NSURL::percentDecode(pair.substr(0, eq), true);
+    std::string value = eq == std::string_view::npos ? std::string() : NSURL::percentDecode(pair.substr(eq + 1), true);
+    fields[std::move(key)] = std::move(value);
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::optional<std::string> TestPortal::Request::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (equalsNoCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+const TestPortal::Part* TestPortal::Request::part(std::string_view name) const {
+  for (const auto& part : parts) {
+    if (part.name == name) return &part;
+  }
+  return nullptr;
+}
+
+TestPortal::TestPortal() : server_(std::make_unique<httplib::Server>()) {
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Delete(".*", handler);
+  server_->Patch(".*", handler);
+  server_->Options(".*", handler);
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("TestPortal: cannot bind to 127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // listen_after_bind accepts connections queued before it runs, so the port
+  // is usable at once; wait briefly for the loop to run all the same.
+  for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestPortal::~TestPortal() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string TestPortal::rootURL() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::string TestPortal::url(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return rootURL() + std::string(path);
+}
+
+std::string TestPortal::normalized(std::string_view path) {
+  std::string out(path);
+  if (out.empty() || out.front() != '/') out.insert(out.begin(), '/');
+  return out;
+}
+
+void TestPortal::reply(std::string_view path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  replies_[normalized(path)] = std::move(reply);
+}
+
+void TestPortal::replyJSON(std::string_view path, std::string body, std::string contentType, int status) {
+  reply(path, Reply{status, std::move(contentType), std::move(body), {}});
+}
+
+void TestPortal::replyStatus(std::string_view path, int status, std::string body, std::string contentType) {
+  reply(path, Reply{status, std::move(contentType), std::move(body), {}});
+}
+
+void TestPortal::replyBinary(std::string_view path, std::string bytes, std::string contentType) {
+  reply(path, Reply{200, std::move(contentType), std::move(bytes), {}});
+}
+
+void TestPortal::redirect(std::string_view path, std::string location, int status) {
+  if (location.rfind("http", 0) != 0) location = url(location);
+  reply(path, Reply{status, "text/html", "moved", {{"Location", std::move(location)}}});
+}
+
+void TestPortal::removeReply(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+}
+
+void TestPortal::hold(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  heldPaths_.insert(normalized(path));
+}
+
+void TestPortal::release(std::string_view path) {
+  {
+    std::lock_guard lock(mutex_);
+    const std::string key = normalized(path);
+    heldPaths_.erase(key);
+    ++generation_[key];
+  }
+  changed_.notify_all();
+}
+
+std::size_t TestPortal::heldCount(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  auto it = waiting_.find(normalized(path));
+  return it == waiting_.end() ? 0 : it->second;
+}
+
+std::vector<TestPortal::Request> TestPortal::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::vector<TestPortal::Request> TestPortal::requestsTo(std::string_view path) const {
+  const std::string key = normalized(path);
+  std::lock_guard lock(mutex_);
+  std::vector<Request> matching;
+  for (const auto& request : requests_) {
+    if (request.path == key) matching.push_back(request);
+  }
+  return matching;
+}
+
+std::size_t TestPortal::requestCount() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+std::size_t TestPortal::requestCount(std::string_view path) const { return requestsTo(path).size(); }
+
+std::optional<TestPortal::Request> TestPortal::lastRequest() const {
+  std::lock_guard lock(mutex_);
+  if (requests_.empty()) return std::nullopt;
+  return requests_.back();
+}
+
+std::optional<TestPortal::Request> TestPortal::lastRequest(std::string_view path) const {
+  auto matching = requestsTo(path);
+  if (matching.empty()) return std::nullopt;
+  return matching.back();
+}
+
+void TestPortal::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+bool TestPortal::waitForRequests(std::string_view path, std::size_t count, double seconds) const {
+  const std::string key = normalized(path);
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    return std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == key; }) >=
+           static_cast<std::ptrdiff_t>(count);
+  });
+}
+
+std::string TestPortal::closedPortURL() {
+  // Bind an ephemeral port, then close it: nothing listens there afterwards.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  int port = 9;  // discard: refused on a machine without that service
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+void TestPortal::handle(const httplib::Request& request, httplib::Response& response) {
+  Request record;
+  record.method = request.method;
+  record.path = request.path;
+  record.target = request.target;
+  if (const std::size_t question = request.target.find('?'); question != std::string::npos) {
+    record.queryString = request.target.substr(question + 1);
+    record.query = parseForm(record.queryString);
+  }
+  for (const auto& [key, value] : request.headers) record.headers.emplace_back(key, value);
+  const std::string contentType = request.get_header_value("Content-Type");
+  if (request.is_multipart_form_data()) {
+    for (const auto& [name, file] : request.files) {
+      record.parts.push_back(Part{file.name, file.filename, file.content_type, file.content});
+    }
+  } else {
+    record.body = request.body;
+    if (contentType.rfind("application/x-www-form-urlencoded", 0) == 0) record.form = parseForm(request.body);
+  }
+
+  std::unique_lock lock(mutex_);
+  const std::string path = record.path;
+  requests_.push_back(std::move(record));
+  changed_.notify_all();
+  if (heldPaths_.count(path)) {
+    const std::size_t generation = generation_[path];
+    ++waiting_[path];
+    changed_.wait(lock, [&] { return stopping_ || generation_[path] != generation; });
+    --waiting_[path];
+  }
+  if (stopping_) {
+    response.status = 503;
+    response.set_content("stopping", "text/plain");
+    return;
+  }
+  auto it = replies_.find(path);
+  if (it == replies_.end()) {
+    response.status = 404;
+    response.set_content("not found", "text/html");
+    return;
+  }
+  const Reply& reply = it->second;
+  response.status = reply.status;
+  for (const auto& [key, value] : reply.headers) response.set_header(key, value);
+  if (reply.contentType.empty()) {
+    response.body = reply.body;
+  } else {
+    response.set_content(reply.body, reply.contentType);
+  }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// The loopback test portal: an HTTP server on 127.0.0.1 (ephemeral port) that
+// serves canned replies and records every request it receives.
+//
+//   TestPortal portal;
+//   portal.replyJSON("/do/myapi/xwlist.php", R"({"status":1,"list":[]})");
+//   ... point the client at portal.rootURL() ...
+//   auto request = portal.lastRequest("/do/myapi/xwlist.php");
+//   EXPECT_EQ(request->query.at("id"), "0");
+//
+// Paths are absolute ("/do/myapi/login.php"); a path given without the
+// leading "/" gets one. A path without a canned reply answers 404 with
+// content type "text/html" and the body "not found". Every method is safe to
+// call from the test while requests are served.
+class TestPortal {
+ public:
+  // One part of a multipart/form-data body.
+  struct Part {
+    std::string name;
+    std::string filename;  // empty for a text field
+    std::string contentType;
+    std::string bytes;
+  };
+
+  // A request as the portal received it.
+  struct Request {
+    std::string method;
+    std::string path;         // without the query ("/do/myapi/login.php")
+    std::string target;       // as sent, with the query
+    std::string queryString;  // without "?" (empty when none)
+    std::map<std::string, std::string> query;  // decoded query parameters
+    std::map<std::string, std::string> form;   // decoded x-www-form-urlencoded body fields
+    std::vector<Part> parts;                   // multipart parts, ordered by name
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // raw body (empty for multipart, whose bytes are in parts)
+
+    // Header value by name (without case), or nothing.
+    std::optional<std::string> header(std::string_view name) const;
+    // The first part with this name, or nullptr.
+    const Part* part(std::string_view name) const;
+  };
+
+  // A canned reply. An empty contentType sends no Content-Type header.
+  struct Reply {
+    int status = 200;
+    std::string contentType = "text/html";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+
+  TestPortal();
+  // Releases every held request and stops the server.
+  ~TestPortal();
+  TestPortal(const TestPortal&) = delete;
+  TestPortal& operator=(const TestPortal&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/": the server root of a portal.
+  std::string rootURL() const;
+  // rootURL() followed by path (its leading "/" dropped).
+  std::string url(std::string_view path) const;
+
+  // --- Canned replies (replacing any earlier one for the path) ---
+  void reply(std::string_view path, Reply reply);
+  // A JSON (or any text) body, served by default as "text/html" as the
+  // portal does; pass "text/json" or "application/json" to test the client's
+  // content-type rule.
+  void replyJSON(std::string_view path, std::string body, std::string contentType = "text/html", int status = 200);
+  // A status with an optional body (an HTTP error page by default).
+  void replyStatus(std::string_view path, int status, std::string body = "error",
+                   std::string contentType = "text/html");
+  // Bytes for a download ("application/octet-stream" by default).
+  void replyBinary(std::string_view path, std::string bytes, std::string contentType = "application/octet-stream");
+  // A redirect to location (absolute URL, or a path of this portal).
+  void redirect(std::string_view path, std::string location, int status = 302);
+  // Forgets the canned reply of a path (it answers 404 again).
+  void removeReply(std::string_view path);
+
+  // --- Holding (for cancellation) ---
+  // Requests to path are recorded, then wait until release(path) or the
+  // portal's destruction before they are answered.
+  void hold(std::string_view path);
+  // Lets the waiting requests to path go on and stops holding new ones.
+  void release(std::string_view path);
+  // Requests to path waiting now.
+  std::size_t heldCount(std::string_view path) const;
+
+  // --- The record ---
+  std::vector<Request> requests() const;
+  std::vector<Request> requestsTo(std::string_view path) const;
+  std::size_t requestCount() const;
+  std::size_t requestCount(std::string_view path) const;
+  std::optional<Request> lastRequest() const;
+  std::optional<Request> lastRequest(std::string_view path) const;
+  void clearRequests();
+  // Waits (real time, without turning the run loop) until at least count
+  // requests to path have arrived; answers whether they did.
+  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 10.0) const;
+
+  // An http URL on 127.0.0.1 where nothing listens (connections are refused):
+  // "http://127.0.0.1:<port>/".
+  static std::string closedPortURL();
+
+ private:
+  void handle(const httplib::Request& request, httplib::Response& response);
+  static std::string normalized(std::string_view path);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::map<std::string, Reply> replies_;
+  std::set<std::string> heldPaths_;
+  std::map<std::string, std::size_t> waiting_;
+  std::map<std::string, std::size_t> generation_;
+  std::vector<Request> requests_;
+  bool stopping_ = false;
+};
