@@ -184,6 +184,39 @@ TEST_F(UIImageTest, FilesAndResources) {
   EXPECT_FALSE(image->name());
 }
 
+TEST_F(UIImageTest, NamedResourcesAreFoundDecodedOnceAndKeepTheirName) {
+  struct Case {
+    const char* name;
+    bool animated;
+  } cases[] = {{"main_normal", false}, {"defaultuser.png", false}, {"1guide2.jpg", false}, {"002", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = UIImage::imageNamed(c.name);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->name(), c.name);
+    EXPECT_GT(image->size().width, 0);
+    EXPECT_EQ(!image->images().empty(), c.animated);
+    EXPECT_EQ(UIImage::imageNamed(c.name), image);  // cached
+  }
+}
+
+TEST_F(UIImageTest, DoubleScaleVariantsFollowTheScreenScale) {
+  const std::string dir = Sandbox::documentsDirectory();
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/badge.png", UIImagePNGRepresentation(quadrants(4, 4))));
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/badge@2x.png", UIImagePNGRepresentation(quadrants(8, 8))));
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/only@2x.png", UIImagePNGRepresentation(quadrants(8, 8))));
+  setenv("ORBENTA_RESOURCES_DIR", dir.c_str(), 1);
+  EXPECT_EQ(UIImage::pathForResource("badge"), dir + "/badge.png");
+  UIGraphicsSetScreenScale(2);
+  EXPECT_EQ(UIImage::pathForResource("badge.png"), dir + "/badge@2x.png");
+  UIGraphicsSetScreenScale(1);
+  auto only = UIImage::imageNamed("only");
+  unsetenv("ORBENTA_RESOURCES_DIR");
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->scale(), 2.0);
+  EXPECT_EQ(only->size(), CGSizeMake(4, 4));
+}
+
 TEST_F(UIImageTest, OrientationSwapsTheSizeAndDrawsUpright) {
   // Stored 4 × 2: left half red, right half blue. Turned right (90° clockwise)
   // it shows 2 × 4 with red on top.
