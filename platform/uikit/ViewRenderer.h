@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "graphics/CGGeometry.h"
+
+class CALayer;
+class UIColor;
+class UIImage;
+class UIView;
+
+// Draws a view tree onto a cairo surface, as the screen would show it: each
+// view's shadow, background colour (with its corner radius), layer contents,
+// its own content (images with their content mode, label text, button title
+// and image for the current state, text-field text or placeholder, text-view
+// text, custom drawRect drawing), its standalone layers (shape layers among
+// them), its subviews in order, then its border. Hidden views and views with
+// alpha 0 are skipped; alpha is applied to the whole subtree; views that clip
+// to their bounds (scroll views at their content offset) cut their subtree to
+// the (rounded) bounds. The state is read as it is: layouts that are pending
+// run first.
+class ViewRenderer {
+ public:
+  struct Options {
+    double scale = 1.0;                   // pixels per point
+    std::shared_ptr<UIColor> background;  // under everything; nullptr: transparent
+  };
+
+  // The view and its subtree drawn into a new image of the view's bounds size.
+  // nullptr for an absent view or an empty size.
+  static std::shared_ptr<UIImage> renderView(const std::shared_ptr<UIView>& view, const Options& options);
+  static std::shared_ptr<UIImage> renderView(const std::shared_ptr<UIView>& view);
+  // The same written as a PNG file (atomically); answers whether it was written.
+  static bool writePNG(const std::shared_ptr<UIView>& view, const std::string& path, const Options& options);
+  static bool writePNG(const std::shared_ptr<UIView>& view, const std::string& path);
+
+  // Draws the view as a subview would be drawn: `cr` holds the coordinate
+  // space of the view's superview.
+  static void drawView(UIView& view, cairo_t* cr);
+  // Draws a standalone layer in its superlayer's coordinate space.
+  static void drawLayer(CALayer& layer, cairo_t* cr);
+};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/RunLoop.h"
+#include "foundation/Sandbox.h"
+#include "graphics/CGContext.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "uikit/CALayer.h"
+#include "uikit/CAShapeLayer.h"
+#include "uikit/UIBezierPath.h"
+#include "uikit/UIView.h"
+#include "uikit/ViewRenderer.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kWhite = 0xffffffff,
+                   kBlack = 0xff000000;
+
+std::shared_ptr<UIView> box(CGRect frame, const std::shared_ptr<UIColor>& color) {
+  auto view = std::make_shared<UIView>(frame);
+  view->setBackgroundColor(color);
+  return view;
+}
+
+int distance(uint32_t a, uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+  return worst;
+}
+
+// Draws a diagonal from its top left to its bottom right.
+class DiagonalView : public UIView {
+ public:
+  using UIView::UIView;
+  bool hasCustomDrawing() const override { return true; }
+  void drawRect(const CGRect& rect) override {
+    auto context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    context->setFillColorWithColor(UIColor::blackColor());
+    for (int i = 0; i < int(rect.size.width); ++i) context->fillRect(CGRectMake(i, i, 1, 1));
+  }
+};
+
+class ViewRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunLoop::main().resetForTesting();
+    Sandbox::makeTemporaryRoot();
+  }
+};
+
+TEST_F(ViewRendererTest, RenderedTreeIsWrittenAsPNGWithItsPixelsInPlace) {
+  // 100 × 80 white root; a red box (10,10,40,30) holding a green box at
+  // (5,5,10,10); a half-transparent blue box; a hidden black box over it all.
+  auto root = box(CGRectMake(0, 0, 100, 80), UIColor::whiteColor());
+  auto red = box(CGRectMake(10, 10, 40, 30), UIColor::redColor());
+  red->addSubview(box(CGRectMake(5, 5, 10, 10), UIColor::greenColor()));
+  root->addSubview(red);
+  auto blue = box(CGRectMake(60, 10, 30, 30), UIColor::blueColor());
+  blue->setAlpha(0.5);
+  root->addSubview(blue);
+  auto hidden = box(CGRectMake(0, 0, 100, 80), UIColor::blackColor());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+  root->addSubview(std::make_shared<DiagonalView>(CGRectMake(0, 50, 20, 20)));
+
+  const std::string path = Sandbox::temporaryDirectory() + "/screen.png";
+  ASSERT_TRUE(ViewRenderer::writePNG(root, path));
+  auto image = UIImage::imageWithContentsOfFile(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 100);
+  EXPECT_EQ(image->pixelHeight(), 80);
+  struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t color;
+  } probes[] = {
+      {"root", 2, 2, kWhite},           {"red box", 45, 35, kRed},          {"green inside red", 17, 17, kGreen},
+      {"half blue", 75, 25, 0xff7f7fff}, {"under the hidden box", 95, 75, kWhite},
+      {"diagonal", 5, 55, kBlack},      {"off the diagonal", 5, 60, 0},
+  };
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.what);
+    if (p.color == 0)
+      EXPECT_EQ(image->pixelAt(p.x, p.y) >> 24, 0u) << std::hex << image->pixelAt(p.x, p.y);
+    else
+      EXPECT_LE(distance(image->pixelAt(p.x, p.y), p.color), 1) << std::hex << image->pixelAt(p.x, p.y);
+  }
+}
+
+TEST_F(ViewRendererTest, ClippingFollowsBoundsOriginAndCornerRadius) {
+  // A 50 × 50 clipping "scroll" view scrolled down by 30: its child at
+  // (0, 40) shows at y 10 and nothing spills outside.
+  auto root = box(CGRectMake(0, 0, 100, 100), UIColor::whiteColor());
+  auto scroller = box(CGRectMake(0, 0, 50, 50), nullptr);
+  scroller->setClipsToBounds(true);
+  scroller->setBounds(CGRectMake(0, 30, 50, 50));
+  scroller->addSubview(box(CGRectMake(0, 40, 80, 80), UIColor::redColor()));
+  root->addSubview(scroller);
+  // A round avatar: corner radius half its width, clipping its child.
+  auto avatar = box(CGRectMake(60, 60, 40, 40), nullptr);
+  avatar->layer()->setCornerRadius(20);
+  avatar->setClipsToBounds(true);
+  avatar->addSubview(box(CGRectMake(0, 0, 40, 40), UIColor::blueColor()));
+  root->addSubview(avatar);
+
+  auto image = ViewRenderer::renderView(root);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelAt(20, 5), kWhite);   // above the child's shown top
+  EXPECT_EQ(image->pixelAt(20, 15), kRed);    // child at 40 - 30
+  EXPECT_EQ(image->pixelAt(60, 15), kWhite);  // clipped at the scroller's width
+  EXPECT_EQ(image->pixelAt(80, 80), kBlue);   // the avatar's middle
+  EXPECT_EQ(image->pixelAt(61, 61), kWhite);  // its corner is cut
+}
+
+TEST_F(ViewRendererTest, BordersShadowsLayersAndTransforms) {
+  auto root = box(CGRectMake(0, 0, 120, 120), UIColor::whiteColor());
+  auto framed = box(CGRectMake(10, 10, 40, 40), UIColor::whiteColor());
+  framed->layer()->setBorderWidth(2);
+  framed->layer()->setBorderColor(UIColor::redColor());
+  root->addSubview(framed);
+
+  auto shadowed = box(CGRectMake(70, 10, 30, 30), UIColor::whiteColor());
+  shadowed->layer()->setShadowOpacity(1);
+  shadowed->layer()->setShadowOffset(CGSizeMake(5, 5));
+  shadowed->layer()->setShadowRadius(0);
+  root->addSubview(shadowed);
+
+  auto shape = CAShapeLayer::layer();
+  shape->setFrame(CGRectMake(10, 70, 40, 40));
+  shape->setPath(UIBezierPath::bezierPathWithRect(CGRectMake(0, 0, 20, 20)));
+  shape->setFillColor(UIColor::greenColor());
+  root->layer()->addSublayer(shape);
+
+  // Scaled to half around its centre: (70, 70, 40, 40) shows as (80, 80, 20, 20).
+  auto scaled = box(CGRectMake(70, 70, 40, 40), UIColor::blueColor());
+  scaled->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
+  root->addSubview(scaled);
+
+  auto image = ViewRenderer::renderView(root, {2.0, nullptr});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 240);
+  EXPECT_EQ(image->scale(), 2.0);
+  auto at = [&](double x, double y) { return image->pixelAt(int(x * 2), int(y * 2)); };
+  EXPECT_EQ(at(11, 30), kRed);      // the border, inside the frame
+  EXPECT_EQ(at(30, 30), kWhite);    // the middle stays
+  EXPECT_EQ(at(102, 42), kBlack);   // the shadow, offset by (5, 5)
+  EXPECT_EQ(at(85, 25), kWhite);    // the view covers its own shadow
+  EXPECT_EQ(at(15, 75), kGreen);    // the shape layer's path
+  EXPECT_EQ(at(40, 100), kWhite);   // outside the path
+  EXPECT_EQ(at(90, 90), kBlue);     // the scaled view
+  EXPECT_EQ(at(75, 75), kWhite);    // where it was before scaling
+}
+
+TEST_F(ViewRendererTest, NothingToDrawAnswersNothing) {
+  EXPECT_EQ(ViewRenderer::renderView(nullptr), nullptr);
+  EXPECT_EQ(ViewRenderer::renderView(box(CGRectMake(0, 0, 0, 10), UIColor::redColor())), nullptr);
+  EXPECT_FALSE(ViewRenderer::writePNG(nullptr, Sandbox::temporaryDirectory() + "/none.png"));
+}
+
+}  // namespace
