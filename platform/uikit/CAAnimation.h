@@ -1,0 +1,132 @@
+#pragma once
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/NSObject.h"
+
+class CAAnimation;
+
+// Told when a layer animation starts and stops.
+class CAAnimationDelegate {
+ public:
+  virtual ~CAAnimationDelegate() = default;
+  virtual void animationDidStart(const std::shared_ptr<CAAnimation>& animation) {}
+  // finished is false when the animation was removed before its end.
+  virtual void animationDidStop_finished(const std::shared_ptr<CAAnimation>& animation, bool finished) {}
+};
+
+// Names of the platform's timing curves.
+inline constexpr const char* kCAMediaTimingFunctionLinear = "linear";
+inline constexpr const char* kCAMediaTimingFunctionEaseIn = "easeIn";
+inline constexpr const char* kCAMediaTimingFunctionEaseOut = "easeOut";
+inline constexpr const char* kCAMediaTimingFunctionEaseInEaseOut = "easeInEaseOut";
+inline constexpr const char* kCAMediaTimingFunctionDefault = "default";
+
+// Fill modes and key-frame calculation modes (kept, not interpreted).
+inline constexpr const char* kCAFillModeRemoved = "removed";
+inline constexpr const char* kCAFillModeForwards = "forwards";
+inline constexpr const char* kCAFillModeBackwards = "backwards";
+inline constexpr const char* kCAFillModeBoth = "both";
+inline constexpr const char* kCAAnimationLinear = "linear";
+inline constexpr const char* kCAAnimationDiscrete = "discrete";
+inline constexpr const char* kCAAnimationPaced = "paced";
+
+// A named timing curve of an animation.
+class CAMediaTimingFunction : public NSObject {
+ public:
+  explicit CAMediaTimingFunction(std::string name) : name_(std::move(name)) {}
+  static std::shared_ptr<CAMediaTimingFunction> functionWithName(const std::string& name);
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// A layer animation. The layer model value is not changed by an animation (as
+// on the platform, where animations only change what is shown); the animation
+// lives on its layer for duration × repeat count seconds of the run loop's
+// clock, then leaves (when removedOnCompletion) and tells its delegate.
+class CAAnimation : public NSObject {
+ public:
+  double duration() const { return duration_; }
+  void setDuration(double d) { duration_ = d; }
+  double beginTime() const { return beginTime_; }
+  void setBeginTime(double t) { beginTime_ = t; }
+  double repeatCount() const { return repeatCount_; }
+  void setRepeatCount(double n) { repeatCount_ = n; }
+  bool autoreverses() const { return autoreverses_; }
+  void setAutoreverses(bool v) { autoreverses_ = v; }
+  bool isRemovedOnCompletion() const { return removedOnCompletion_; }
+  void setRemovedOnCompletion(bool v) { removedOnCompletion_ = v; }
+  const std::string& fillMode() const { return fillMode_; }
+  void setFillMode(std::string mode) { fillMode_ = std::move(mode); }
+  const std::shared_ptr<CAMediaTimingFunction>& timingFunction() const { return timing_; }
+  void setTimingFunction(std::shared_ptr<CAMediaTimingFunction> f) { timing_ = std::move(f); }
+  // The delegate is held strongly, as the platform does.
+  const std::shared_ptr<CAAnimationDelegate>& delegate() const { return delegate_; }
+  void setDelegate(std::shared_ptr<CAAnimationDelegate> d) { delegate_ = std::move(d); }
+
+  // Seconds the animation runs in all: duration (0 means 0.25) × repeats,
+  // doubled when it autoreverses; infinite for "for ever" repeat counts.
+  double totalDuration() const;
+
+ private:
+  double duration_ = 0;
+  double beginTime_ = 0;
+  double repeatCount_ = 0;
+  bool autoreverses_ = false;
+  bool removedOnCompletion_ = true;
+  std::string fillMode_ = kCAFillModeRemoved;
+  std::shared_ptr<CAMediaTimingFunction> timing_;
+  std::shared_ptr<CAAnimationDelegate> delegate_;
+};
+
+// An animation of one layer property, named by its key path ("transform",
+// "opacity", "transform.rotation.z", "position"...).
+class CAPropertyAnimation : public CAAnimation {
+ public:
+  const std::string& keyPath() const { return keyPath_; }
+  void setKeyPath(std::string keyPath) { keyPath_ = std::move(keyPath); }
+
+ private:
+  std::string keyPath_;
+};
+
+// From one value to another. Values are held as std::any: double for scalar
+// properties, CATransform3D for "transform", CGPoint for "position"...
+class CABasicAnimation : public CAPropertyAnimation {
+ public:
+  static std::shared_ptr<CABasicAnimation> animationWithKeyPath(const std::string& keyPath);
+  const std::any& fromValue() const { return from_; }
+  void setFromValue(std::any v) { from_ = std::move(v); }
+  const std::any& toValue() const { return to_; }
+  void setToValue(std::any v) { to_ = std::move(v); }
+  const std::any& byValue() const { return by_; }
+  void setByValue(std::any v) { by_ = std::move(v); }
+
+ private:
+  std::any from_, to_, by_;
+};
+
+// Through a list of values at key times (fractions of the duration).
+class CAKeyframeAnimation : public CAPropertyAnimation {
+ public:
+  static std::shared_ptr<CAKeyframeAnimation> animationWithKeyPath(const std::string& keyPath);
+  const std::vector<std::any>& values() const { return values_; }
+  void setValues(std::vector<std::any> v) { values_ = std::move(v); }
+  const std::vector<double>& keyTimes() const { return keyTimes_; }
+  void setKeyTimes(std::vector<double> t) { keyTimes_ = std::move(t); }
+  const std::vector<std::shared_ptr<CAMediaTimingFunction>>& timingFunctions() const { return functions_; }
+  void setTimingFunctions(std::vector<std::shared_ptr<CAMediaTimingFunction>> f) { functions_ = std::move(f); }
+  const std::string& calculationMode() const { return calculationMode_; }
+  void setCalculationMode(std::string mode) { calculationMode_ = std::move(mode); }
+
+ private:
+  std::vector<std::any> values_;
+  std::vector<double> keyTimes_;
+  std::vector<std::shared_ptr<CAMediaTimingFunction>> functions_;
+  std::string calculationMode_ = kCAAnimationLinear;
+};

@@ -1,0 +1,227 @@
+#include "uikit/CALayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/RunLoop.h"
+#include "graphics/UIColor.h"
+#include "uikit/CAAnimation.h"
+#include "uikit/CAShapeLayer.h"
+#include "uikit/UIView.h"
+
+CALayer::CALayer() = default;
+
+CALayer::~CALayer() {
+  for (auto& sub : sublayers_) {
+    if (sub->superlayer_ == this) sub->superlayer_ = nullptr;
+  }
+  for (auto& [key, running] : animations_) {
+    if (running.timer) running.timer->invalidate();
+  }
+}
+
+std::shared_ptr<CALayer> CALayer::layer() { return std::make_shared<CALayer>(); }
+
+// ---------------------------------------------------------------- geometry
+
+CGRect CALayer::frame() const { return view_ ? view_->frame() : frame_; }
+
+void CALayer::setFrame(const CGRect& frame) {
+  if (view_) {
+    view_->setFrame(frame);
+  } else {
+    frame_ = frame;
+  }
+}
+
+CGRect CALayer::bounds() const {
+  if (view_) return view_->bounds();
+  return CGRectMake(0, 0, frame_.size.width, frame_.size.height);
+}
+
+void CALayer::setBounds(const CGRect& bounds) {
+  if (view_) {
+    view_->setBounds(bounds);
+    return;
+  }
+  const CGPoint p = position();
+  frame_ = CGRectMake(p.x - bounds.size.width / 2, p.y - bounds.size.height / 2, bounds.size.width,
+                      bounds.size.height);
+}
+
+CGPoint CALayer::position() const {
+  if (view_) return view_->center();
+  return {CGRectGetMidX(frame_), CGRectGetMidY(frame_)};
+}
+
+void CALayer::setPosition(const CGPoint& position) {
+  if (view_) {
+    view_->setCenter(position);
+    return;
+  }
+  frame_.origin = {position.x - frame_.size.width / 2, position.y - frame_.size.height / 2};
+}
+
+CATransform3D CALayer::transform() const {
+  if (view_) return CATransform3DMakeAffineTransform(view_->transform());
+  return transform_;
+}
+
+void CALayer::setTransform(const CATransform3D& transform) {
+  if (view_) {
+    view_->setTransform(CATransform3DGetAffineTransform(transform));
+  } else {
+    transform_ = transform;
+  }
+}
+
+// ---------------------------------------------------------------- appearance
+
+double CALayer::opacity() const { return view_ ? view_->alpha() : opacity_; }
+void CALayer::setOpacity(double opacity) {
+  if (view_) {
+    view_->setAlpha(opacity);
+  } else {
+    opacity_ = std::clamp(opacity, 0.0, 1.0);
+  }
+}
+
+bool CALayer::isHidden() const { return view_ ? view_->isHidden() : hidden_; }
+void CALayer::setHidden(bool hidden) {
+  if (view_) {
+    view_->setHidden(hidden);
+  } else {
+    hidden_ = hidden;
+  }
+}
+
+std::shared_ptr<UIColor> CALayer::backgroundColor() const {
+  return view_ ? view_->backgroundColor() : backgroundColor_;
+}
+void CALayer::setBackgroundColor(std::shared_ptr<UIColor> color) {
+  if (view_) {
+    view_->setBackgroundColor(std::move(color));
+  } else {
+    backgroundColor_ = std::move(color);
+  }
+}
+
+bool CALayer::masksToBounds() const { return view_ ? view_->clipsToBounds() : masksToBounds_; }
+void CALayer::setMasksToBounds(bool masks) {
+  if (view_) {
+    view_->setClipsToBounds(masks);
+  } else {
+    masksToBounds_ = masks;
+  }
+}
+
+// ---------------------------------------------------------------- sublayers
+
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer_atIndex(layer, sublayers_.size()); }
+
+void CALayer::insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std::size_t index) {
+  if (!layer || layer.get() == this) return;
+  auto keep = layer;
+  if (layer->superlayer_) layer->removeFromSuperlayer();
+  index = std::min(index, sublayers_.size());
+  sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
+  layer->superlayer_ = this;
+}
+
+void CALayer::insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
+  if (!layer) return;
+  auto keep = layer;
+  if (layer->superlayer_) layer->removeFromSuperlayer();
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  insertSublayer_atIndex(layer, it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin()));
+}
+
+void CALayer::insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
+  if (!layer) return;
+  auto keep = layer;
+  if (layer->superlayer_) layer->removeFromSuperlayer();
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  insertSublayer_atIndex(layer, it == sublayers_.end() ? sublayers_.size()
+                                                       : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+}
+
+void CALayer::removeFromSuperlayer() {
+  CALayer* parent = superlayer_;
+  if (!parent) return;
+  superlayer_ = nullptr;
+  auto& list = parent->sublayers_;
+  auto it = std::find_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; });
+  if (it != list.end()) {
+    auto keep = *it;  // the parent may hold the last reference
+    list.erase(it);
+  }
+}
+
+// ---------------------------------------------------------------- animations
+
+void CALayer::addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation, const std::string& key) {
+  if (!animation) return;
+  std::string k = key.empty() ? "animation-" + std::to_string(nextAnimationId_++) : key;
+  if (animations_.count(k)) removeAnimationForKey(k);
+  Running running{animation, nullptr};
+  const double total = animation->totalDuration();
+  std::weak_ptr<CALayer> weak = std::static_pointer_cast<CALayer>(shared_from_this());
+  const CAAnimation* identity = animation.get();
+  if (std::isfinite(total)) {
+    running.timer = RunLoop::main().dispatchAfter(total, [weak, k, identity] {
+      if (auto self = weak.lock()) self->animationEnded(k, identity);
+    });
+  }
+  animations_[k] = std::move(running);
+  animationOrder_.push_back(k);
+  if (auto delegate = animation->delegate()) {
+    RunLoop::main().post([delegate, animation] { delegate->animationDidStart(animation); });
+  }
+}
+
+void CALayer::animationEnded(const std::string& key, const CAAnimation* animation) {
+  auto it = animations_.find(key);
+  if (it == animations_.end() || it->second.animation.get() != animation) return;
+  auto finished = it->second.animation;
+  if (finished->isRemovedOnCompletion()) {
+    animations_.erase(it);
+    animationOrder_.erase(std::remove(animationOrder_.begin(), animationOrder_.end(), key), animationOrder_.end());
+  } else {
+    it->second.timer = nullptr;
+  }
+  if (auto delegate = finished->delegate()) delegate->animationDidStop_finished(finished, true);
+}
+
+void CALayer::removeAnimationForKey(const std::string& key) {
+  auto it = animations_.find(key);
+  if (it == animations_.end()) return;
+  auto running = std::move(it->second);
+  animations_.erase(it);
+  animationOrder_.erase(std::remove(animationOrder_.begin(), animationOrder_.end(), key), animationOrder_.end());
+  const bool wasRunning = running.timer != nullptr || !std::isfinite(running.animation->totalDuration());
+  if (running.timer) running.timer->invalidate();
+  if (wasRunning) {
+    if (auto delegate = running.animation->delegate()) {
+      auto animation = running.animation;
+      RunLoop::main().post([delegate, animation] { delegate->animationDidStop_finished(animation, false); });
+    }
+  }
+}
+
+void CALayer::removeAllAnimations() {
+  auto keys = animationOrder_;
+  for (const auto& k : keys) removeAnimationForKey(k);
+}
+
+std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const {
+  auto it = animations_.find(key);
+  return it == animations_.end() ? nullptr : it->second.animation;
+}
+
+std::vector<std::string> CALayer::animationKeys() const { return animationOrder_; }
+
+// ---------------------------------------------------------------- shape layer
+
+CAShapeLayer::CAShapeLayer() : fillColor_(UIColor::blackColor()) {}
+
+std::shared_ptr<CAShapeLayer> CAShapeLayer::layer() { return std::make_shared<CAShapeLayer>(); }

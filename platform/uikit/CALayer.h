@@ -1,0 +1,154 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/NSObject.h"
+#include "graphics/CGGeometry.h"
+#include "uikit/CATransform3D.h"
+
+class CAAnimation;
+class NSTimer;
+class UIBezierPath;
+class UIColor;
+class UIImage;
+class UIView;
+
+// A layer: the drawing state of a rectangle (corner radius, border, shadow,
+// contents image) and the layers laid over it.
+//
+// Every view has one layer (UIView::layer()); such a view-backed layer shares
+// its frame, bounds, transform, opacity, hidden state, background colour and
+// masking with its view, so setting either side changes both. Standalone
+// layers (badges, shapes, previews) keep their own values. sublayers() lists
+// only the standalone layers added to a layer; a view's subviews are drawn
+// from the view tree, above the standalone sublayers of its layer.
+class CALayer : public NSObject {
+ public:
+  CALayer();
+  ~CALayer() override;
+  static std::shared_ptr<CALayer> layer();
+
+  // --- Geometry (in the superlayer's coordinates) ---
+  CGRect frame() const;
+  void setFrame(const CGRect& frame);
+  CGRect bounds() const;
+  void setBounds(const CGRect& bounds);
+  // The centre of the frame (the anchor point is always the middle).
+  CGPoint position() const;
+  void setPosition(const CGPoint& position);
+  CATransform3D transform() const;
+  void setTransform(const CATransform3D& transform);
+  double zPosition() const { return zPosition_; }
+  void setZPosition(double z) { zPosition_ = z; }
+
+  // --- Appearance ---
+  double opacity() const;
+  void setOpacity(double opacity);
+  bool isHidden() const;
+  void setHidden(bool hidden);
+  std::shared_ptr<UIColor> backgroundColor() const;
+  void setBackgroundColor(std::shared_ptr<UIColor> color);
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double radius) { cornerRadius_ = radius; }
+  bool masksToBounds() const;
+  void setMasksToBounds(bool masks);
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double width) { borderWidth_ = width; }
+  // Default black.
+  const std::shared_ptr<UIColor>& borderColor() const { return borderColor_; }
+  void setBorderColor(std::shared_ptr<UIColor> color) { borderColor_ = std::move(color); }
+  // An image drawn stretched over the bounds (contentsGravity "resize").
+  const std::shared_ptr<UIImage>& contents() const { return contents_; }
+  void setContents(std::shared_ptr<UIImage> image) { contents_ = std::move(image); }
+  const std::string& contentsGravity() const { return contentsGravity_; }
+  void setContentsGravity(std::string gravity) { contentsGravity_ = std::move(gravity); }
+  double contentsScale() const { return contentsScale_; }
+  void setContentsScale(double scale) { contentsScale_ = scale; }
+
+  // --- Shadow (default black, opacity 0, offset (0, -3), radius 3) ---
+  const std::shared_ptr<UIColor>& shadowColor() const { return shadowColor_; }
+  void setShadowColor(std::shared_ptr<UIColor> color) { shadowColor_ = std::move(color); }
+  double shadowOpacity() const { return shadowOpacity_; }
+  void setShadowOpacity(double opacity) { shadowOpacity_ = opacity; }
+  CGSize shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(const CGSize& offset) { shadowOffset_ = offset; }
+  double shadowRadius() const { return shadowRadius_; }
+  void setShadowRadius(double radius) { shadowRadius_ = radius; }
+  const std::shared_ptr<UIBezierPath>& shadowPath() const { return shadowPath_; }
+  void setShadowPath(std::shared_ptr<UIBezierPath> path) { shadowPath_ = std::move(path); }
+  bool shouldRasterize() const { return shouldRasterize_; }
+  void setShouldRasterize(bool v) { shouldRasterize_ = v; }
+  double rasterizationScale() const { return rasterizationScale_; }
+  void setRasterizationScale(double s) { rasterizationScale_ = s; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  // --- Standalone sublayers ---
+  const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
+  // Adds on top; a layer that already has a superlayer leaves it first.
+  void addSublayer(const std::shared_ptr<CALayer>& layer);
+  void insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std::size_t index);
+  void insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
+  void insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
+  void removeFromSuperlayer();
+  CALayer* superlayer() const { return superlayer_; }
+
+  // --- Animations ---
+  // Adds an animation under a key (an empty key makes a key of its own; an
+  // existing key's animation is replaced and stops unfinished).
+  void addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation, const std::string& key = "");
+  void removeAnimationForKey(const std::string& key);
+  void removeAllAnimations();
+  std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
+  std::vector<std::string> animationKeys() const;
+
+  // The view this layer belongs to, or nullptr for a standalone layer.
+  UIView* delegateView() const { return view_; }
+
+  // Used by UIView: binds the layer to its view.
+  void bindToView(UIView* view) { view_ = view; }
+
+ private:
+  void animationEnded(const std::string& key, const CAAnimation* animation);
+
+  UIView* view_ = nullptr;
+  CALayer* superlayer_ = nullptr;
+  std::vector<std::shared_ptr<CALayer>> sublayers_;
+
+  // Standalone values (a view-backed layer reads and writes its view instead).
+  CGRect frame_{};
+  CATransform3D transform_ = CATransform3DIdentity;
+  double opacity_ = 1;
+  bool hidden_ = false;
+  std::shared_ptr<UIColor> backgroundColor_;
+  bool masksToBounds_ = false;
+
+  double zPosition_ = 0;
+  double cornerRadius_ = 0;
+  double borderWidth_ = 0;
+  std::shared_ptr<UIColor> borderColor_;
+  std::shared_ptr<UIImage> contents_;
+  std::string contentsGravity_ = "resize";
+  double contentsScale_ = 1;
+  std::shared_ptr<UIColor> shadowColor_;
+  double shadowOpacity_ = 0;
+  CGSize shadowOffset_{0, -3};
+  double shadowRadius_ = 3;
+  std::shared_ptr<UIBezierPath> shadowPath_;
+  bool shouldRasterize_ = false;
+  double rasterizationScale_ = 1;
+  std::string name_;
+
+  struct Running {
+    std::shared_ptr<CAAnimation> animation;
+    std::shared_ptr<NSTimer> timer;
+  };
+  std::map<std::string, Running> animations_;
+  std::vector<std::string> animationOrder_;
+  unsigned long nextAnimationId_ = 1;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "foundation/NSObject.h"
+
+enum UIUserInterfaceIdiom {
+  UIUserInterfaceIdiomPhone = 0,
+  UIUserInterfaceIdiomPad = 1,
+};
+
+enum UIDeviceOrientation {
+  UIDeviceOrientationUnknown = 0,
+  UIDeviceOrientationPortrait = 1,
+  UIDeviceOrientationPortraitUpsideDown = 2,
+  UIDeviceOrientationLandscapeLeft = 3,
+  UIDeviceOrientationLandscapeRight = 4,
+};
+
+// The phone the application runs on: a phone with system "7.0" that supports
+// multitasking (both settable for tests).
+class UIDevice : public NSObject {
+ public:
+  static std::shared_ptr<UIDevice> currentDevice();
+
+  const std::string& systemVersion() const { return systemVersion_; }
+  std::string systemName() const { return "iPhone OS"; }
+  std::string model() const { return "iPhone"; }
+  std::string name() const { return "Orbenta"; }
+  UIUserInterfaceIdiom userInterfaceIdiom() const { return UIUserInterfaceIdiomPhone; }
+  UIDeviceOrientation orientation() const { return UIDeviceOrientationPortrait; }
+  bool isMultitaskingSupported() const { return multitasking_; }
+
+  void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
+  void setMultitaskingSupported(bool supported) { multitasking_ = supported; }
+  // Back to system "7.0" with multitasking.
+  void resetForTesting();
+
+ private:
+  std::string systemVersion_ = "7.0";
+  bool multitasking_ = true;
+};

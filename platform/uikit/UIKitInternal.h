@@ -1,0 +1,37 @@
+#pragma once
+
+// Helpers shared by the UI platform's sources; not part of its public API.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "foundation/NSObject.h"
+
+namespace uikit_internal {
+
+// A shared pointer to an object the caller knows is alive. When the object is
+// owned by a shared_ptr this is a real (owning) reference; while the object is
+// still being constructed (no owner yet) it is a non-owning pointer, so back
+// links (superview, parent controller) also work from constructors.
+template <class T>
+std::shared_ptr<T> sharedOrAlias(T* object) {
+  if (!object) return nullptr;
+  if (auto owned = object->weak_from_this().lock()) {
+    if (auto typed = std::dynamic_pointer_cast<T>(owned)) return typed;
+  }
+  return std::shared_ptr<T>(std::shared_ptr<T>(), object);
+}
+
+template <class T>
+std::shared_ptr<const T> sharedOrAlias(const T* object) {
+  return sharedOrAlias(const_cast<T*>(object));
+}
+
+// Forgets pending layouts and animations (the run loop dropped their work).
+void resetViewStateForTesting();
+
+// The demangled dynamic class name of an object ("UILabel").
+std::string className(const NSObject& object);
+
+}  // namespace uikit_internal

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/NSObject.h"
+#include "graphics/CGGeometry.h"
+
+class UIView;
+class UIWindow;
+
+enum UITouchPhase {
+  UITouchPhaseBegan = 0,
+  UITouchPhaseMoved = 1,
+  UITouchPhaseStationary = 2,
+  UITouchPhaseEnded = 3,
+  UITouchPhaseCancelled = 4,
+};
+
+// One finger on the screen: where it is (in its window's coordinates), the
+// view it began in and its phase. Made by the window when a touch begins.
+class UITouch : public NSObject {
+ public:
+  UITouch(const std::shared_ptr<UIWindow>& window, const std::shared_ptr<UIView>& view, CGPoint windowPoint,
+          double timestamp);
+
+  // The location in a view's coordinates; nullptr gives window coordinates.
+  CGPoint locationInView(const std::shared_ptr<UIView>& view) const;
+  CGPoint previousLocationInView(const std::shared_ptr<UIView>& view) const;
+  UITouchPhase phase() const { return phase_; }
+  int tapCount() const { return tapCount_; }
+  double timestamp() const { return timestamp_; }
+  // The view the touch began in (the hit-test view), and its window.
+  std::shared_ptr<UIView> view() const { return view_.lock(); }
+  std::shared_ptr<UIWindow> window() const { return window_.lock(); }
+
+  // Moves the touch (window coordinates) and sets its phase; used by the window.
+  void update(CGPoint windowPoint, UITouchPhase phase, double timestamp);
+  void setPhase(UITouchPhase phase) { phase_ = phase; }
+
+ private:
+  std::weak_ptr<UIWindow> window_;
+  std::weak_ptr<UIView> view_;
+  CGPoint location_;
+  CGPoint previous_;
+  UITouchPhase phase_ = UITouchPhaseBegan;
+  int tapCount_ = 1;
+  double timestamp_ = 0;
+};
+
+// The touches of one event.
+using UITouchSet = std::vector<std::shared_ptr<UITouch>>;

@@ -1,0 +1,207 @@
+#include "uikit/UIWindow.h"
+
+#include <algorithm>
+
+#include "foundation/RunLoop.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIControl.h"
+#include "uikit/UIEvent.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIKitInternal.h"
+#include "uikit/UITapGestureRecognizer.h"
+#include "uikit/UITouch.h"
+#include "uikit/UIViewController.h"
+
+struct UIWindow::TouchState {
+  std::shared_ptr<UITouch> touch;
+  std::shared_ptr<UIEvent> event;
+  std::shared_ptr<UIView> view;
+  std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
+  bool viewCancelled = false;
+};
+
+UIWindow::UIWindow() { UIView::setHidden(true); }
+
+UIWindow::UIWindow(const CGRect& frame) : UIView(frame) { UIView::setHidden(true); }
+
+UIWindow::~UIWindow() = default;
+
+void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+  if (controller == root_) return;
+  auto keepSelf = weak_from_this().lock();
+  const bool visible = !isHidden();
+  auto old = root_;
+  if (old) {
+    if (visible) old->beginAppearanceTransition_animated(false, false);
+    if (auto view = old->viewIfLoaded(); view && view->superviewPtr() == this) view->removeFromSuperview();
+    if (visible) old->endAppearanceTransition();
+  }
+  root_ = std::move(controller);
+  if (root_) {
+    auto view = root_->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    insertSubview_atIndex(view, 0);
+    if (visible) {
+      root_->beginAppearanceTransition_animated(true, false);
+      root_->endAppearanceTransition();
+    }
+  }
+}
+
+void UIWindow::makeKeyAndVisible() {
+  makeKeyWindow();
+  setHidden(false);
+}
+
+void UIWindow::makeKeyWindow() {
+  auto self = std::dynamic_pointer_cast<UIWindow>(weak_from_this().lock());
+  if (!self) return;
+  UIApplication::sharedApplication()->windowBecameKey(self);
+}
+
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow().get() == this; }
+
+void UIWindow::setHidden(bool hidden) {
+  if (hidden == isHidden()) return;
+  auto keepSelf = weak_from_this().lock();
+  if (!hidden) {
+    if (auto self = std::dynamic_pointer_cast<UIWindow>(keepSelf)) {
+      UIApplication::sharedApplication()->registerWindow(self);
+    }
+  }
+  auto root = root_;
+  if (root) root->beginAppearanceTransition_animated(!hidden, false);
+  UIView::setHidden(hidden);
+  if (root) root->endAppearanceTransition();
+}
+
+UIResponder* UIWindow::nextResponder() const { return UIApplication::sharedApplication().get(); }
+
+// ---------------------------------------------------------------- touches
+
+std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
+  auto self = std::dynamic_pointer_cast<UIWindow>(weak_from_this().lock());
+  if (!self) return nullptr;
+  if (active_) cancelTouch(active_->touch);
+  layoutIfNeeded();
+  auto hit = hitTest_withEvent(point, nullptr);
+  if (!hit) return nullptr;
+  const double now = RunLoop::main().now();
+  auto state = std::make_shared<TouchState>();
+  state->touch = std::make_shared<UITouch>(self, hit, point, now);
+  state->event = std::make_shared<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now, UITouchSet{state->touch});
+  state->view = hit;
+
+  // Recognizers from the hit view up; a tap recognizer above a control does
+  // not take the control's touch.
+  bool controlBelow = false;
+  for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
+    for (const auto& r : v->gestureRecognizers()) {
+      if (!r->isEnabled()) continue;
+      if (controlBelow && dynamic_cast<UITapGestureRecognizer*>(r.get())) continue;
+      if (auto d = r->delegate(); d && !d->gestureRecognizer_shouldReceiveTouch(r, state->touch)) continue;
+      state->recognizers.push_back(r);
+    }
+    if (auto* control = dynamic_cast<UIControl*>(v); control && control->isEnabled()) controlBelow = true;
+  }
+  active_ = state;
+  std::weak_ptr<UIWindow> weakSelf = self;
+  for (auto& r : state->recognizers) {
+    r->reset();
+    r->setRecognizeHook([weakSelf](UIGestureRecognizer& recognizer) {
+      if (auto window = weakSelf.lock()) window->recognizerDidRecognize(recognizer);
+    });
+  }
+  const UITouchSet touches{state->touch};
+  for (auto& r : state->recognizers) {
+    if (r->state() == UIGestureRecognizerStatePossible) r->touchesBegan_withEvent(touches, state->event);
+  }
+  if (!state->viewCancelled) hit->touchesBegan_withEvent(touches, state->event);
+  return state->touch;
+}
+
+void UIWindow::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
+  auto state = active_;
+  if (!state) return;
+  auto self = std::static_pointer_cast<UIGestureRecognizer>(recognizer.shared_from_this());
+  for (auto& other : state->recognizers) {
+    if (other.get() == &recognizer) continue;
+    auto d = recognizer.delegate();
+    const bool together = d && d->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(self, other);
+    if (!together) other->fail();
+  }
+  if (recognizer.cancelsTouchesInView() && !state->viewCancelled) {
+    state->viewCancelled = true;
+    state->touch->setPhase(UITouchPhaseCancelled);
+    state->view->touchesCancelled_withEvent({state->touch}, state->event);
+  }
+}
+
+void UIWindow::moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& point) {
+  auto state = active_;
+  if (!state || state->touch != touch) return;
+  auto keepSelf = weak_from_this().lock();
+  touch->update(point, UITouchPhaseMoved, RunLoop::main().now());
+  const UITouchSet touches{touch};
+  for (auto& r : state->recognizers) {
+    const auto s = r->state();
+    if (s == UIGestureRecognizerStatePossible || s == UIGestureRecognizerStateBegan ||
+        s == UIGestureRecognizerStateChanged) {
+      r->touchesMoved_withEvent(touches, state->event);
+    }
+  }
+  if (!state->viewCancelled) {
+    touch->setPhase(UITouchPhaseMoved);
+    state->view->touchesMoved_withEvent(touches, state->event);
+  }
+}
+
+void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
+  auto state = active_;
+  if (!state || state->touch != touch) return;
+  auto keepSelf = weak_from_this().lock();
+  touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
+  const UITouchSet touches{touch};
+  for (auto& r : state->recognizers) {
+    const auto s = r->state();
+    if (s == UIGestureRecognizerStatePossible || s == UIGestureRecognizerStateBegan ||
+        s == UIGestureRecognizerStateChanged) {
+      r->touchesEnded_withEvent(touches, state->event);
+    }
+  }
+  if (!state->viewCancelled) {
+    touch->setPhase(UITouchPhaseEnded);
+    state->view->touchesEnded_withEvent(touches, state->event);
+  }
+  finishTouch();
+}
+
+void UIWindow::cancelTouch(const std::shared_ptr<UITouch>& touch) {
+  auto state = active_;
+  if (!state || state->touch != touch) return;
+  auto keepSelf = weak_from_this().lock();
+  touch->setPhase(UITouchPhaseCancelled);
+  const UITouchSet touches{touch};
+  for (auto& r : state->recognizers) r->touchesCancelled_withEvent(touches, state->event);
+  if (!state->viewCancelled) {
+    state->viewCancelled = true;
+    state->view->touchesCancelled_withEvent(touches, state->event);
+  }
+  finishTouch();
+}
+
+void UIWindow::finishTouch() {
+  auto state = active_;
+  active_ = nullptr;
+  if (!state) return;
+  for (auto& r : state->recognizers) r->reset();
+}
+
+std::shared_ptr<UIView> UIWindow::tapAtPoint(const CGPoint& point) {
+  auto touch = beginTouchAtPoint(point);
+  if (!touch) return nullptr;
+  auto view = touch->view();
+  endTouch(touch);
+  return view;
+}
