@@ -284,8 +284,8 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   // Only absolute http and https URLs go out (libcurl would guess a scheme
   // for a text without one).
   auto url = NSURL::URLWithString(request.URLString);
+  if (url && url->scheme() && !url->isHTTPURL()) return fail(NSURLErrorUnsupportedURL, "unsupported URL");
   if (!url || !url->host() || url->host()->empty()) return fail(NSURLErrorBadURL, "bad URL");
-  if (!url->isHTTPURL()) return fail(NSURLErrorUnsupportedURL, "unsupported URL");
 
   if (outputFilePath) {
     transfer->file.reset(std::fopen(outputFilePath->c_str(), "wb"));

@@ -27,18 +27,18 @@ std::string HTTPRequestSerializer::queryStringFromParameters(const HTTPParameter
 std::optional<HTTPRequest> HTTPRequestSerializer::baseRequest(const std::string& method, const std::string& URLString,
                                                               std::shared_ptr<NSError>* error) const {
   auto url = NSURL::URLWithString(URLString);
-  if (!url || !url->scheme() || !url->host() || url->host()->empty()) {
-    if (error) {
-      *error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
-                                        {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
-    }
-    return std::nullopt;
-  }
-  if (!url->isHTTPURL()) {
+  if (url && url->scheme() && !url->isHTTPURL()) {
     if (error) {
       *error = NSError::errorWithDomain(
           NSURLErrorDomain, NSURLErrorUnsupportedURL,
           {{NSLocalizedDescriptionKey, "unsupported URL"}, {"NSErrorFailingURLStringKey", URLString}});
+    }
+    return std::nullopt;
+  }
+  if (!url || !url->scheme() || !url->host() || url->host()->empty()) {
+    if (error) {
+      *error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
+                                        {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
     }
     return std::nullopt;
   }

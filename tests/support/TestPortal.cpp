@@ -61,6 +61,9 @@ TestPortal::TestPortal() : server_(std::make_unique<httplib::Server>()) {
   server_->Delete(".*", handler);
   server_->Patch(".*", handler);
   server_->Options(".*", handler);
+  // Idle keep-alive connections close after a moment, so that stopping the
+  // server never waits for the client's connection cache.
+  server_->set_keep_alive_timeout(0);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("TestPortal: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -110,7 +113,7 @@ void TestPortal::replyBinary(std::string_view path, std::string bytes, std::stri
 }
 
 void TestPortal::redirect(std::string_view path, std::string location, int status) {
-  if (location.rfind("http", 0) != 0) location = url(location);
+  if (!location.empty() && location.front() == '/') location = url(location);
   reply(path, Reply{status, "text/html", "moved", {{"Location", std::move(location)}}});
 }
 

@@ -91,7 +91,7 @@ class TestPortal {
                    std::string contentType = "text/html");
   // Bytes for a download ("application/octet-stream" by default).
   void replyBinary(std::string_view path, std::string bytes, std::string contentType = "application/octet-stream");
-  // A redirect to location (absolute URL, or a path of this portal).
+  // A redirect to location: an absolute URL, or a path ("/new") of this portal.
   void redirect(std::string_view path, std::string location, int status = 302);
   // Forgets the canned reply of a path (it answers 404 again).
   void removeReply(std::string_view path);

@@ -1,0 +1,179 @@
+#include "foundation/NSURL.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(NSURLTest, ParsesComponents) {
+  auto url = NSURL::URLWithString("http://user:pw@Example.com:8080/do/my%20api/a.php?id=5&x=%26#top");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->absoluteString(), "http://user:pw@Example.com:8080/do/my%20api/a.php?id=5&x=%26#top");
+  EXPECT_EQ(url->scheme(), "http");
+  EXPECT_EQ(url->host(), "Example.com");
+  EXPECT_EQ(url->port(), 8080);
+  EXPECT_EQ(url->user(), "user");
+  EXPECT_EQ(url->password(), "pw");
+  EXPECT_EQ(url->percentEncodedPath(), "/do/my%20api/a.php");
+  EXPECT_EQ(url->path(), "/do/my api/a.php");
+  EXPECT_EQ(url->query(), "id=5&x=%26");
+  EXPECT_EQ(url->fragment(), "top");
+  EXPECT_TRUE(url->isHTTPURL());
+
+  auto bare = NSURL::URLWithString("https://h");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->percentEncodedPath(), "");
+  EXPECT_FALSE(bare->query());
+  EXPECT_FALSE(bare->port());
+  EXPECT_TRUE(bare->isHTTPURL());
+
+  auto relative = NSURL::URLWithString("login.php");
+  ASSERT_TRUE(relative);
+  EXPECT_FALSE(relative->scheme());
+  EXPECT_FALSE(relative->isHTTPURL());
+}
+
+TEST(NSURLTest, RefusesTextsThatAreNotURLs) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"space", "http://h/a b"},
+      {"non-ASCII", "http://h/\xE6\x96\xB0\xE9\x97\xBB"},
+      {"incomplete escape", "http://h/a%2"},
+      {"bad escape", "http://h/a%zz"},
+      {"two fragments", "http://h/a#b#c"},
+      {"quote", "http://h/\"a\""},
+      {"port not a number", "http://h:80a/"},
+      {"bracket in path", "http://h/a[1]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(NSURL::URLWithString(c.text));
+  }
+  EXPECT_TRUE(NSURL::URLWithString("http://[::1]:8080/a"));
+}
+
+// The examples of RFC 3986, section 5.4, against its base.
+TEST(NSURLTest, ResolvesReferencesAgainstABase) {
+  auto base = NSURL::URLWithString("http://a/b/c/d;p?q");
+  ASSERT_TRUE(base);
+  struct Case {
+    const char* reference;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"g:h", "g:h"},
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"g#s", "http://a/b/c/g#s"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {";x", "http://a/b/c/;x"},
+      {"g;x", "http://a/b/c/g;x"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},
+      {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {".g", "http://a/b/c/.g"},
+      {"g..", "http://a/b/c/g.."},
+      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},
+      {"./g/.", "http://a/b/c/g/"},
+      {"g/./h", "http://a/b/c/g/h"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"g#s/../x", "http://a/b/c/g#s/../x"},
+      {"http:g", "http:g"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reference);
+    auto url = NSURL::URLWithString_relativeToURL(c.reference, base);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->absoluteString(), c.expected);
+    EXPECT_EQ(url->relativeString(), c.reference);
+    EXPECT_EQ(url->baseURL(), base);
+  }
+}
+
+TEST(NSURLTest, BaseURLGetsATrailingSlashWhenItsPathLacksOne) {
+  struct Case {
+    const char* base;
+    const char* expectedBase;
+    const char* resolvedLogin;  // "login.php" against the adjusted base
+  };
+  const Case cases[] = {
+      {"http://portal.example/do/myapi", "http://portal.example/do/myapi/", "http://portal.example/do/myapi/login.php"},
+      {"http://portal.example/do/myapi/", "http://portal.example/do/myapi/", "http://portal.example/do/myapi/login.php"},
+      {"http://portal.example", "http://portal.example", "http://portal.example/login.php"},
+      {"http://portal.example/", "http://portal.example/", "http://portal.example/login.php"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    auto base = NSURL::baseURLWithTrailingSlash(NSURL::URLWithString(c.base));
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->absoluteString(), c.expectedBase);
+    EXPECT_EQ(NSURL::URLWithString_relativeToURL("login.php", base)->absoluteString(), c.resolvedLogin);
+  }
+  EXPECT_FALSE(NSURL::baseURLWithTrailingSlash(nullptr));
+  // Without the rule the last segment would be replaced.
+  EXPECT_EQ(NSURL::URLWithString_relativeToURL("login.php", NSURL::URLWithString("http://h/do/myapi"))->absoluteString(),
+            "http://h/do/login.php");
+}
+
+TEST(NSURLTest, PercentEncodesQueryComponents) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"letters and digits unchanged", "abcXYZ0189", "abcXYZ0189"},
+      {"unreserved marks unchanged", "-._~", "-._~"},
+      {"query delimiters", "a&b=c+d", "a%26b%3Dc%2Bd"},
+      {"space, slash, question, hash", "a b/c?d#e", "a%20b%2Fc%3Fd%23e"},
+      {"percent", "100%", "100%25"},
+      {"UTF-8 bytes", "\xE6\x96\xB0", "%E6%96%B0"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string encoded = NSURL::percentEncodeQueryComponent(c.text);
+    EXPECT_EQ(encoded, c.encoded);
+    EXPECT_EQ(NSURL::percentDecode(encoded), c.text);
+  }
+  EXPECT_EQ(NSURL::percentDecode("a+b", true), "a b");
+  EXPECT_EQ(NSURL::percentDecode("a+b"), "a+b");
+  EXPECT_EQ(NSURL::percentDecode("50%"), "50%");
+}
+
+TEST(NSURLTest, FileURLsRoundTripTheirPath) {
+  auto url = NSURL::fileURLWithPath("/tmp/a b/\xE6\x96\xB0.txt");
+  ASSERT_TRUE(url);
+  EXPECT_TRUE(url->isFileURL());
+  EXPECT_EQ(url->absoluteString(), "file:///tmp/a%20b/%E6%96%B0.txt");
+  EXPECT_EQ(url->path(), "/tmp/a b/\xE6\x96\xB0.txt");
+  EXPECT_FALSE(NSURL::fileURLWithPath("relative/path"));
+}
+
+}  // namespace

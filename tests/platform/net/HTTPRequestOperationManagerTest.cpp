@@ -1,0 +1,400 @@
+#include "net/HTTPRequestOperationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
+#include "foundation/Sandbox.h"
+#include "net/HTTPOperationQueue.h"
+#include "net/HTTPRequestOperation.h"
+#include "net/HTTPResponseSerializer.h"
+#include "net/JSONResponseSerializer.h"
+#include "support/OrbentaTest.h"
+#include "support/TestPortal.h"
+
+namespace {
+
+// What one request's callbacks delivered.
+struct Outcome {
+  int calls = 0;
+  bool offMainThread = false;
+  std::optional<nlohmann::json> object;  // the reply object, when there was one
+  std::shared_ptr<NSError> error;
+  std::shared_ptr<HTTPRequestOperation> operation;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+  int progressAfterCompletion = 0;
+
+  HTTPRequestOperation::Success success() {
+    return [this](const std::shared_ptr<HTTPRequestOperation>& op, const nlohmann::json* reply) {
+      ++calls;
+      offMainThread |= !RunLoop::main().isMainThread();
+      operation = op;
+      if (reply) object = *reply;
+    };
+  }
+  HTTPRequestOperation::Failure failure() {
+    return [this](const std::shared_ptr<HTTPRequestOperation>& op, const std::shared_ptr<NSError>& e) {
+      ++calls;
+      offMainThread |= !RunLoop::main().isMainThread();
+      operation = op;
+      error = e;
+    };
+  }
+  HTTPRequestOperation::Progress onProgress() {
+    return [this](std::uint64_t sent, std::uint64_t expected) {
+      offMainThread |= !RunLoop::main().isMainThread();
+      if (calls > 0) ++progressAfterCompletion;
+      progress.emplace_back(sent, expected);
+    };
+  }
+  bool done() const { return calls > 0; }
+};
+
+class HTTPRequestOperationManagerTest : public OrbentaTest {
+ protected:
+  std::shared_ptr<HTTPRequestOperationManager> makeManager(const std::string& base) {
+    return std::make_shared<HTTPRequestOperationManager>(NSURL::URLWithString(base));
+  }
+
+  TestPortal portal;
+};
+
+TEST_F(HTTPRequestOperationManagerTest, GetAndPostCarryTheirParametersWhereTheyBelong) {
+  portal.replyJSON("/api/items.php", R"({"status":1})", "application/json");
+  auto manager = makeManager(portal.url("api"));  // no trailing slash: the base rule adds it
+  Outcome get, post;
+  const HTTPParameters parameters{{"id", "5"}, {"q", "a b&c=d"}, {"\xE5\x90\x8D", "\xE5\x80\xBC"}};
+  manager->GET_parameters_success_failure("items.php", parameters, get.success(), get.failure());
+  ASSERT_TRUE(waitFor([&] { return get.done(); }));
+  manager->POST_parameters_success_failure("items.php", parameters, post.success(), post.failure());
+  ASSERT_TRUE(waitFor([&] { return post.done(); }));
+  EXPECT_FALSE(get.error);
+  EXPECT_FALSE(post.error);
+
+  auto requests = portal.requestsTo("/api/items.php");
+  ASSERT_EQ(requests.size(), 2u);
+  const auto& g = requests[0];
+  EXPECT_EQ(g.method, "GET");
+  EXPECT_EQ(g.query, (std::map<std::string, std::string>(parameters.begin(), parameters.end())));
+  EXPECT_EQ(g.queryString, "id=5&q=a%20b%26c%3Dd&%E5%90%8D=%E5%80%BC");
+  EXPECT_TRUE(g.body.empty());
+  const auto& p = requests[1];
+  EXPECT_EQ(p.method, "POST");
+  EXPECT_TRUE(p.queryString.empty());
+  EXPECT_EQ(p.form, (std::map<std::string, std::string>(parameters.begin(), parameters.end())));
+  EXPECT_EQ(p.header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_FALSE(p.header("Expect"));
+}
+
+TEST_F(HTTPRequestOperationManagerTest, JSONParserAcceptsContentTypesWithoutTheirParameters) {
+  struct Case {
+    const char* name;
+    std::optional<std::set<std::string>> accepted;  // nothing: the parser's defaults
+    const char* served;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"default application/json", std::nullopt, "application/json", true},
+      {"default text/json", std::nullopt, "text/json", true},
+      {"default text/javascript", std::nullopt, "text/javascript", true},
+      {"default refuses text/html", std::nullopt, "text/html", false},
+      {"replaced: text/html with charset", std::set<std::string>{"text/html", "text/json"}, "text/html; charset=utf-8", true},
+      {"replaced: case ignored", std::set<std::string>{"text/html"}, "Text/HTML", true},
+      {"replaced: application/json refused", std::set<std::string>{"text/html", "text/json"}, "application/json", false},
+      {"no content type refused", std::set<std::string>{"text/html"}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal.reply("/reply", TestPortal::Reply{200, c.served, R"({"status":1})", {}});
+    auto manager = makeManager(portal.rootURL());
+    if (c.accepted) manager->responseSerializer()->setAcceptableContentTypes(c.accepted);
+    Outcome outcome;
+    manager->GET_parameters_success_failure("reply", {}, outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    if (c.ok) {
+      EXPECT_FALSE(outcome.error);
+      ASSERT_TRUE(outcome.object);
+      EXPECT_EQ((*outcome.object)["status"], 1);
+    } else {
+      ASSERT_TRUE(outcome.error);
+      EXPECT_EQ(outcome.error->domain(), HTTPResponseSerializationErrorDomain);
+      EXPECT_EQ(outcome.error->code(), NSURLErrorCannotDecodeContentData);
+    }
+  }
+}
+
+TEST_F(HTTPRequestOperationManagerTest, RepliesBecomeObjectsOrErrors) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::string errorDomain;  // empty: success
+    long errorCode;
+    std::optional<nlohmann::json> object;
+  };
+  const Case cases[] = {
+      {"object", 200, R"({"status":"1","list":[]})", "", 0, nlohmann::json{{"status", "1"}, {"list", nlohmann::json::array()}}},
+      {"array at the top", 200, R"([1,2])", "", 0, nlohmann::json{1, 2}},
+      {"scalar at the top", 200, "7", "", 0, nlohmann::json(7)},
+      {"empty body", 200, "", "", 0, std::nullopt},
+      {"created", 201, R"({})", "", 0, nlohmann::json::object()},
+      {"invalid JSON", 200, "<html>oops</html>", NSCocoaErrorDomain, NSPropertyListReadCorruptError, std::nullopt},
+      {"not found", 404, R"({"status":1})", HTTPResponseSerializationErrorDomain, NSURLErrorBadServerResponse, std::nullopt},
+      {"server error", 500, "", HTTPResponseSerializationErrorDomain, NSURLErrorBadServerResponse, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal.replyJSON("/r", c.body, "text/json", c.status);
+    auto manager = makeManager(portal.rootURL());
+    Outcome outcome;
+    manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    settle(0.05);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.offMainThread);
+    if (c.errorDomain.empty()) {
+      EXPECT_FALSE(outcome.error);
+      EXPECT_EQ(outcome.object, c.object);
+    } else {
+      ASSERT_TRUE(outcome.error);
+      EXPECT_EQ(outcome.error->domain(), c.errorDomain);
+      EXPECT_EQ(outcome.error->code(), c.errorCode);
+      ASSERT_TRUE(outcome.operation);
+      EXPECT_EQ(outcome.operation->response()->statusCode, c.status);
+    }
+    if (c.status == 404) {
+      EXPECT_EQ(outcome.error->localizedDescription(), "Request failed: not found (404)");
+      ASSERT_TRUE(outcome.error->userInfoValue(HTTPResponseStatusCodeErrorKey));
+      EXPECT_EQ(*outcome.error->userInfoValue(HTTPResponseStatusCodeErrorKey), "404");
+    }
+  }
+}
+
+TEST_F(HTTPRequestOperationManagerTest, TransportFailuresUseTheURLLoadingCodes) {
+  portal.redirect("/to-file", "file:///etc/passwd");
+  portal.redirect("/loop", "/loop");
+  struct Case {
+    const char* name;
+    std::string URLString;
+    long code;
+  };
+  const Case cases[] = {
+      {"refused connection", TestPortal::closedPortURL() + "x", NSURLErrorCannotConnectToHost},
+      {"redirect to a file URL", portal.url("to-file"), NSURLErrorUnsupportedURL},
+      {"endless redirects", portal.url("loop"), -1007},
+  };
+  auto manager = makeManager("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome;
+    ASSERT_TRUE(manager->GET_parameters_success_failure(c.URLString, {}, outcome.success(), outcome.failure()));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error->code(), c.code);
+  }
+}
+
+TEST_F(HTTPRequestOperationManagerTest, FollowsHTTPRedirects) {
+  portal.redirect("/old", "/new", 301);
+  portal.replyJSON("/new", R"({"moved":true})", "text/json");
+  auto manager = makeManager(portal.rootURL());
+  Outcome outcome;
+  manager->GET_parameters_success_failure("old", {{"id", "1"}}, outcome.success(), outcome.failure());
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  ASSERT_FALSE(outcome.error);
+  EXPECT_EQ((*outcome.object)["moved"], true);
+  EXPECT_EQ(outcome.operation->response()->URLString, portal.url("new"));
+}
+
+TEST_F(HTTPRequestOperationManagerTest, URLsThatCannotBeSentFailOnTheMainQueueWithoutAnOperation) {
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* URLString;
+    long code;
+  };
+  const Case cases[] = {
+      {"not a URL", "", "http://h/a b", NSURLErrorBadURL},
+      {"relative without a base", "", "login.php", NSURLErrorBadURL},
+      {"file scheme", "", "file:///etc/passwd", NSURLErrorUnsupportedURL},
+      {"ftp scheme", "", "ftp://127.0.0.1/x", NSURLErrorUnsupportedURL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto manager = makeManager(c.base);
+    Outcome outcome;
+    EXPECT_FALSE(manager->GET_parameters_success_failure(c.URLString, {}, outcome.success(), outcome.failure()));
+    EXPECT_EQ(outcome.calls, 0);  // never inline
+    loop().runUntilIdle();
+    EXPECT_EQ(outcome.calls, 1);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error->code(), c.code);
+    EXPECT_FALSE(outcome.operation);
+  }
+}
+
+TEST_F(HTTPRequestOperationManagerTest, CancelAllEndsOnlyThisQueueEachRequestOnce) {
+  portal.hold("/slow");
+  portal.replyJSON("/slow", R"({"ok":1})", "text/json");
+  auto first = makeManager(portal.rootURL());
+  auto second = makeManager(portal.rootURL());
+  Outcome a1, a2, b;
+  first->GET_parameters_success_failure("slow", {{"n", "1"}}, a1.success(), a1.failure());
+  first->GET_parameters_success_failure("slow", {{"n", "2"}}, a2.success(), a2.failure());
+  second->GET_parameters_success_failure("slow", {{"n", "3"}}, b.success(), b.failure());
+  ASSERT_TRUE(portal.waitForRequests("/slow", 3));
+  EXPECT_EQ(first->operationQueue()->operationCount(), 2u);
+
+  first->operationQueue()->cancelAllOperations();
+  first->operationQueue()->cancelAllOperations();  // a second cancel changes nothing
+  EXPECT_EQ(a1.calls, 0);                          // delivered on the main queue, not inline
+  ASSERT_TRUE(waitFor([&] { return a1.done() && a2.done(); }));
+  for (const Outcome* outcome : {&a1, &a2}) {
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome->error->code(), NSURLErrorCancelled);
+    EXPECT_TRUE(outcome->operation->isCancelled());
+  }
+  EXPECT_EQ(first->operationQueue()->operationCount(), 0u);
+  EXPECT_FALSE(b.done());
+
+  portal.release("/slow");
+  ASSERT_TRUE(waitFor([&] { return b.done(); }));
+  settle();
+  EXPECT_FALSE(b.error);
+  EXPECT_EQ((*b.object)["ok"], 1);
+  EXPECT_EQ(a1.calls, 1);
+  EXPECT_EQ(a2.calls, 1);
+  EXPECT_EQ(b.calls, 1);
+  EXPECT_FALSE(a1.offMainThread || a2.offMainThread || b.offMainThread);
+}
+
+TEST_F(HTTPRequestOperationManagerTest, DestroyingAManagerCancelsItsRequests) {
+  portal.hold("/slow");
+  Outcome outcome;
+  std::weak_ptr<HTTPRequestOperation> operation;
+  {
+    auto manager = makeManager(portal.rootURL());
+    operation = manager->GET_parameters_success_failure("slow", {}, outcome.success(), outcome.failure());
+    ASSERT_TRUE(portal.waitForRequests("/slow"));
+  }
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->code(), NSURLErrorCancelled);
+  portal.release("/slow");
+  settle();
+  EXPECT_EQ(outcome.calls, 1);
+  outcome.operation.reset();
+  EXPECT_TRUE(operation.expired());
+}
+
+TEST_F(HTTPRequestOperationManagerTest, CancelAfterCompletionChangesNothing) {
+  portal.replyJSON("/r", R"({"a":1})", "text/json");
+  auto manager = makeManager(portal.rootURL());
+  Outcome outcome;
+  auto operation = manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  operation->cancel();
+  settle(0.05);
+  EXPECT_EQ(outcome.calls, 1);
+  EXPECT_FALSE(outcome.error);
+  EXPECT_TRUE(operation->isFinished());
+}
+
+TEST_F(HTTPRequestOperationManagerTest, MultipartUploadSendsTextAndFilePartsWithProgress) {
+  const std::string path = Sandbox::temporaryDirectory() + "/clip.mp4";
+  std::string bytes(3 * 1024 * 1024 + 7, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  portal.replyJSON("/upload.php", R"({"isOK":true})", "text/json");
+  auto manager = makeManager(portal.rootURL());
+  Outcome outcome;
+  std::shared_ptr<NSError> partError;
+  auto request = manager->requestSerializer()
+                     ->multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(
+                         "POST", portal.url("upload.php"), {{"uid", "42"}, {"title", "\xE6\x96\xB0 news"}},
+                         [&](HTTPMultipartFormData& form) {
+                           EXPECT_TRUE(form.appendPartWithFilePath_name_error(path, "onefile", &partError));
+                           EXPECT_FALSE(form.appendPartWithFilePath_name_error(path + ".missing", "x", &partError));
+                         });
+  ASSERT_TRUE(request);
+  ASSERT_TRUE(partError);
+  auto operation = manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure());
+  operation->setUploadProgressBlock(outcome.onProgress());
+  manager->operationQueue()->addOperation(operation);
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  settle(0.05);
+  ASSERT_FALSE(outcome.error);
+
+  auto received = portal.lastRequest("/upload.php");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->header("Content-Type").value_or("").rfind("multipart/form-data; boundary=", 0), 0u);
+  EXPECT_FALSE(received->header("Expect"));
+  ASSERT_EQ(received->parts.size(), 3u);
+  const auto* file = received->part("onefile");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->filename, "clip.mp4");
+  EXPECT_EQ(file->contentType, "video/mp4");
+  EXPECT_TRUE(file->bytes == bytes);
+  ASSERT_TRUE(received->part("uid"));
+  EXPECT_EQ(received->part("uid")->bytes, "42");
+  EXPECT_EQ(received->part("uid")->filename, "");
+  EXPECT_EQ(received->part("title")->bytes, "\xE6\x96\xB0 news");
+
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_FALSE(outcome.offMainThread);
+  EXPECT_EQ(outcome.progressAfterCompletion, 0);
+  for (std::size_t i = 1; i < outcome.progress.size(); ++i) {
+    EXPECT_GT(outcome.progress[i].first, outcome.progress[i - 1].first);
+  }
+  EXPECT_GT(outcome.progress.back().first, bytes.size());
+  EXPECT_EQ(outcome.progress.back().first, outcome.progress.back().second);
+}
+
+TEST_F(HTTPRequestOperationManagerTest, StreamsABodyIntoAFile) {
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i % 256);  // NUL bytes included
+  portal.replyBinary("/file.bin", bytes);
+  const std::string path = Sandbox::temporaryDirectory() + "/out.bin";
+  std::ofstream(path) << "an older, longer file that must be replaced entirely......................";
+  HTTPRequest request;
+  request.URLString = portal.url("file.bin");
+  auto operation = std::make_shared<HTTPRequestOperation>(request);
+  operation->setOutputFilePath(path);
+  Outcome outcome;
+  operation->setCompletionBlockWithSuccess_failure(outcome.success(), outcome.failure());
+  operation->start();
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  ASSERT_FALSE(outcome.error);
+  EXPECT_FALSE(outcome.object);  // plain handling: no reply object
+  EXPECT_TRUE(operation->responseData().empty());
+  std::string written;
+  ASSERT_TRUE(FileUtil::readFile(path, written));
+  EXPECT_TRUE(written == bytes);
+}
+
+TEST_F(HTTPRequestOperationManagerTest, ARequestThatReceivesNothingTimesOut) {
+  portal.hold("/silent");
+  auto manager = makeManager(portal.rootURL());
+  manager->requestSerializer()->setTimeoutInterval(1);
+  Outcome outcome;
+  manager->GET_parameters_success_failure("silent", {}, outcome.success(), outcome.failure());
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 10));
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
+  EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
+  EXPECT_EQ(HTTPRequest().timeoutInterval, 60.0);
+  EXPECT_EQ(HTTPRequestSerializer().timeoutInterval(), 60.0);
+}
+
+}  // namespace
