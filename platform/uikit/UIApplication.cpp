@@ -230,6 +230,7 @@ void UIApplication::resetForTesting() {
   UIKeyboard::resetForTesting();
   UIResponder::clearFirstResponderForTesting();
   uikit_internal::resetViewStateForTesting();
+  uikit_internal::resetScrollStateForTesting();
 }
 
 // ---------------------------------------------------------------- main

@@ -30,6 +30,8 @@ std::shared_ptr<const T> sharedOrAlias(const T* object) {
 
 // Forgets pending layouts and animations (the run loop dropped their work).
 void resetViewStateForTesting();
+// Forgets the scroll views holding the run loop in its tracking mode.
+void resetScrollStateForTesting();
 
 // The demangled dynamic class name of an object ("UILabel").
 std::string className(const NSObject& object);

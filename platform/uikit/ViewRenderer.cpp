@@ -10,7 +10,11 @@
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/CAShapeLayer.h"
+#include "graphics/UIFont.h"
+#include "uikit/NSAttributedString.h"
 #include "uikit/UIBezierPath.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UIView.h"
 
 namespace {
@@ -242,7 +246,77 @@ void drawCustom(UIView& view, cairo_t* cr) {
   cairo_restore(cr);
 }
 
+// Where an image of `size` goes in `bounds` for a content mode.
+CGRect placeImage(const CGSize& size, const CGRect& bounds, UIViewContentMode mode) {
+  const double bw = bounds.size.width, bh = bounds.size.height;
+  const double sw = size.width, sh = size.height;
+  const double left = bounds.origin.x, top = bounds.origin.y;
+  const double midX = left + (bw - sw) / 2, midY = top + (bh - sh) / 2;
+  const double right = left + bw - sw, bottom = top + bh - sh;
+  switch (mode) {
+    case UIViewContentModeScaleAspectFit:
+    case UIViewContentModeScaleAspectFill: {
+      if (sw <= 0 || sh <= 0) return bounds;
+      const double fx = bw / sw, fy = bh / sh;
+      const double f = mode == UIViewContentModeScaleAspectFit ? std::min(fx, fy) : std::max(fx, fy);
+      return CGRectMake(left + (bw - sw * f) / 2, top + (bh - sh * f) / 2, sw * f, sh * f);
+    }
+    case UIViewContentModeCenter: return CGRectMake(midX, midY, sw, sh);
+    case UIViewContentModeTop: return CGRectMake(midX, top, sw, sh);
+    case UIViewContentModeBottom: return CGRectMake(midX, bottom, sw, sh);
+    case UIViewContentModeLeft: return CGRectMake(left, midY, sw, sh);
+    case UIViewContentModeRight: return CGRectMake(right, midY, sw, sh);
+    case UIViewContentModeTopLeft: return CGRectMake(left, top, sw, sh);
+    case UIViewContentModeTopRight: return CGRectMake(right, top, sw, sh);
+    case UIViewContentModeBottomLeft: return CGRectMake(left, bottom, sw, sh);
+    case UIViewContentModeBottomRight: return CGRectMake(right, bottom, sw, sh);
+    default: return bounds;  // scale to fill, redraw
+  }
+}
+
+void drawImageView(const UIImageView& view, cairo_t* cr) {
+  const auto image = view.displayedImage();
+  if (!image) return;
+  const CGRect rect = placeImage(image->size(), view.bounds(), view.contentMode());
+  CGContext context(cr);
+  context.drawUIImage(*image, rect, 1.0, view.tintColor());
+}
+
+// A text drawn in a rectangle as the label lays it out.
+void drawLabelText(cairo_t* cr, const std::string& text, const CGRect& rect, TextStyle style,
+                   const std::shared_ptr<UIColor>& color, const std::shared_ptr<UIColor>& shadowColor,
+                   CGSize shadowOffset) {
+  if (text.empty() || rect.size.width <= 0 || rect.size.height <= 0) return;
+  style.maxWidth = rect.size.width;
+  CGContext context(cr);
+  if (shadowColor && shadowColor->alpha() > 0)
+    context.drawText(text, CGRectOffset(rect, shadowOffset.width, shadowOffset.height), style, shadowColor);
+  context.drawText(text, rect, style, color);
+}
+
+void drawLabel(const UILabel& label, cairo_t* cr) {
+  if (label.text().empty()) return;
+  TextStyle style;
+  style.font = label.font();
+  style.numberOfLines = int(std::max(0L, label.numberOfLines()));
+  style.lineBreakMode = label.lineBreakMode();
+  style.alignment = label.textAlignment();
+  style.lineSpacing = label.lineSpacing();
+  auto color = label.currentTextColor();
+  // An attributed text shows in the font and colour of its first run, when set.
+  if (const auto& attributed = label.attributedText(); attributed && !attributed->runs().empty()) {
+    const NSAttributes& first = attributed->runs().front().attributes;
+    if (first.font) style.font = first.font;
+    if (first.foregroundColor) color = first.foregroundColor;
+  }
+  const CGRect rect = label.textRectForBounds_limitedToNumberOfLines(label.bounds(), label.numberOfLines());
+  drawLabelText(cr, label.text(), rect, style, color ? color : UIColor::blackColor(), label.shadowColor(),
+                label.shadowOffset());
+}
+
 void drawOwnContent(UIView& view, cairo_t* cr) {
+  if (auto* imageView = dynamic_cast<UIImageView*>(&view)) drawImageView(*imageView, cr);
+  else if (auto* label = dynamic_cast<UILabel*>(&view)) drawLabel(*label, cr);
   drawCustom(view, cr);
 }
 

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "foundation/Subscription.h"
+#include "uikit/UIView.h"
+
+class UIScrollView;
+
+// Hears a scroll view scroll. Every method is optional.
+class UIScrollViewDelegate {
+ public:
+  virtual ~UIScrollViewDelegate() = default;
+  virtual void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& scrollView) {}
+  virtual void scrollViewWillBeginDragging(const std::shared_ptr<UIScrollView>& scrollView) {}
+  // The target offset may be changed through the pointer.
+  virtual void scrollViewWillEndDragging_withVelocity_targetContentOffset(
+      const std::shared_ptr<UIScrollView>& scrollView, CGPoint velocity, CGPoint* targetContentOffset) {}
+  virtual void scrollViewDidEndDragging_willDecelerate(const std::shared_ptr<UIScrollView>& scrollView,
+                                                       bool decelerate) {}
+  virtual void scrollViewWillBeginDecelerating(const std::shared_ptr<UIScrollView>& scrollView) {}
+  virtual void scrollViewDidEndDecelerating(const std::shared_ptr<UIScrollView>& scrollView) {}
+  virtual void scrollViewDidEndScrollingAnimation(const std::shared_ptr<UIScrollView>& scrollView) {}
+  virtual bool scrollViewShouldScrollToTop(const std::shared_ptr<UIScrollView>& scrollView) { return true; }
+  virtual void scrollViewDidScrollToTop(const std::shared_ptr<UIScrollView>& scrollView) {}
+};
+
+// What a scroll observer hears (observers are for helpers attached to a
+// scroll view beside its delegate, such as pull-to-refresh).
+enum class UIScrollEvent {
+  DidScroll,
+  WillBeginDragging,
+  DidEndDragging,
+  DidEndDecelerating,
+  ContentSizeChanged,
+  ContentInsetChanged,
+};
+
+// Seconds a scroll view decelerates after a drag, on the run loop's clock.
+inline constexpr double UIScrollViewDecelerationDuration = 0.3;
+// Seconds an animated scroll takes.
+inline constexpr double UIScrollViewScrollAnimationDuration = 0.3;
+
+// A view whose bounds origin is the scroll position (contentOffset) over a
+// content of contentSize.
+//
+// A drag (beginDragging, dragBy, endDragging; or swipe for all three) is what
+// a finger does: the run loop goes to its tracking mode (default-mode timers
+// wait) until the deceleration that follows ends on the clock; paging scroll
+// views settle on a page (one page in the drag's direction once the drag
+// went past a tenth of a page). Offsets stay inside the content, except
+// during a drag of a bouncing scroll view.
+class UIScrollView : public UIView {
+ public:
+  UIScrollView();
+  explicit UIScrollView(const CGRect& frame);
+  ~UIScrollView() override;
+
+  CGSize contentSize() const { return contentSize_; }
+  virtual void setContentSize(const CGSize& size);
+  CGPoint contentOffset() const { return bounds().origin; }
+  virtual void setContentOffset(const CGPoint& offset);
+  // Animated: the offset is set at once; did-end-scrolling-animation comes
+  // after UIScrollViewScrollAnimationDuration on the clock.
+  void setContentOffset_animated(const CGPoint& offset, bool animated);
+  UIEdgeInsets contentInset() const { return contentInset_; }
+  void setContentInset(const UIEdgeInsets& inset);
+  UIEdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
+  void setScrollIndicatorInsets(const UIEdgeInsets& inset) { indicatorInsets_ = inset; }
+  // Scrolls as little as needed to show the rectangle (content coordinates).
+  void scrollRectToVisible_animated(const CGRect& rect, bool animated);
+
+  bool isPagingEnabled() const { return paging_; }
+  void setPagingEnabled(bool v) { paging_ = v; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool v) { scrollEnabled_ = v; }
+  bool bounces() const { return bounces_; }
+  void setBounces(bool v) { bounces_ = v; }
+  bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+  void setAlwaysBounceVertical(bool v) { alwaysBounceVertical_ = v; }
+  bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+  void setAlwaysBounceHorizontal(bool v) { alwaysBounceHorizontal_ = v; }
+  bool showsHorizontalScrollIndicator() const { return showsH_; }
+  void setShowsHorizontalScrollIndicator(bool v) { showsH_ = v; }
+  bool showsVerticalScrollIndicator() const { return showsV_; }
+  void setShowsVerticalScrollIndicator(bool v) { showsV_ = v; }
+  bool scrollsToTop() const { return scrollsToTop_; }
+  void setScrollsToTop(bool v) { scrollsToTop_ = v; }
+  bool isDirectionalLockEnabled() const { return directionalLock_; }
+  void setDirectionalLockEnabled(bool v) { directionalLock_ = v; }
+  bool delaysContentTouches() const { return delaysContentTouches_; }
+  void setDelaysContentTouches(bool v) { delaysContentTouches_ = v; }
+  bool canCancelContentTouches() const { return canCancelContentTouches_; }
+  void setCanCancelContentTouches(bool v) { canCancelContentTouches_ = v; }
+  double decelerationRate() const { return decelerationRate_; }
+  void setDecelerationRate(double v) { decelerationRate_ = v; }
+
+  std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  bool isTracking() const { return tracking_; }
+  bool isDragging() const { return dragging_; }
+  bool isDecelerating() const { return decelerating_; }
+
+  // Listeners of contentSize changes (new value), ended by the token.
+  [[nodiscard]] Subscription addContentSizeObserver(std::function<void(CGSize)> observer);
+  // Listeners of everything the delegate hears, and content size and inset changes.
+  [[nodiscard]] Subscription addScrollObserver(std::function<void(UIScrollView&, UIScrollEvent)> observer);
+
+  // The smallest and largest content offsets (the inset counted).
+  CGPoint minimumContentOffset() const;
+  CGPoint maximumContentOffset() const;
+
+  // --- A finger on the scroll view (tests and people) ---
+  // Starts a drag: tracking mode, will-begin-dragging. Refused (false) when
+  // scrolling is off.
+  bool beginDragging();
+  // The finger moves by delta: the content moves with it (offset − delta).
+  void dragBy(const CGPoint& delta);
+  // The finger lifts: will-end-dragging with the target offset, did-end-
+  // dragging, will-begin-decelerating; the offset goes to the target at
+  // once and did-end-decelerating follows after the deceleration time, when
+  // the run loop leaves its tracking mode.
+  void endDragging();
+  // A whole drag by delta, then the release.
+  bool swipe(const CGPoint& delta);
+  // Ends a deceleration in progress now.
+  void finishDecelerating();
+
+ protected:
+  void boundsOriginDidChange(const CGPoint& oldOrigin) override;
+  // Runs for every notable scroll event (after the delegate).
+  void notify(UIScrollEvent event);
+
+ private:
+  CGPoint clampedOffset(CGPoint offset) const;
+  CGPoint settleTarget() const;
+  std::shared_ptr<UIScrollView> selfPtr();
+
+  CGSize contentSize_{};
+  UIEdgeInsets contentInset_{};
+  UIEdgeInsets indicatorInsets_{};
+  bool paging_ = false;
+  bool scrollEnabled_ = true;
+  bool bounces_ = true;
+  bool alwaysBounceVertical_ = false;
+  bool alwaysBounceHorizontal_ = false;
+  bool showsH_ = true;
+  bool showsV_ = true;
+  bool scrollsToTop_ = true;
+  bool directionalLock_ = false;
+  bool delaysContentTouches_ = true;
+  bool canCancelContentTouches_ = true;
+  double decelerationRate_ = 0.998;
+  std::weak_ptr<UIScrollViewDelegate> delegate_;
+
+  bool tracking_ = false;
+  bool dragging_ = false;
+  bool decelerating_ = false;
+  bool holdsTrackingMode_ = false;
+  CGPoint dragStartOffset_{};
+  CGPoint dragDelta_{};
+  std::shared_ptr<class NSTimer> decelerationTimer_;
+
+  struct Observers;
+  std::shared_ptr<Observers> observers_;
+};
