@@ -9,7 +9,11 @@
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/CAShapeLayer.h"
+#include "graphics/UIFont.h"
 #include "uikit/UIBezierPath.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
 #include "uikit/UIView.h"
 #include "uikit/ViewRenderer.h"
 
@@ -80,14 +84,11 @@ TEST_F(ViewRendererTest, RenderedTreeIsWrittenAsPNGWithItsPixelsInPlace) {
   } probes[] = {
       {"root", 2, 2, kWhite},           {"red box", 45, 35, kRed},          {"green inside red", 17, 17, kGreen},
       {"half blue", 75, 25, 0xff7f7fff}, {"under the hidden box", 95, 75, kWhite},
-      {"diagonal", 5, 55, kBlack},      {"off the diagonal", 5, 60, 0},
+      {"diagonal", 5, 55, kBlack},      {"off the diagonal", 5, 60, kWhite},
   };
   for (const auto& p : probes) {
     SCOPED_TRACE(p.what);
-    if (p.color == 0)
-      EXPECT_EQ(image->pixelAt(p.x, p.y) >> 24, 0u) << std::hex << image->pixelAt(p.x, p.y);
-    else
-      EXPECT_LE(distance(image->pixelAt(p.x, p.y), p.color), 1) << std::hex << image->pixelAt(p.x, p.y);
+    EXPECT_LE(distance(image->pixelAt(p.x, p.y), p.color), 1) << std::hex << image->pixelAt(p.x, p.y);
   }
 }
 
@@ -153,6 +154,133 @@ TEST_F(ViewRendererTest, BordersShadowsLayersAndTransforms) {
   EXPECT_EQ(at(40, 100), kWhite);   // outside the path
   EXPECT_EQ(at(90, 90), kBlue);     // the scaled view
   EXPECT_EQ(at(75, 75), kWhite);    // where it was before scaling
+}
+
+// The box around the dark grey to black pixels; empty when there are none.
+CGRect inkBox(const UIImage& image) {
+  int minX = image.pixelWidth(), minY = image.pixelHeight(), maxX = -1, maxY = -1;
+  for (int y = 0; y < image.pixelHeight(); ++y)
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+      const uint32_t p = image.pixelAt(x, y);
+      if (((p >> 16) & 0xff) < 128 && ((p >> 8) & 0xff) < 128 && (p & 0xff) < 128 && (p >> 24) > 128) {
+        minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+      }
+    }
+  if (maxX < 0) return CGRectZero;
+  return CGRectMake(minX, minY, maxX - minX + 1, maxY - minY + 1);
+}
+
+TEST_F(ViewRendererTest, LabelsDrawTheirTextWhereTheyLayItOut) {
+  struct Case {
+    const char* name;
+    std::string text;
+    NSTextAlignment alignment;
+    long lines;
+  } cases[] = {
+      {"left", "Lanvey", NSTextAlignmentLeft, 1},
+      {"centred", "Lanvey", NSTextAlignmentCenter, 1},
+      {"right", "Lanvey", NSTextAlignmentRight, 1},
+      {"wrapped Chinese", "澜溪新闻频道今日头条澜溪新闻频道今日头条", NSTextAlignmentLeft, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = box(CGRectMake(0, 0, 200, 100), UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 200, 100));
+    label->setText(c.text);
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextAlignment(c.alignment);
+    label->setNumberOfLines(c.lines);
+    root->addSubview(label);
+    auto image = ViewRenderer::renderView(root);
+    const CGRect ink = inkBox(*image);
+    ASSERT_FALSE(CGRectIsEmpty(ink));
+    const CGSize measured = label->sizeThatFits(CGSizeMake(200, 100));
+    // Vertically centred in the bounds.
+    EXPECT_NEAR(CGRectGetMidY(ink), 50, 4);
+    EXPECT_LE(ink.size.height, measured.height + 1);
+    if (c.lines == 0) {
+      EXPECT_GT(ink.size.height, 20 * 1.5);  // more than one line
+      EXPECT_LE(CGRectGetMaxX(ink), 200);
+    } else {
+      EXPECT_NEAR(ink.size.width, measured.width, 4);
+      const double expectedLeft = c.alignment == NSTextAlignmentLeft     ? 0
+                                  : c.alignment == NSTextAlignmentCenter ? (200 - measured.width) / 2
+                                                                         : 200 - measured.width;
+      EXPECT_NEAR(ink.origin.x, expectedLeft, 4);
+    }
+  }
+}
+
+TEST_F(ViewRendererTest, ImagesArePlacedByTheirContentMode) {
+  // A 20 × 10 red picture in a 40 × 40 view on white.
+  auto picture = UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(20, 10));
+  struct Case {
+    const char* name;
+    UIViewContentMode mode;
+    CGRect expected;
+  } cases[] = {
+      {"scale to fill", UIViewContentModeScaleToFill, CGRectMake(0, 0, 40, 40)},
+      {"aspect fit", UIViewContentModeScaleAspectFit, CGRectMake(0, 10, 40, 20)},
+      {"centre", UIViewContentModeCenter, CGRectMake(10, 15, 20, 10)},
+      {"top left", UIViewContentModeTopLeft, CGRectMake(0, 0, 20, 10)},
+      {"bottom right", UIViewContentModeBottomRight, CGRectMake(20, 30, 20, 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = box(CGRectMake(0, 0, 40, 40), UIColor::whiteColor());
+    auto view = std::make_shared<UIImageView>(CGRectMake(0, 0, 40, 40));
+    view->setImage(picture);
+    view->setContentMode(c.mode);
+    root->addSubview(view);
+    auto image = ViewRenderer::renderView(root);
+    int minX = 99, minY = 99, maxX = -1, maxY = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        if (image->pixelAt(x, y) == kRed)
+          minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    EXPECT_EQ(CGRectMake(minX, minY, maxX - minX + 1, maxY - minY + 1), c.expected);
+  }
+}
+
+TEST_F(ViewRendererTest, ButtonsShowTheImageAndTitleOfTheirState) {
+  auto root = box(CGRectMake(0, 0, 120, 40), UIColor::whiteColor());
+  auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  button->setFrame(CGRectMake(0, 0, 120, 40));
+  button->setBackgroundImage_forState(UIImage::imageWithSolidColor(UIColor::greenColor(), CGSizeMake(4, 4)),
+                                      UIControlStateNormal);
+  button->setImage_forState(UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(10, 10)),
+                            UIControlStateNormal);
+  button->setImage_forState(UIImage::imageWithSolidColor(UIColor::blueColor(), CGSizeMake(10, 10)),
+                            UIControlStateHighlighted);
+  button->setTitle_forState("OK", UIControlStateNormal);
+  button->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
+  root->addSubview(button);
+
+  auto normal = ViewRenderer::renderView(root);
+  EXPECT_EQ(normal->pixelAt(2, 2), kGreen);  // the background image, stretched
+  const CGRect imageRect = button->imageView()->frame();
+  const CGPoint imageMid = CGPointMake(CGRectGetMidX(imageRect), CGRectGetMidY(imageRect));
+  EXPECT_EQ(normal->pixelAt(int(imageMid.x), int(imageMid.y)), kRed);
+  const CGRect titleInk = inkBox(*normal);
+  EXPECT_FALSE(CGRectIsEmpty(titleInk));
+  EXPECT_GE(titleInk.origin.x, CGRectGetMaxX(imageRect) - 1);  // title to the right of the image
+
+  button->setHighlighted(true);
+  auto highlighted = ViewRenderer::renderView(root);
+  EXPECT_EQ(highlighted->pixelAt(int(imageMid.x), int(imageMid.y)), kBlue);
+}
+
+TEST_F(ViewRendererTest, TemplateImagesTakeTheTint) {
+  auto shape = UIImage::imageWithSolidColor(UIColor::blackColor(), CGSizeMake(10, 10))
+                   ->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+  auto root = box(CGRectMake(0, 0, 10, 10), UIColor::whiteColor());
+  root->setTintColor(UIColorRGB255(238, 18, 17));
+  auto view = std::make_shared<UIImageView>(CGRectMake(0, 0, 10, 10));
+  view->setImage(shape);
+  root->addSubview(view);
+  EXPECT_EQ(ViewRenderer::renderView(root)->pixelAt(5, 5), 0xffee1211u);
+  view->setImage(shape->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal));
+  EXPECT_EQ(ViewRenderer::renderView(root)->pixelAt(5, 5), kBlack);
 }
 
 TEST_F(ViewRendererTest, NothingToDrawAnswersNothing) {
