@@ -169,7 +169,7 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
   } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     duration = format->duration / static_cast<double>(AV_TIME_BASE);
   }
-  if (seconds < 0 || (duration >= 0 && seconds > duration)) return std::nullopt;
+  if (seconds < 0 || (duration >= 0 && seconds > duration + 1e-6)) return std::nullopt;
   const double target = start + seconds;
   if (seconds > 0) {
     const auto timestamp = static_cast<int64_t>(std::floor(target / av_q2d(base)));
@@ -178,23 +178,26 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
 
   Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
-  Frame last(av_frame_alloc());
-  if (!packet || !frame || !last) return std::nullopt;
-  bool haveLast = false;
-  // Answers true when the frame just received is at or after the target.
+  Frame shown(av_frame_alloc());  // the latest frame whose time is not after the target
+  if (!packet || !frame || !shown) return std::nullopt;
+  bool haveShown = false;
+  // A thousandth of a second of slack against rounding of the timestamps.
+  const double limit = target + 0.001;
+  // Receives decoded frames; answers 1 once a frame after the target shows
+  // that the shown one is final, 0 when the decoder wants more, -1 on error.
   auto drain = [&]() -> int {
     while (true) {
       const int r = avcodec_receive_frame(codec.get(), frame.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
       if (r < 0) return -1;
       const int64_t pts = frame->best_effort_timestamp;
-      // Half a frame early still counts, against rounding of the timestamps.
-      const double fps = av_q2d(stream->avg_frame_rate);
-      const double slack = fps > 0 ? 0.5 / fps : 0.0;
-      if (pts == AV_NOPTS_VALUE || pts * av_q2d(base) + slack >= target) return 1;
-      av_frame_unref(last.get());
-      av_frame_move_ref(last.get(), frame.get());
-      haveLast = true;
+      const bool after = pts != AV_NOPTS_VALUE && pts * av_q2d(base) > limit;
+      if (after && haveShown) return 1;
+      // The first frame also stands for a target before it.
+      av_frame_unref(shown.get());
+      av_frame_move_ref(shown.get(), frame.get());
+      haveShown = true;
+      if (after) return 1;
     }
   };
   bool ended = false;
@@ -206,18 +209,15 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
     } else if (r < 0) {
       return std::nullopt;  // read error or time-out
     } else {
-      if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) < 0) {
-        av_packet_unref(packet.get());
-        continue;  // a damaged packet: keep going
-      }
+      if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());  // damaged packets are skipped
       av_packet_unref(packet.get());
     }
     const int found = drain();
-    if (found == 1) return toRGBA(frame.get());
+    if (found == 1) return toRGBA(shown.get());
     if (found < 0 && ended) break;
   }
-  // The target lies after the last frame but within the video.
-  if (haveLast && duration >= 0) return toRGBA(last.get());
+  // The video ended: its last frame is shown up to its end.
+  if (haveShown) return toRGBA(shown.get());
   return std::nullopt;
 }
 

@@ -16,9 +16,8 @@ struct VideoFrame {
 // Still frames of videos, decoded with FFmpeg's libraries.
 class VideoStill {
  public:
-  // The frame shown at `seconds` (the first frame whose time is at or after
-  // it; the last frame when the time falls after it but within the video),
-  // turned upright by the video track's rotation (its display matrix, else its
+  // The frame shown at `seconds` (the last frame whose time is not after it;
+  // the first frame for a time before the first frame), turned upright by the video track's rotation (its display matrix, else its
   // "rotate" tag), at the encoded pixel size. `source` is a local file path
   // or an http or https URL; no other protocol is opened. Nothing when the
   // source cannot be opened or read, has no video track, the time lies past
