@@ -123,7 +123,7 @@ void UITableView::reloadData() {
   auto ds = dataSource();
   if (ds) {
     auto self = selfPtr();
-    auto d = tableDelegate();
+    auto d = delegate();
     const long count = std::max(0L, ds->numberOfSectionsInTableView(self));
     sections_.resize(static_cast<std::size_t>(count));
     for (long s = 0; s < count; ++s) {
@@ -225,7 +225,7 @@ void UITableView::registerFactory_forCellReuseIdentifier(
 void UITableView::enqueue(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip) {
   if (!cell) return;
   if (cell->superviewPtr() == this) cell->removeFromSuperview();
-  if (auto d = tableDelegate()) d->tableView_didEndDisplayingCell_forRowAtIndexPath(selfPtr(), cell, ip);
+  if (auto d = delegate()) d->tableView_didEndDisplayingCell_forRowAtIndexPath(selfPtr(), cell, ip);
   if (cell->reuseIdentifier()) {
     auto& pool = pool_[*cell->reuseIdentifier()];
     if (pool.size() < kPoolLimit && std::find(pool.begin(), pool.end(), cell) == pool.end()) pool.push_back(cell);
@@ -369,7 +369,7 @@ void UITableView::boundsSizeDidChange(const CGSize& oldSize) {
 
 std::shared_ptr<UIView> UITableView::makeSupplementaryView(long section, bool header) {
   auto self = selfPtr();
-  auto d = tableDelegate();
+  auto d = delegate();
   std::shared_ptr<UIView> view;
   if (d) view = header ? d->tableView_viewForHeaderInSection(self, section)
                        : d->tableView_viewForFooterInSection(self, section);
@@ -429,7 +429,7 @@ void UITableView::tile() {
   }
 
   auto ds = dataSource();
-  auto d = tableDelegate();
+  auto d = delegate();
   const std::size_t cellIndexBase = backgroundView_ ? 1 : 0;
   const unsigned long generation = reloadCount_;
   for (auto& [ip, rect] : needed) {
@@ -545,7 +545,7 @@ void UITableView::userSelectRowAtIndexPath(const NSIndexPath& indexPath) {
   if (!validIndexPath(indexPath)) return;
   auto keep = weak_from_this().lock();
   auto self = selfPtr();
-  auto d = tableDelegate();  // kept alive while it handles the tap
+  auto d = delegate();  // kept alive while it handles the tap
   std::optional<NSIndexPath> target = d ? d->tableView_willSelectRowAtIndexPath(self, indexPath) : indexPath;
   if (!target || !validIndexPath(*target)) return;
   if (allowsMultipleSelection_ && selected_.count(*target)) {
@@ -570,7 +570,7 @@ void UITableView::cellTouchBegan(UITableViewCell& cell) {
   auto shared = std::static_pointer_cast<UITableViewCell>(cell.shared_from_this());
   auto ip = indexPathForCell(shared);
   if (!ip) return;
-  auto d = tableDelegate();
+  auto d = delegate();
   if (d && !d->tableView_shouldHighlightRowAtIndexPath(selfPtr(), *ip)) return;
   if (cell.selectionStyle() != UITableViewCellSelectionStyleNone) cell.setHighlighted_animated(true, false);
 }
@@ -587,7 +587,7 @@ void UITableView::cellAccessoryTapped(UITableViewCell& cell) {
   auto ip = indexPathForCell(shared);
   if (!ip) return;
   auto keep = weak_from_this().lock();
-  if (auto d = tableDelegate()) d->tableView_accessoryButtonTappedForRowWithIndexPath(selfPtr(), *ip);
+  if (auto d = delegate()) d->tableView_accessoryButtonTappedForRowWithIndexPath(selfPtr(), *ip);
 }
 
 // ---------------------------------------------------------------- editing
@@ -604,7 +604,7 @@ bool UITableView::userDeleteRowAtIndexPath(const NSIndexPath& indexPath) {
   auto self = selfPtr();
   auto ds = dataSource();
   if (!ds || !ds->tableView_canEditRowAtIndexPath(self, indexPath)) return false;
-  auto d = tableDelegate();
+  auto d = delegate();
   if (d && d->tableView_editingStyleForRowAtIndexPath(self, indexPath) != UITableViewCellEditingStyleDelete) {
     return false;
   }

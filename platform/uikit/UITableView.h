@@ -144,7 +144,8 @@ class UITableView : public UIScrollView {
   UITableViewStyle style() const { return style_; }
   std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<UITableViewDataSource> dataSource);
-  std::shared_ptr<UITableViewDelegate> tableDelegate() const { return tableDelegate_.lock(); }
+  // The table's delegate (hides the scroll view's getter of the same name).
+  std::shared_ptr<UITableViewDelegate> delegate() const { return tableDelegate_.lock(); }
   // Also the scroll view's delegate.
   void setDelegate(std::weak_ptr<UITableViewDelegate> delegate);
 

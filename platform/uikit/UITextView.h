@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "uikit/NSAttributedString.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextInputTraits.h"
+
+class UIColor;
+class UIFont;
+class UITextView;
+
+// Notifications of text views (object: the text view).
+inline constexpr const char* UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline constexpr const char* UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+inline constexpr const char* UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+
+// Hears a text view's editing. Every method is optional.
+class UITextViewDelegate : public virtual UIScrollViewDelegate {
+ public:
+  virtual bool textViewShouldBeginEditing(const std::shared_ptr<UITextView>& textView) { return true; }
+  virtual void textViewDidBeginEditing(const std::shared_ptr<UITextView>& textView) {}
+  virtual bool textViewShouldEndEditing(const std::shared_ptr<UITextView>& textView) { return true; }
+  virtual void textViewDidEndEditing(const std::shared_ptr<UITextView>& textView) {}
+  virtual bool textView_shouldChangeTextInRange_replacementText(const std::shared_ptr<UITextView>& textView,
+                                                                NSRange range, const std::string& text) {
+    return true;
+  }
+  virtual void textViewDidChange(const std::shared_ptr<UITextView>& textView) {}
+};
+
+// A scrolling, multi-line text, editable by default. Typing goes through
+// insertText: the delegate may refuse a change; an accepted one tells the
+// delegate textViewDidChange and posts UITextViewTextDidChangeNotification.
+// Setting text from code posts nothing.
+class UITextView : public UIScrollView {
+ public:
+  UITextView();
+  explicit UITextView(const CGRect& frame);
+
+  const std::string& text() const { return text_; }
+  virtual void setText(std::string text);
+  const std::shared_ptr<NSAttributedString>& attributedText() const { return attributedText_; }
+  virtual void setAttributedText(std::shared_ptr<NSAttributedString> text);
+  // Default: system font of 12 points, black.
+  const std::shared_ptr<UIFont>& font() const { return font_; }
+  virtual void setFont(std::shared_ptr<UIFont> font);
+  const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
+  virtual void setTextColor(std::shared_ptr<UIColor> color);
+  NSTextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
+  bool isEditable() const { return editable_; }
+  void setEditable(bool editable);
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool selectable) { selectable_ = selectable; }
+  // Default (8, 0, 8, 0).
+  UIEdgeInsets textContainerInset() const { return textContainerInset_; }
+  void setTextContainerInset(UIEdgeInsets inset);
+  UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(UIReturnKeyType t) { returnKeyType_ = t; }
+  UIKeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(UIKeyboardType t) { keyboardType_ = t; }
+
+  // The text view's delegate (hides the scroll view's getter of the same name).
+  std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
+  // Also the scroll view's delegate.
+  void setDelegate(std::weak_ptr<UITextViewDelegate> delegate);
+  bool isEditing() const { return editing_; }
+
+  // --- Typing (tests and people); the view must be editing ---
+  bool insertText(const std::string& text);
+  bool deleteBackward();
+
+  bool canBecomeFirstResponder() const override { return editable_; }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
+  void willMoveToWindow(UIWindow* newWindow) override;
+  CGSize sizeThatFits(const CGSize& size) const override;
+  std::string description() const override;
+
+ protected:
+  void boundsSizeDidChange(const CGSize& oldSize) override;
+
+ private:
+  void updateContentSize();
+  std::shared_ptr<UITextView> selfPtr();
+  std::string text_;
+  std::shared_ptr<NSAttributedString> attributedText_;
+  std::shared_ptr<UIFont> font_;
+  std::shared_ptr<UIColor> textColor_;
+  NSTextAlignment alignment_ = NSTextAlignmentLeft;
+  bool editable_ = true;
+  bool selectable_ = true;
+  UIEdgeInsets textContainerInset_{8, 0, 8, 0};
+  UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+  UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+  std::weak_ptr<UITextViewDelegate> textDelegate_;
+  bool editing_ = false;
+};
