@@ -3,6 +3,7 @@
 #include "foundation/NSError.h"
 #include "foundation/NSLog.h"
 #include "media/AVError.h"
+#include "uikit/UIImagePickerController.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void AVCaptureDevice::unlockForConfiguration() {
 }
 
 void AVCaptureDevice::setCameraPresentForTesting(bool present) {
+  UIImagePickerController::setCameraAvailableForTesting(present);
   CameraState& state = camera();
   if (state.present == present) return;
   state.present = present;
@@ -84,6 +86,7 @@ void AVCaptureDevice::resetForTesting() {
   state.present = true;
   state.status = AVAuthorizationStatusAuthorized;
   state.device.reset();
+  UIImagePickerController::setCameraAvailableForTesting(true);
 }
 
 std::string AVCaptureDevice::description() const {

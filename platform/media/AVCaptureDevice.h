@@ -62,8 +62,8 @@ class AVCaptureDevice : public NSObject {
   bool isLockedForConfiguration() const { return locked_; }
 
   // --- For tests and a person ---
-  // Whether the phone has a camera (default yes). Taking it away and giving
-  // it back makes a new device.
+  // Whether the phone has a camera (default yes); the image picker's camera
+  // source follows. Taking it away and giving it back makes a new device.
   static void setCameraPresentForTesting(bool present);
   // The user's answer for the camera (default authorized).
   static void setAuthorizationStatusForTesting(AVAuthorizationStatus status);
