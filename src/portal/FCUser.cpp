@@ -1,21 +1,21 @@
 #include "portal/FCUser.h"
 
-#include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
 #include "foundation/NSKeyedArchiver.h"
 #include "foundation/Sandbox.h"
 #include "kits/SecureStore.h"
+#include "portal/Settings.h"
+#include "portal/XBPathUtil.h"
 
 namespace {
 
 constexpr const char* kArchiveClass = "FCUser";
 
-std::string setting(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
+std::string setting(const char* key, const char* fallback) {
+  auto value = Settings::value(key);
+  return value && !value->empty() ? *value : fallback;
 }
 
 // The stored password item, or its absence.
@@ -39,8 +39,8 @@ bool writeArchive(const FCUser& user) {
 
 }  // namespace
 
-std::string FCUser::passwordItemService() { return setting("ORBENTA_KEYCHAIN_SERVICE", "city.lanvey.orbenta"); }
-std::string FCUser::passwordItemAccount() { return setting("ORBENTA_KEYCHAIN_ACCOUNT", "currentUser"); }
+std::string FCUser::passwordItemService() { return setting("keychainService", "city.lanvey.orbenta"); }
+std::string FCUser::passwordItemAccount() { return setting("keychainAccount", "currentUser"); }
 
 void FCUser::initWithDictionary(const nlohmann::json& dic) {
   mid = textForKey(dic, "id");
@@ -64,7 +64,7 @@ void FCUser::initWithCoder(const nlohmann::json& coder) {
   pwd = textForKey(coder, "pwd");
 }
 
-std::string FCUser::userSavedPath() { return FileUtil::join(Sandbox::documentsDirectory(), "user"); }
+std::string FCUser::userSavedPath() { return FileUtil::join(XBPathUtil::documentsDirectory(), "user"); }
 
 std::shared_ptr<FCUser> FCUser::currentUser() {
   const auto archive = NSKeyedUnarchiver::unarchiveObjectWithFile(userSavedPath());

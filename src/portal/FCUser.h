@@ -38,8 +38,9 @@ class FCUser : public RUVKModel {
   // The archive file's path.
   static std::string userSavedPath();
 
-  // Service and account names of the password item (settings
-  // ORBENTA_KEYCHAIN_SERVICE and ORBENTA_KEYCHAIN_ACCOUNT, with defaults).
+  // Service and account names of the password item: the settings
+  // "keychainService" and "keychainAccount" (environment
+  // ORBENTA_KEYCHAIN_SERVICE, ORBENTA_KEYCHAIN_ACCOUNT), with defaults.
   static std::string passwordItemService();
   static std::string passwordItemAccount();
 };

@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "kits/SecureStore.h"
+#include "portal/Settings.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -22,6 +23,7 @@ class FCUserTest : public ::testing::Test {
     root_ = Sandbox::makeTemporaryRoot();
   }
   void TearDown() override {
+    Settings::resetForTesting();
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -163,6 +165,16 @@ TEST_F(FCUserTest, ClearRemovesFileAndItem) {
   EXPECT_FALSE(FileUtil::exists(FCUser::userSavedPath()));
   EXPECT_EQ(item(), std::nullopt);
   EXPECT_EQ(FCUser::currentUser(), nullptr);
+}
+
+TEST_F(FCUserTest, PasswordItemNamesAreSettings) {
+  Settings::setValue("keychainService", "svc.test");
+  Settings::setValue("keychainAccount", "acct.test");
+  ASSERT_TRUE(FCUser::saveCurrentUser(user("pw")));
+  EXPECT_EQ(SecureStore::passwordForService("svc.test", "acct.test"), "pw");
+  EXPECT_EQ(FCUser::currentUser()->pwd, "pw");
+  Settings::resetForTesting();
+  EXPECT_EQ(FCUser::currentUser()->pwd, std::nullopt) << "no item under the default names";
 }
 
 TEST_F(FCUserTest, FailedSaveReportsAndLeavesTheStoredUser) {
