@@ -1,0 +1,438 @@
+#include "testing/UITestDriver.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "foundation/RunLoop.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIControl.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+#include "uikit/UITouch.h"
+#include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using ViewTreeDump::isButtonPart;
+
+std::string describe(const UIView& view) {
+  std::string d = ViewTreeDump::className(view);
+  const std::string text = ViewTreeDump::shownText(view);
+  if (!text.empty()) d += " \"" + text + "\"";
+  if (!view.accessibilityIdentifier().empty()) d += " #" + view.accessibilityIdentifier();
+  return d;
+}
+
+void collect(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& out) {
+  if (!view || view->isHidden() || view->alpha() < 0.01) return;
+  out.push_back(view);
+  for (const auto& sub : view->subviews()) collect(sub, out);
+}
+
+CGPoint middle(const CGRect& r) { return {CGRectGetMidX(r), CGRectGetMidY(r)}; }
+
+std::vector<std::string> codePoints(const std::string& text) {
+  std::vector<std::string> list;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 1;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xF0) n = 4;
+    else if (c >= 0xE0) n = 3;
+    else if (c >= 0xC0) n = 2;
+    list.push_back(text.substr(i, n));
+    i += n;
+  }
+  return list;
+}
+
+UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
+  UITouchResult r;
+  r.target = view;
+  r.reason = std::move(reason);
+  return r;
+}
+
+}  // namespace
+
+void UITestDriver::resetAll() {
+  RunLoop::main().resetForTesting();
+  UIApplication::resetForTesting();
+}
+
+// ---------------------------------------------------------------- screen
+
+std::vector<std::shared_ptr<UIWindow>> UITestDriver::visibleWindows() const {
+  std::vector<std::shared_ptr<UIWindow>> list;
+  for (auto& w : UIApplication::sharedApplication()->windows()) {
+    if (!w->isHidden() && w->alpha() >= 0.01) list.push_back(w);
+  }
+  return list;
+}
+
+CGRect UITestDriver::visibleFrame(const std::shared_ptr<UIView>& view) const {
+  if (!view) return CGRectZero;
+  auto window = view->window();
+  if (!window) return CGRectZero;
+  CGRect rect = view->convertRect_toView(view->bounds(), window);
+  for (UIView* a = view->superviewPtr(); a; a = a->superviewPtr()) {
+    if (a->clipsToBounds() || a == window.get()) {
+      auto shared = std::static_pointer_cast<UIView>(a->shared_from_this());
+      rect = CGRectIntersection(rect, a->convertRect_toView(a->bounds(), window));
+    }
+  }
+  if (view.get() == window.get()) rect = CGRectIntersection(rect, window->bounds());
+  return rect;
+}
+
+bool UITestDriver::isShowing(const std::shared_ptr<UIView>& view) const {
+  if (!view) return false;
+  auto window = view->window();
+  if (!window || window->isHidden()) return false;
+  for (UIView* v = view.get(); v; v = v->superviewPtr()) {
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+  }
+  return !CGRectIsEmpty(visibleFrame(view));
+}
+
+// ---------------------------------------------------------------- finding
+
+std::vector<std::shared_ptr<UIView>> UITestDriver::findViews(const std::function<bool(const UIView&)>& match) const {
+  std::vector<std::shared_ptr<UIView>> all;
+  for (auto& w : visibleWindows()) {
+    w->layoutIfNeeded();
+    collect(w, all);
+  }
+  std::vector<std::shared_ptr<UIView>> found;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (match(**it) && isShowing(*it)) found.push_back(*it);
+  }
+  return found;
+}
+
+std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithText(const std::string& text, bool exact) const {
+  return findViews([&](const UIView& v) {
+    if (isButtonPart(v)) return false;
+    const std::string shown = ViewTreeDump::shownText(v);
+    if (shown.empty()) return false;
+    return exact ? shown == text : shown.find(text) != std::string::npos;
+  });
+}
+
+std::shared_ptr<UIView> UITestDriver::findViewWithText(const std::string& text, bool exact) const {
+  auto list = findViewsWithText(text, exact);
+  return list.empty() ? nullptr : list.front();
+}
+
+std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithAccessibilityIdentifier(
+    const std::string& identifier) const {
+  return findViews([&](const UIView& v) { return v.accessibilityIdentifier() == identifier; });
+}
+
+std::shared_ptr<UIView> UITestDriver::findViewWithAccessibilityIdentifier(const std::string& identifier) const {
+  auto list = findViewsWithAccessibilityIdentifier(identifier);
+  return list.empty() ? nullptr : list.front();
+}
+
+std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithImageNamed(const std::string& name) const {
+  return findViews([&](const UIView& v) {
+    if (isButtonPart(v)) return false;
+    std::istringstream names(ViewTreeDump::shownImageNames(v));
+    std::string n;
+    while (names >> n) {
+      if (n == name) return true;
+    }
+    return false;
+  });
+}
+
+std::shared_ptr<UIView> UITestDriver::findViewWithImageNamed(const std::string& name) const {
+  auto list = findViewsWithImageNamed(name);
+  return list.empty() ? nullptr : list.front();
+}
+
+std::vector<std::string> UITestDriver::shownTexts() const {
+  std::vector<std::string> texts;
+  for (auto& v : findViews([](const UIView& view) {
+         return !isButtonPart(view) && !ViewTreeDump::shownText(view).empty();
+       })) {
+    texts.push_back(ViewTreeDump::shownText(*v));
+  }
+  return texts;
+}
+
+// ---------------------------------------------------------------- touches
+
+UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) const {
+  if (!view) return refused(view, "not found");
+  auto window = view->window();
+  if (!window) return refused(view, "not on screen: " + describe(*view) + " is not in a window");
+  if (window->isHidden()) return refused(view, "not on screen: its window is hidden");
+  window->layoutIfNeeded();
+  for (UIView* v = view.get(); v; v = v->superviewPtr()) {
+    if (v->isHidden() || v->alpha() < 0.01) {
+      std::string why = v->isHidden() ? "hidden" : "transparent";
+      if (v == view.get()) return refused(view, "hidden: " + describe(*view) + " is " + why);
+      return refused(view, "hidden: " + describe(*view) + " is inside " + describe(*v) + ", which is " + why);
+    }
+  }
+  const CGRect visible = visibleFrame(view);
+  if (CGRectIsEmpty(visible)) {
+    if (CGRectIsEmpty(view->bounds())) return refused(view, "zero size: " + describe(*view) + " has no width or height");
+    return refused(view, "zero size: " + describe(*view) + " is clipped away or off screen");
+  }
+  if (auto* control = dynamic_cast<const UIControl*>(view.get()); control && !control->isEnabled()) {
+    return refused(view, "disabled: " + describe(*view) + " is a disabled control");
+  }
+  const CGPoint point = middle(visible);
+  auto hit = window->hitTest_withEvent(point, nullptr);
+  UITouchResult result;
+  result.target = view;
+  if (!hit) return refused(view, "not interactive: nothing takes touches at the centre of " + describe(*view));
+  if (hit == view || hit->isDescendantOfView(view)) {
+    result.delivered = true;
+    result.hitView = hit;
+    return result;
+  }
+  if (view->isDescendantOfView(hit)) {
+    const bool takesTouches =
+        dynamic_cast<const UIControl*>(view.get()) != nullptr || !view->gestureRecognizers().empty();
+    if (takesTouches) {
+      for (UIView* v = view.get(); v && v != hit.get(); v = v->superviewPtr()) {
+        if (!v->isUserInteractionEnabled()) {
+          if (v == view.get()) return refused(view, "not interactive: " + describe(*view) + " has user interaction off");
+          return refused(view, "not interactive: " + describe(*view) + " is inside " + describe(*v) +
+                                   ", which has user interaction off");
+        }
+      }
+      return refused(view, "not interactive: " + describe(*view) + " does not take touches");
+    }
+    // A label or picture: the touch goes to what holds it.
+    result.delivered = true;
+    result.hitView = hit;
+    return result;
+  }
+  return refused(view, "covered: " + describe(*view) + " is covered by " + describe(*hit));
+}
+
+UITouchResult UITestDriver::tap(const std::shared_ptr<UIView>& view) {
+  UITouchResult result = checkTappable(view);
+  if (!result) return result;
+  auto window = view->window();
+  const CGPoint point = middle(visibleFrame(view));
+  auto keep = view;
+  result.hitView = window->tapAtPoint(point);
+  result.delivered = result.hitView != nullptr;
+  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  return result;
+}
+
+UITouchResult UITestDriver::tapFirst(const std::vector<std::shared_ptr<UIView>>& candidates, const std::string& what) {
+  if (candidates.empty()) return refused(nullptr, "not found: " + what);
+  for (auto& candidate : candidates) {
+    if (checkTappable(candidate)) return tap(candidate);
+  }
+  return checkTappable(candidates.front());
+}
+
+UITouchResult UITestDriver::tapText(const std::string& text, bool exact) {
+  return tapFirst(findViewsWithText(text, exact), "no view shows the text \"" + text + "\"");
+}
+
+UITouchResult UITestDriver::tapAccessibilityIdentifier(const std::string& identifier) {
+  return tapFirst(findViewsWithAccessibilityIdentifier(identifier), "no view has the identifier " + identifier);
+}
+
+UITouchResult UITestDriver::tapImageNamed(const std::string& name) {
+  return tapFirst(findViewsWithImageNamed(name), "no view shows the image " + name);
+}
+
+UITouchResult UITestDriver::tapAtPoint(const CGPoint& windowPoint) {
+  auto windows = visibleWindows();
+  if (windows.empty()) return refused(nullptr, "not on screen: no window shows");
+  auto window = windows.back();
+  window->layoutIfNeeded();
+  UITouchResult result;
+  result.hitView = window->tapAtPoint(windowPoint);
+  result.delivered = result.hitView != nullptr;
+  if (!result.delivered) result.reason = "not interactive: nothing takes touches at that point";
+  return result;
+}
+
+UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, double seconds) {
+  UITouchResult result = checkTappable(view);
+  if (!result) return result;
+  auto window = view->window();
+  auto keep = view;
+  auto touch = window->beginTouchAtPoint(middle(visibleFrame(view)));
+  if (!touch) return refused(view, "not interactive: nothing took the touch");
+  advance(seconds);
+  result.hitView = touch->view();
+  window->endTouch(touch);
+  return result;
+}
+
+// ---------------------------------------------------------------- scrolling
+
+UITouchResult UITestDriver::swipe(const std::shared_ptr<UIScrollView>& scrollView, const CGPoint& delta) {
+  if (!scrollView) return refused(nullptr, "not found: no scroll view");
+  std::shared_ptr<UIView> view = scrollView;
+  if (!isShowing(view)) return refused(view, "not on screen: " + describe(*view) + " does not show");
+  if (!scrollView->isScrollEnabled()) return refused(view, "not interactive: scrolling is off");
+  for (UIView* v = view.get(); v; v = v->superviewPtr()) {
+    if (!v->isUserInteractionEnabled()) return refused(view, "not interactive: user interaction is off");
+  }
+  if (!scrollView->swipe(delta)) return refused(view, "not interactive: the scroll view is already being dragged");
+  auto& loop = RunLoop::main();
+  if (loop.isVirtualClock()) {
+    loop.advance(UIScrollViewDecelerationDuration);
+  } else {
+    loop.runUntil([&] { return !scrollView->isDecelerating(); }, 5.0);
+  }
+  UITouchResult result;
+  result.delivered = true;
+  result.target = view;
+  result.hitView = view;
+  return result;
+}
+
+bool UITestDriver::scrollToShow(const std::shared_ptr<UIView>& view) {
+  if (!view) return false;
+  for (UIView* a = view->superviewPtr(); a; a = a->superviewPtr()) {
+    if (auto* scroll = dynamic_cast<UIScrollView*>(a)) {
+      auto shared = std::static_pointer_cast<UIView>(scroll->shared_from_this());
+      const CGRect inScroll = view->convertRect_toView(view->bounds(), shared);
+      scroll->scrollRectToVisible_animated(inScroll, false);
+      scroll->layoutIfNeeded();
+    }
+  }
+  return isShowing(view);
+}
+
+// ---------------------------------------------------------------- typing
+
+UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const std::string& text) {
+  auto field = std::dynamic_pointer_cast<UITextField>(view);
+  auto textView = std::dynamic_pointer_cast<UITextView>(view);
+  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
+  const bool editing = field ? field->isEditing() : textView->isEditing();
+  UITouchResult result;
+  result.target = view;
+  if (!editing) {
+    result = tap(view);
+    if (!result) return result;
+    if (!(field ? field->isEditing() : textView->isEditing())) {
+      return refused(view, "not interactive: " + describe(*view) + " did not start editing");
+    }
+  }
+  for (const auto& character : codePoints(text)) {
+    if (field) {
+      field->insertText(character);
+    } else {
+      textView->insertText(character);
+    }
+  }
+  result.delivered = true;
+  return result;
+}
+
+bool UITestDriver::pressReturn(const std::shared_ptr<UIView>& view) {
+  auto field = std::dynamic_pointer_cast<UITextField>(view);
+  return field && field->pressReturn();
+}
+
+UITouchResult UITestDriver::goBack() {
+  for (auto& bar : findViewsOfClass<UINavigationBar>()) {
+    auto button = bar->backButton();
+    if (button && isShowing(button)) return tap(button);
+  }
+  return refused(nullptr, "not found: no back button shows");
+}
+
+// ---------------------------------------------------------------- alerts
+
+std::shared_ptr<UIAlertView> UITestDriver::visibleAlert() const {
+  auto alerts = UIAlertView::visibleAlerts();
+  return alerts.empty() ? nullptr : alerts.back();
+}
+
+bool UITestDriver::answerAlert(long buttonIndex) {
+  auto alert = visibleAlert();
+  if (!alert || buttonIndex < 0 || buttonIndex >= alert->numberOfButtons()) return false;
+  alert->clickButtonAtIndex(buttonIndex);
+  return true;
+}
+
+bool UITestDriver::answerAlertWithButtonTitle(const std::string& title) {
+  auto alert = visibleAlert();
+  if (!alert) return false;
+  for (long i = 0; i < alert->numberOfButtons(); ++i) {
+    if (alert->buttonTitleAtIndex(i) == title) return answerAlert(i);
+  }
+  return false;
+}
+
+std::shared_ptr<UIActionSheet> UITestDriver::visibleActionSheet() const {
+  auto sheets = UIActionSheet::visibleSheets();
+  return sheets.empty() ? nullptr : sheets.back();
+}
+
+bool UITestDriver::answerActionSheet(long buttonIndex) {
+  auto sheet = visibleActionSheet();
+  if (!sheet || buttonIndex < 0 || buttonIndex >= sheet->numberOfButtons()) return false;
+  sheet->clickButtonAtIndex(buttonIndex);
+  return true;
+}
+
+bool UITestDriver::answerActionSheetWithButtonTitle(const std::string& title) {
+  auto sheet = visibleActionSheet();
+  if (!sheet) return false;
+  for (long i = 0; i < sheet->numberOfButtons(); ++i) {
+    if (sheet->buttonTitleAtIndex(i) == title) return answerActionSheet(i);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- run loop
+
+void UITestDriver::turn() { RunLoop::main().runOnce(); }
+void UITestDriver::runUntilIdle() { RunLoop::main().runUntilIdle(); }
+void UITestDriver::advance(double seconds) { RunLoop::main().advance(seconds); }
+bool UITestDriver::runUntil(const std::function<bool()>& predicate, double realSeconds) {
+  return RunLoop::main().runUntil(predicate, realSeconds);
+}
+
+// ---------------------------------------------------------------- dump
+
+std::string UITestDriver::dumpView(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options) {
+  if (view) view->layoutIfNeeded();
+  return ViewTreeDump::dump(view, options);
+}
+
+std::string UITestDriver::dumpScreen(const ViewTreeDumpOptions& options) const {
+  std::ostringstream out;
+  for (auto& window : visibleWindows()) out << dumpView(window, options);
+  for (auto& alert : UIAlertView::visibleAlerts()) {
+    out << "[alert]";
+    if (alert->title()) out << " " << *alert->title();
+    if (alert->message()) out << " — " << *alert->message();
+    out << "\n";
+    for (long i = 0; i < alert->numberOfButtons(); ++i) {
+      out << "  " << i << " \"" << alert->buttonTitleAtIndex(i) << "\"\n";
+    }
+  }
+  for (auto& sheet : UIActionSheet::visibleSheets()) {
+    out << "[action sheet]";
+    if (sheet->title()) out << " " << *sheet->title();
+    out << "\n";
+    for (long i = 0; i < sheet->numberOfButtons(); ++i) {
+      out << "  " << i << " \"" << sheet->buttonTitleAtIndex(i) << "\"\n";
+    }
+  }
+  return out.str();
+}

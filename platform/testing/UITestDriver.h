@@ -1,0 +1,137 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/CGGeometry.h"
+#include "testing/ViewTreeDump.h"
+
+class UIActionSheet;
+class UIAlertView;
+class UIScrollView;
+class UIView;
+class UIWindow;
+
+// What became of a touch the driver tried: delivered, or refused with the
+// reason ("hidden: ...", "zero size", "covered by ...", "not interactive:
+// ...", "disabled", "not on screen", "not found: ...").
+struct UITouchResult {
+  bool delivered = false;
+  std::string reason;
+  std::shared_ptr<UIView> target;   // the view asked for
+  std::shared_ptr<UIView> hitView;  // the view that took the touch
+  explicit operator bool() const { return delivered; }
+};
+
+// Drives the UI as a person would, for tests and the terminal program: finds
+// views by text, accessibility identifier or image name among the visible
+// windows, taps them through the real path (hit test, gesture recognizers,
+// control events), swipes scroll views, types into text fields and text
+// views, answers alerts and action sheets, turns the run loop and moves its
+// virtual clock, and dumps the screen as text.
+//
+// A tap is refused, with a reason, for a view that is hidden (or under a
+// hidden ancestor or one with alpha below 0.01), has no visible size, is
+// covered by another view at its centre, does not take touches (user
+// interaction off on the way to it), or is a disabled control. A tap on a
+// label or picture inside something that takes touches goes to that.
+// Touches do not turn the run loop; call runUntilIdle or advance after them.
+class UITestDriver {
+ public:
+  UITestDriver() = default;
+
+  // A fresh start for a test: the run loop on the virtual clock with nothing
+  // pending, and the UI platform reset (UIApplication::resetForTesting).
+  static void resetAll();
+
+  // --- The screen ---
+  // Windows that show, back to front.
+  std::vector<std::shared_ptr<UIWindow>> visibleWindows() const;
+  // Whether a view shows: in a shown window, neither it nor an ancestor
+  // hidden or transparent, with a visible area.
+  bool isShowing(const std::shared_ptr<UIView>& view) const;
+  // The part of the view that can be seen, in its window's coordinates.
+  CGRect visibleFrame(const std::shared_ptr<UIView>& view) const;
+
+  // --- Finding (showing views, front to back) ---
+  std::vector<std::shared_ptr<UIView>> findViewsWithText(const std::string& text, bool exact = true) const;
+  std::shared_ptr<UIView> findViewWithText(const std::string& text, bool exact = true) const;
+  std::vector<std::shared_ptr<UIView>> findViewsWithAccessibilityIdentifier(const std::string& identifier) const;
+  std::shared_ptr<UIView> findViewWithAccessibilityIdentifier(const std::string& identifier) const;
+  std::vector<std::shared_ptr<UIView>> findViewsWithImageNamed(const std::string& name) const;
+  std::shared_ptr<UIView> findViewWithImageNamed(const std::string& name) const;
+  // Showing views matching a test, front to back.
+  std::vector<std::shared_ptr<UIView>> findViews(const std::function<bool(const UIView&)>& match) const;
+  template <class T>
+  std::vector<std::shared_ptr<T>> findViewsOfClass() const {
+    std::vector<std::shared_ptr<T>> list;
+    for (auto& v : findViews([](const UIView& view) { return dynamic_cast<const T*>(&view) != nullptr; })) {
+      list.push_back(std::dynamic_pointer_cast<T>(v));
+    }
+    return list;
+  }
+  template <class T>
+  std::shared_ptr<T> findViewOfClass() const {
+    auto list = findViewsOfClass<T>();
+    return list.empty() ? nullptr : list.front();
+  }
+  // Every text shown, front to back (for quick assertions).
+  std::vector<std::string> shownTexts() const;
+
+  // --- Touches ---
+  // Whether a tap on the view would be delivered, without touching.
+  UITouchResult checkTappable(const std::shared_ptr<UIView>& view) const;
+  UITouchResult tap(const std::shared_ptr<UIView>& view);
+  // The frontmost showing view with that text (or identifier, or image) that
+  // takes the tap.
+  UITouchResult tapText(const std::string& text, bool exact = true);
+  UITouchResult tapAccessibilityIdentifier(const std::string& identifier);
+  UITouchResult tapImageNamed(const std::string& name);
+  // A tap at a point of the frontmost showing window.
+  UITouchResult tapAtPoint(const CGPoint& windowPoint);
+  // Holds a touch on the view for the seconds (moving the virtual clock), then lifts it.
+  UITouchResult longPress(const std::shared_ptr<UIView>& view, double seconds);
+
+  // --- Scrolling ---
+  // A finger drags the scroll view by delta and lifts; the deceleration runs
+  // to its end on the clock. Refused when it does not show or cannot scroll.
+  UITouchResult swipe(const std::shared_ptr<UIScrollView>& scrollView, const CGPoint& delta);
+  // Moves the enclosing scroll views (without dragging) so the view's centre shows.
+  bool scrollToShow(const std::shared_ptr<UIView>& view);
+
+  // --- Typing ---
+  // Taps a text field or text view (so it edits) and types the text one
+  // character at a time.
+  UITouchResult typeText(const std::shared_ptr<UIView>& view, const std::string& text);
+  // The return key of the text field being edited.
+  bool pressReturn(const std::shared_ptr<UIView>& view);
+
+  // --- Navigation ---
+  // Taps the back button of the frontmost navigation bar.
+  UITouchResult goBack();
+
+  // --- Alerts and action sheets ---
+  std::shared_ptr<UIAlertView> visibleAlert() const;
+  bool answerAlert(long buttonIndex);
+  bool answerAlertWithButtonTitle(const std::string& title);
+  std::shared_ptr<UIActionSheet> visibleActionSheet() const;
+  bool answerActionSheet(long buttonIndex);
+  bool answerActionSheetWithButtonTitle(const std::string& title);
+
+  // --- The run loop ---
+  void turn();
+  void runUntilIdle();
+  void advance(double seconds);
+  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
+
+  // --- Text of the screen ---
+  // The visible windows (back to front), then the alerts and action sheets
+  // with their numbered buttons.
+  std::string dumpScreen(const ViewTreeDumpOptions& options = {}) const;
+  static std::string dumpView(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options = {});
+
+ private:
+  UITouchResult tapFirst(const std::vector<std::shared_ptr<UIView>>& candidates, const std::string& what);
+};
