@@ -145,6 +145,7 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
       }
       if (onScreen) from->endAppearanceTransition();
     }
+    if (to && from != to && onScreen) to->endAppearanceTransition();
     for (auto& gone : removed) {
       if (gone != from) {
         if (auto gv = gone->viewIfLoaded(); gv && gv->superviewPtr() == raw->viewIfLoaded().get()) {
@@ -153,7 +154,6 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
       }
       gone->removeFromParentViewController();
     }
-    if (to && from != to && onScreen) to->endAppearanceTransition();
     if (pushing && to) to->didMoveToParentViewController(sharedOrAlias<UIViewController>(raw));
     if (auto d = raw->delegate()) d->navigationController_didShowViewController_animated(raw->selfPtr(), to, animated);
   };

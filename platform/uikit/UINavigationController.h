@@ -76,6 +76,7 @@ class UINavigationController : public UIViewController {
 
  protected:
   std::vector<std::shared_ptr<UIViewController>> childrenForAppearanceForwarding() const override;
+  bool appearsChildrenWhenViewsMove() const override { return false; }
 
  private:
   struct Pending;

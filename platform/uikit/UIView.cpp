@@ -263,6 +263,7 @@ void UIView::notifyWindowChange(UIView* view, UIWindow* oldWindow, UIWindow* new
     view->willMoveToWindow(newWindow);
   } else {
     view->didMoveToWindow();
+    if (view->controller_) view->controller_->viewDidMoveWindow(newWindow != nullptr);
   }
   auto subviews = view->subviews_;
   for (auto& sub : subviews) notifyWindowChange(sub.get(), oldWindow, newWindow, before);

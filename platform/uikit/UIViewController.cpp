@@ -265,6 +265,28 @@ void UIViewController::dismissViewControllerAnimated_completion(bool animated, s
   }
 }
 
+void UIViewController::viewDidMoveWindow(bool inWindow) {
+  UIViewController* parent = parent_;
+  if (!parent || !parent->appearsChildrenWhenViewsMove()) return;
+  auto keep = weak_from_this().lock();
+  const UIAppearState state = parent->appearState_;
+  if (inWindow) {
+    if (state == UIAppearState::Appeared) {
+      beginAppearanceTransition_animated(true, false);
+      endAppearanceTransition();
+    } else if (state == UIAppearState::Appearing) {
+      beginAppearanceTransition_animated(true, parent->appearanceAnimated_);
+    }
+  } else {
+    if (state == UIAppearState::Appeared) {
+      beginAppearanceTransition_animated(false, false);
+      endAppearanceTransition();
+    } else if (state == UIAppearState::Disappearing) {
+      beginAppearanceTransition_animated(false, parent->appearanceAnimated_);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- responder
 
 UIResponder* UIViewController::nextResponder() const {

@@ -153,7 +153,17 @@ class UIViewController : public UIResponder {
 
   UIResponder* nextResponder() const override;
 
+  // Used by UIView: this controller's view entered or left a window. A child
+  // of an appearing or appeared container that forwards appearance appears
+  // (or disappears) with it, as the platform does for views added later.
+  void viewDidMoveWindow(bool inWindow);
+
  protected:
+  // Whether children whose views enter or leave the window while this
+  // controller shows get appearance calls (see viewDidMoveWindow). The base
+  // answers shouldAutomaticallyForwardAppearanceMethods; navigation
+  // controllers make those calls themselves.
+  virtual bool appearsChildrenWhenViewsMove() const { return shouldAutomaticallyForwardAppearanceMethods(); }
   // The children that get forwarded appearance calls; the base answers the
   // children whose loaded views are inside this controller's view.
   virtual std::vector<std::shared_ptr<UIViewController>> childrenForAppearanceForwarding() const;

@@ -12,10 +12,20 @@
 #include "uikit/CAShapeLayer.h"
 #include "graphics/UIFont.h"
 #include "uikit/NSAttributedString.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIActivityIndicatorView.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBezierPath.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -314,10 +324,290 @@ void drawLabel(const UILabel& label, cairo_t* cr) {
                 label.shadowOffset());
 }
 
+// A one-line text vertically centred in a rectangle, cut with "…" at its width.
+void drawLine(cairo_t* cr, const std::string& text, const CGRect& rect, const std::shared_ptr<UIFont>& font,
+              NSTextAlignment alignment, const std::shared_ptr<UIColor>& color) {
+  if (text.empty()) return;
+  TextStyle style;
+  style.font = font ? font : UIFont::systemFontOfSize(17);
+  style.numberOfLines = 1;
+  style.lineBreakMode = NSLineBreakByTruncatingTail;
+  style.alignment = alignment;
+  const double h = style.font->lineHeight();
+  const CGRect line = CGRectMake(rect.origin.x, rect.origin.y + (rect.size.height - h) / 2, rect.size.width, h + 1);
+  drawLabelText(cr, text, line, style, color, nullptr, CGSizeZero);
+}
+
+void drawTextField(const UITextField& field, cairo_t* cr) {
+  const CGRect b = field.bounds();
+  CGContext context(cr);
+  if (field.background()) {
+    context.drawUIImage(*field.background(), b);
+  } else if (field.borderStyle() == UITextBorderStyleRoundedRect) {
+    // The platform's rounded field: white, a thin grey edge, corners of 5.
+    if (!field.backgroundColor()) fillWithColor(cr, UIColor::whiteColor(), b, 5);
+    roundedRectPath(cr, CGRectInset(b, 0.25, 0.25), 5);
+    setColor(cr, *UIColor::colorWithWhite_alpha(0.8, 1));
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+  } else if (field.borderStyle() == UITextBorderStyleLine || field.borderStyle() == UITextBorderStyleBezel) {
+    roundedRectPath(cr, CGRectInset(b, 0.5, 0.5), 0);
+    setColor(cr, *(field.borderStyle() == UITextBorderStyleLine ? UIColor::blackColor() : UIColor::grayColor()));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
+  // The text area: inside the padding, beside the side views and the clear button.
+  CGRect area = CGRectInset(b, field.borderStyle() == UITextBorderStyleNone ? 0 : 7, 0);
+  for (const auto& side : {field.leftView(), field.rightView()}) {
+    if (!side || side->isHidden() || side->superviewPtr() != &field) continue;
+    const CGRect f = side->frame();
+    if (CGRectGetMidX(f) < CGRectGetMidX(b)) {
+      const double cut = std::max(0.0, CGRectGetMaxX(f) - area.origin.x);
+      area.origin.x += cut, area.size.width -= cut;
+    } else {
+      area.size.width = std::max(0.0, std::min(CGRectGetMaxX(area), f.origin.x) - area.origin.x);
+    }
+  }
+  if (field.isClearButtonShown()) {
+    const double d = 14;
+    const CGRect clear = CGRectMake(CGRectGetMaxX(area) - d, CGRectGetMidY(b) - d / 2, d, d);
+    area.size.width = std::max(0.0, area.size.width - d - 5);
+    cairo_new_path(cr);
+    cairo_arc(cr, CGRectGetMidX(clear), CGRectGetMidY(clear), d / 2, 0, 2 * M_PI);
+    setColor(cr, *UIColor::colorWithWhite_alpha(0.7, 1));
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.5);
+    setColor(cr, *UIColor::whiteColor());
+    cairo_move_to(cr, clear.origin.x + 4, clear.origin.y + 4);
+    cairo_line_to(cr, CGRectGetMaxX(clear) - 4, CGRectGetMaxY(clear) - 4);
+    cairo_move_to(cr, CGRectGetMaxX(clear) - 4, clear.origin.y + 4);
+    cairo_line_to(cr, clear.origin.x + 4, CGRectGetMaxY(clear) - 4);
+    cairo_stroke(cr);
+  }
+  const bool placeholder = field.text().empty();
+  const auto color = placeholder ? UIColor::colorWithWhite_alpha(0.7, 1)
+                                 : (field.textColor() ? field.textColor() : UIColor::blackColor());
+  cairo_save(cr);
+  roundedRectPath(cr, area, 0);
+  cairo_clip(cr);
+  drawLine(cr, field.displayedText(), area, field.font(), field.textAlignment(), color);
+  cairo_restore(cr);
+}
+
+void drawTextView(const UITextView& view, cairo_t* cr) {
+  if (view.text().empty()) return;
+  const UIEdgeInsets inset = view.textContainerInset();
+  const double padding = 5;  // the text container's line fragment padding
+  const double width = view.bounds().size.width - inset.left - inset.right - 2 * padding;
+  if (width <= 0) return;
+  TextStyle style;
+  style.font = view.font();
+  style.alignment = view.textAlignment();
+  auto color = view.textColor() ? view.textColor() : UIColor::blackColor();
+  if (const auto& attributed = view.attributedText(); attributed && !attributed->runs().empty()) {
+    const NSAttributes& first = attributed->runs().front().attributes;
+    if (first.font) style.font = first.font;
+    if (first.foregroundColor) color = first.foregroundColor;
+    if (auto paragraph = attributed->firstParagraphStyle()) style.lineSpacing = paragraph->lineSpacing();
+  }
+  // Content coordinates: the whole text, the scroll view's clip shows a part.
+  const double height = std::max(view.contentSize().height, view.bounds().size.height) + 10000;
+  drawLabelText(cr, view.text(), CGRectMake(inset.left + padding, inset.top, width, height), style, color, nullptr,
+                CGSizeZero);
+}
+
+void drawSlider(const UISlider& slider, cairo_t* cr) {
+  const CGRect b = slider.bounds();
+  const CGRect thumb = slider.thumbRect();
+  const double y = CGRectGetMidY(b), split = CGRectGetMidX(thumb);
+  cairo_save(cr);
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  const auto minTint = slider.minimumTrackTintColor() ? slider.minimumTrackTintColor() : slider.tintColor();
+  const auto maxTint =
+      slider.maximumTrackTintColor() ? slider.maximumTrackTintColor() : UIColor::colorWithWhite_alpha(0.72, 1);
+  if (maxTint) {
+    setColor(cr, *maxTint);
+    cairo_move_to(cr, split, y);
+    cairo_line_to(cr, CGRectGetMaxX(b) - 1, y);
+    cairo_stroke(cr);
+  }
+  if (minTint) {
+    setColor(cr, *minTint);
+    cairo_move_to(cr, b.origin.x + 1, y);
+    cairo_line_to(cr, split, y);
+    cairo_stroke(cr);
+  }
+  if (auto image = slider.currentThumbImage()) {
+    CGContext(cr).drawUIImage(*image, thumb);
+  } else {
+    cairo_new_path(cr);
+    cairo_arc(cr, CGRectGetMidX(thumb), CGRectGetMidY(thumb), thumb.size.width / 2 - 0.5, 0, 2 * M_PI);
+    setColor(cr, *(slider.thumbTintColor() ? slider.thumbTintColor() : UIColor::whiteColor()));
+    cairo_fill_preserve(cr);
+    setColor(cr, *UIColor::colorWithWhite_alpha(0.75, 1));
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void drawActivityIndicator(const UIActivityIndicatorView& view, cairo_t* cr) {
+  if (!view.isAnimating() && view.hidesWhenStopped()) return;
+  const CGRect b = view.bounds();
+  const bool large = view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleWhiteLarge;
+  const double outer = std::min(b.size.width, b.size.height) / 2, inner = outer * 0.5;
+  const auto color = view.color() ? view.color()
+                     : view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleGray
+                         ? UIColor::grayColor()
+                         : UIColor::whiteColor();
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_width(cr, large ? 3.5 : 2);
+  for (int i = 0; i < 12; ++i) {
+    const double a = i * M_PI / 6;
+    setColor(cr, *color, 0.25 + 0.75 * (12 - i) / 12.0);
+    cairo_move_to(cr, CGRectGetMidX(b) + inner * std::sin(a), CGRectGetMidY(b) - inner * std::cos(a));
+    cairo_line_to(cr, CGRectGetMidX(b) + outer * 0.9 * std::sin(a), CGRectGetMidY(b) - outer * 0.9 * std::cos(a));
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void drawPageControl(const UIPageControl& control, cairo_t* cr) {
+  if (!control.showsDots()) return;
+  const auto normal = control.pageIndicatorTintColor() ? control.pageIndicatorTintColor()
+                                                       : UIColor::colorWithWhite_alpha(1, 0.2);
+  const auto current = control.currentPageIndicatorTintColor() ? control.currentPageIndicatorTintColor()
+                                                               : UIColor::whiteColor();
+  for (long i = 0; i < control.numberOfPages(); ++i) {
+    const CGRect dot = control.rectForDotAtIndex(i);
+    cairo_new_path(cr);
+    cairo_arc(cr, CGRectGetMidX(dot), CGRectGetMidY(dot), std::min(dot.size.width, dot.size.height) / 2, 0,
+              2 * M_PI);
+    setColor(cr, *(i == control.displayedPage() ? current : normal));
+    cairo_fill(cr);
+  }
+}
+
 void drawOwnContent(UIView& view, cairo_t* cr) {
   if (auto* imageView = dynamic_cast<UIImageView*>(&view)) drawImageView(*imageView, cr);
   else if (auto* label = dynamic_cast<UILabel*>(&view)) drawLabel(*label, cr);
+  else if (auto* field = dynamic_cast<UITextField*>(&view)) drawTextField(*field, cr);
+  else if (auto* textView = dynamic_cast<UITextView*>(&view)) drawTextView(*textView, cr);
+  else if (auto* slider = dynamic_cast<UISlider*>(&view)) drawSlider(*slider, cr);
+  else if (auto* wheel = dynamic_cast<UIActivityIndicatorView*>(&view)) drawActivityIndicator(*wheel, cr);
+  else if (auto* dots = dynamic_cast<UIPageControl*>(&view)) drawPageControl(*dots, cr);
   drawCustom(view, cr);
+}
+
+// What a view draws over its subviews: a table row's separator line.
+void drawOverContent(UIView& view, cairo_t* cr) {
+  auto* cell = dynamic_cast<UITableViewCell*>(&view);
+  if (!cell) return;
+  const UITableView* table = cell->tableViewPtr();
+  if (!table || table->separatorStyle() == UITableViewCellSeparatorStyleNone) return;
+  const CGRect b = cell->bounds();
+  const UIEdgeInsets cellInset = cell->separatorInset();
+  const UIEdgeInsets inset = cellInset == UIEdgeInsetsZero ? table->separatorInset() : cellInset;
+  const auto color = table->separatorColor() ? table->separatorColor() : UIColorRGB255(200, 199, 204);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, b.origin.x + inset.left, CGRectGetMaxY(b) - 0.5, b.size.width - inset.left - inset.right, 0.5);
+  setColor(cr, *color);
+  cairo_fill(cr);
+}
+
+// --- Alerts and action sheets over a window ---
+
+double textHeight(const std::string& text, const std::shared_ptr<UIFont>& font, double width) {
+  if (text.empty()) return 0;
+  TextStyle style;
+  style.font = font;
+  style.maxWidth = width;
+  return TextMeasure::layoutText(text, style).size.height;
+}
+
+// A centred card: title, message, then the buttons side by side (two) or stacked.
+void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
+  const double w = 270, pad = 16, buttonH = 44;
+  const auto titleFont = UIFont::boldSystemFontOfSize(17), messageFont = UIFont::systemFontOfSize(13);
+  const std::string title = alert.title().value_or(""), message = alert.message().value_or("");
+  const double titleH = textHeight(title, titleFont, w - 2 * pad);
+  const double messageH = textHeight(message, messageFont, w - 2 * pad);
+  const long count = alert.numberOfButtons();
+  const bool sideBySide = count == 2;
+  const double buttonsH = count == 0 ? 0 : (sideBySide ? 1 : double(count)) * buttonH;
+  const double h = pad + titleH + (titleH > 0 && messageH > 0 ? 4 : 0) + messageH + pad + buttonsH;
+  const CGRect card = CGRectMake(CGRectGetMidX(screen) - w / 2, CGRectGetMidY(screen) - h / 2, w, h);
+  fillWithColor(cr, UIColor::colorWithWhite_alpha(0.97, 1), card, 7);
+  TextStyle style;
+  style.alignment = NSTextAlignmentCenter;
+  style.font = titleFont;
+  double y = card.origin.y + pad;
+  drawLabelText(cr, title, CGRectMake(card.origin.x + pad, y, w - 2 * pad, titleH + 1), style,
+                UIColor::blackColor(), nullptr, CGSizeZero);
+  y += titleH + (titleH > 0 && messageH > 0 ? 4 : 0);
+  style.font = messageFont;
+  drawLabelText(cr, message, CGRectMake(card.origin.x + pad, y, w - 2 * pad, messageH + 1), style,
+                UIColor::blackColor(), nullptr, CGSizeZero);
+  y = CGRectGetMaxY(card) - buttonsH;
+  const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
+  for (long i = 0; i < count; ++i) {
+    const CGRect button = sideBySide ? CGRectMake(card.origin.x + i * w / 2, y, w / 2, buttonH)
+                                     : CGRectMake(card.origin.x, y + i * buttonH, w, buttonH);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, button.origin.x, button.origin.y, button.size.width, 0.5);
+    if (sideBySide && i == 1) cairo_rectangle(cr, button.origin.x, button.origin.y, 0.5, buttonH);
+    setColor(cr, *UIColor::colorWithWhite_alpha(0.8, 1));
+    cairo_fill(cr);
+    drawLine(cr, alert.buttonTitleAtIndex(i), button,
+             i == alert.cancelButtonIndex() ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17),
+             NSTextAlignmentCenter, blue);
+  }
+}
+
+// A card at the bottom: the title, then one row per button.
+void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& screen) {
+  const double margin = 8, rowH = 44;
+  const double w = screen.size.width - 2 * margin;
+  const std::string title = sheet.title().value_or("");
+  const auto titleFont = UIFont::systemFontOfSize(13);
+  const double titleH = title.empty() ? 0 : textHeight(title, titleFont, w - 32) + 24;
+  const long count = sheet.numberOfButtons();
+  const double h = titleH + count * rowH;
+  const CGRect card = CGRectMake(margin, CGRectGetMaxY(screen) - margin - h, w, h);
+  fillWithColor(cr, UIColor::colorWithWhite_alpha(0.97, 1), card, 7);
+  if (titleH > 0)
+    drawLine(cr, title, CGRectMake(card.origin.x + 16, card.origin.y, w - 32, titleH), titleFont,
+             NSTextAlignmentCenter, UIColor::grayColor());
+  const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
+  for (long i = 0; i < count; ++i) {
+    const CGRect row = CGRectMake(card.origin.x, card.origin.y + titleH + i * rowH, w, rowH);
+    if (i > 0 || titleH > 0) {
+      cairo_new_path(cr);
+      cairo_rectangle(cr, row.origin.x, row.origin.y, w, 0.5);
+      setColor(cr, *UIColor::colorWithWhite_alpha(0.8, 1));
+      cairo_fill(cr);
+    }
+    drawLine(cr, sheet.buttonTitleAtIndex(i), row,
+             i == sheet.cancelButtonIndex() ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20),
+             NSTextAlignmentCenter, blue);
+  }
+}
+
+void drawModalOverlays(cairo_t* cr, const CGRect& screen) {
+  const auto alerts = UIAlertView::visibleAlerts();
+  const auto sheets = UIActionSheet::visibleSheets();
+  if (alerts.empty() && sheets.empty()) return;
+  cairo_save(cr);
+  setColor(cr, *UIColor::colorWithWhite_alpha(0, 0.4));
+  cairo_paint(cr);
+  for (const auto& sheet : sheets)
+    if (sheet) drawActionSheet(cr, *sheet, screen);
+  // The alert shown last is on top.
+  for (const auto& alert : alerts)
+    if (alert) drawAlert(cr, *alert, screen);
+  cairo_restore(cr);
 }
 
 }  // namespace
@@ -363,6 +653,7 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   const std::vector<std::shared_ptr<UIView>> subviews = view.subviews();
   for (const auto& sub : subviews)
     if (sub) drawView(*sub, cr);
+  drawOverContent(view, cr);
   cairo_restore(cr);
   if (layer) drawBorder(cr, *layer, local, radius);
 
@@ -405,6 +696,12 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
     cairo_restore(cr.get());
   } else {
     drawView(*view, cr.get());
+  }
+  // Alerts and action sheets stand over the window that is drawn.
+  if (dynamic_cast<UIWindow*>(view.get())) {
+    cairo_identity_matrix(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    drawModalOverlays(cr.get(), CGRectMake(0, 0, bounds.size.width, bounds.size.height));
   }
   cairo_surface_flush(surface.get());
   return UIImageFromCairoSurface(surface.get(), scale);
