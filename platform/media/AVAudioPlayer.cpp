@@ -23,7 +23,11 @@ using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 // The length in seconds of the first audio stream of the file, or nothing
 // when the file cannot be read as audio.
 std::optional<double> probeAudio(const std::string& path) {
-  av_log_set_level(AV_LOG_QUIET);
+  // FFmpeg would print its own complaints about unreadable files to stderr;
+  // the player reports them as errors instead. (This quiets FFmpeg's log for
+  // the whole process.)
+  static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
+  (void)quiet;
   AVFormatContext* raw = nullptr;
   if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) != 0) return std::nullopt;
   FormatContext context(raw);
