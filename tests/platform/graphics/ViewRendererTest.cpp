@@ -10,10 +10,17 @@
 #include "uikit/CALayer.h"
 #include "uikit/CAShapeLayer.h"
 #include "graphics/UIFont.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIBezierPath.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIWindow.h"
 #include "uikit/UIView.h"
 #include "uikit/ViewRenderer.h"
 
@@ -281,6 +288,92 @@ TEST_F(ViewRendererTest, TemplateImagesTakeTheTint) {
   EXPECT_EQ(ViewRenderer::renderView(root)->pixelAt(5, 5), 0xffee1211u);
   view->setImage(shape->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal));
   EXPECT_EQ(ViewRenderer::renderView(root)->pixelAt(5, 5), kBlack);
+}
+
+TEST_F(ViewRendererTest, ControlsDrawTheirState) {
+  auto root = box(CGRectMake(0, 0, 200, 100), UIColor::whiteColor());
+  auto dots = std::make_shared<UIPageControl>(CGRectMake(0, 0, 100, 37));
+  dots->setNumberOfPages(3);
+  dots->setCurrentPage(1);
+  dots->setPageIndicatorTintColor(UIColor::blueColor());
+  dots->setCurrentPageIndicatorTintColor(UIColor::redColor());
+  root->addSubview(dots);
+  auto slider = std::make_shared<UISlider>(CGRectMake(0, 40, 200, 30));
+  slider->setMinimumTrackTintColor(UIColor::greenColor());
+  slider->setMaximumTrackTintColor(UIColor::blueColor());
+  slider->setValue(0.5);
+  root->addSubview(slider);
+  auto field = std::make_shared<UITextField>(CGRectMake(0, 70, 200, 30));
+  field->setPlaceholder(std::string("用户名"));
+  root->addSubview(field);
+
+  auto image = ViewRenderer::renderView(root);
+  auto centre = [](const CGRect& r) { return CGPointMake(CGRectGetMidX(r), CGRectGetMidY(r)); };
+  for (long i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const CGPoint c = centre(dots->rectForDotAtIndex(i));
+    EXPECT_EQ(image->pixelAt(int(c.x), int(c.y)), i == 1 ? kRed : kBlue);
+  }
+  EXPECT_EQ(image->pixelAt(20, 55), kGreen);   // track left of the thumb
+  EXPECT_EQ(image->pixelAt(180, 55), kBlue);   // right of it
+  const CGPoint thumb = centre(slider->thumbRect());
+  EXPECT_EQ(image->pixelAt(int(thumb.x), 55), kWhite);
+  // The placeholder shows in light grey, no darker.
+  bool grey = false, dark = false;
+  for (int y = 70; y < 100; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const uint32_t g = (image->pixelAt(x, y) >> 8) & 0xff;
+      grey |= g < 230;
+      dark |= g < 150;
+    }
+  EXPECT_TRUE(grey);
+  EXPECT_FALSE(dark);
+  field->setText("lanvey");
+  EXPECT_FALSE(CGRectIsEmpty(inkBox(*ViewRenderer::renderView(root))));
+}
+
+class TenRows : public UITableViewDataSource {
+ public:
+  long tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override { return 10; }
+  std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                   const NSIndexPath& indexPath) override {
+    auto cell = table->dequeueReusableCellWithIdentifier("row");
+    if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::string("row"));
+    cell->textLabel()->setText("row " + std::to_string(indexPath.row));
+    return cell;
+  }
+};
+
+TEST_F(ViewRendererTest, WindowShowsTableRowsAndAlertsOverThem) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+  window->setBackgroundColor(UIColor::whiteColor());
+  auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
+  table->setRowHeight(44);
+  table->setSeparatorColor(UIColor::redColor());
+  auto rows = std::make_shared<TenRows>();
+  table->setDataSource(rows);
+  window->addSubview(table);
+  window->makeKeyAndVisible();
+  RunLoop::main().runUntilIdle();
+
+  auto image = ViewRenderer::renderView(window, {2.0, nullptr});
+  // Separators at the bottom of each row, from the 15-point inset on.
+  EXPECT_EQ(image->pixelAt(100 * 2, 44 * 2 - 1), kRed);
+  EXPECT_EQ(image->pixelAt(5 * 2, 44 * 2 - 1), kWhite);
+  EXPECT_EQ(image->pixelAt(100 * 2, 40 * 2), kWhite);
+  const CGRect ink = inkBox(*image);
+  EXPECT_LT(ink.origin.y, 44 * 2);  // row 0's text
+  EXPECT_GT(CGRectGetMaxY(ink), 400 * 2);  // down to row 9
+
+  auto alert = std::make_shared<UIAlertView>(std::string("提示"), std::string("确定要清理缓存吗?"),
+                                             std::weak_ptr<UIAlertViewDelegate>(), std::string("取消"),
+                                             std::vector<std::string>{"确定"});
+  alert->show();
+  auto covered = ViewRenderer::renderView(window);
+  const uint32_t corner = covered->pixelAt(5, 470);
+  EXPECT_LT((corner >> 8) & 0xff, 200u);        // the screen is dimmed
+  EXPECT_GT((covered->pixelAt(40, 250) >> 8) & 0xff, 240u);  // the card is light
+  UIAlertView::resetForTesting();
 }
 
 TEST_F(ViewRendererTest, NothingToDrawAnswersNothing) {
