@@ -12,6 +12,12 @@ namespace curl_handles {
 struct EasyDeleter {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
+// Hands an easy handle back to the HTTP engine's pool of idle handles
+// (which resets it, or cleans it up when the pool is full).
+void recycleEasy(CURL* easy);
+struct RecyclingEasyDeleter {
+  void operator()(CURL* easy) const { recycleEasy(easy); }
+};
 struct MultiDeleter {
   void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
@@ -26,6 +32,7 @@ struct FileDeleter {
 };
 
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using PooledEasy = std::unique_ptr<CURL, RecyclingEasyDeleter>;
 using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 using File = std::unique_ptr<std::FILE, FileDeleter>;

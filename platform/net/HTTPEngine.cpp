@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
@@ -31,7 +34,7 @@ class HTTPTransfer {
   curl_handles::Slist headers;
   curl_handles::Mime mime;
   curl_handles::File file;
-  curl_handles::Easy easy;
+  curl_handles::PooledEasy easy;
 
   std::string URLString;
   std::string body;
@@ -44,6 +47,46 @@ class HTTPTransfer {
   curl_off_t lastSent = -1;
   curl_off_t lastExpected = -1;
 };
+
+namespace {
+
+// Idle easy handles, reset, ready for the next transfer. Reusing them saves
+// the allocation of their buffers on every request.
+constexpr std::size_t kMaximumIdleHandles = 16;
+std::mutex gIdleMutex;
+std::vector<CURL*>& idleHandles() {
+  static auto* handles = new std::vector<CURL*>();
+  return *handles;
+}
+
+CURL* acquireEasy() {
+  {
+    std::lock_guard lock(gIdleMutex);
+    auto& idle = idleHandles();
+    if (!idle.empty()) {
+      CURL* easy = idle.back();
+      idle.pop_back();
+      return easy;
+    }
+  }
+  return curl_easy_init();
+}
+
+}  // namespace
+
+void curl_handles::recycleEasy(CURL* easy) {
+  if (!easy) return;
+  curl_easy_reset(easy);
+  {
+    std::lock_guard lock(gIdleMutex);
+    auto& idle = idleHandles();
+    if (idle.size() < kMaximumIdleHandles) {
+      idle.push_back(easy);
+      return;
+    }
+  }
+  curl_easy_cleanup(easy);
+}
 
 namespace {
 
@@ -148,22 +191,35 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
 }  // namespace
 
 struct HTTPEngine::State {
-  enum class Command { Start, Cancel };
+  enum class Command { Start, Cancel, CloseIdle };
 
   curl_handles::Multi multi;
   mutable std::mutex mutex;
   std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> commands;
+  std::vector<std::promise<void>> closeRequests;
   std::atomic<std::size_t> active{0};
   // Worker thread only.
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
   std::thread worker;
 
+  // The multi handle is only replaced under the mutex, so the wake-up is
+  // sent under it too.
   void send(Command command, std::shared_ptr<HTTPTransfer> transfer) {
+    std::lock_guard lock(mutex);
+    commands.emplace_back(command, std::move(transfer));
+    curl_multi_wakeup(multi.get());
+  }
+
+  // Drops the connections kept for reuse by replacing the multi handle; only
+  // when no transfer runs (their connections would go too).
+  void closeIdleConnections() {
+    if (!running.empty()) return;
+    curl_handles::Multi old;
     {
       std::lock_guard lock(mutex);
-      commands.emplace_back(command, std::move(transfer));
+      old = std::move(multi);
+      multi.reset(curl_multi_init());
     }
-    curl_multi_wakeup(multi.get());
   }
 
   void finish(CURL* easy, CURLcode code) {
@@ -218,9 +274,11 @@ struct HTTPEngine::State {
   void run() {
     while (true) {
       std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
+      std::vector<std::promise<void>> closes;
       {
         std::lock_guard lock(mutex);
         pending.swap(commands);
+        closes.swap(closeRequests);
       }
       for (auto& [command, transfer] : pending) {
         if (command == Command::Start) {
@@ -231,9 +289,13 @@ struct HTTPEngine::State {
             running.emplace(easy, transfer);
             finish(easy, CURLE_FAILED_INIT);
           }
-        } else {
+        } else if (command == Command::Cancel) {
           cancelTransfer(transfer);
         }
+      }
+      if (!closes.empty()) {
+        closeIdleConnections();
+        for (auto& done : closes) done.set_value();
       }
       int stillRunning = 0;
       curl_multi_perform(multi.get(), &stillRunning);
@@ -271,7 +333,7 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
                                                 std::shared_ptr<NSError>* error) {
   auto transfer = std::make_shared<HTTPTransfer>();
   transfer->URLString = request.URLString;
-  transfer->easy.reset(curl_easy_init());
+  transfer->easy.reset(acquireEasy());
   CURL* easy = transfer->easy.get();
   auto fail = [&](long code, const std::string& text) -> std::shared_ptr<HTTPTransfer> {
     if (error) {
@@ -299,7 +361,6 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
   // The time-out is the longest wait for a connection or for data, not a cap
   // on the length of a transfer.
@@ -360,4 +421,15 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
 
 void HTTPEngine::cancel(const std::shared_ptr<HTTPTransfer>& transfer) {
   if (transfer) state_->send(State::Command::Cancel, transfer);
+}
+
+void HTTPEngine::closeIdleConnections() {
+  std::future<void> done;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->closeRequests.emplace_back();
+    done = state_->closeRequests.back().get_future();
+    curl_multi_wakeup(state_->multi.get());
+  }
+  done.wait_for(std::chrono::seconds(5));
 }

@@ -52,6 +52,12 @@ class HTTPEngine {
   // Stops a transfer; its onDone will not run (unless already running).
   void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
 
+  // Closes the connections kept open for reuse, once the commands sent
+  // before it have been handled; nothing is closed while a transfer runs.
+  // Waits for the worker (at most 5 s). Test servers call it before they
+  // stop, so that they need not wait for idle keep-alive connections.
+  void closeIdleConnections();
+
   // Transfers started and not yet done or cancelled (diagnostics and tests).
   std::size_t activeTransferCount() const;
 

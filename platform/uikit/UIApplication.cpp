@@ -14,6 +14,7 @@
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIKitInternal.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UITabBarItem.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -228,6 +229,7 @@ void UIApplication::resetForTesting() {
   UIAlertView::resetForTesting();
   UIActionSheet::resetForTesting();
   UIKeyboard::resetForTesting();
+  UITabBarItem::resetAppearanceForTesting();
   UIResponder::clearFirstResponderForTesting();
   uikit_internal::resetViewStateForTesting();
   uikit_internal::resetScrollStateForTesting();

@@ -27,3 +27,8 @@ std::optional<NSAttributes> UIBarItem::titleTextAttributesForState(unsigned stat
   if (it == titleAttributes_.end()) return std::nullopt;
   return it->second;
 }
+
+void UIBarItem::clearTitleTextAttributes() {
+  titleAttributes_.clear();
+  itemDidChange();
+}

@@ -28,6 +28,7 @@ class UIBarItem : public NSObject {
 
   // Title attributes for a control state (UIControlState values).
   void setTitleTextAttributes_forState(const NSAttributes& attributes, unsigned state);
+  void clearTitleTextAttributes();
   // The attributes set for the state, or nothing.
   std::optional<NSAttributes> titleTextAttributesForState(unsigned state) const;
 

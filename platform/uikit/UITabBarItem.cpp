@@ -30,6 +30,8 @@ std::shared_ptr<UITabBarItem> UITabBarItem::appearance() {
   return shared;
 }
 
+void UITabBarItem::resetAppearanceForTesting() { appearance()->clearTitleTextAttributes(); }
+
 std::optional<NSAttributes> UITabBarItem::effectiveTitleTextAttributesForState(unsigned state) const {
   if (auto own = titleTextAttributesForState(state)) return own;
   auto shared = appearance();

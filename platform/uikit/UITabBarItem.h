@@ -27,6 +27,8 @@ class UITabBarItem : public UIBarItem {
 
   // The shared appearance of every tab bar item.
   static std::shared_ptr<UITabBarItem> appearance();
+  // Forgets the appearance's attributes (tests).
+  static void resetAppearanceForTesting();
 
   // Used by the tab bar that shows the item.
   void setChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include "foundation/NSNotificationCenter.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
+#include "platform/uikit/UIKitTest.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UILabel.h"
+#include "uikit/UILongPressGestureRecognizer.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UIPanGestureRecognizer.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITapGestureRecognizer.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+
+namespace {
+
+class Target : public UIResponder {
+ public:
+  void tapped(const std::shared_ptr<NSObject>& sender) {
+    ++taps;
+    lastSender = sender;
+  }
+  void plain() { ++plains; }
+  int taps = 0;
+  int plains = 0;
+  std::shared_ptr<NSObject> lastSender;
+};
+
+class ControlsAndGesturesTest : public UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    root = std::make_shared<UIViewController>();
+    window = showWindow(root);
+  }
+  std::shared_ptr<UIView> stage() { return root->view(); }
+  std::shared_ptr<UIViewController> root;
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(ControlsAndGesturesTest, ControlActionsAreKeptOncePerTargetAndMethodAndSkipGoneTargets) {
+  auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  button->setFrame(CGRectMake(10, 10, 100, 40));
+  button->setTitle_forState(std::string("更新"), UIControlStateNormal);
+  stage()->addSubview(button);
+  auto target = std::make_shared<Target>();
+  button->addTarget_action_forControlEvents(target, &Target::tapped, UIControlEventTouchUpInside);
+  button->addTarget_action_forControlEvents(target, &Target::tapped, UIControlEventTouchUpInside);
+  button->addTarget_action_forControlEvents(target, &Target::plain, UIControlEventTouchDown);
+  EXPECT_EQ(button->actionCountForControlEvents(UIControlEventTouchUpInside), 1u);
+
+  ASSERT_TRUE(driver.tapText("更新"));
+  EXPECT_EQ(target->taps, 1);
+  EXPECT_EQ(target->plains, 1);
+  EXPECT_EQ(target->lastSender, button);
+  EXPECT_FALSE(button->isHighlighted());
+
+  button->removeTarget_action_forControlEvents(target, &Target::tapped, UIControlEventTouchUpInside);
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_EQ(target->taps, 1);
+  EXPECT_EQ(target->plains, 2);
+
+  button->addTarget_action_forControlEvents(target, &Target::tapped, UIControlEventTouchUpInside);
+  target.reset();  // the target goes: its actions are skipped
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_EQ(button->actionCountForControlEvents(UIControlEventAllEvents), 0u);
+}
+
+TEST_F(ControlsAndGesturesTest, ATouchThatLeavesTheControlEndsOutsideAndAHighlightFollowsTheFinger) {
+  auto control = std::make_shared<UIControl>(CGRectMake(100, 100, 50, 50));
+  stage()->addSubview(control);
+  std::vector<std::string> events;
+  auto record = [&](const char* name, unsigned e) {
+    control->addTargetAction_forControlEvents(UITargetAction::makeBlock([&events, name](const auto&) {
+                                                events.push_back(name);
+                                              }),
+                                              e);
+  };
+  record("down", UIControlEventTouchDown);
+  record("exit", UIControlEventTouchDragExit);
+  record("up inside", UIControlEventTouchUpInside);
+  record("up outside", UIControlEventTouchUpOutside);
+  auto touch = window->beginTouchAtPoint({125, 125});
+  ASSERT_TRUE(touch);
+  EXPECT_TRUE(control->isHighlighted());
+  window->moveTouch(touch, {300, 400});
+  EXPECT_FALSE(control->isHighlighted());
+  window->endTouch(touch);
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "up outside"}));
+}
+
+TEST_F(ControlsAndGesturesTest, ButtonsShowTheNormalStatesValuesForStatesWithoutTheirOwn) {
+  auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  button->setTitle_forState(std::string("打开电筒"), UIControlStateNormal);
+  button->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
+  button->setTitleColor_forState(UIColorRGB255(140, 140, 140), UIControlStateHighlighted);
+  auto image = UIImage::imageWithSolidColor(UIColor::redColor(), {20, 10});
+  button->setImage_forState(image, UIControlStateNormal);
+  button->setHighlighted(true);
+  EXPECT_EQ(button->currentTitle(), std::optional<std::string>("打开电筒"));
+  EXPECT_TRUE(UIColorEqual(button->currentTitleColor(), UIColorRGB255(140, 140, 140)));
+  EXPECT_EQ(button->currentImage(), image);
+  button->setHighlighted(false);
+  button->setSelected(true);
+  button->setTitle_forState(std::string("关闭电筒"), UIControlStateSelected);
+  EXPECT_EQ(button->titleLabel()->text(), "关闭电筒");
+  EXPECT_TRUE(UIColorEqual(button->titleLabel()->textColor(), UIColor::blackColor()));
+
+  // Image then title, centred together; insets move them.
+  button->setFrame(CGRectMake(0, 0, 200, 40));
+  button->setSelected(false);
+  button->layoutIfNeeded();
+  const CGRect imageFrame = button->imageView()->frame();
+  const CGRect titleFrame = button->titleLabel()->frame();
+  EXPECT_EQ(imageFrame.size, CGSizeMake(20, 10));
+  EXPECT_EQ(CGRectGetMaxX(imageFrame), titleFrame.origin.x);
+  EXPECT_NEAR((imageFrame.origin.x + CGRectGetMaxX(titleFrame)) / 2, 100, 1e-9);
+  button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
+  button->setImage_forState(nullptr, UIControlStateNormal);
+  button->setTitleEdgeInsets(UIEdgeInsetsMake(0, 26, 0, 0));
+  button->layoutIfNeeded();
+  EXPECT_EQ(button->titleLabel()->frame().origin.x, 26);
+  const CGSize fit = button->sizeThatFits(CGSizeZero);
+  EXPECT_EQ(fit.width, button->titleLabel()->frame().size.width);
+}
+
+TEST_F(ControlsAndGesturesTest, TapRecognizersActOnTheirViewButAControlInsideWinsItsOwnTaps) {
+  auto card = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
+  stage()->addSubview(card);
+  int cardTaps = 0, buttonTaps = 0;
+  auto tap = std::make_shared<UITapGestureRecognizer>(UITargetAction::makeBlock([&](const auto& sender) {
+    ++cardTaps;
+    EXPECT_TRUE(std::dynamic_pointer_cast<UITapGestureRecognizer>(sender));
+  }));
+  card->addGestureRecognizer(tap);
+  auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  button->setFrame(CGRectMake(10, 10, 100, 40));
+  button->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++buttonTaps; }),
+                                           UIControlEventTouchUpInside);
+  card->addSubview(button);
+  auto label = std::make_shared<UILabel>(CGRectMake(10, 100, 100, 20));
+  label->setText("相关规则");
+  card->addSubview(label);
+
+  ASSERT_TRUE(driver.tap(button));
+  EXPECT_EQ(buttonTaps, 1);
+  EXPECT_EQ(cardTaps, 0);
+  ASSERT_TRUE(driver.tapText("相关规则"));
+  EXPECT_EQ(cardTaps, 1) << "the label takes no touches: the card's recognizer gets the tap";
+  EXPECT_EQ(tap->state(), UIGestureRecognizerStatePossible) << "ready for the next touch";
+
+  // A moving touch is no tap.
+  auto touch = window->beginTouchAtPoint({200, 200});
+  window->moveTouch(touch, {260, 200});
+  window->endTouch(touch);
+  EXPECT_EQ(cardTaps, 1);
+}
+
+class RefusingDelegate : public UIGestureRecognizerDelegate {
+ public:
+  bool gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<UIGestureRecognizer>&,
+                                            const std::shared_ptr<UITouch>& touch) override {
+    ++asked;
+    return !refuse;
+  }
+  bool refuse = true;
+  int asked = 0;
+};
+
+TEST_F(ControlsAndGesturesTest, ARecognizersDelegateCanKeepTouchesAway) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  stage()->addSubview(view);
+  int taps = 0;
+  auto tap = std::make_shared<UITapGestureRecognizer>(UITargetAction::makeBlock([&](const auto&) { ++taps; }));
+  auto delegate = std::make_shared<RefusingDelegate>();
+  tap->setDelegate(delegate);
+  view->addGestureRecognizer(tap);
+  ASSERT_TRUE(driver.tap(view));
+  EXPECT_EQ(taps, 0);
+  EXPECT_EQ(delegate->asked, 1);
+  delegate->refuse = false;
+  ASSERT_TRUE(driver.tap(view));
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ControlsAndGesturesTest, PanReportsTranslationAndLongPressBeginsOnTheClock) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 300, 300));
+  stage()->addSubview(view);
+  std::vector<std::string> pans;
+  std::shared_ptr<UIPanGestureRecognizer> pan;
+  pan = std::make_shared<UIPanGestureRecognizer>(UITargetAction::makeBlock([&](const auto&) {
+    const CGPoint t = pan->translationInView(view);
+    pans.push_back(std::to_string(pan->state()) + ":" + std::to_string(static_cast<int>(t.x)));
+  }));
+  view->addGestureRecognizer(pan);
+  auto touch = window->beginTouchAtPoint({100, 100});
+  window->moveTouch(touch, {105, 100});  // under the 10-point threshold
+  window->moveTouch(touch, {130, 100});
+  window->moveTouch(touch, {160, 100});
+  window->endTouch(touch);
+  EXPECT_EQ(pans, (std::vector<std::string>{"1:30", "2:60", "3:60"}));
+  view->removeGestureRecognizer(pan);
+
+  std::vector<UIGestureRecognizerState> presses;
+  std::shared_ptr<UILongPressGestureRecognizer> press;
+  press = std::make_shared<UILongPressGestureRecognizer>(
+      UITargetAction::makeBlock([&](const auto&) { presses.push_back(press->state()); }));
+  view->addGestureRecognizer(press);
+  touch = window->beginTouchAtPoint({50, 50});
+  driver.advance(0.4);
+  EXPECT_TRUE(presses.empty());
+  driver.advance(0.1);
+  EXPECT_EQ(presses, (std::vector<UIGestureRecognizerState>{UIGestureRecognizerStateBegan}));
+  window->endTouch(touch);
+  EXPECT_EQ(presses.back(), UIGestureRecognizerStateEnded);
+  presses.clear();
+  ASSERT_TRUE(driver.tap(view));  // too short
+  driver.advance(1);
+  EXPECT_TRUE(presses.empty());
+}
+
+class FieldDelegate : public UITextFieldDelegate {
+ public:
+  bool textField_shouldChangeCharactersInRange_replacementString(const std::shared_ptr<UITextField>& field,
+                                                                 NSRange range, const std::string& text) override {
+    ranges.push_back(range);
+    return NSStringLength(field->text()) < maxLength;
+  }
+  bool textFieldShouldReturn(const std::shared_ptr<UITextField>& field) override {
+    field->resignFirstResponder();
+    return true;
+  }
+  std::vector<NSRange> ranges;
+  std::size_t maxLength = 3;
+};
+
+TEST_F(ControlsAndGesturesTest, TypingGoesThroughTheDelegateAndPostsChanges) {
+  auto field = std::make_shared<UITextField>(CGRectMake(10, 10, 200, 30));
+  field->setPlaceholder(std::string("手机号"));
+  stage()->addSubview(field);
+  auto delegate = std::make_shared<FieldDelegate>();
+  field->setDelegate(delegate);
+  int changes = 0, keyboardShows = 0, edits = 0;
+  auto changed = NSNotificationCenter::defaultCenter().addObserverForName(
+      UITextFieldTextDidChangeNotification, field.get(), [&](const NSNotification&) { ++changes; });
+  auto keyboard = NSNotificationCenter::defaultCenter().addObserverForName(
+      UIKeyboardWillShowNotification, [&](const NSNotification& n) {
+        ++keyboardShows;
+        ASSERT_TRUE(n.userInfoValue<CGRect>(UIKeyboardFrameEndUserInfoKey));
+      });
+  field->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++edits; }),
+                                          UIControlEventEditingChanged);
+
+  ASSERT_TRUE(driver.typeText(field, "1个2三4"));
+  EXPECT_TRUE(field->isEditing());
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(keyboardShows, 1);
+  EXPECT_EQ(field->text(), "1个2") << "the delegate refused past three characters";
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(edits, 3);
+  EXPECT_EQ(delegate->ranges[1], NSMakeRange(1, 0));
+  field->setText("set by code");  // posts nothing
+  EXPECT_EQ(changes, 3);
+
+  EXPECT_TRUE(driver.pressReturn(field));
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_FALSE(UIKeyboard::isVisible());
+
+  field->setSecureTextEntry(true);
+  field->setText("abc");
+  EXPECT_EQ(field->displayedText(), "•••");
+  field->setText("");
+  EXPECT_EQ(field->displayedText(), "手机号");
+}
+
+TEST_F(ControlsAndGesturesTest, TextViewsPostTheirChangeNotificationOnTypingOnly) {
+  auto textView = std::make_shared<UITextView>(CGRectMake(0, 0, 300, 100));
+  stage()->addSubview(textView);
+  std::vector<std::string> seen;
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+      UITextViewTextDidChangeNotification, textView.get(),
+      [&](const NSNotification& n) { seen.push_back(n.objectAs<UITextView>()->text()); });
+  textView->setText("from code");
+  EXPECT_TRUE(seen.empty());
+  textView->setText("");
+  ASSERT_TRUE(driver.typeText(textView, "爆料"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"爆", "爆料"}));
+  EXPECT_TRUE(textView->deleteBackward());
+  EXPECT_EQ(seen.back(), "爆");
+  textView->setEditable(false);
+  EXPECT_FALSE(textView->isEditing());
+  EXPECT_FALSE(textView->insertText("x"));
+}
+
+TEST_F(ControlsAndGesturesTest, SlidersPageControlsAndIndicatorsKeepTheirValuesInRange) {
+  auto slider = std::make_shared<UISlider>(CGRectMake(0, 0, 228, 34));
+  slider->setMinimumValue(1);
+  slider->setMaximumValue(3);
+  slider->setValue(9);
+  EXPECT_EQ(slider->value(), 3);
+  stage()->addSubview(slider);
+  int changes = 0;
+  slider->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++changes; }),
+                                           UIControlEventValueChanged);
+  slider->userSlideToValue(2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(slider->valueForX(14), 1);
+  EXPECT_EQ(slider->valueForX(214), 3);
+  ASSERT_TRUE(driver.tapAtPoint({14, 17}));
+  EXPECT_EQ(slider->value(), 1);
+
+  auto dots = std::make_shared<UIPageControl>(CGRectMake(0, 100, 100, 37));
+  dots->setNumberOfPages(3);
+  dots->setCurrentPage(7);
+  EXPECT_EQ(dots->currentPage(), 2);
+  EXPECT_EQ(UIPageControl::sizeForNumberOfPages(3), CGSizeMake(39, 37));
+  dots->setNumberOfPages(1);
+  dots->setHidesForSinglePage(true);
+  EXPECT_FALSE(dots->showsDots());
+  EXPECT_EQ(dots->currentPage(), 0);
+}
+
+}  // namespace
