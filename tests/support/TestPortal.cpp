@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include "foundation/NSURL.h"
+#include "net/HTTPEngine.h"
 
 namespace {
 
@@ -61,9 +62,10 @@ TestPortal::TestPortal() : server_(std::make_unique<httplib::Server>()) {
   server_->Delete(".*", handler);
   server_->Patch(".*", handler);
   server_->Options(".*", handler);
-  // Idle keep-alive connections close after a moment, so that stopping the
-  // server never waits for the client's connection cache.
-  server_->set_keep_alive_timeout(0);
+  // Replies go out at once, and a connection serves any number of requests
+  // (as the client's connection cache expects of a portal).
+  server_->set_tcp_nodelay(true);
+  server_->set_keep_alive_max_count(1000000);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("TestPortal: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -78,6 +80,9 @@ TestPortal::~TestPortal() {
     stopping_ = true;
   }
   changed_.notify_all();
+  // The server waits for open keep-alive connections when it stops; have the
+  // client close the ones it keeps for reuse.
+  HTTPEngine::shared().closeIdleConnections();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
