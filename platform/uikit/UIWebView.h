@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uikit/UIView.h"
+
+class NSError;
+class NSURL;
+class NSURLRequest;
+class UIScrollView;
+class UIWebView;
+
+enum UIWebViewNavigationType {
+  UIWebViewNavigationTypeLinkClicked = 0,
+  UIWebViewNavigationTypeFormSubmitted = 1,
+  UIWebViewNavigationTypeBackForward = 2,
+  UIWebViewNavigationTypeReload = 3,
+  UIWebViewNavigationTypeFormResubmitted = 4,
+  UIWebViewNavigationTypeOther = 5,
+};
+
+// Hears a web view load. Every method is optional.
+class UIWebViewDelegate {
+ public:
+  virtual ~UIWebViewDelegate() = default;
+  virtual bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>& webView,
+                                                                 const std::shared_ptr<NSURLRequest>& request,
+                                                                 UIWebViewNavigationType navigationType) {
+    return true;
+  }
+  virtual void webViewDidStartLoad(const std::shared_ptr<UIWebView>& webView) {}
+  virtual void webViewDidFinishLoad(const std::shared_ptr<UIWebView>& webView) {}
+  virtual void webView_didFailLoadWithError(const std::shared_ptr<UIWebView>& webView,
+                                            const std::shared_ptr<NSError>& error) {}
+};
+
+// A web page in a view. It shows no page: it records what it is asked (the
+// requests and HTML it loads, the scripts it runs) and lets a test or a
+// person answer for the page (the load finishes or fails, a link is tapped,
+// a script returns a value).
+//
+// A load asks the delegate whether to start, then tells it did-start on the
+// next run-loop turn. When pages finish by themselves (the default) the
+// did-finish follows on the turn after; otherwise the load waits for
+// finishLoad or failLoad.
+class UIWebView : public UIView {
+ public:
+  UIWebView();
+  explicit UIWebView(const CGRect& frame);
+  ~UIWebView() override;
+
+  std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<UIWebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  void loadRequest(const std::shared_ptr<NSURLRequest>& request);
+  void loadHTMLString_baseURL(const std::string& html, const std::shared_ptr<NSURL>& baseURL);
+  // The request of the page shown (or being loaded), or nullptr.
+  const std::shared_ptr<NSURLRequest>& request() const { return request_; }
+  // The HTML text loaded last, if the page is one.
+  const std::optional<std::string>& loadedHTML() const { return html_; }
+  bool isLoading() const { return loading_; }
+  void stopLoading();
+  void reload();
+  bool canGoBack() const { return index_ > 0; }
+  bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
+  void goBack();
+  void goForward();
+
+  bool scalesPageToFit() const { return scalesPageToFit_; }
+  void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
+  bool allowsInlineMediaPlayback() const { return inlineMedia_; }
+  void setAllowsInlineMediaPlayback(bool v) { inlineMedia_ = v; }
+  bool mediaPlaybackRequiresUserAction() const { return mediaNeedsAction_; }
+  void setMediaPlaybackRequiresUserAction(bool v) { mediaNeedsAction_ = v; }
+  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_; }
+
+  // Runs a script in the page: recorded, answered by the script handler ("" without one).
+  std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+  void setScriptHandler(std::function<std::string(const std::string&)> handler) { scriptHandler_ = std::move(handler); }
+
+  // --- The page (tests and people) ---
+  // Whether loads finish by themselves (this web view; the default follows
+  // setPagesFinishByThemselves).
+  void setFinishesLoadsByItself(bool v) { finishesByItself_ = v; }
+  static void setPagesFinishByThemselves(bool v);
+  void finishLoad();
+  void failLoad(const std::shared_ptr<NSError>& error);
+  // A link in the page is tapped: asks the delegate (link clicked) and
+  // loads it when allowed. Answers the delegate's answer.
+  bool clickLink(const std::shared_ptr<NSURL>& url);
+  // Every URL a load started for, in order ("about:blank" for HTML without a base).
+  const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
+
+ private:
+  bool start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
+  std::shared_ptr<UIWebView> selfPtr();
+
+  std::weak_ptr<UIWebViewDelegate> delegate_;
+  std::shared_ptr<NSURLRequest> request_;
+  std::optional<std::string> html_;
+  bool loading_ = false;
+  unsigned long loadId_ = 0;
+  std::vector<std::shared_ptr<NSURLRequest>> history_;
+  long index_ = -1;
+  bool scalesPageToFit_ = false;
+  bool inlineMedia_ = false;
+  bool mediaNeedsAction_ = true;
+  std::shared_ptr<UIScrollView> scrollView_;
+  std::vector<std::string> scripts_;
+  std::function<std::string(const std::string&)> scriptHandler_;
+  std::optional<bool> finishesByItself_;
+  std::vector<std::string> loadedURLs_;
+};

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
+#include "platform/uikit/UIKitTest.h"
+#include "uikit/NSURLRequest.h"
+#include "uikit/UIWebView.h"
+
+namespace {
+
+class PageRecorder : public UIWebViewDelegate {
+ public:
+  bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>&,
+                                                         const std::shared_ptr<NSURLRequest>& request,
+                                                         UIWebViewNavigationType type) override {
+    const std::string url = request->URL() ? request->URL()->absoluteString() : "";
+    events.push_back("should " + url + " " + std::to_string(type));
+    return url.rfind("image-preview:", 0) != 0;
+  }
+  void webViewDidStartLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("finish"); }
+  void webView_didFailLoadWithError(const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSError>& e) override {
+    events.push_back("fail " + std::to_string(e->code()));
+  }
+  std::vector<std::string> events;
+};
+
+class UIWebViewTest : public UIKitTest {
+ protected:
+  std::shared_ptr<PageRecorder> recorder = std::make_shared<PageRecorder>();
+  std::shared_ptr<UIWebView> web = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, 500));
+  void SetUp() override {
+    UIKitTest::SetUp();
+    web->setDelegate(recorder);
+  }
+  void TearDown() override {
+    UIWebView::setPagesFinishByThemselves(true);
+    UIKitTest::TearDown();
+  }
+};
+
+TEST_F(UIWebViewTest, LoadsAskTheDelegateThenStartAndFinishOnLaterTurns) {
+  web->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString("http://portal.test/wap/showplay.php?aid=1")));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"should http://portal.test/wap/showplay.php?aid=1 5"}));
+  EXPECT_TRUE(web->isLoading());
+  driver.turn();
+  EXPECT_EQ(recorder->events.back(), "start");
+  driver.runUntilIdle();
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(UIWebViewTest, ATestAnswersForThePageLinksAndScripts) {
+  web->setFinishesLoadsByItself(false);
+  web->loadHTMLString_baseURL("<p>hi</p>", nullptr);
+  driver.runUntilIdle();
+  EXPECT_TRUE(web->isLoading());
+  web->failLoad(NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorTimedOut));
+  EXPECT_EQ(recorder->events.back(), "fail -1001");
+  EXPECT_EQ(web->loadedHTML(), std::optional<std::string>("<p>hi</p>"));
+  EXPECT_EQ(web->loadedURLs(), (std::vector<std::string>{"about:blank"}));
+
+  EXPECT_FALSE(web->clickLink(NSURL::URLWithString("image-preview:http://a/1.jpg@;@@http://a/1.jpg")));
+  EXPECT_FALSE(web->isLoading()) << "a refused link loads nothing";
+  web->setScriptHandler([](const std::string& script) { return script == "document.title" ? "标题" : ""; });
+  EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "标题");
+  EXPECT_EQ(web->evaluatedScripts().size(), 1u);
+
+  web.reset();
+  driver.runUntilIdle();  // a load of a view that is gone calls nobody
+}
+
+}  // namespace
