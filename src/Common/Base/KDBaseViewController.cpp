@@ -1,0 +1,61 @@
+#include "Common/Base/KDBaseViewController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
+#include "kits/KeyboardManager.h"
+#include "kits/TextAttributeBuilder.h"
+#include "portal/XBLogUtil.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIView.h"
+
+namespace {
+// The theme colour (252, 134, 26) until the palette lands.
+std::shared_ptr<UIColor> mainColor() { return UIColor::colorWithRed_green_blue_alpha(252 / 255.0, 134 / 255.0, 26 / 255.0, 1); }
+std::string demangledName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string result = (status == 0 && name) ? name : type.name();
+  std::free(name);
+  return result;
+}
+}  // namespace
+
+KDBaseViewController::~KDBaseViewController() {
+  const std::string name = className_.empty() ? std::string("KDBaseViewController") : className_;
+  XBLogInfo(name + " Dealloc");
+  if (auto app = UIApplication::sharedApplication()) app->setNetworkActivityIndicatorVisible(false);
+}
+
+std::shared_ptr<UIImage> KDBaseViewController::navImage() {
+  static const std::shared_ptr<UIImage> image = [] {
+    const double width = UIScreen::mainScreen()->applicationFrame().size.width;
+    return UIImage::imageWithSolidColor(UIColor::whiteColor(), CGSizeMake(width, 64));
+  }();
+  return image;
+}
+
+void KDBaseViewController::viewDidLoad() {
+  XBBaseViewController::viewDidLoad();
+  className_ = demangledName(typeid(*this));
+
+  KeyboardManager::sharedManager()->setEnable(false);
+  view()->setBackgroundColor(UIColor::whiteColor());
+
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto bar = navigation->navigationBar();
+  bar->setBackgroundImage_forBarMetrics(navImage(), UIBarMetricsDefault);
+  bar->setTintColor(mainColor());
+  bar->setTitleTextAttributes(
+      TextAttributeBuilder::attributesWithTextColor_font(mainColor(), UIFont::systemFontOfSize(20)));
+  navigation->setToolbarHidden_animated(true, false);
+}
