@@ -15,6 +15,7 @@
 #include "uikit/UIKitInternal.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBarItem.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -230,6 +231,7 @@ void UIApplication::resetForTesting() {
   UIActionSheet::resetForTesting();
   UIKeyboard::resetForTesting();
   UITabBarItem::resetAppearanceForTesting();
+  UIWebView::setPagesFinishByThemselves(true);
   UIResponder::clearFirstResponderForTesting();
   uikit_internal::resetViewStateForTesting();
   uikit_internal::resetScrollStateForTesting();
