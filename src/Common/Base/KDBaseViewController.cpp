@@ -19,7 +19,7 @@
 
 namespace {
 // The theme colour (252, 134, 26) until the palette lands.
-std::shared_ptr<UIColor> mainColor() { return UIColor::colorWithRed_green_blue_alpha(252 / 255.0, 134 / 255.0, 26 / 255.0, 1); }
+std::shared_ptr<UIColor> mainColor() { return UIColorRGB255(252, 134, 26); }
 std::string demangledName(const std::type_info& type) {
   int status = 0;
   char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
