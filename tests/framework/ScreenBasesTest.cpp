@@ -204,6 +204,22 @@ TEST_F(ScreenBasesTest, TheTableIsMadeInViewDidLoadWithTheHooksOfThatMoment) {
   EXPECT_EQ(plain->tableView()->tableHeaderView(), nullptr);
 }
 
+TEST_F(ScreenBasesTest, AskingForTheTableOrGridFirstLoadsTheViewAndMakesOneOfEach) {
+  auto table = std::make_shared<TableScreen>();
+  auto made = table->tableView();
+  EXPECT_TRUE(table->isViewLoaded());
+  EXPECT_EQ(made, table->tableView());
+  EXPECT_EQ(table->view()->subviews().size(), 2u);
+  EXPECT_EQ(table->view()->subviews().front(), made);
+  EXPECT_EQ(table->headerAsked, 1);
+
+  auto grid = std::make_shared<GridScreen>();
+  auto image = grid->refreshBtn();
+  EXPECT_EQ(image, grid->refreshBtn());
+  EXPECT_EQ(grid->view()->subviews().size(), 2u);
+  EXPECT_EQ(grid->view()->subviews().back(), image);
+}
+
 TEST_F(ScreenBasesTest, TheTableShowsTheSectionModel) {
   auto screen = std::make_shared<TableScreen>();
   show(screen);

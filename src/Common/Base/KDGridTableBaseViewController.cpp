@@ -6,8 +6,10 @@
 #include "uikit/UIImageView.h"
 
 std::shared_ptr<GridView> KDGridTableBaseViewController::gridView() {
+  if (gridView_) return gridView_;
+  auto root = view();  // loading the view makes the grid
   if (!gridView_) {
-    auto grid = std::make_shared<GridView>(view()->bounds());
+    auto grid = std::make_shared<GridView>(root->bounds());
     grid->setItemSpacing(10);
     grid->setMinEdgeInsets(UIEdgeInsetsMake(10, 10, 0, 0));
     grid->setBackgroundColor(UIColor::clearColor());
@@ -23,10 +25,12 @@ std::shared_ptr<GridView> KDGridTableBaseViewController::gridView() {
 }
 
 std::shared_ptr<UIImageView> KDGridTableBaseViewController::refreshBtn() {
+  if (refreshBtn_) return refreshBtn_;
+  auto root = view();  // loading the view makes the image
   if (!refreshBtn_) {
     auto self = std::static_pointer_cast<KDGridTableBaseViewController>(UIViewController::shared_from_this());
     refreshBtn_ =
-        KDLoadFailImage::make(view(), UITargetAction::make(self, &KDGridTableBaseViewController::refreshAction));
+        KDLoadFailImage::make(root, UITargetAction::make(self, &KDGridTableBaseViewController::refreshAction));
   }
   return refreshBtn_;
 }

@@ -7,8 +7,10 @@
 #include "uikit/UILabel.h"
 
 std::shared_ptr<UITableView> KDTableBaseViewController::tableView() {
+  if (tableView_) return tableView_;
+  auto root = view();  // loading the view makes the table
   if (!tableView_) {
-    auto table = std::make_shared<UITableView>(view()->bounds(), UITableViewStylePlain);
+    auto table = std::make_shared<UITableView>(root->bounds(), UITableViewStylePlain);
     table->setBackgroundColor(UIColor::clearColor());
     table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     table->setContentMode(UIViewContentModeCenter);
@@ -24,9 +26,11 @@ std::shared_ptr<UITableView> KDTableBaseViewController::tableView() {
 }
 
 std::shared_ptr<UIImageView> KDTableBaseViewController::refreshBtn() {
+  if (refreshBtn_) return refreshBtn_;
+  auto root = view();  // loading the view makes the image
   if (!refreshBtn_) {
     auto self = std::static_pointer_cast<KDTableBaseViewController>(UIViewController::shared_from_this());
-    refreshBtn_ = KDLoadFailImage::make(view(), UITargetAction::make(self, &KDTableBaseViewController::refreshAction));
+    refreshBtn_ = KDLoadFailImage::make(root, UITargetAction::make(self, &KDTableBaseViewController::refreshAction));
   }
   return refreshBtn_;
 }
