@@ -1,0 +1,155 @@
+#include "portal/NSData+XB.h"
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::string digest(std::string_view data, const EVP_MD* md) {
+  unsigned char bytes[EVP_MAX_MD_SIZE];
+  unsigned length = 0;
+  if (EVP_Digest(data.data(), data.size(), bytes, &length, md, nullptr) != 1) return {};
+  return NSData_XB::hexString(std::string_view(reinterpret_cast<const char*>(bytes), length));
+}
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+bool isWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// DES lives in OpenSSL 3's legacy provider; it is loaded into a library
+// context of its own so the rest of the process keeps the default set.
+struct LegacyDES {
+  OSSL_LIB_CTX* context = nullptr;
+  EVP_CIPHER* cipher = nullptr;
+  LegacyDES() {
+    context = OSSL_LIB_CTX_new();
+    if (!context) return;
+    if (!OSSL_PROVIDER_load(context, "legacy") || !OSSL_PROVIDER_load(context, "default")) return;
+    cipher = EVP_CIPHER_fetch(context, "DES-CBC", nullptr);
+  }
+};
+
+const EVP_CIPHER* desCipher() {
+  static LegacyDES* des = new LegacyDES();  // kept for the life of the process
+  return des->cipher;
+}
+
+struct CipherContextDeleter {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+constexpr std::size_t kMaximumOutput = 1024;
+
+std::optional<std::string> des(std::string_view data, std::string_view key, bool encrypt) {
+  if (key.size() < 8) return std::nullopt;
+  const EVP_CIPHER* cipher = desCipher();
+  if (!cipher) return std::nullopt;
+  if (encrypt && (data.size() / 8 + 1) * 8 > kMaximumOutput) return std::nullopt;
+  if (!encrypt && (data.size() % 8 != 0 || data.empty())) return std::nullopt;
+  std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  const unsigned char iv[8] = {0};
+  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv,
+                        encrypt ? 1 : 0) != 1) {
+    return std::nullopt;
+  }
+  std::string out(data.size() + 16, '\0');
+  int written = 0, finalWritten = 0;
+  auto* buffer = reinterpret_cast<unsigned char*>(out.data());
+  if (EVP_CipherUpdate(ctx.get(), buffer, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                       static_cast<int>(data.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), buffer + written, &finalWritten) != 1) {
+    return std::nullopt;
+  }
+  out.resize(static_cast<std::size_t>(written + finalWritten));
+  if (out.size() > kMaximumOutput) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+namespace NSData_XB {
+
+std::string hexString(std::string_view data) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(data.size() * 2);
+  for (unsigned char c : data) {
+    out += digits[c >> 4];
+    out += digits[c & 0x0f];
+  }
+  return out;
+}
+
+std::string md5Hash(std::string_view data) { return digest(data, EVP_md5()); }
+
+std::string sha1Hash(std::string_view data) { return digest(data, EVP_sha1()); }
+
+std::optional<std::string> dataWithBase64EncodedString(std::string_view text) {
+  std::string out;
+  unsigned group = 0;
+  int count = 0;
+  for (unsigned char c : text) {
+    if (c >= 0x80) return std::nullopt;  // not plain ASCII
+    if (isWhiteSpace(c) || c == '=') continue;
+    const int value = base64Value(c);
+    if (value < 0) return std::nullopt;
+    group = (group << 6) | static_cast<unsigned>(value);
+    if (++count == 4) {
+      out += static_cast<char>((group >> 16) & 0xFF);
+      out += static_cast<char>((group >> 8) & 0xFF);
+      out += static_cast<char>(group & 0xFF);
+      group = 0;
+      count = 0;
+    }
+  }
+  if (count == 1) return std::nullopt;
+  if (count == 2) out += static_cast<char>((group >> 4) & 0xFF);
+  if (count == 3) {
+    out += static_cast<char>((group >> 10) & 0xFF);
+    out += static_cast<char>((group >> 2) & 0xFF);
+  }
+  return out;
+}
+
+std::string base64Encoding(std::string_view data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < data.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(data[i]) << 16 | static_cast<unsigned char>(data[i + 1]) << 8 |
+                       static_cast<unsigned char>(data[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  const std::size_t left = data.size() - i;
+  if (left > 0) {
+    unsigned v = static_cast<unsigned char>(data[i]) << 16;
+    if (left == 2) v |= static_cast<unsigned char>(data[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> EncrypteWithKey(std::string_view data, std::string_view key) { return des(data, key, true); }
+
+std::optional<std::string> DecyptedWithKey(std::string_view data, std::string_view key) { return des(data, key, false); }
+
+}  // namespace NSData_XB
