@@ -27,7 +27,7 @@ bool RUVKModel::isEqual(const NSObject* other) const {
 
 std::size_t RUVKModel::hash() const { return mid ? std::hash<std::string>{}(*mid) : 0; }
 
-std::shared_ptr<RUVKModel> RUVKModel::copy() const {
+std::shared_ptr<RUVKModel> RUVKModel::copyWithZone() const {
   auto record = std::make_shared<RUVKModel>();
   record->mid = mid;
   record->name = name;

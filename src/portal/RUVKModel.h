@@ -47,7 +47,7 @@ class RUVKModel : public NSObject {
   // Hash of the id text; 0 without an id.
   std::size_t hash() const;
   // A new base record (whatever this record's class) with the same id and name.
-  std::shared_ptr<RUVKModel> copy() const;
+  std::shared_ptr<RUVKModel> copyWithZone() const;
   // "[id:name]".
   std::string description() const override;
 

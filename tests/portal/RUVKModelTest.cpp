@@ -129,7 +129,7 @@ TEST(RUVKModelTest, CopyIsABaseRecordWithIdAndNameOnly) {
   auto news = make<VQNewsObj>(json::parse(R"({"id":"5","title":"T","picurl":["http://p/1.jpg"],"hits":"9"})"));
   news->isRead = true;
   ASSERT_TRUE(news->basepicurl);
-  auto copy = news->copy();
+  auto copy = news->copyWithZone();
   EXPECT_EQ(typeid(*copy), typeid(RUVKModel));
   EXPECT_NE(copy.get(), news.get());
   EXPECT_EQ(copy->mid, "5");
