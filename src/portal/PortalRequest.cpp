@@ -9,6 +9,7 @@
 #include "net/HTTPOperationQueue.h"
 #include "net/HTTPRequestOperation.h"
 #include "net/HTTPRequestSerializer.h"
+#include "portal/NSMutableDictionary+XB.h"
 #include "portal/Settings.h"
 
 namespace PortalRequest {
@@ -32,7 +33,7 @@ HTTPRequestOperation::Failure failureTo(Handler handler) {
 }  // namespace
 
 void setIfNotNil(HTTPParameters& parameters, const std::string& key, const std::optional<std::string>& value) {
-  if (value) parameters[key] = *value;
+  NSMutableDictionary_XB::setObject_forKeyIfNotNil(parameters, value, std::optional<std::string>(key));
 }
 
 std::shared_ptr<HTTPRequestOperation> GET(FCHTTPClient& client, const std::string& endpoint,
