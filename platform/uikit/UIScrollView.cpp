@@ -7,16 +7,25 @@
 #include "uikit/UIKitInternal.h"
 
 namespace {
-// Scroll views holding the run loop in its tracking mode.
-int& trackingHolders() {
-  static int n = 0;
-  return n;
+// Scroll views holding the run loop in its tracking mode; a reset for tests
+// starts a new generation, so holds taken before it are not released after.
+struct TrackingHolds {
+  int count = 0;
+  unsigned long generation = 0;
+};
+TrackingHolds& trackingHolds() {
+  static TrackingHolds holds;
+  return holds;
 }
-void holdTracking() {
-  if (trackingHolders()++ == 0) RunLoop::main().setMode(RunLoopMode::Tracking);
+unsigned long holdTracking() {
+  auto& h = trackingHolds();
+  if (h.count++ == 0) RunLoop::main().setMode(RunLoopMode::Tracking);
+  return h.generation;
 }
-void releaseTracking() {
-  if (trackingHolders() > 0 && --trackingHolders() == 0) RunLoop::main().setMode(RunLoopMode::Default);
+void releaseTracking(unsigned long generation) {
+  auto& h = trackingHolds();
+  if (generation != h.generation) return;
+  if (h.count > 0 && --h.count == 0) RunLoop::main().setMode(RunLoopMode::Default);
 }
 }  // namespace
 
@@ -34,7 +43,7 @@ UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame), observers_(std:
 
 UIScrollView::~UIScrollView() {
   if (decelerationTimer_) decelerationTimer_->invalidate();
-  if (holdsTrackingMode_) releaseTracking();
+  if (holdsTrackingMode_) releaseTracking(trackingGeneration_);
 }
 
 std::shared_ptr<UIScrollView> UIScrollView::selfPtr() { return uikit_internal::sharedOrAlias(this); }
@@ -149,7 +158,7 @@ bool UIScrollView::beginDragging() {
   dragDelta_ = CGPointZero;
   if (!holdsTrackingMode_) {
     holdsTrackingMode_ = true;
-    holdTracking();
+    trackingGeneration_ = holdTracking();
   }
   if (auto d = delegate()) d->scrollViewWillBeginDragging(selfPtr());
   notify(UIScrollEvent::WillBeginDragging);
@@ -233,7 +242,7 @@ void UIScrollView::finishDecelerating() {
   decelerating_ = false;
   if (holdsTrackingMode_) {
     holdsTrackingMode_ = false;
-    releaseTracking();
+    releaseTracking(trackingGeneration_);
   }
   if (auto d = delegate()) d->scrollViewDidEndDecelerating(selfPtr());
   notify(UIScrollEvent::DidEndDecelerating);
@@ -248,4 +257,8 @@ bool UIScrollView::swipe(const CGPoint& delta) {
   return true;
 }
 
-void uikit_internal::resetScrollStateForTesting() { trackingHolders() = 0; }
+void uikit_internal::resetScrollStateForTesting() {
+  auto& h = trackingHolds();
+  h.count = 0;
+  ++h.generation;
+}

@@ -160,6 +160,7 @@ class UIScrollView : public UIView {
   bool dragging_ = false;
   bool decelerating_ = false;
   bool holdsTrackingMode_ = false;
+  unsigned long trackingGeneration_ = 0;
   CGPoint dragStartOffset_{};
   CGPoint dragDelta_{};
   std::shared_ptr<class NSTimer> decelerationTimer_;
