@@ -22,6 +22,10 @@ uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 void unpremultiply(uint32_t pixel, uint8_t& r, uint8_t& g, uint8_t& b, uint8_t& a) {
   a = uint8_t(pixel >> 24);
+  if (a == 255) {  // most pixels of a screen: nothing to divide
+    r = uint8_t(pixel >> 16), g = uint8_t(pixel >> 8), b = uint8_t(pixel);
+    return;
+  }
   auto div = [a = uint32_t(a)](uint32_t c) -> uint8_t {
     if (a == 0) return 0;
     return uint8_t(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
@@ -218,7 +222,7 @@ Decoded decodeGIF(const std::string& data) {
     canvasW = gif->SavedImages[0].ImageDesc.Width;
     canvasH = gif->SavedImages[0].ImageDesc.Height;
   }
-  if (!sizeAcceptable(canvasW, canvasH) || (long long)canvasW * canvasH * count > 4 * kMaxPixels) return out;
+  if (!sizeAcceptable(canvasW, canvasH) || (long long)canvasW * canvasH * count > 2 * kMaxPixels) return out;
 
   std::vector<uint32_t> canvas(size_t(canvasW) * size_t(canvasH), 0);
   std::vector<uint32_t> previous;
@@ -317,22 +321,61 @@ Decoded decode(const std::string& data) {
   }
 }
 
+namespace {
+
+struct PngWriter {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void pngFlush(png_structp) {}
+
+void pngQuiet(png_structp, png_const_charp) {}
+
+void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Rows are un-premultiplied one at a time into `row`; nothing the size of
+// the picture is allocated besides the output.
+bool encodePNGInto(const uint32_t* pixels, int width, int height, std::string& out, std::vector<uint8_t>& row,
+                   PngWriter& writer) {
+  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+  if (!writer.png) return false;
+  writer.info = png_create_info_struct(writer.png);
+  if (!writer.info) return false;
+  if (setjmp(png_jmpbuf(writer.png))) return false;
+  png_set_write_fn(writer.png, &out, pngAppend, pngFlush);
+  // Screens are written often (tests, a person's screenshots): speed over size.
+  png_set_compression_level(writer.png, 3);
+  png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(writer.png, writer.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(writer.png, writer.info);
+  row.resize(size_t(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* in = pixels + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &row[4 * size_t(x)];
+      unpremultiply(in[x], p[0], p[1], p[2], p[3]);
+    }
+    png_write_row(writer.png, row.data());
+  }
+  png_write_end(writer.png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 std::string encodePNG(const uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return {};
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-  for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-    unpremultiply(pixels[i], rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(width);
-  image.height = png_uint_32(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr)) return {};
-  std::string out(size, '\0');
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
-  out.resize(size);
+  std::string out;
+  std::vector<uint8_t> row;
+  PngWriter writer;
+  if (!encodePNGInto(pixels, width, height, out, row, writer)) return {};
   return out;
 }
 

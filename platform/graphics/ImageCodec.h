@@ -32,7 +32,7 @@ std::string encodePNG(const uint32_t* pixels, int width, int height);
 std::string encodeJPEG(const uint32_t* pixels, int width, int height, double quality);
 
 // Largest bitmap accepted from a file, in pixels.
-constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+constexpr long long kMaxPixels = 25LL * 1000 * 1000;
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // Un-premultiplied channels of a pixel.

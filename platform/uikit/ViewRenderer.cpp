@@ -672,7 +672,11 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
   const double scale = options.scale > 0 ? options.scale : 1.0;
   const double w = std::ceil(bounds.size.width * scale - 1e-6), h = std::ceil(bounds.size.height * scale - 1e-6);
   if (!(w >= 1 && h >= 1) || w > 16384 || h > 16384) return nullptr;
-  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h)));
+  // cairo draws straight into the pixels the image will own.
+  const int pw = int(w), ph = int(h);
+  std::vector<uint32_t> pixels(size_t(pw) * size_t(ph), 0);
+  CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                              CAIRO_FORMAT_ARGB32, pw, ph, pw * 4));
   CairoContextPtr cr(cairo_create(surface.get()));
   cairo_scale(cr.get(), scale, scale);
   if (options.background) {
@@ -704,7 +708,9 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
     drawModalOverlays(cr.get(), CGRectMake(0, 0, bounds.size.width, bounds.size.height));
   }
   cairo_surface_flush(surface.get());
-  return UIImageFromCairoSurface(surface.get(), scale);
+  cr.reset();
+  surface.reset();
+  return std::make_shared<UIImage>(pw, ph, std::move(pixels), scale);
 }
 
 std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>& view) {
