@@ -8,6 +8,7 @@
 class NSError;
 class NSURL;
 class UIApplication;
+class UIWindow;
 
 // Keys of the launch options.
 inline constexpr const char* UIApplicationLaunchOptionsRemoteNotificationKey =
@@ -18,6 +19,13 @@ inline constexpr const char* UIApplicationLaunchOptionsURLKey = "UIApplicationLa
 class UIApplicationDelegate {
  public:
   virtual ~UIApplicationDelegate() = default;
+
+  // The application's main window, which the delegate holds; nullptr for
+  // none (the default).
+  virtual const std::shared_ptr<UIWindow>& window() const {
+    static const std::shared_ptr<UIWindow> none;
+    return none;
+  }
 
   // Launch options: a JSON object (the remote-notification payload under
   // UIApplicationLaunchOptionsRemoteNotificationKey); null when there are none.

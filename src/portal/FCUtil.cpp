@@ -7,15 +7,37 @@
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
+#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
+#include "kits/ProgressHUD.h"
 #include "media/VideoStill.h"
 #include "portal/Settings.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIApplicationDelegate.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
 constexpr const char* kUnknownError = "未知错误";
 constexpr std::string_view kMask = "****";
+
+// How long the screens' toasts stay, and their look.
+constexpr double kToastSeconds = 2.0;
+constexpr double kToastOpacity = 0.8;
+constexpr double kToastFontSize = 14;
+constexpr CGSize kToastImageMinSize{150, 150};
+
+// The window toasts go on: the application delegate's window, else (for a
+// delegate that holds none) the key window; nullptr before any exists.
+std::shared_ptr<UIView> toastWindow() {
+  auto application = UIApplication::sharedApplication();
+  if (auto delegate = application->delegate()) {
+    if (const auto& window = delegate->window()) return window;
+  }
+  return application->keyWindow();
+}
 
 std::string encoded(const std::optional<std::string>& value) {
   return value ? NSURL::percentEncodeQueryComponent(*value) : std::string();
@@ -56,6 +78,48 @@ std::shared_ptr<UIImage> imageOfFrame(const VideoFrame& frame) {
 }  // namespace
 
 // ---------------------------------------------------------------- toasts
+
+void FCUtil::showTopInfo(const std::string& text) { showInfo_onView(text, toastWindow()); }
+
+void FCUtil::showErrorInfo(const std::shared_ptr<NSError>& error) {
+  showInfo_detail_onView("", errorInfoMessage(error), toastWindow());
+}
+
+void FCUtil::showInfo_onView(const std::string& text, const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  showInfoWithText_detailText_customImage_delay_onView(text, std::nullopt, nullptr, kToastSeconds, view);
+}
+
+void FCUtil::showInfo_detail_onView(const std::string& title, const std::string& detail,
+                                    const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  showInfoWithText_detailText_customImage_delay_onView(title, detail, nullptr, kToastSeconds, view);
+}
+
+void FCUtil::showInfoWithText_detailText_customImage_delay_onView(const std::string& text,
+                                                                  const std::optional<std::string>& detailText,
+                                                                  const std::shared_ptr<UIImage>& customImage,
+                                                                  double delay, const std::shared_ptr<UIView>& view) {
+  if (!view) return;
+  // Each toast is an overlay of its own: earlier ones stay until they hide.
+  auto hud = ProgressHUD::showHUDAddedTo_animated(view, true);
+  hud->setMode(ProgressHUDModeText);
+  hud->setOpacity(kToastOpacity);
+  hud->setUserInteractionEnabled(false);  // taps reach the screen beneath
+  hud->setLabelText(text);
+  hud->setLabelFont(UIFont::systemFontOfSize(kToastFontSize));
+  if (detailText) {
+    hud->setDetailsLabelText(*detailText);
+    hud->setDetailsLabelFont(UIFont::systemFontOfSize(kToastFontSize));
+  }
+  if (customImage) {
+    hud->setMode(ProgressHUDModeCustomView);
+    hud->setCustomView(std::make_shared<UIImageView>(customImage));
+    hud->setMinSize(kToastImageMinSize);
+  }
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hide_afterDelay(true, std::isnan(delay) ? 0.0 : delay);
+}
 
 std::string FCUtil::errorInfoMessage(const std::shared_ptr<NSError>& error) {
   if (!error) return kUnknownError;
