@@ -41,7 +41,10 @@ std::shared_ptr<CGGradient> CGGradient::gradientWithColorComponents_locations_co
 // --- CGContext ---
 
 CGContext::CGContext(int pixelWidth, int pixelHeight, double scale, bool flipped)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, pixelWidth), std::max(0, pixelHeight))),
+    : pixels_(size_t(std::max(0, pixelWidth)) * size_t(std::max(0, pixelHeight)), 0),
+      surface_(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels_.data()),
+                                                   CAIRO_FORMAT_ARGB32, std::max(0, pixelWidth),
+                                                   std::max(0, pixelHeight), std::max(0, pixelWidth) * 4)),
       cr_(cairo_create(surface_.get())),
       ownsContext_(true),
       pixelWidth_(std::max(0, pixelWidth)),
@@ -65,6 +68,7 @@ CGContext::CGContext(cairo_t* borrowed) : cr_(borrowed) {
 
 CGContext::~CGContext() {
   if (ownsContext_) cairo_destroy(cr_);
+  surface_.reset();  // before the pixels it draws into
 }
 
 std::shared_ptr<CGContext> CGContext::bitmapContextWithSize(CGSize size) {
@@ -422,9 +426,9 @@ void CGContext::drawText(const std::string& text, CGRect rect, const TextStyle& 
 }
 
 std::shared_ptr<UIImage> CGContext::makeImage() const {
-  if (!surface_) return nullptr;
+  if (!surface_ || pixels_.empty()) return nullptr;
   cairo_surface_flush(surface_.get());
-  return UIImageFromCairoSurface(surface_.get(), scale_);
+  return std::make_shared<UIImage>(pixelWidth_, pixelHeight_, pixels_, scale_);
 }
 
 // --- Image contexts ---

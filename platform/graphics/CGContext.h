@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,7 @@ class CGContext : public NSObject {
   void withAlpha(Paint paint);
   void drawGradient(const std::shared_ptr<CGGradient>& gradient, cairo_pattern_t* pattern, unsigned options);
 
+  std::vector<uint32_t> pixels_;  // what an owned surface draws into
   CairoSurfacePtr surface_;
   cairo_t* cr_ = nullptr;
   bool ownsContext_ = false;
