@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "graphics/UIImage.h"
-#include "graphics/UIColor.h"
+#include "portal/UIColor+QELA.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScrollView.h"
 
 namespace {
-// The theme colour (252, 134, 26) until the palette lands.
-std::shared_ptr<UIColor> mainColor() { return UIColorRGB255(252, 134, 26); }
 constexpr double kIndicatorHeight = 2;
 constexpr double kSelectionAnimationDuration = 0.12;
 }  // namespace
@@ -22,7 +20,7 @@ XBScrollSegmentControl::XBScrollSegmentControl(const CGRect& frame) : UIView(fra
 XBScrollSegmentControl::~XBScrollSegmentControl() = default;
 
 void XBScrollSegmentControl::setUp() {
-  indicatorImage_ = UIImage::imageWithSolidColor(mainColor(), CGSizeMake(100, kIndicatorHeight));
+  indicatorImage_ = UIImage::imageWithSolidColor(UIColor_QELA::mainColor(), CGSizeMake(100, kIndicatorHeight));
   contentView_ = std::make_shared<UIScrollView>(bounds());
   contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   contentView_->setShowsHorizontalScrollIndicator(false);

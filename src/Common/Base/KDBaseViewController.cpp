@@ -10,6 +10,7 @@
 #include "graphics/UIImage.h"
 #include "kits/KeyboardManager.h"
 #include "kits/TextAttributeBuilder.h"
+#include "portal/UIColor+QELA.h"
 #include "portal/XBLogUtil.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationBar.h"
@@ -18,8 +19,6 @@
 #include "uikit/UIView.h"
 
 namespace {
-// The theme colour (252, 134, 26) until the palette lands.
-std::shared_ptr<UIColor> mainColor() { return UIColorRGB255(252, 134, 26); }
 std::string demangledName(const std::type_info& type) {
   int status = 0;
   char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
@@ -54,8 +53,8 @@ void KDBaseViewController::viewDidLoad() {
   if (!navigation) return;
   auto bar = navigation->navigationBar();
   bar->setBackgroundImage_forBarMetrics(navImage(), UIBarMetricsDefault);
-  bar->setTintColor(mainColor());
+  bar->setTintColor(UIColor_QELA::mainColor());
   bar->setTitleTextAttributes(
-      TextAttributeBuilder::attributesWithTextColor_font(mainColor(), UIFont::systemFontOfSize(20)));
+      TextAttributeBuilder::attributesWithTextColor_font(UIColor_QELA::mainColor(), UIFont::systemFontOfSize(20)));
   navigation->setToolbarHidden_animated(true, false);
 }
