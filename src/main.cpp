@@ -1,6 +1,123 @@
-#include <cstdio>
+// The orbenta program: the application on the platform layer with the real
+// clock, driven from the terminal.
 
-int main() {
-  std::puts("orbenta");
-  return 0;
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "DemoPortal.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Sandbox.h"
+#include "portal/Settings.h"
+#include "shell/AppDelegate.h"
+#include "shell/NQMainPagedViewController.h"
+#include "shell/TerminalConsole.h"
+#include "shell/VQMainViewController.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIView.h"
+
+namespace {
+
+void printUsage() {
+  std::cout << "orbenta: the Lanvey news and broadcasting application in a terminal.\n\n"
+               "Usage: orbenta [--sandbox PATH] [--server URL] [--measure-startup]\n"
+               "  --sandbox PATH     where the application keeps its data between runs\n"
+               "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
+               "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
+               "                     of ORBENTA_SERVER_ROOT or settings.json in the sandbox; with\n"
+               "                     none, the bundled demo portal is started on 127.0.0.1)\n"
+               "  --measure-startup  start, wait for the home tab, print the time it took and the\n"
+               "                     peak memory, and quit\n"
+               "  --help             this text\n\n"
+            << TerminalConsole::helpText();
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Whether the home page shows in the window.
+bool homeShown() {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->mainvc()) return false;
+  auto page = std::dynamic_pointer_cast<VQMainViewController>(app->mainvc()->pageViewController()->visibleController());
+  return page && page->isViewLoaded() && page->view()->window();
+}
+
+void waitForHome(std::chrono::steady_clock::time_point start) {
+  if (homeShown()) {
+    const double ms = millisecondsSince(start);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+    std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld home_shown_epoch_ms=%lld\n",
+                ms, AppDelegate::kLaunchPause * 1000, ms - AppDelegate::kLaunchPause * 1000, usage.ru_maxrss, epochMs);
+    std::fflush(stdout);
+    RunLoop::main().stop();
+    return;
+  }
+  RunLoop::main().dispatchAfter(0.002, [start] { waitForHome(start); });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string sandbox;
+  std::string server;
+  bool measure = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      printUsage();
+      return 0;
+    } else if (arg == "--sandbox" && i + 1 < argc) {
+      sandbox = argv[++i];
+    } else if (arg == "--server" && i + 1 < argc) {
+      server = argv[++i];
+    } else if (arg == "--measure-startup") {
+      measure = true;
+    } else {
+      std::cerr << "orbenta: unknown argument " << arg << " (--help lists them)\n";
+      return 2;
+    }
+  }
+
+  Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
+  if (!server.empty()) Settings::setServerRoot(server);
+
+  std::unique_ptr<DemoPortal> demo;
+  if (!Settings::hasConfiguredServerRoot()) {
+    demo = std::make_unique<DemoPortal>();
+    if (!demo->start(0)) {
+      std::cerr << "orbenta: the demo portal could not start\n";
+      return 1;
+    }
+    Settings::setServerRoot(demo->serverRoot());
+    if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
+  }
+
+  std::unique_ptr<TerminalConsole> console;
+  if (measure) {
+    RunLoop::main().post([start] { waitForHome(start); });
+  } else {
+    std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
+    console = std::make_unique<TerminalConsole>(std::cin, std::cout);
+    // Commands start once the launch (posted by UIApplicationMain) has run.
+    TerminalConsole* terminal = console.get();
+    RunLoop::main().post([terminal] { RunLoop::main().post([terminal] { terminal->start(); }); });
+  }
+  const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
+  console.reset();
+  if (demo) demo->stop();
+  std::fflush(stdout);
+  // The reader thread may still wait on the terminal: leave without unwinding it.
+  std::_Exit(status);
 }

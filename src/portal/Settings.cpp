@@ -102,3 +102,9 @@ std::string Settings::apiBaseURL() {
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base;
 }
+
+std::string Settings::portalSiteURL() {
+  std::string root = serverRoot();
+  if (!root.empty() && root.back() == '/') root.pop_back();
+  return root;
+}

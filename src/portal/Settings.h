@@ -17,6 +17,23 @@ class Settings {
   // Server root of the bundled demo portal, used when none is configured.
   static constexpr const char* kDemoServerRoot = "http://127.0.0.1:8090/";
 
+  // Keys of the deployment values the application shell hands to the outside
+  // services at start-up and of the two outside sites of the home grid. None
+  // has a built-in value; an unset key reads as "" to the service.
+  static constexpr const char* kShareAppKey = "shareAppKey";          // 24 hexadecimal digits
+  static constexpr const char* kWechatAppId = "wechatAppId";          // "wx" and 16 hexadecimal digits
+  static constexpr const char* kWechatAppSecret = "wechatAppSecret";  // 32 hexadecimal digits
+  static constexpr const char* kQQAppId = "qqAppId";                  // 10 decimal digits
+  static constexpr const char* kQQAppKey = "qqAppKey";                // 16 letters and digits
+  static constexpr const char* kPushApiKey = "pushApiKey";            // 24 letters and digits
+  static constexpr const char* kTrafficSiteURL = "trafficSiteURL";    // "违章查询"
+  static constexpr const char* kHospitalSiteURL = "hospitalSiteURL";  // "挂号"
+  // The credential store's item names ("keychainService", "keychainAccount")
+  // are read by FCUser.
+
+  // The portal site address: the server root without its final "/".
+  static std::string portalSiteURL();
+
   // The portal's server root: an absolute http(s) URL ending in "/" (a "/" is
   // added when missing). A value that is not such a URL is logged and the
   // demo root is used instead.

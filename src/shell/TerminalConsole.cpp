@@ -1,0 +1,286 @@
+#include "shell/TerminalConsole.h"
+
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/JSON.h"
+#include "foundation/RunLoop.h"
+#include "shell/AppDelegate.h"
+#include "shell/NQMainPagedViewController.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIEvent.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITabBarItem.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+
+namespace {
+
+std::string trim(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string className(const NSObject& object) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(object).name();
+  std::free(demangled);
+  return name;
+}
+
+std::shared_ptr<UINavigationController> rootNavigation() {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->window()) return nullptr;
+  return std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
+}
+
+bool parseNumber(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtol(text.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
+    {"play", UIEventSubtypeRemoteControlPlay},       {"pause", UIEventSubtypeRemoteControlPause},
+    {"stop", UIEventSubtypeRemoteControlStop},       {"toggle", UIEventSubtypeRemoteControlTogglePlayPause},
+    {"next", UIEventSubtypeRemoteControlNextTrack},  {"previous", UIEventSubtypeRemoteControlPreviousTrack},
+};
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+
+TerminalConsole::~TerminalConsole() {
+  {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+  }
+  shown_.notify_all();
+  if (reader_.joinable()) reader_.detach();  // a blocked read cannot be interrupted
+}
+
+std::string TerminalConsole::helpText() {
+  return "Commands (one a line):\n"
+         "  show                      show the screen again\n"
+         "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
+         "  tapid ID                  tap the view with that accessibility identifier\n"
+         "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
+         "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
+         "  back                      the navigation bar's back button\n"
+         "  type TEXT                 type into the field being edited (else the first field shown)\n"
+         "  return                    the return key of the field being edited\n"
+         "  alert N                   answer the alert shown with button N\n"
+         "  push ID [ALERT TEXT]      deliver a push payload {\"id\":ID,\"aps\":{\"alert\":TEXT}}\n"
+         "  push {JSON}               deliver a push payload as written\n"
+         "  remote play|pause|next|previous|stop|toggle   a lock-screen or headset command\n"
+         "  resign | active           the application resigns or becomes active\n"
+         "  background | foreground   the application leaves for or comes back from the background\n"
+         "  png FILE                  write the screen as a PNG picture\n"
+         "  wait SECONDS              let the application run for a while, then show the screen\n"
+         "  help                      this list\n"
+         "  quit                      end the program\n";
+}
+
+std::string TerminalConsole::screenText() const {
+  std::ostringstream text;
+  auto nav = rootNavigation();
+  text << "=== screen ===\n";
+  if (nav) {
+    text << "stack:";
+    bool first = true;
+    for (auto& controller : nav->viewControllers()) {
+      text << (first ? " " : " > ") << className(*controller);
+      if (controller->title() && !controller->title()->empty()) text << " \"" << *controller->title() << "\"";
+      first = false;
+    }
+    text << "\n";
+  }
+  if (auto app = AppDelegate::sharedDelegate(); app && app->mainvc() && app->mainvc()->tabBar()) {
+    if (auto item = app->mainvc()->tabBar()->selectedItem()) text << "tab: " << item->tag() << " " << item->title().value_or("") << "\n";
+  }
+  auto application = UIApplication::sharedApplication();
+  const char* states[] = {"active", "inactive", "background"};
+  text << "state: " << states[application->applicationState()] << ", badge " << application->applicationIconBadgeNumber()
+       << "\n";
+  ViewTreeDumpOptions options;
+  options.frames = false;
+  text << driver_.dumpScreen(options);
+  text << "=== end ===\n";
+  return text.str();
+}
+
+std::string TerminalConsole::execute(const std::string& rawLine) {
+  const std::string line = trim(rawLine);
+  if (line.empty() || line[0] == '#') return "";
+  const auto space = line.find(' ');
+  const std::string command = line.substr(0, space);
+  const std::string argument = space == std::string::npos ? "" : trim(line.substr(space + 1));
+  auto application = UIApplication::sharedApplication();
+  auto refused = [](const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; };
+
+  if (command == "help") return helpText();
+  if (command == "show" || command == "wait") return "";
+  if (command == "quit" || command == "exit") {
+    quit_ = true;
+    return "";
+  }
+  if (command == "tap") return refused(driver_.tapText(argument));
+  if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
+  if (command == "back") return refused(driver_.goBack());
+  if (command == "tab") {
+    auto app = AppDelegate::sharedDelegate();
+    if (!app || !app->mainvc() || !app->mainvc()->tabBar()) return "no tab bar\n";
+    long index = -1;
+    for (auto& item : app->mainvc()->tabBar()->items()) {
+      if (item->title() == argument) index = item->tag();
+    }
+    if (index < 0 && !parseNumber(argument, index)) return "no such tab: " + argument + "\n";
+    const auto& items = app->mainvc()->tabBar()->items();
+    if (index < 0 || index >= static_cast<long>(items.size())) return "no such tab: " + argument + "\n";
+    app->mainvc()->tabBar()->userSelectItem(items[static_cast<std::size_t>(index)]);
+    return "";
+  }
+  if (command == "scroll") {
+    std::istringstream words(argument);
+    std::string direction;
+    double points = 300;
+    words >> direction >> points;
+    CGPoint delta{0, 0};
+    if (direction == "down") delta.y = -points;
+    else if (direction == "up") delta.y = points;
+    else if (direction == "right") delta.x = -points;
+    else if (direction == "left") delta.x = points;
+    else return "scroll up|down|left|right [POINTS]\n";
+    for (auto& scrollView : driver_.findViewsOfClass<UIScrollView>()) {
+      if (auto result = driver_.swipe(scrollView, delta)) return "";
+    }
+    return "refused: nothing scrolls that way\n";
+  }
+  if (command == "type") {
+    std::shared_ptr<UIView> field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+    if (!field) {
+      auto fields = driver_.findViewsOfClass<UITextField>();
+      if (!fields.empty()) field = fields.front();
+    }
+    if (!field) {
+      auto views = driver_.findViewsOfClass<UITextView>();
+      if (!views.empty()) field = views.front();
+    }
+    if (!field) return "no text field shows\n";
+    return refused(driver_.typeText(field, argument));
+  }
+  if (command == "return") {
+    auto field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+    if (!field || !driver_.pressReturn(field)) return "no field is being edited\n";
+    return "";
+  }
+  if (command == "alert") {
+    long index = 0;
+    if (!parseNumber(argument, index)) return "alert N\n";
+    if (!driver_.visibleAlert() && !driver_.visibleActionSheet()) return "no alert shows\n";
+    const bool answered = driver_.visibleAlert() ? driver_.answerAlert(index) : driver_.answerActionSheet(index);
+    return answered ? "" : "no button " + argument + "\n";
+  }
+  if (command == "push") {
+    nlohmann::json payload;
+    if (!argument.empty() && argument[0] == '{') {
+      auto parsed = JSON::parse(argument);
+      if (!parsed) return "not JSON: " + argument + "\n";
+      payload = *parsed;
+    } else {
+      const auto gap = argument.find(' ');
+      payload["id"] = argument.substr(0, gap);
+      if (gap != std::string::npos) payload["aps"]["alert"] = trim(argument.substr(gap + 1));
+    }
+    application->deliverRemoteNotification(payload);
+    return "";
+  }
+  if (command == "remote") {
+    for (const auto& [name, subtype] : kRemoteCommands) {
+      if (argument == name) {
+        return application->deliverRemoteControlEvent(subtype) ? "" : "not delivered: remote control is off\n";
+      }
+    }
+    return "remote play|pause|next|previous|stop|toggle\n";
+  }
+  if (command == "resign") return application->resignActive(), "";
+  if (command == "active") return application->becomeActive(), "";
+  if (command == "background") return application->enterBackground(), "";
+  if (command == "foreground") return application->enterForeground(), application->becomeActive(), "";
+  if (command == "png") {
+    if (argument.empty()) return "png FILE\n";
+    auto windows = driver_.visibleWindows();
+    if (windows.empty()) return "no window shows\n";
+    ViewRenderer::Options options;
+    options.scale = 2.0;
+    return ViewRenderer::writePNG(windows.back(), argument, options) ? "written " + argument + "\n"
+                                                                      : "could not write " + argument + "\n";
+  }
+  return "unknown command: " + command + " (help lists them)\n";
+}
+
+void TerminalConsole::start() {
+  reader_ = std::thread([this] { readLoop(); });
+}
+
+void TerminalConsole::runOnMain(const std::string& line) {
+  double settle = settle_;
+  {
+    const std::string trimmed = trim(line);
+    if (trimmed.rfind("wait", 0) == 0) {
+      long ms = static_cast<long>(std::atof(trimmed.c_str() + 4) * 1000);
+      if (ms > 0) settle = ms / 1000.0;
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (done_) return;
+  }
+  auto finished = std::make_shared<bool>(false);
+  RunLoop::main().post([this, line, settle, finished] {
+    out_ << "> " << trim(line) << "\n";
+    const std::string said = execute(line);
+    out_ << said << std::flush;
+    auto show = [this, finished] {
+      if (!quit_) out_ << screenText() << std::flush;
+      {
+        std::lock_guard lock(mutex_);
+        *finished = true;
+      }
+      shown_.notify_all();
+      if (quit_) RunLoop::main().stop();
+    };
+    if (quit_) {
+      show();
+    } else {
+      RunLoop::main().dispatchAfter(settle, show);
+    }
+  });
+  std::unique_lock lock(mutex_);
+  shown_.wait(lock, [&] { return *finished || done_; });
+}
+
+void TerminalConsole::readLoop() {
+  runOnMain("show");
+  std::string line;
+  while (!quit_ && std::getline(in_, line)) {
+    if (trim(line).empty() || trim(line)[0] == '#') continue;
+    runOnMain(line);
+  }
+  if (!quit_) runOnMain("quit");
+}

@@ -1,0 +1,91 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/OrbentaTest.h"
+
+namespace {
+
+// The orbenta program beside this test program in the build folder.
+std::string programPath() {
+  char buffer[PATH_MAX] = {};
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  return (std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path() / "orbenta").string();
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class OrbentaProgramTest : public OrbentaTest {
+ protected:
+  // Runs the program on the sandbox with the commands as its input; answers
+  // its exit status and fills out with what it printed.
+  int run(const std::string& commands, std::string& out, const std::string& arguments = "") {
+    const std::string input = sandboxRoot + "/commands.txt";
+    const std::string output = sandboxRoot + "/out.txt";
+    std::ofstream(input) << commands;
+    const std::string command = "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 120 '" +
+                                programPath() + "' --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input +
+                                "' > '" + output + "' 2> '" + sandboxRoot + "/err.txt'";
+    const int status = std::system(command.c_str());
+    out = readAll(output);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  EXPECT_EQ(run("", out, "--help"), 0);
+  for (const char* command : {"tap TEXT", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
+                              "remote play", "resign", "png FILE", "quit", "--sandbox"}) {
+    EXPECT_NE(out.find(command), std::string::npos) << command;
+  }
+}
+
+TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const std::string png = sandboxRoot + "/screen.png";
+  std::string out;
+  const int status = run("tab 资讯\n"
+                         "tab 9\n"
+                         "push 0042 台风预警\n"
+                         "alert 1\n"
+                         "wait 1\n"
+                         "back\n"
+                         "wait 1\n"
+                         "remote play\n"
+                         "png " + png + "\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  // The first screen: the home tab over the root tab container.
+  EXPECT_NE(out.find("demo portal on http://127.0.0.1:"), std::string::npos) << out;
+  EXPECT_NE(out.find("stack: NQMainPagedViewController"), std::string::npos) << out;
+  EXPECT_NE(out.find("tab: 0 首页"), std::string::npos) << out;
+  EXPECT_NE(out.find("tab: 1 资讯"), std::string::npos) << out;
+  EXPECT_NE(out.find("no such tab: 9"), std::string::npos) << out;
+  // The push alert with its buttons, then the article page it opened.
+  EXPECT_NE(out.find("推送消息"), std::string::npos) << out;
+  EXPECT_NE(out.find("启动"), std::string::npos) << out;
+  EXPECT_NE(out.find("NQMainPagedViewController > GWebViewController \"台风预警\""), std::string::npos) << out;
+  EXPECT_NE(out.find("not delivered: remote control is off"), std::string::npos) << out;
+  EXPECT_NE(out.find("written " + png), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  // The database is kept in the sandbox.
+  EXPECT_TRUE(std::filesystem::exists(sandboxRoot + "/app/Documents/drq.db"));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "ShellTest.h"
+
+#include <cctype>
+#include <typeinfo>
+
+#include "broadcast/CustomPlayer.h"
+#include "kits/PushClient.h"
+#include "kits/ShareService.h"
+#include "media/AVAudioSession.h"
+#include "portal/Settings.h"
+#include "shell/NQMainPagedViewController.h"
+#include "shell/VQWelcomHelper.h"
+#include "shell/YYChcker.h"
+#include "testing/ViewTreeDump.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIDevice.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UITabBarItem.h"
+#include "uikit/UIWindow.h"
+
+void ShellTest::SetUp() {
+  OrbentaTest::SetUp();
+  UITestDriver::resetAll();
+  UIDevice::currentDevice()->resetForTesting();
+  UITabBarItem::resetAppearanceForTesting();
+  ShareService::shared()->resetForTesting();
+  PushClient::shared()->resetForTesting();
+  AVAudioSession::sharedInstance()->resetForTesting();
+  CustomPlayer::sharedInstance()->resetForTesting();
+  VQWelcomHelper::resetForTesting();
+  YYChcker::sharedChecker()->resetForTesting();
+  Settings::resetForTesting();
+  AppDelegate::setLaunchPauseHandler([this](double) { ++pauses; });
+}
+
+void ShellTest::TearDown() {
+  AppDelegate::setLaunchPauseHandler(nullptr);
+  app.reset();
+  UITestDriver::resetAll();
+  ShareService::shared()->resetForTesting();
+  PushClient::shared()->resetForTesting();
+  AVAudioSession::sharedInstance()->resetForTesting();
+  CustomPlayer::sharedInstance()->resetForTesting();
+  OrbentaTest::TearDown();
+}
+
+std::shared_ptr<AppDelegate> ShellTest::launch(const nlohmann::json& options) {
+  app = std::make_shared<AppDelegate>();
+  UIApplication::sharedApplication()->launch(app, options);
+  driver.runUntilIdle();
+  return app;
+}
+
+std::shared_ptr<UINavigationController> ShellTest::navigation() const {
+  if (!app || !app->window()) return nullptr;
+  return std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
+}
+
+std::vector<std::string> ShellTest::stackClasses() const {
+  std::vector<std::string> names;
+  if (auto nav = navigation()) {
+    for (auto& c : nav->viewControllers()) {
+      std::string name = typeid(*c).name();
+      // Drop the length prefix of the mangled name ("20GWebViewController").
+      std::size_t i = 0;
+      while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+      names.push_back(name.substr(i));
+    }
+  }
+  return names;
+}

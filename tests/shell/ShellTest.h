@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/AppDelegate.h"
+#include "support/OrbentaTest.h"
+#include "testing/UITestDriver.h"
+
+class NQMainPagedViewController;
+class UINavigationController;
+
+// A fresh application for each test: UI platform, stand-ins, settings,
+// radio player, welcome and update counters reset; the launch pause
+// recorded instead of slept.
+class ShellTest : public OrbentaTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Launches a new AppDelegate with the options and turns the loop.
+  std::shared_ptr<AppDelegate> launch(const nlohmann::json& options = nlohmann::json());
+  std::shared_ptr<UINavigationController> navigation() const;
+  // Class names of the navigation stack, bottom first.
+  std::vector<std::string> stackClasses() const;
+
+  std::shared_ptr<AppDelegate> app;
+  UITestDriver driver;
+  int pauses = 0;
+};
