@@ -4,6 +4,7 @@
 #include "framework/AdInfoView.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
+#include "kits/ImageLoader.h"
 #include "kits/ImagePageControl.h"
 #include "portal/VQActiveVoteImgObj.h"
 #include "portal/VQImageObj.h"
@@ -144,12 +145,12 @@ std::shared_ptr<UIImageView> AdView::imageViewWithItem(const AdViewItem& item) {
     if (text->empty())
       view->setImage(defaultImage_);
     else
-      showPicture(view, *text);
+      showPicture(view, NSURL::URLWithString(*text));
   } else if (const auto& object = std::get<std::shared_ptr<NSObject>>(item); !object) {
     view->setImage(defaultImage_);
   } else if (auto vote = std::dynamic_pointer_cast<VQActiveVoteImgObj>(object)) {
     if (vote->picURL && !vote->picURL->absoluteString().empty())
-      showPicture(view, vote->picURL->absoluteString());
+      showPicture(view, vote->picURL);
     else
       view->setImage(defaultImage_);
     if (vote->ifvote == 1)
@@ -158,7 +159,7 @@ std::shared_ptr<UIImageView> AdView::imageViewWithItem(const AdViewItem& item) {
       addVideoBadge(view);
   } else if (auto record = std::dynamic_pointer_cast<VQImageObj>(object)) {
     if (record->picURL && !record->picURL->absoluteString().empty())
-      showPicture(view, record->picURL->absoluteString());
+      showPicture(view, record->picURL);
     else
       view->setImage(defaultImage_);
     if (nonEmpty(record->vodid)) addVideoBadge(view);
@@ -170,8 +171,8 @@ std::shared_ptr<UIImageView> AdView::imageViewWithItem(const AdViewItem& item) {
 
 // The picture of a URL through the image loader, the default image meanwhile
 // and when it cannot be loaded.
-void AdView::showPicture(const std::shared_ptr<UIImageView>& view, const std::string& url) {
-  view->setImage(defaultImage_);
+void AdView::showPicture(const std::shared_ptr<UIImageView>& view, const std::shared_ptr<NSURL>& url) {
+  ImageLoader::setImageWithURL_placeholderImage(view, url, defaultImage_);
 }
 
 void AdView::addVideoBadge(const std::shared_ptr<UIImageView>& view) {

@@ -13,6 +13,7 @@
 class AdInfoView;
 class AdView;
 class NSObject;
+class NSURL;
 class UIImage;
 class UIImageView;
 
@@ -94,7 +95,7 @@ class AdView : public UIView, public LoopScrollViewDelegate {
   std::size_t reduced(std::size_t index) const;
   void addVideoBadge(const std::shared_ptr<UIImageView>& view);
   void addVoteBadge(const std::shared_ptr<UIImageView>& view);
-  void showPicture(const std::shared_ptr<UIImageView>& view, const std::string& url);
+  void showPicture(const std::shared_ptr<UIImageView>& view, const std::shared_ptr<NSURL>& url);
   void placeDots();
 
   std::shared_ptr<LoopScrollView> scrollView_;

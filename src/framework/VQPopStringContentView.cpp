@@ -3,6 +3,7 @@
 #include "framework/UIViewController+PopupViewController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
+#include "portal/UIColor+QELA.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
@@ -10,8 +11,7 @@
 #include "uikit/UIViewController.h"
 
 namespace {
-// The palette's dark grey (40, 40, 40).
-std::shared_ptr<UIColor> cardColor() { return UIColorRGB255(40, 40, 40); }
+std::shared_ptr<UIColor> cardColor() { return UIColor_QELA::sliderGrayColor(); }
 }  // namespace
 
 VQPopStringContentView::VQPopStringContentView() : VQPopStringContentView(CGRectZero) {}

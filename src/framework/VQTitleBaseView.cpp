@@ -3,16 +3,12 @@
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
+#include "portal/UIColor+QELA.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIView+AutoLayout.h"
 
 using namespace UIView_AutoLayout;
-
-namespace {
-// The palette's main colour (252, 134, 26).
-std::shared_ptr<UIColor> mainColor() { return UIColorRGB255(252, 134, 26); }
-}  // namespace
 
 VQTitleBaseView::VQTitleBaseView() : VQTitleBaseView(CGRectZero) {}
 
@@ -26,7 +22,7 @@ VQTitleBaseView::VQTitleBaseView(const CGRect& frame) : UIView(frame) {
 
   sLabel_ = std::make_shared<UILabel>();
   sLabel_->setBackgroundColor(UIColor::clearColor());
-  sLabel_->setTextColor(mainColor());
+  sLabel_->setTextColor(UIColor_QELA::mainColor());
   sLabel_->setFont(UIFont::systemFontOfSize(16));
   addSubview(sLabel_);
   autoAlignAxis_toSameAxisOfView_withOffset(sLabel_, ALAxisHorizontal, fLabel_, 1);

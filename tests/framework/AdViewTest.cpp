@@ -11,10 +11,12 @@
 #include "framework/LoopScrollView.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
+#include "kits/ImageLoader.h"
 #include "kits/ImagePageControl.h"
 #include "portal/VQActiveVoteImgObj.h"
 #include "portal/VQImageObj.h"
 #include "support/OrbentaTest.h"
+#include "support/TestPortal.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -222,6 +224,32 @@ TEST_F(AdViewTest, PicturesAndBadgesByKindOfItem) {
     EXPECT_TRUE(view->clipsToBounds());
     EXPECT_EQ(view->contentMode(), UIViewContentModeScaleToFill);
   }
+}
+
+TEST_F(AdViewTest, PicturesLoadOverTheWireAndFailuresKeepTheDefault) {
+  ImageLoader::resetForTesting();
+  TestPortal portal;
+  auto picture = UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(4, 4));
+  portal.replyBinary("/pics/a.png", UIImagePNGRepresentation(picture), "image/png");
+  banner->items = {imageRecord("A", portal.url("/pics/a.png").c_str()),
+                   imageRecord("B", portal.url("/pics/missing.png").c_str())};
+  adView->reloadData();
+  auto first = shown();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->image(), placeholder);  // while it loads
+  ASSERT_TRUE(waitFor([&] { return first->image() != placeholder; }));
+  EXPECT_EQ(first->image()->pixelAt(1, 1), 0xFFFF0000u);
+  EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
+
+  // The next item's view was made at the reload; its picture is not there.
+  const auto& store = adView->scrollView()->ViewStore();
+  ASSERT_TRUE(store.count("1"));
+  auto second = std::dynamic_pointer_cast<UIImageView>(store.at("1"));
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/missing.png") >= 1; })) << portal.requestCount("/pics/missing.png");
+  settle();
+  EXPECT_EQ(second->image(), placeholder);
+  ImageLoader::resetForTesting();
 }
 
 TEST_F(AdViewTest, BadgesSitWhereTheBannerPutsThem) {
