@@ -125,7 +125,7 @@ void LoopScrollView::reloadData() {
   scrollView_->setContentSize(scrollView_->bounds().size);
   viewStore_.clear();
   placeHolders_.clear();
-  pageControl_->setNumberOfPages(0);
+  if (pageControl_) pageControl_->setNumberOfPages(0);
   itemCount_ = 0;
 
   auto delegate = delegate_.lock();
@@ -134,7 +134,7 @@ void LoopScrollView::reloadData() {
   if (count == 0) return;
   itemCount_ = count;
 
-  pageControl_->setHidden(count == 1);
+  if (pageControl_) pageControl_->setHidden(count == 1);
 
   const double width = scrollView_->bounds().size.width;
   const double height = scrollView_->bounds().size.height;
@@ -153,7 +153,7 @@ void LoopScrollView::reloadData() {
 }
 
 void LoopScrollView::dealWithPageControl() {
-  if (itemCount_ == 0) return;
+  if (itemCount_ == 0 || !pageControl_) return;
   pageControl_->setNumberOfPages(long(itemCount_));
   pageControl_->setCurrentPage(long(currentIndex_ % itemCount_));
   const CGSize size = pageControl_->sizeForNumberOfPages(long(itemCount_));
@@ -192,7 +192,7 @@ void LoopScrollView::scrollToViewAtIndex(std::size_t index) {
   if (itemCount_ == 0) return;
   auto keep = self<LoopScrollView>();
   currentIndex_ = index;
-  pageControl_->setCurrentPage(long(index % itemCount_));
+  if (pageControl_) pageControl_->setCurrentPage(long(index % itemCount_));
   if (itemCount_ >= 2) {
     if (position() != 1) {
       replaceViewAtPostin_withIndex(1, index);
@@ -208,22 +208,22 @@ void LoopScrollView::scrollToViewAtIndex(std::size_t index) {
 
 void LoopScrollView::setShowPageControl(bool show) {
   showPageControl_ = show;
-  if (!show) pageControl_->setHidden(true);
+  if (!show && pageControl_) pageControl_->setHidden(true);
 }
 
 void LoopScrollView::setPageControlHideWhenSingle(bool hide) {
   pageControlHideWhenSingle_ = hide;
-  pageControl_->setHidesForSinglePage(hide);
+  if (pageControl_) pageControl_->setHidesForSinglePage(hide);
 }
 
 void LoopScrollView::setPageControlCurrentColor(std::shared_ptr<UIColor> color) {
   pageControlCurrentColor_ = color;
-  pageControl_->setCurrentDotColor(std::move(color));
+  if (pageControl_) pageControl_->setCurrentDotColor(std::move(color));
 }
 
 void LoopScrollView::setPageControlNormalColor(std::shared_ptr<UIColor> color) {
   pageControlNormalColor_ = color;
-  pageControl_->setDotColor(std::move(color));
+  if (pageControl_) pageControl_->setDotColor(std::move(color));
 }
 
 // ---------------------------------------------------------------- auto-play
@@ -268,7 +268,7 @@ void LoopScrollView::scrollViewDidEndDecelerating(const std::shared_ptr<UIScroll
   auto keep = self<LoopScrollView>();
   if (itemCount_ == 1) {
     currentIndex_ = std::size_t(position());
-    pageControl_->setCurrentPage(position());
+    if (pageControl_) pageControl_->setCurrentPage(position());
     return;
   }
   switch (position()) {

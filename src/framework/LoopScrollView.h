@@ -60,6 +60,7 @@ class LoopScrollView : public UIView {
 
   const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<ImagePageControl>& pageControl() const { return pageControl_; }
+  // Replaces the dots (nullptr: the pager has none).
   void setPageControl(std::shared_ptr<ImagePageControl> pageControl) { pageControl_ = std::move(pageControl); }
   std::shared_ptr<LoopScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<LoopScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
