@@ -12,6 +12,7 @@
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
+#include "net/HTTPEngine.h"
 #include "net/HTTPOperationQueue.h"
 #include "net/HTTPRequestOperation.h"
 #include "net/HTTPResponseSerializer.h"
@@ -290,11 +291,28 @@ TEST_F(HTTPRequestOperationManagerTest, DestroyingAManagerCancelsItsRequests) {
   ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->code(), NSURLErrorCancelled);
+  // The transfer itself stops, not only its callbacks.
+  EXPECT_TRUE(waitFor([] { return HTTPEngine::shared().activeTransferCount() == 0; }));
   portal.release("/slow");
   settle();
   EXPECT_EQ(outcome.calls, 1);
   outcome.operation.reset();
   EXPECT_TRUE(operation.expired());
+}
+
+TEST_F(HTTPRequestOperationManagerTest, AnOperationCancelledBeforeItStartsSendsNothing) {
+  HTTPRequest request;
+  request.URLString = portal.url("never");
+  auto operation = std::make_shared<HTTPRequestOperation>(request);
+  Outcome outcome;
+  operation->setCompletionBlockWithSuccess_failure(outcome.success(), outcome.failure());
+  operation->cancel();
+  operation->start();
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  settle(0.1);
+  EXPECT_EQ(outcome.calls, 1);
+  EXPECT_EQ(outcome.error->code(), NSURLErrorCancelled);
+  EXPECT_EQ(portal.requestCount(), 0u);
 }
 
 TEST_F(HTTPRequestOperationManagerTest, CancelAfterCompletionChangesNothing) {
