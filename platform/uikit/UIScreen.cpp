@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/CGContext.h"
 #include "uikit/UIApplication.h"
 
 UIScreen::UIScreen() { resetToSetting(); }
@@ -21,6 +22,8 @@ CGRect UIScreen::applicationFrame() const {
 void UIScreen::setSize(CGSize size, double scale) {
   bounds_ = CGRectMake(0, 0, size.width, size.height);
   scale_ = scale > 0 ? scale : 1.0;
+  // Image contexts opened with scale 0 draw at the screen's scale.
+  UIGraphicsSetScreenScale(scale_);
 }
 
 void UIScreen::resetToSetting() {
