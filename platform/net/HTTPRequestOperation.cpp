@@ -43,13 +43,17 @@ std::shared_ptr<NSError> cancellationError(const std::string& URLString) {
 
 }  // namespace
 
-HTTPRequestOperation::HTTPRequestOperation(HTTPRequest request)
-    : request_(std::move(request)), responseSerializer_(HTTPResponseSerializer::serializer()) {}
+HTTPRequestOperation::HTTPRequestOperation(HTTPRequest request) : request_(std::move(request)) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
 
+const std::shared_ptr<HTTPResponseSerializer>& HTTPRequestOperation::responseSerializer() {
+  if (!responseSerializer_) responseSerializer_ = HTTPResponseSerializer::serializer();
+  return responseSerializer_;
+}
+
 void HTTPRequestOperation::setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer) {
-  responseSerializer_ = serializer ? std::move(serializer) : HTTPResponseSerializer::serializer();
+  responseSerializer_ = std::move(serializer);
 }
 
 void HTTPRequestOperation::setCompletionBlockWithSuccess_failure(Success success, Failure failure) {
@@ -129,7 +133,7 @@ void HTTPRequestOperation::completeWithTransfer(HTTPTransferResult&& result) {
     response_ = std::move(result.response);
     responseData_ = std::move(result.body);
     std::shared_ptr<NSError> error;
-    responseObject_ = responseSerializer_->responseObjectForResponse_data_error(*response_, responseData_, &error);
+    responseObject_ = responseSerializer()->responseObjectForResponse_data_error(*response_, responseData_, &error);
     error_ = std::move(error);
   }
   deliver();

@@ -42,7 +42,7 @@ class HTTPRequestOperation : public NSObject {
   const HTTPRequest& request() const { return request_; }
 
   // The plain handling unless set; read when the response arrives.
-  const std::shared_ptr<HTTPResponseSerializer>& responseSerializer() const { return responseSerializer_; }
+  const std::shared_ptr<HTTPResponseSerializer>& responseSerializer();
   void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
 
   void setCompletionBlockWithSuccess_failure(Success success, Failure failure);
