@@ -227,9 +227,11 @@ TEST_F(VQSettingViewControllerTest, CacheAlertAnswers) {
 
 TEST_F(VQSettingViewControllerTest, RecommendationShareSheet) {
   Settings::setValue(Settings::kShareAppKey, std::string("0123456789abcdef01234567"));
+  auto share = ShareService::shared();
+  share->setWechatInstalled(true);
+  share->setQQInstalled(true);
   ASSERT_TRUE(openCentre());
   selectRow(1);
-  auto share = ShareService::shared();
   auto sheet = share->visibleSheet();
   ASSERT_TRUE(sheet);
   const std::string link = Settings::serverRoot() + "apk_url.htm";
@@ -243,14 +245,13 @@ TEST_F(VQSettingViewControllerTest, RecommendationShareSheet) {
   EXPECT_EQ(sheet->image->name().value_or(""), "icon.png");
 
   // Only a share answered with 200 is logged.
-  share->setWechatInstalled(true);
-  share->setQQInstalled(true);
   for (int code : {ShareResponseCodeCancel, ShareResponseCodeSuccess}) {
     SCOPED_TRACE(code);
     if (!share->visibleSheet()) {
       selectRow(1);
     }
     ASSERT_TRUE(share->visibleSheet());
+    ASSERT_FALSE(share->visibleSheet()->visiblePlatforms.empty());
     Log::beginCapture();
     ASSERT_TRUE(share->completeShare(share->visibleSheet()->visiblePlatforms.front(), code));
     driver.runUntilIdle();
