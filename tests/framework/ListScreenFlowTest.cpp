@@ -27,7 +27,7 @@ namespace {
 
 std::string page(int from, int count, int status) {
   nlohmann::json list = nlohmann::json::array();
-  for (int id = from; id < from + count; ++id) list.push_back({{"id", id}, {"name", "新闻" + std::to_string(id)}});
+  for (int id = from; id < from + count; ++id) list.push_back({{"id", id}, {"title", "新闻" + std::to_string(id)}});
   return nlohmann::json{{"status", status}, {"list", list}}.dump();
 }
 
@@ -79,7 +79,7 @@ class NewsList : public NSObject, public UITableViewDataSource {
                                                                    const NSIndexPath& indexPath) override {
     auto cell = t->dequeueReusableCellWithIdentifier("news");
     if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::string("news"));
-    cell->textLabel()->setText(*std::dynamic_pointer_cast<VQNewsObj>(fetcher->list()[indexPath.row])->name);
+    cell->textLabel()->setText(std::dynamic_pointer_cast<VQNewsObj>(fetcher->list()[indexPath.row])->name.value_or(""));
     return cell;
   }
 
@@ -118,6 +118,8 @@ TEST_F(ListScreenFlowTest, PullPageAndReachTheEnd) {
   EXPECT_FALSE(PullToRefresh::showsInfiniteScrolling(*screen->table));
   ASSERT_TRUE(waitForChanges(1));
   EXPECT_EQ(screen->table->numberOfRowsInSection(0), 20);
+  ASSERT_TRUE(screen->table->cellForRowAtIndexPath({0, 0}));
+  EXPECT_EQ(screen->table->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "新闻1");
   EXPECT_TRUE(PullToRefresh::showsInfiniteScrolling(*screen->table));
   EXPECT_NE(pull->subtitleLabel()->text(), "");
   EXPECT_TRUE(pull->subtitleLabel()->text().find("年") != std::string::npos);

@@ -25,7 +25,7 @@ namespace {
 // A page of news items with the given ids.
 std::string page(const std::vector<int>& ids, const std::string& status = "1") {
   nlohmann::json list = nlohmann::json::array();
-  for (int id : ids) list.push_back({{"id", id}, {"name", "news " + std::to_string(id)}});
+  for (int id : ids) list.push_back({{"id", id}, {"title", "news " + std::to_string(id)}});
   return nlohmann::json{{"status", nlohmann::json::parse(status)}, {"list", list}}.dump();
 }
 
