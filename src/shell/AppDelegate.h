@@ -27,7 +27,8 @@ class AppDelegate : public UIResponder, public UIApplicationDelegate, public UIA
   // The application's delegate when it is an AppDelegate, else nullptr.
   static std::shared_ptr<AppDelegate> sharedDelegate();
 
-  const std::shared_ptr<UIWindow>& window() const { return window_; }
+  // UIApplicationDelegate: the main window.
+  const std::shared_ptr<UIWindow>& window() const override { return window_; }
   const std::shared_ptr<DatabaseQueue>& dbqueue() const { return dbqueue_; }
   const std::shared_ptr<NQMainPagedViewController>& mainvc() const { return mainvc_; }
   // The alert text of the last push received while active.

@@ -33,11 +33,13 @@ class NQMainPagedViewControllerTest : public ShellTest {
     return container()->pageViewController()->visibleController();
   }
   void tapTab(const std::string& title) {
-    ASSERT_TRUE(driver.tapText(title)) << title;
+    auto result = driver.tapText(title);
+    ASSERT_TRUE(result) << title << ": " << result.reason;
     driver.runUntilIdle();
   }
   void tapBarButton(const char* image) {
-    ASSERT_TRUE(driver.tapImageNamed(image)) << image;
+    auto result = driver.tapImageNamed(image);
+    ASSERT_TRUE(result) << image << ": " << result.reason;
     driver.runUntilIdle();
   }
 };

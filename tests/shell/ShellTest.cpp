@@ -8,6 +8,7 @@
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
 #include "portal/Settings.h"
+#include "foundation/NSUserDefaults.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQWelcomHelper.h"
 #include "shell/YYChcker.h"
@@ -31,6 +32,8 @@ void ShellTest::SetUp() {
   YYChcker::sharedChecker()->resetForTesting();
   Settings::resetForTesting();
   AppDelegate::setLaunchPauseHandler([this](double) { ++pauses; });
+  // Not a first run: no guide over the screens under test.
+  NSUserDefaults::standardUserDefaults().setFloat_forKey(static_cast<float>(YYChcker::getInfoVersion()), "lastversion");
 }
 
 void ShellTest::TearDown() {
