@@ -62,7 +62,7 @@ TEST_F(MainPageSmallCellTest, PictureIsLoadedBehindThePlaceholder) {
   cell->setObj(obj);
   ASSERT_TRUE(cell->imgView()->image());
   EXPECT_EQ(cell->imgView()->image()->name(), "defaultimg");
-  EXPECT_TRUE(portal.waitForRequests("/pic/a.png"));
+  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/pic/a.png") > 0; }));
 }
 
 }  // namespace

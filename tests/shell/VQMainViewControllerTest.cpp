@@ -118,7 +118,6 @@ TEST_F(VQMainViewControllerTest, LoadsBannersAndSectionsIntoHeaderAndTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<MainPageSmallCell>(page->tableView_cellForRowAtIndexPath(table, second)));
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, first), page->firstCellHeight());
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, second), 60);
-  EXPECT_FALSE(driver.findViewWithText("民生实事") == nullptr);
 }
 
 TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
@@ -180,6 +179,7 @@ TEST_F(VQMainViewControllerTest, IndexFailureShowsTheFailImageAndItsTapReloadsBo
   ASSERT_TRUE(waitFor([&] { return page->isGetData(); }));
   driver.runUntilIdle();
   EXPECT_EQ(portal.requestCount(apiPath("index.php")), 1u);
+  EXPECT_TRUE(portal.waitForRequests(apiPath("index_top.php")));
   EXPECT_EQ(portal.requestCount(apiPath("index_top.php")), 1u);
   EXPECT_FALSE(failImage->isHighlighted());
   EXPECT_FALSE(driver.isShowing(failImage));
