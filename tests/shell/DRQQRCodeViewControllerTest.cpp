@@ -244,7 +244,9 @@ TEST_F(DRQQRCodeViewControllerTest, WithoutAUsableSoundAReadNeitherSoundsNorVibr
   setenv("ORBENTA_RESOURCES_DIR", dir.c_str(), 1);
   for (bool present : {false, true}) {
     SCOPED_TRACE(present);
-    if (present) ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/qrcode_completed.mp3", "not a sound"));
+    if (present) {
+      ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/qrcode_completed.mp3", "not a sound"));
+    }
     Log::beginCapture();
     open();
     std::string log;
