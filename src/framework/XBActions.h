@@ -20,6 +20,10 @@ class XBActions : public NSObject {
   // initWithTarget: the target is not kept alive.
   explicit XBActions(const std::shared_ptr<NSObject>& target) : target_(target) {}
 
+  static std::shared_ptr<XBActions> initWithTarget(const std::shared_ptr<NSObject>& target) {
+    return std::make_shared<XBActions>(target);
+  }
+
   std::shared_ptr<NSObject> target() const { return target_.lock(); }
   void setTarget(const std::shared_ptr<NSObject>& target) { target_ = target; }
 

@@ -24,6 +24,10 @@ class XBCellObject : public NSObject, public XBCellObjectProtocol {
   XBCellObject() = default;
   // initWithCellClass:userInfo:
   XBCellObject(std::optional<XBClass> cellClass, std::shared_ptr<NSObject> userInfo);
+  static std::shared_ptr<XBCellObject> initWithCellClass_userInfo(std::optional<XBClass> cellClass,
+                                                                  std::shared_ptr<NSObject> userInfo) {
+    return std::make_shared<XBCellObject>(std::move(cellClass), std::move(userInfo));
+  }
   static std::shared_ptr<XBCellObject> objectWithCellClass_userInfo(std::optional<XBClass> cellClass,
                                                                    std::shared_ptr<NSObject> userInfo);
 

@@ -5,6 +5,7 @@
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "net/HTTPRequestOperation.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/XBWebRequestProtocol.h"
 
@@ -46,19 +47,32 @@ void XBListFetcher::sendRequestWithLoadMore(bool loadMore) {
   const HTTPParameters parameters = requestParameters_;
   std::weak_ptr<XBListFetcher> weak = weakSelf<XBListFetcher>();
   const std::uint64_t generation = generation_;
-  webRequest()->getWithURL_postDic_completion(
+  // The started operation, so that the loader can keep the reply it parsed
+  // instead of a copy.
+  auto started = std::make_shared<std::weak_ptr<HTTPRequestOperation>>();
+  *started = webRequest()->getWithURL_postDic_completion(
       requestURL_, parameters,
-      [weak, generation, loadMore](const nlohmann::json* result, std::shared_ptr<NSError> error) {
+      [weak, generation, loadMore, started](const nlohmann::json* result, std::shared_ptr<NSError> error) {
         auto fetcher = weak.lock();
         if (!fetcher || fetcher->generation_ != generation) return;
-        fetcher->applyResponse_loadMore_error(result, loadMore, std::move(error));
+        std::shared_ptr<const nlohmann::json> reply;
+        if (result) {
+          auto operation = started->lock();
+          if (operation && operation->responseObject() == result) {
+            reply = std::shared_ptr<const nlohmann::json>(operation, result);  // held with its operation
+          } else {
+            reply = std::make_shared<const nlohmann::json>(*result);
+          }
+        }
+        fetcher->applyResponse_loadMore_error(std::move(reply), loadMore, std::move(error));
       });
 }
 
-void XBListFetcher::applyResponse_loadMore_error(const nlohmann::json* reply, bool loadMore,
+void XBListFetcher::applyResponse_loadMore_error(std::shared_ptr<const nlohmann::json> response, bool loadMore,
                                                  std::shared_ptr<NSError> error) {
   auto keep = self<XBListFetcher>();  // the callback may drop the screen that owns the loader
-  responses_ = reply ? std::make_shared<const nlohmann::json>(*reply) : nullptr;
+  responses_ = std::move(response);
+  const nlohmann::json* reply = responses_.get();
 
   // A reply of the wrong shape is a failed request.
   if (reply && !error) {

@@ -107,10 +107,12 @@ class XBListFetcher : public NSObject {
   void setWebRequest(std::shared_ptr<XBWebRequestProtocol> webRequest) { webRequest_ = std::move(webRequest); }
 
   // Applies one reply (or, with error set, a failed request) as the
-  // completion of a request with this loadMore flag does. A reply that is
-  // not a JSON object, or whose "list" is neither an array nor missing or
-  // null, is applied as a failed request (XBWebRequestErrorDomain code 5).
-  void applyResponse_loadMore_error(const nlohmann::json* reply, bool loadMore, std::shared_ptr<NSError> error);
+  // completion of a request with this loadMore flag does; the loader keeps
+  // the reply as responses. A reply that is not a JSON object, or whose
+  // "list" is neither an array nor missing or null, is applied as a failed
+  // request (XBWebRequestErrorDomain code 5).
+  void applyResponse_loadMore_error(std::shared_ptr<const nlohmann::json> reply, bool loadMore,
+                                    std::shared_ptr<NSError> error);
 
  private:
   void sendRequestWithLoadMore(bool loadMore);

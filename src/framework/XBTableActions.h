@@ -24,6 +24,9 @@ class XBTableActions : public XBActions, public UITableViewDelegate {
   XBTableActions() = default;
   // initWithTarget:
   explicit XBTableActions(const std::shared_ptr<NSObject>& target) : XBActions(target) {}
+  static std::shared_ptr<XBTableActions> initWithTarget(const std::shared_ptr<NSObject>& target) {
+    return std::make_shared<XBTableActions>(target);
+  }
 
   // Adds a forward delegate; answers this object, so calls can be chained.
   std::shared_ptr<XBTableActions> forwardingTo(const std::shared_ptr<UITableViewDelegate>& delegate);

@@ -21,6 +21,17 @@ class XBTableViewCellObject : public XBCellObject {
   XBTableViewCellObject(std::shared_ptr<UIImage> image, std::optional<std::string> title,
                         std::optional<std::string> subTitle);
 
+  static std::shared_ptr<XBTableViewCellObject> initWithImage_title_subTitle_cellClass_userInfo(
+      std::shared_ptr<UIImage> image, std::optional<std::string> title, std::optional<std::string> subTitle,
+      std::optional<XBClass> cellClass, std::shared_ptr<NSObject> userInfo) {
+    return std::make_shared<XBTableViewCellObject>(std::move(image), std::move(title), std::move(subTitle),
+                                                   std::move(cellClass), std::move(userInfo));
+  }
+  static std::shared_ptr<XBTableViewCellObject> initWithImage_title_subTitle(std::shared_ptr<UIImage> image,
+                                                                             std::optional<std::string> title,
+                                                                             std::optional<std::string> subTitle) {
+    return std::make_shared<XBTableViewCellObject>(std::move(image), std::move(title), std::move(subTitle));
+  }
   static std::shared_ptr<XBTableViewCellObject> objectWithImage_title_subTitle(std::shared_ptr<UIImage> image,
                                                                                std::optional<std::string> title,
                                                                                std::optional<std::string> subTitle);

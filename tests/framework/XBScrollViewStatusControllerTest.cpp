@@ -46,8 +46,8 @@ class XBScrollViewStatusControllerTest : public OrbentaTest {
 
   // A reply applied to the loader, then shown as a screen's callback does.
   void reply(const std::shared_ptr<UIScrollView>& view, const char* body, bool loadMore = false) {
-    const auto json = nlohmann::json::parse(body);
-    fetcher->applyResponse_loadMore_error(&json, loadMore, nullptr);
+    fetcher->applyResponse_loadMore_error(std::make_shared<const nlohmann::json>(nlohmann::json::parse(body)),
+                                          loadMore, nullptr);
     UIScrollView_StatusController::statusController(view)->showScrollViewStatusWithListFetcher_loadMore(fetcher,
                                                                                                        loadMore);
   }
