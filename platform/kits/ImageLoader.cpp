@@ -232,7 +232,11 @@ void load(const std::shared_ptr<Ticket>& ticket, const std::shared_ptr<UIRespond
   }
   auto& s = loader();
   auto& download = s.downloads[ticket->key];
-  if (download) {
+  // Join the download in flight; one whose transfer ended without a word
+  // (its callbacks dropped) is started over.
+  const bool ended = download && download->operation &&
+                     (download->operation->isFinished() || download->operation->isCancelled());
+  if (download && !ended) {
     download->waiters.push_back(ticket);
     return;
   }
