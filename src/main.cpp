@@ -115,7 +115,9 @@ int main(int argc, char* argv[]) {
     RunLoop::main().post([terminal] { RunLoop::main().post([terminal] { terminal->start(); }); });
   }
   const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
-  console.reset();
+  // The console's reader thread may still wait on the terminal: the console is
+  // left alive until the process ends rather than destroyed under it.
+  (void)console.release();
   if (demo) demo->stop();
   std::fflush(stdout);
   // The reader thread may still wait on the terminal: leave without unwinding it.

@@ -1,5 +1,7 @@
 #include "shell/TerminalConsole.h"
 
+#include <iostream>
+
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -71,7 +73,15 @@ TerminalConsole::~TerminalConsole() {
     done_ = true;
   }
   shown_.notify_all();
-  if (reader_.joinable()) reader_.detach();  // a blocked read cannot be interrupted
+  if (!reader_.joinable()) return;
+  // A read from a string or file ends by itself once done_ is set, so the reader
+  // is joined. A read blocked on the terminal cannot be interrupted: the program
+  // keeps its console until the process ends instead of destroying it.
+  if (&in_ == &std::cin) {
+    reader_.detach();
+  } else {
+    reader_.join();
+  }
 }
 
 std::string TerminalConsole::helpText() {
