@@ -441,6 +441,8 @@ DemoPortal::~DemoPortal() { stop(); }
 
 bool DemoPortal::start(int port) {
   if (impl_->thread.joinable()) return true;
+  // An idle connection closes after a second, so stopping never waits for one.
+  impl_->server.set_keep_alive_timeout(1);
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   } else {

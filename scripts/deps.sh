@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build ccache lld
   libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev
   libavformat-dev libavcodec-dev libswscale-dev libzxing-dev libqrencode-dev

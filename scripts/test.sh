@@ -4,7 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+# Tests build without optimisation (faster to compile; the tests are small) and without the
+# benchmarks; the compile cache lives outside the clone (see CMakeLists.txt).
+# A build folder made by another generator is started afresh.
+if [[ -f build/test/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt; then
+  rm -rf build/test
+fi
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O0" -DORBENTA_BENCH=OFF >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
 ctest --output-on-failure -j"$jobs" --timeout 300

@@ -66,6 +66,8 @@ TestPortal::TestPortal() : server_(std::make_unique<httplib::Server>()) {
   // (as the client's connection cache expects of a portal).
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_max_count(1000000);
+  // An idle connection closes after a second, so shutting down never waits for one.
+  server_->set_keep_alive_timeout(1);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("TestPortal: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
