@@ -1,15 +1,16 @@
-# Registers a GoogleTest program with ctest as one test per test suite: each suite runs in
-# its own process (a crash stops only its suite, suites run in parallel), without paying a
-# process for every single test. The suites are listed right after the program is linked.
-set(ORBENTA_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake")
+# Registers a GoogleTest program with ctest as a few shards (GoogleTest's own sharding):
+# every test still runs in a shard of its own program, shards run in parallel, and a large
+# program does not pay a process start (sanitizer runtime, fonts) for every test or suite.
+# The tests are counted right after the program is linked.
+set(ORBENTA_TEST_SHARDS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake")
 
 function(orbenta_test_suites target)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "NAME=${target}"
             -D "OUT=${list_file}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
-            -P "${ORBENTA_TEST_SUITES_SCRIPT}"
+            -P "${ORBENTA_TEST_SHARDS_SCRIPT}"
     BYPRODUCTS "${list_file}"
     VERBATIM)
   file(WRITE "${include_file}"

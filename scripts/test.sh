@@ -4,14 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-# Tests build without optimisation (faster to compile; the tests are small) and without the
-# benchmarks; the compile cache lives outside the clone (see CMakeLists.txt).
+# Tests build without optimisation (faster to compile; the tests are small), as a unity build
+# (eight sources a compile, which halves the compile time) and without the benchmarks; the
+# compile cache lives outside the clone (see CMakeLists.txt). For day-to-day work a build
+# folder without -DCMAKE_UNITY_BUILD=ON recompiles one file alone.
 # A build folder made by another generator is started afresh.
 if [[ -f build/test/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt; then
   rm -rf build/test
 fi
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O0" -DORBENTA_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O0" -DORBENTA_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
-ctest --output-on-failure -j"$jobs" --timeout 300
+# Many tests wait on loopback HTTP or the real clock: run twice as many shards as cores.
+ctest --output-on-failure -j"$((jobs * 2))" --timeout 300

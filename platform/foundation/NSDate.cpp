@@ -7,7 +7,7 @@
 #include <mutex>
 
 namespace {
-std::mutex gMutex;
+std::mutex gDateMutex;
 NSDate::Clock gClock;
 }  // namespace
 
@@ -34,7 +34,7 @@ std::string NSDate::description() const {
 }
 
 void NSDate::setClock(Clock clock) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gDateMutex);
   gClock = std::move(clock);
 }
 
@@ -45,7 +45,7 @@ void NSDate::setNow(double secondsSince1970) {
 double NSDate::now() {
   Clock clock;
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gDateMutex);
     clock = gClock;
   }
   if (clock) return clock();

@@ -20,7 +20,7 @@ const std::array<std::string, 12> kZhShortMonths = {"1月", "2月", "3月", "4�
 const std::array<std::string, 7> kZhWeekdays = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 const std::array<std::string, 7> kZhShortWeekdays = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
 
-std::mutex gMutex;
+std::mutex gLocaleMutex;
 std::shared_ptr<NSLocale> gCurrent;
 
 std::string environmentIdentifier() {
@@ -46,13 +46,13 @@ std::shared_ptr<NSLocale> NSLocale::localeWithLocaleIdentifier(const std::string
 }
 
 std::shared_ptr<NSLocale> NSLocale::currentLocale() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLocaleMutex);
   if (gCurrent) return gCurrent;
   return std::make_shared<NSLocale>(environmentIdentifier());
 }
 
 void NSLocale::setCurrentLocale(std::shared_ptr<NSLocale> locale) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLocaleMutex);
   gCurrent = std::move(locale);
 }
 

@@ -4,13 +4,13 @@
 #include <mutex>
 
 namespace {
-std::mutex gMutex;
+std::mutex gLogMutex;
 bool gCapturing = false;
 std::vector<std::string> gLines;
 }  // namespace
 
 void NSLog(const std::string& line) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   if (gCapturing) {
     gLines.push_back(line);
     return;
@@ -20,17 +20,17 @@ void NSLog(const std::string& line) {
 
 namespace Log {
 void beginCapture() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   gCapturing = true;
   gLines.clear();
 }
 std::vector<std::string> endCapture() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   gCapturing = false;
   return std::move(gLines);
 }
 std::vector<std::string> captured() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gLogMutex);
   return gLines;
 }
 }  // namespace Log

@@ -342,7 +342,7 @@ std::shared_ptr<NSTimeZone> deviceZone() {
   return NSTimeZone::timeZoneWithName("UTC");
 }
 
-std::mutex gMutex;
+std::mutex gTimeZoneMutex;
 std::shared_ptr<NSTimeZone> gDevice;         // read once
 std::shared_ptr<NSTimeZone> gSystemOverride;  // tests
 std::shared_ptr<NSTimeZone> gDefault;
@@ -395,27 +395,27 @@ std::shared_ptr<NSTimeZone> NSTimeZone::timeZoneWithPOSIXRule(const std::string&
 }
 
 std::shared_ptr<NSTimeZone> NSTimeZone::systemTimeZone() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gTimeZoneMutex);
   if (gSystemOverride) return gSystemOverride;
   if (!gDevice) gDevice = deviceZone();
   return gDevice;
 }
 
 void NSTimeZone::setSystemTimeZone(std::shared_ptr<NSTimeZone> zone) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gTimeZoneMutex);
   gSystemOverride = std::move(zone);
 }
 
 std::shared_ptr<NSTimeZone> NSTimeZone::defaultTimeZone() {
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gTimeZoneMutex);
     if (gDefault) return gDefault;
   }
   return systemTimeZone();
 }
 
 void NSTimeZone::setDefaultTimeZone(std::shared_ptr<NSTimeZone> zone) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gTimeZoneMutex);
   gDefault = std::move(zone);
 }
 

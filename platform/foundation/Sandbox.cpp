@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex gMutex;
+std::mutex gSandboxMutex;
 std::string gRoot;
 
 std::string defaultRoot() {
@@ -31,13 +31,13 @@ void makeFolders(const std::string& root) {
 }  // namespace
 
 void Sandbox::setRoot(const std::string& root) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSandboxMutex);
   gRoot = root;
   makeFolders(gRoot);
 }
 
 std::string Sandbox::root() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSandboxMutex);
   if (gRoot.empty()) {
     gRoot = defaultRoot();
     makeFolders(gRoot);

@@ -19,7 +19,7 @@ constexpr std::size_t kKeyLength = 32;    // AES-256
 constexpr std::size_t kNonceLength = 12;  // GCM's standard nonce
 constexpr std::size_t kTagLength = 16;
 
-std::mutex gMutex;
+std::mutex gSecureStoreMutex;
 
 // A byte buffer that is wiped when it goes.
 struct Secret {
@@ -199,7 +199,7 @@ bool matches(const nlohmann::json& item, const std::string& service, const std::
 std::string SecureStore::directory() { return FileUtil::join(Sandbox::root(), "Library/Keychain"); }
 
 std::optional<std::string> SecureStore::passwordForService(const std::string& service, const std::string& account) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSecureStoreMutex);
   const nlohmann::json items = loadItems();
   for (const auto& item : items) {
     if (!matches(item, service, account)) continue;
@@ -219,7 +219,7 @@ std::optional<std::string> SecureStore::passwordForService(const std::string& se
 }
 
 bool SecureStore::setPassword(const std::string& password, const std::string& service, const std::string& account) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSecureStoreMutex);
   Secret key;
   if (!loadKey(true, key)) return false;
   std::string nonce, cipher, tag;
@@ -237,7 +237,7 @@ bool SecureStore::setPassword(const std::string& password, const std::string& se
 }
 
 bool SecureStore::deletePassword(const std::string& service, const std::string& account) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSecureStoreMutex);
   const nlohmann::json items = loadItems();
   nlohmann::json kept = nlohmann::json::array();
   for (const auto& item : items) {

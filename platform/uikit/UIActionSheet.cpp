@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-std::vector<std::shared_ptr<UIActionSheet>>& shown() {
+std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
   static std::vector<std::shared_ptr<UIActionSheet>> list;
   return list;
 }
@@ -50,7 +50,7 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>&) {
   auto d = delegate();
   if (d) d->willPresentActionSheet(self);
   visible_ = true;
-  shown().push_back(self);
+  shownSheets().push_back(self);
   if (d) d->didPresentActionSheet(self);
 }
 
@@ -66,14 +66,14 @@ void UIActionSheet::remove(long index, bool clicked) {
   if (clicked && d) d->actionSheet_clickedButtonAtIndex(self, index);
   if (d) d->actionSheet_willDismissWithButtonIndex(self, index);
   visible_ = false;
-  auto& list = shown();
+  auto& list = shownSheets();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   if (d) d->actionSheet_didDismissWithButtonIndex(self, index);
 }
 
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shown(); }
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shownSheets(); }
 
 void UIActionSheet::resetForTesting() {
-  for (auto& s : shown()) s->visible_ = false;
-  shown().clear();
+  for (auto& s : shownSheets()) s->visible_ = false;
+  shownSheets().clear();
 }

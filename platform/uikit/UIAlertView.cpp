@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-std::vector<std::shared_ptr<UIAlertView>>& shown() {
+std::vector<std::shared_ptr<UIAlertView>>& shownAlerts() {
   static std::vector<std::shared_ptr<UIAlertView>> list;
   return list;
 }
@@ -45,7 +45,7 @@ void UIAlertView::show() {
   auto d = delegate();
   if (d) d->willPresentAlertView(self);
   visible_ = true;
-  shown().push_back(self);
+  shownAlerts().push_back(self);
   if (d) d->didPresentAlertView(self);
 }
 
@@ -61,14 +61,14 @@ void UIAlertView::remove(long index, bool clicked) {
   if (clicked && d) d->alertView_clickedButtonAtIndex(self, index);
   if (d) d->alertView_willDismissWithButtonIndex(self, index);
   visible_ = false;
-  auto& list = shown();
+  auto& list = shownAlerts();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   if (d) d->alertView_didDismissWithButtonIndex(self, index);
 }
 
-std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return shown(); }
+std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() { return shownAlerts(); }
 
 void UIAlertView::resetForTesting() {
-  for (auto& a : shown()) a->visible_ = false;
-  shown().clear();
+  for (auto& a : shownAlerts()) a->visible_ = false;
+  shownAlerts().clear();
 }

@@ -4,20 +4,11 @@
 #include <vector>
 
 #include "foundation/NSLog.h"
+#include "framework/AppearanceCalls.h"
 #include "graphics/UIColor.h"
 #include "uikit/UIView.h"
 
 namespace {
-void sendAppear(const std::shared_ptr<UIViewController>& child) {
-  child->beginAppearanceTransition_animated(true, true);
-  child->endAppearanceTransition();
-}
-
-void sendDisappear(const std::shared_ptr<UIViewController>& child) {
-  child->beginAppearanceTransition_animated(false, true);
-  child->endAppearanceTransition();
-}
-
 std::uint64_t distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 

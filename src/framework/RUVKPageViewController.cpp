@@ -2,20 +2,9 @@
 
 #include <cmath>
 
+#include "framework/AppearanceCalls.h"
 #include "graphics/UIColor.h"
 #include "uikit/UIView.h"
-
-namespace {
-void sendAppear(const std::shared_ptr<UIViewController>& child) {
-  child->beginAppearanceTransition_animated(true, true);
-  child->endAppearanceTransition();
-}
-
-void sendDisappear(const std::shared_ptr<UIViewController>& child) {
-  child->beginAppearanceTransition_animated(false, true);
-  child->endAppearanceTransition();
-}
-}  // namespace
 
 RUVKPageViewController::~RUVKPageViewController() {
   if (scrollView_) scrollView_->setDelegate(std::weak_ptr<UIScrollViewDelegate>());

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gSettingsMutex;
 std::map<std::string, std::string>& overrides() {
   static auto* values = new std::map<std::string, std::string>();
   return *values;
@@ -56,7 +56,7 @@ std::string Settings::settingsFilePath() {
 
 std::optional<std::string> Settings::value(const std::string& key) {
   {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSettingsMutex);
     if (auto it = overrides().find(key); it != overrides().end()) return it->second;
   }
   if (const char* env = std::getenv(environmentName(key).c_str()); env && *env) return std::string(env);
@@ -64,7 +64,7 @@ std::optional<std::string> Settings::value(const std::string& key) {
 }
 
 void Settings::setValue(const std::string& key, std::optional<std::string> value) {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSettingsMutex);
   if (value) {
     overrides()[key] = std::move(*value);
   } else {
@@ -75,7 +75,7 @@ void Settings::setValue(const std::string& key, std::optional<std::string> value
 void Settings::setServerRoot(std::optional<std::string> root) { setValue("serverRoot", std::move(root)); }
 
 void Settings::resetForTesting() {
-  std::lock_guard lock(gMutex);
+  std::lock_guard lock(gSettingsMutex);
   overrides().clear();
 }
 

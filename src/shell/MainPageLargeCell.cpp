@@ -15,7 +15,7 @@ namespace {
 constexpr double kCaptionHeight = 30;
 constexpr double kBadgeSize = 40;
 
-bool isVideo(const VQImageObj& item) { return item.vodid && !item.vodid->empty(); }
+bool largeCellIsVideo(const VQImageObj& item) { return item.vodid && !item.vodid->empty(); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void MainPageLargeCell::setObj(std::shared_ptr<VQImageObj> obj) {
     imgView_->setImage(placeholder);
   }
 
-  if (isVideo(*obj_)) {
+  if (largeCellIsVideo(*obj_)) {
     // Centred on the picture, measured from the width of the table that
     // holds the cell (the screen's before the cell is in one).
     auto holder = superview();

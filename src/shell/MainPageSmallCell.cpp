@@ -20,7 +20,7 @@ namespace {
 
 constexpr CGSize kThumbSize{80, 50};
 
-bool isVideo(const VQImageObj& item) { return item.vodid && !item.vodid->empty(); }
+bool smallCellIsVideo(const VQImageObj& item) { return item.vodid && !item.vodid->empty(); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void MainPageSmallCell::setObj(std::shared_ptr<VQImageObj> obj) {
     imgView_->setImage(placeholder);
   }
 
-  if (isVideo(*obj_)) {
+  if (smallCellIsVideo(*obj_)) {
     imgView_->layer()->addSublayer(maskLayer_);
     tagView_->setImage(UIImage::imageNamed("video_type.png"));
   } else {

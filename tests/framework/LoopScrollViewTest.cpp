@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double W = 320, H = 160;
+constexpr double kLoopW = 320, kLoopH = 160;
 
 // A pager delegate whose item views carry their item number as tag.
 class Items : public LoopScrollViewDelegate {
@@ -26,7 +26,7 @@ class Items : public LoopScrollViewDelegate {
   std::shared_ptr<UIView> viewForLoopScrollView_atIndex(const std::shared_ptr<LoopScrollView>&,
                                                         std::size_t index) override {
     viewRequests.push_back(index);
-    auto view = std::make_shared<UIView>(CGRectMake(0, 0, W, H));
+    auto view = std::make_shared<UIView>(CGRectMake(0, 0, kLoopW, kLoopH));
     view->setTag(long(index));
     return view;
   }
@@ -42,7 +42,7 @@ class LoopScrollViewTest : public OrbentaTest {
  protected:
   void SetUp() override {
     OrbentaTest::SetUp();
-    pager = std::make_shared<LoopScrollView>(CGRectMake(0, 0, W, H));
+    pager = std::make_shared<LoopScrollView>(CGRectMake(0, 0, kLoopW, kLoopH));
     pager->setDelegate(items);
   }
 
@@ -83,10 +83,10 @@ TEST_F(LoopScrollViewTest, ReloadBuildsSlotsDotsAndContentByItemCount) {
     std::size_t pendingSteps;
   };
   const Case cases[] = {
-      {"none", 0, 0, W, 0, false, {}, 0},
-      {"one", 1, 1, W, 0, true, {0}, 1},
-      {"two", 2, 3, 3 * W, W, false, {1, 0, 1}, 1},
-      {"three", 3, 3, 3 * W, W, false, {2, 0, 1}, 1},
+      {"none", 0, 0, kLoopW, 0, false, {}, 0},
+      {"one", 1, 1, kLoopW, 0, true, {0}, 1},
+      {"two", 2, 3, 3 * kLoopW, kLoopW, false, {1, 0, 1}, 1},
+      {"three", 3, 3, 3 * kLoopW, kLoopW, false, {2, 0, 1}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,11 +130,11 @@ TEST_F(LoopScrollViewTest, AutoPlayStepsEveryIntervalSlidingInFromTheRight) {
   EXPECT_TRUE(items->reported.empty());
   loop().advance(0.1);
   // The slide has begun: the next picture comes in from the right.
-  EXPECT_EQ(pager->scrollView()->contentOffset().x, 2 * W);
+  EXPECT_EQ(pager->scrollView()->contentOffset().x, 2 * kLoopW);
   EXPECT_TRUE(items->reported.empty());
   loop().advance(0.25);
   EXPECT_EQ(items->reported, (std::vector<std::size_t>{1}));
-  EXPECT_EQ(pager->scrollView()->contentOffset().x, W);
+  EXPECT_EQ(pager->scrollView()->contentOffset().x, kLoopW);
   EXPECT_EQ(slots(), (std::vector<long>{0, 1, 2}));
   EXPECT_EQ(pager->pageControl()->currentPage(), 1);
 
@@ -151,7 +151,7 @@ TEST_F(LoopScrollViewTest, SingleItemNeverMoves) {
   EXPECT_EQ(loop().pendingTimerCount(), 0u);  // the one step did nothing and scheduled none
   loop().advance(30.0);
   EXPECT_TRUE(items->reported.empty());
-  swipe(-W / 2);
+  swipe(-kLoopW / 2);
   EXPECT_EQ(pager->scrollView()->contentOffset().x, 0);
   EXPECT_EQ(pager->currentIndex(), 0u);
   EXPECT_TRUE(items->reported.empty());
@@ -165,7 +165,7 @@ TEST_F(LoopScrollViewTest, AutoPlayWaitsWhileAScrollViewIsDragged) {
   ASSERT_TRUE(other->beginDragging());
   loop().advance(3.0);  // the step fell due while the finger was down
   EXPECT_TRUE(items->reported.empty());
-  EXPECT_EQ(pager->scrollView()->contentOffset().x, W);
+  EXPECT_EQ(pager->scrollView()->contentOffset().x, kLoopW);
   other->dragBy(CGPointMake(0, -30));
   other->endDragging();
   loop().advance(0.3);  // deceleration over: the loop leaves its tracking mode
@@ -181,9 +181,9 @@ TEST_F(LoopScrollViewTest, SwipesMoveToTheNextPreviousOrSameItem) {
     std::vector<long> shown;
   };
   const Case cases[] = {
-      {"to the left shows the next", -W / 2, 1, {0, 1, 2}},
-      {"to the right shows the previous", W / 2, 2, {1, 2, 0}},
-      {"too short stays", -W / 20, 0, {2, 0, 1}},
+      {"to the left shows the next", -kLoopW / 2, 1, {0, 1, 2}},
+      {"to the right shows the previous", kLoopW / 2, 2, {1, 2, 0}},
+      {"too short stays", -kLoopW / 20, 0, {2, 0, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(LoopScrollViewTest, SwipesMoveToTheNextPreviousOrSameItem) {
     swipe(c.dx);
     EXPECT_EQ(items->reported, (std::vector<std::size_t>{c.expected}));
     EXPECT_EQ(pager->currentIndex(), c.expected);
-    EXPECT_EQ(pager->scrollView()->contentOffset().x, W);
+    EXPECT_EQ(pager->scrollView()->contentOffset().x, kLoopW);
     EXPECT_EQ(slots(), c.shown);
     // The next automatic step comes a full interval after the swipe.
     loop().advance(4.9);
@@ -208,7 +208,7 @@ TEST_F(LoopScrollViewTest, SwipesMoveToTheNextPreviousOrSameItem) {
 TEST_F(LoopScrollViewTest, ReloadMidSlideLeavesTheNewContentAlone) {
   load(3);
   loop().advance(10.1);  // item 1 shown, the slide to item 2 has begun
-  ASSERT_EQ(pager->scrollView()->contentOffset().x, 2 * W);
+  ASSERT_EQ(pager->scrollView()->contentOffset().x, 2 * kLoopW);
   ASSERT_EQ(items->reported, (std::vector<std::size_t>{1}));
   pager->setCurrentIndex(0);
   pager->reloadData();
@@ -216,7 +216,7 @@ TEST_F(LoopScrollViewTest, ReloadMidSlideLeavesTheNewContentAlone) {
   EXPECT_EQ(items->reported, (std::vector<std::size_t>{1}));
   EXPECT_EQ(pager->currentIndex(), 0u);
   EXPECT_EQ(slots(), (std::vector<long>{2, 0, 1}));
-  EXPECT_EQ(pager->scrollView()->contentOffset().x, W);
+  EXPECT_EQ(pager->scrollView()->contentOffset().x, kLoopW);
   loop().advance(4.75);  // a full interval after the reload, and the slide
   loop().advance(0.3);
   EXPECT_EQ(items->reported, (std::vector<std::size_t>{1, 1}));
@@ -256,14 +256,14 @@ TEST_F(LoopScrollViewTest, DotsArePlacedByPosition) {
     double x;
   };
   // Three 8-point dots 8 points apart are 40 points wide.
-  const Case cases[] = {{"left", 0, 8}, {"centre", 1, (W - 40) / 2}, {"right", 2, W - 40 - 8}, {"other", 7, 0}};
+  const Case cases[] = {{"left", 0, 8}, {"centre", 1, (kLoopW - 40) / 2}, {"right", 2, kLoopW - 40 - 8}, {"other", 7, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pager->setPageControlPostion(c.position);
     load(3, false);
     const CGRect frame = pager->pageControl()->frame();
     EXPECT_EQ(frame.origin.x, c.x);
-    EXPECT_EQ(frame.origin.y, H - 30);
+    EXPECT_EQ(frame.origin.y, kLoopH - 30);
     EXPECT_EQ(frame.size.width, 40);
     EXPECT_EQ(frame.size.height, 30);
   }

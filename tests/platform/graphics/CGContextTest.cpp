@@ -5,10 +5,9 @@
 #include "graphics/CGContext.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
+#include "support/TestPixels.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0xffff0000, kBlue = 0xff0000ff;
 
 uint32_t alphaOf(uint32_t pixel) { return pixel >> 24; }
 

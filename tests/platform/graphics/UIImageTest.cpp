@@ -8,10 +8,9 @@
 #include "graphics/CGContext.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
+#include "support/TestPixels.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kWhite = 0xffffffff;
 
 // A w × h picture with four coloured quadrants (red, green / blue, white) and
 // a half-transparent pixel at (0, h-1).

@@ -23,11 +23,9 @@
 #include "uikit/UIWindow.h"
 #include "uikit/UIView.h"
 #include "uikit/ViewRenderer.h"
+#include "support/TestPixels.h"
 
 namespace {
-
-constexpr uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kWhite = 0xffffffff,
-                   kBlack = 0xff000000;
 
 std::shared_ptr<UIView> box(CGRect frame, const std::shared_ptr<UIColor>& color) {
   auto view = std::make_shared<UIView>(frame);
