@@ -1,14 +1,30 @@
 #include "account/AccountForm.h"
 
+#include "foundation/NSString.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "portal/UIColor+QELA.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UITextField.h"
 
 namespace AccountForm {
+
+namespace {
+constexpr std::size_t kMinimumPasswordLength = 6;
+}  // namespace
+
+bool isLongEnoughPassword(const std::string& text) { return NSStringUTF16Length(text) >= kMinimumPasswordLength; }
+
+bool popIfOnTop(UIViewController& screen, bool animated) {
+  auto keep = screen.weak_from_this().lock();  // the pop releases the screen
+  auto nav = screen.navigationController();
+  if (!keep || !nav || nav->topViewController().get() != &screen) return false;
+  nav->popViewControllerAnimated(animated);
+  return true;
+}
 
 std::shared_ptr<UITextField> roundedField(const CGRect& frame, const std::string& placeholder, bool secure) {
   auto field = std::make_shared<UITextField>(frame);

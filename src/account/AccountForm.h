@@ -9,9 +9,17 @@ class UIButton;
 class UIColor;
 class UITextField;
 class UIView;
+class UIViewController;
 
 // The pieces the account forms share.
 namespace AccountForm {
+
+// Whether a password is long enough: 6 characters or more, counted in
+// UTF-16 units as the platform counts them.
+bool isLongEnoughPassword(const std::string& text);
+// Pops the screen, animated or not, when it is the top of its navigation
+// stack; answers whether it did. The screen lives until the call returns.
+bool popIfOnTop(UIViewController& screen, bool animated);
 
 // A rounded-rect text field with its placeholder, secure when asked.
 std::shared_ptr<UITextField> roundedField(const CGRect& frame, const std::string& placeholder, bool secure = false);

@@ -3,17 +3,12 @@
 #include "account/AccountForm.h"
 #include "account/VQSignInViewController.h"
 #include "foundation/NSNotificationCenter.h"
-#include "foundation/NSString.h"
 #include "kits/FormScrollView.h"
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCUtil.h"
 #include "portal/UIView+XB.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
-
-namespace {
-constexpr std::size_t kMinimumPasswordLength = 6;
-}  // namespace
 
 std::shared_ptr<FormScrollView> VQLoginViewController::scrollView() {
   if (!scrollView_) scrollView_ = std::make_shared<FormScrollView>(view()->bounds());
@@ -66,7 +61,7 @@ void VQLoginViewController::login(const std::shared_ptr<NSObject>&) {
     FCUtil::showTopInfo("请输入用户名");
     return;
   }
-  if (NSStringUTF16Length(pass) < kMinimumPasswordLength) {
+  if (!AccountForm::isLongEnoughPassword(pass)) {
     FCUtil::showTopInfo("请输入至少6位密码");
     return;
   }
@@ -99,8 +94,6 @@ void VQLoginViewController::registerSuccess() { popAndRunLoginBlock(false); }
 
 void VQLoginViewController::popAndRunLoginBlock(bool animated) {
   auto keep = self<VQLoginViewController>();  // the pop releases this screen
-  auto nav = navigationController();
-  if (!nav || nav->topViewController() != keep) return;
-  nav->popViewControllerAnimated(animated);
+  if (!AccountForm::popIfOnTop(*this, animated)) return;
   if (auto block = loginBlock_) block();
 }

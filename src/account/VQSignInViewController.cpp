@@ -6,7 +6,6 @@
 
 #include "account/AccountForm.h"
 #include "foundation/NSNotificationCenter.h"
-#include "foundation/NSString.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "kits/FormScrollView.h"
@@ -19,8 +18,6 @@
 #include "uikit/UILabel.h"
 
 namespace {
-
-constexpr std::size_t kMinimumPasswordLength = 6;
 
 std::shared_ptr<RadioButton> sexRadioButton(const CGRect& frame, const std::string& title, long tag) {
   auto button = std::make_shared<RadioButton>(frame);
@@ -102,8 +99,8 @@ void VQSignInViewController::signin(const std::shared_ptr<NSObject>&) {
       {nickname.empty(), "请输入昵称"},
       {name.empty(), "请输入用户名"},
       {email.empty(), "请输入邮箱"},
-      {NSStringUTF16Length(pass) < kMinimumPasswordLength, "请输入至少6位密码"},
-      {NSStringUTF16Length(confirmation) < kMinimumPasswordLength, "请输入确认密码"},
+      {!AccountForm::isLongEnoughPassword(pass), "请输入至少6位密码"},
+      {!AccountForm::isLongEnoughPassword(confirmation), "请输入确认密码"},
       {pass != confirmation, "两次输入的密码不匹配"},
   };
   for (const auto& [failed, message] : checks) {

@@ -1,7 +1,6 @@
 #include "account/VQUserChangePwdViewController.h"
 
 #include "account/AccountForm.h"
-#include "foundation/NSString.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "kits/ProgressHUD.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr const char* kPwdCellIdentifier = "CellIdentifier";
-constexpr std::size_t kMinimumPasswordLength = 6;
 
 struct PwdRow {
   const char* title;
@@ -33,7 +31,7 @@ constexpr PwdRow kPwdRows[] = {
 };
 
 bool longEnough(const std::optional<std::string>& text) {
-  return text && NSStringUTF16Length(*text) >= kMinimumPasswordLength;
+  return text && AccountForm::isLongEnoughPassword(*text);
 }
 
 }  // namespace
@@ -213,8 +211,4 @@ void VQUserChangePwdViewController::save(const std::shared_ptr<NSObject>&) {
       });
 }
 
-void VQUserChangePwdViewController::close() {
-  auto keep = self<VQUserChangePwdViewController>();  // the pop releases this screen
-  auto nav = navigationController();
-  if (nav && nav->topViewController() == keep) nav->popViewControllerAnimated(true);
-}
+void VQUserChangePwdViewController::close() { AccountForm::popIfOnTop(*this, true); }

@@ -131,8 +131,4 @@ void VQUserSexChangeViewController::sendSexOfRow(long row) {
       });
 }
 
-void VQUserSexChangeViewController::close() {
-  auto keep = self<VQUserSexChangeViewController>();  // the pop releases this screen
-  auto nav = navigationController();
-  if (nav && nav->topViewController() == keep) nav->popViewControllerAnimated(true);
-}
+void VQUserSexChangeViewController::close() { AccountForm::popIfOnTop(*this, true); }

@@ -8,6 +8,9 @@
 
 #include "AccountScreenTest.h"
 #include "account/UserInfoEditDelegate.h"
+#include "account/VQUserInfoViewController.h"
+#include "foundation/NSNotificationCenter.h"
+#include "portal/UserInfo.h"
 #include "account/VQUserChangePwdViewController.h"
 #include "account/VQUserInfoEditViewController.h"
 #include "account/VQUserSexChangeViewController.h"
@@ -252,6 +255,58 @@ TEST_F(ProfileEditorsTest, SexChooserSendsTheOtherRowAndClosesEitherWay) {
   }
 }
 
+TEST_F(ProfileEditorsTest, EditorsStartOneUpdateAtATime) {
+  storeUser("8", "lanvey", "兰维市民", "demo123");
+  portal.hold(apiPath("memberinfo.php"));
+  auto chooser = openSexChooser("男");
+  ASSERT_TRUE(tapSexRow(chooser, 1));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
+  // The overlay covers the rows; a selection reaching the chooser anyway starts nothing.
+  chooser->tableView_didSelectRowAtIndexPath(chooser->tableView(), NSIndexPath::indexPathForRow_inSection(0, 0));
+  settle();
+  EXPECT_EQ(portal.requestCount(apiPath("memberinfo.php")), 1u);
+  portal.release(apiPath("memberinfo.php"));
+  ASSERT_TRUE(waitFor([&] { return !chooser->isSaving(); }));
+  finishTransitions();
+  EXPECT_EQ(recorder->reports, std::vector<std::string>{"2 女"});
+
+  portal.clearRequests();
+  portal.hold(apiPath("memberinfo.php"));
+  auto form = openPasswordForm();
+  type(passwordField(form, 1), "demo123");
+  type(passwordField(form, 2), "newpass1");
+  type(passwordField(form, 3), "newpass1");
+  ASSERT_TRUE(tapButton("完成"));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
+  form->save(nullptr);
+  settle();
+  EXPECT_EQ(portal.requestCount(apiPath("memberinfo.php")), 1u);
+  portal.release(apiPath("memberinfo.php"));
+  ASSERT_TRUE(waitFor([&] { return !form->isSaving(); }));
+  finishTransitions();
+  EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "newpass1");
+}
+
+TEST_F(ProfileEditorsTest, PasswordAcceptedAfterTheFormWasLeftIsStillKept) {
+  storeUser("8", "lanvey", "兰维市民", "demo123");
+  portal.hold(apiPath("memberinfo.php"));
+  auto form = openPasswordForm();
+  type(passwordField(form, 1), "demo123");
+  type(passwordField(form, 2), "newpass1");
+  type(passwordField(form, 3), "newpass1");
+  ASSERT_TRUE(tapButton("完成"));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
+  nav->popViewControllerAnimated(false);  // the form goes while the update is in flight
+  driver.runUntilIdle();
+  clearToasts();
+  portal.release(apiPath("memberinfo.php"));
+  ASSERT_TRUE(waitFor([&] { return !form->isSaving(); }));
+  driver.runUntilIdle();
+  EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "newpass1");
+  EXPECT_TRUE(shownToasts().empty());
+  EXPECT_EQ(nav->topViewController(), rootScreen);
+}
+
 TEST_F(ProfileEditorsTest, PasswordFormRows) {
   storeUser("8", "lanvey", "兰维市民", "demo123");
   auto form = openPasswordForm();
@@ -367,6 +422,60 @@ TEST_F(ProfileEditorsTest, RefusedPasswordKeepsTheFormAndTheOldPassword) {
   finishTransitions();
   EXPECT_EQ(nav->topViewController(), form);
   EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "demo123");
+}
+
+// The profile screen opens each editor as it should and applies what they report.
+TEST_F(ProfileEditorsTest, ProfileOpensTheEditorsAndAppliesTheirReports) {
+  storeUser("8", "lanvey", "兰维市民", "demo123");
+  portal.replyJSON(apiPath("member.php"),
+                   R"({"status":1,"user":{"id":"8","name":"lanvey","truename":"兰维市民","email":"r@l.example","sex":"2"}})");
+  auto profile = std::make_shared<VQUserInfoViewController>();
+  profile->setUid(std::string("8"));
+  push(profile);
+  ASSERT_TRUE(waitFor([&] { return profile->userinfo() != nullptr; }));
+
+  struct Case {
+    long type;
+    const char* value;  // what the editor starts with; nullptr: a pushed screen
+  };
+  for (const Case& c : std::vector<Case>{{0, "兰维市民"}, {1, "r@l.example"}, {4, ""}, {2, nullptr}, {3, nullptr}}) {
+    SCOPED_TRACE(c.type);
+    profile->userInfoEdit(c.type);
+    finishTransitions();
+    if (c.value) {
+      auto presented = std::dynamic_pointer_cast<UINavigationController>(profile->presentedViewController());
+      ASSERT_TRUE(presented);
+      auto editor = std::dynamic_pointer_cast<VQUserInfoEditViewController>(presented->topViewController());
+      ASSERT_TRUE(editor);
+      EXPECT_EQ(editor->type(), c.type);
+      EXPECT_EQ(editor->uid().value_or(""), "8");
+      EXPECT_EQ(editor->value().value_or("?"), c.value);
+      EXPECT_EQ(editor->delegate(), profile);
+      profile->dismissViewControllerAnimated_completion(false, nullptr);
+    } else if (c.type == UserInfoEditFieldSex) {
+      auto chooser = std::dynamic_pointer_cast<VQUserSexChangeViewController>(nav->topViewController());
+      ASSERT_TRUE(chooser);
+      EXPECT_EQ(chooser->value().value_or(""), "女");
+      EXPECT_EQ(chooser->currentIndex(), 1);
+      nav->popViewControllerAnimated(false);
+    } else {
+      EXPECT_TRUE(std::dynamic_pointer_cast<VQUserChangePwdViewController>(nav->topViewController()));
+      nav->popViewControllerAnimated(false);
+    }
+    driver.runUntilIdle();
+  }
+
+  int iconUpdates = 0;
+  auto observer = NSNotificationCenter::defaultCenter().addObserverForName(
+      UserIconUpdate, [&](const NSNotification&) { ++iconUpdates; });
+  profile->updateUserInfo_value(UserInfoEditFieldEmail, "new@l.example");
+  EXPECT_EQ(profile->userinfo()->email.value_or(""), "new@l.example");
+  EXPECT_EQ(iconUpdates, 0);
+  profile->updateUserInfo_value(UserInfoEditFieldNickname, "小兰");
+  EXPECT_EQ(profile->userinfo()->nickname.value_or(""), "小兰");
+  EXPECT_EQ(FCUser::currentUser()->nickname.value_or(""), "小兰");
+  EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "demo123");
+  EXPECT_EQ(iconUpdates, 1);
 }
 
 }  // namespace
