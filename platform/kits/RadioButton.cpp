@@ -106,8 +106,8 @@ void RadioButton::setMarginWidth(double width) {
 namespace {
 
 // The icon: a ring, and for the selected state a dot inside it.
-std::shared_ptr<UIImage> radioIcon(double size, const std::shared_ptr<UIColor>& ring,
-                                   const std::shared_ptr<UIColor>& dot) {
+std::shared_ptr<UIImage> radioButtonIcon(double size, const std::shared_ptr<UIColor>& ring,
+                                         const std::shared_ptr<UIColor>& dot) {
   UIGraphicsBeginImageContextWithOptions(CGSizeMake(size, size), false, 0);
   auto context = UIGraphicsGetCurrentContext();
   std::shared_ptr<UIImage> image;
@@ -130,7 +130,7 @@ std::shared_ptr<UIImage> radioIcon(double size, const std::shared_ptr<UIColor>& 
 }  // namespace
 
 void RadioButton::updateIcons() {
-  setImage_forState(radioIcon(iconSize_, iconColor_, nullptr), UIControlStateNormal);
-  setImage_forState(radioIcon(iconSize_, iconColor_, indicatorColor()), UIControlStateSelected);
+  setImage_forState(radioButtonIcon(iconSize_, iconColor_, nullptr), UIControlStateNormal);
+  setImage_forState(radioButtonIcon(iconSize_, iconColor_, indicatorColor()), UIControlStateSelected);
   setTitleEdgeInsets(UIEdgeInsetsMake(0, marginWidth_, 0, 0));
 }

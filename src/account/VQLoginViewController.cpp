@@ -46,10 +46,11 @@ void VQLoginViewController::viewDidLoad() {
   form->addSubview(loginButton);
 
   std::weak_ptr<VQLoginViewController> weak = me;
-  registerObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
-      "RegisterSuccessNotifaction", [weak](const NSNotification&) {
-        if (auto strong = weak.lock()) strong->registerSuccess();
-      });
+  auto onRegistered = [weak](const NSNotification&) {
+    if (auto strong = weak.lock()) strong->registerSuccess();
+  };
+  registerObserver_ =
+      NSNotificationCenter::defaultCenter().addObserverForName("RegisterSuccessNotifaction", std::move(onRegistered));
 }
 
 void VQLoginViewController::login(const std::shared_ptr<NSObject>&) {

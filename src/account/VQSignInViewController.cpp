@@ -128,8 +128,7 @@ void VQSignInViewController::signin(const std::shared_ptr<NSObject>&) {
           return;
         }
         FCUtil::showTopInfo("注册成功");
-        strong->dismissViewControllerAnimated_completion(true, [] {
-          NSNotificationCenter::defaultCenter().postNotificationName("RegisterSuccessNotifaction");
-        });
+        strong->dismissViewControllerAnimated_completion(
+            true, [] { NSNotificationCenter::defaultCenter().postNotificationName("RegisterSuccessNotifaction"); });
       });
 }

@@ -30,9 +30,7 @@ constexpr PwdRow kPwdRows[] = {
     {"确认密码", "请再次输入新密码"},
 };
 
-bool longEnough(const std::optional<std::string>& text) {
-  return text && AccountForm::isLongEnoughPassword(*text);
-}
+bool pwdLongEnough(const std::optional<std::string>& text) { return text && AccountForm::isLongEnoughPassword(*text); }
 
 }  // namespace
 
@@ -157,7 +155,8 @@ void VQUserChangePwdViewController::textFieldWithText(const std::shared_ptr<NSOb
       return;
   }
   if (auto doneItem = navigationItem()->rightBarButtonItem()) {
-    doneItem->setEnabled(longEnough(theOldPassword_) && longEnough(theNewPassword_) && longEnough(theTwiceNewPassword_));
+    doneItem->setEnabled(pwdLongEnough(theOldPassword_) && pwdLongEnough(theNewPassword_) &&
+                         pwdLongEnough(theTwiceNewPassword_));
   }
 }
 

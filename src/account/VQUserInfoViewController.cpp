@@ -20,7 +20,7 @@ struct ProfileEditEntry {
   long type;
 };
 constexpr ProfileEditEntry kProfileEditEntries[] = {
-    {"昵称", UserInfoEditFieldNickname}, {"邮箱", UserInfoEditFieldEmail},     {"性别", UserInfoEditFieldSex},
+    {"昵称", UserInfoEditFieldNickname},     {"邮箱", UserInfoEditFieldEmail},     {"性别", UserInfoEditFieldSex},
     {"用户密码", UserInfoEditFieldPassword}, {"推荐人", UserInfoEditFieldReferee},
 };
 

@@ -33,7 +33,7 @@ class RecordingEditDelegate : public NSObject, public UserInfoEditDelegate {
   std::vector<std::string> reports;
 };
 
-using Fields = std::map<std::string, std::string>;
+using EditorFields = std::map<std::string, std::string>;
 
 class ProfileEditorsTest : public AccountScreenTest {
  protected:
@@ -83,9 +83,9 @@ class ProfileEditorsTest : public AccountScreenTest {
     auto item = screen->navigationItem()->rightBarButtonItem();
     return item && item->isEnabled();
   }
-  Fields lastUpdate() const {
+  EditorFields lastUpdate() const {
     auto request = portal.lastRequest(apiPath("memberinfo.php"));
-    return request ? request->form : Fields{{"none", ""}};
+    return request ? request->form : EditorFields{{"none", ""}};
   }
 
   std::shared_ptr<RecordingEditDelegate> recorder;
@@ -119,8 +119,8 @@ TEST_F(ProfileEditorsTest, FieldEditorLooksByCode) {
 TEST_F(ProfileEditorsTest, SaveIsOnForANewNonEmptyText) {
   struct Case {
     const char* name;
-    int deletes;       // characters deleted first
-    const char* typed; // then typed
+    int deletes;        // characters deleted first
+    const char* typed;  // then typed
     bool enabled;
   };
   const std::vector<Case> cases = {
@@ -161,7 +161,7 @@ TEST_F(ProfileEditorsTest, FieldEditorSendsItsKeyAndReportsOnce) {
     editor->save(nullptr);  // a second save while the first is in flight starts nothing
     ASSERT_TRUE(waitFor([&] { return !editor->isSaving(); }));
     finishTransitions();
-    EXPECT_EQ(lastUpdate(), (Fields{{"uid", "8"}, {c.key, "新值 & more"}, {"version", "1.0.0"}}));
+    EXPECT_EQ(lastUpdate(), (EditorFields{{"uid", "8"}, {c.key, "新值 & more"}, {"version", "1.0.0"}}));
     EXPECT_EQ(recorder->reports, std::vector<std::string>{std::to_string(c.type) + " 新值 & more"});
     EXPECT_FALSE(rootScreen->presentedViewController());  // dismissed
     EXPECT_TRUE(ProgressHUD::visibleHUDs().empty());
@@ -247,7 +247,7 @@ TEST_F(ProfileEditorsTest, SexChooserSendsTheOtherRowAndClosesEitherWay) {
     EXPECT_EQ(chooser->currentIndex(), c.row);
     ASSERT_TRUE(waitFor([&] { return !chooser->isSaving(); }));
     finishTransitions();
-    EXPECT_EQ(lastUpdate(), (Fields{{"uid", "8"}, {"sex", c.sex}, {"version", "1.0.0"}}));
+    EXPECT_EQ(lastUpdate(), (EditorFields{{"uid", "8"}, {"sex", c.sex}, {"version", "1.0.0"}}));
     EXPECT_EQ(recorder->reports, c.reports);
     EXPECT_EQ(nav->topViewController(), rootScreen);
     if (c.refused) EXPECT_EQ(shownToasts(), std::vector<std::string>{"Response Param Error[修改失败]"});
@@ -398,7 +398,7 @@ TEST_F(ProfileEditorsTest, AcceptedPasswordIsKeptInTheCredentialStoreOnly) {
   ASSERT_TRUE(tapButton("完成"));
   ASSERT_TRUE(waitForToast("密码修改成功"));
   finishTransitions();
-  EXPECT_EQ(lastUpdate(), (Fields{{"uid", "8"}, {"password", "N3w-Secret"}, {"version", "1.0.0"}}));
+  EXPECT_EQ(lastUpdate(), (EditorFields{{"uid", "8"}, {"password", "N3w-Secret"}, {"version", "1.0.0"}}));
   EXPECT_EQ(nav->topViewController(), rootScreen);
   EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "N3w-Secret");
   std::string archive;
@@ -427,8 +427,9 @@ TEST_F(ProfileEditorsTest, RefusedPasswordKeepsTheFormAndTheOldPassword) {
 // The profile screen opens each editor as it should and applies what they report.
 TEST_F(ProfileEditorsTest, ProfileOpensTheEditorsAndAppliesTheirReports) {
   storeUser("8", "lanvey", "兰维市民", "demo123");
-  portal.replyJSON(apiPath("member.php"),
-                   R"({"status":1,"user":{"id":"8","name":"lanvey","truename":"兰维市民","email":"r@l.example","sex":"2"}})");
+  portal.replyJSON(
+      apiPath("member.php"),
+      R"({"status":1,"user":{"id":"8","name":"lanvey","truename":"兰维市民","email":"r@l.example","sex":"2"}})");
   auto profile = std::make_shared<VQUserInfoViewController>();
   profile->setUid(std::string("8"));
   push(profile);

@@ -64,15 +64,18 @@ class VQSignInViewControllerTest : public AccountScreenTest {
   bool formShownAtNotification = true;
 };
 
-const SignInEntries kGoodEntries = {"新人", "newbie", "new@lanvey.example", "secret1", "secret1"};
+const SignInEntries kGoodSignInEntries = {"新人", "newbie", "new@lanvey.example", "secret1", "secret1"};
 
 TEST_F(VQSignInViewControllerTest, BuildsTheForm) {
   openForm();
   EXPECT_EQ(form->title().value_or(""), "注册");
   const double W = form->view()->bounds().size.width;
   const std::vector<std::pair<std::shared_ptr<UITextField>, const char*>> fields = {
-      {form->nicknameField(), "昵称"}, {form->nameField(), "用户名"},  {form->emailField(), "邮箱"},
-      {form->passField(), "密码"},     {form->confirePassField(), "确认密码"}};
+      {form->nicknameField(), "昵称"},
+      {form->nameField(), "用户名"},
+      {form->emailField(), "邮箱"},
+      {form->passField(), "密码"},
+      {form->confirePassField(), "确认密码"}};
   double top = 40;
   for (const auto& [field, placeholder] : fields) {
     SCOPED_TRACE(placeholder);
@@ -138,8 +141,8 @@ TEST_F(VQSignInViewControllerTest, SendsTheFieldsWithTheChosenSex) {
     SignInEntries entries;
   };
   const std::vector<Case> cases = {
-      {"default", nullptr, "1", kGoodEntries},
-      {"女 chosen", "女", "2", kGoodEntries},
+      {"default", nullptr, "1", kGoodSignInEntries},
+      {"女 chosen", "女", "2", kGoodSignInEntries},
       {"女 then 男", "男", "1", {"兰 维", "a&b=c", "x@y", "😀😀😀", "😀😀😀"}},
   };
   for (const auto& c : cases) {
@@ -157,11 +160,11 @@ TEST_F(VQSignInViewControllerTest, SendsTheFieldsWithTheChosenSex) {
     ASSERT_TRUE(waitFor([&] { return !form->isRegistering(); }));
     auto request = portal.lastRequest(apiPath("reg.php"));
     EXPECT_EQ(request->form, (std::map<std::string, std::string>{{"username", c.entries.name},
-                                                                  {"password", c.entries.pass},
-                                                                  {"sex", c.sex},
-                                                                  {"truename", c.entries.nickname},
-                                                                  {"email", c.entries.email},
-                                                                  {"version", "1.0.0"}}));
+                                                                 {"password", c.entries.pass},
+                                                                 {"sex", c.sex},
+                                                                 {"truename", c.entries.nickname},
+                                                                 {"email", c.entries.email},
+                                                                 {"version", "1.0.0"}}));
     finishTransitions();
     closeForm();
   }
@@ -170,7 +173,7 @@ TEST_F(VQSignInViewControllerTest, SendsTheFieldsWithTheChosenSex) {
 TEST_F(VQSignInViewControllerTest, AcceptedRegistrationPostsOnceTheFormHasGone) {
   portal.replyJSON(apiPath("reg.php"), kRegistrationAccepted);
   openForm();
-  fill(kGoodEntries);
+  fill(kGoodSignInEntries);
   ASSERT_TRUE(tapButton("注册"));
   ASSERT_TRUE(waitForToast("注册成功"));
   EXPECT_EQ(notifications, 0);  // the form is still sliding away
@@ -186,7 +189,7 @@ TEST_F(VQSignInViewControllerTest, AcceptedRegistrationPostsOnceTheFormHasGone) 
 TEST_F(VQSignInViewControllerTest, RefusedRegistrationKeepsTheForm) {
   portal.replyJSON(apiPath("reg.php"), R"({"status":0,"msg":"用户名已存在"})");
   openForm();
-  fill(kGoodEntries);
+  fill(kGoodSignInEntries);
   ASSERT_TRUE(tapButton("注册"));
   ASSERT_TRUE(waitForToast("Response Param Error[用户名已存在]"));
   finishTransitions();
@@ -198,7 +201,7 @@ TEST_F(VQSignInViewControllerTest, RefusedRegistrationKeepsTheForm) {
 
 TEST_F(VQSignInViewControllerTest, CancelSendsAndPostsNothing) {
   openForm();
-  fill(kGoodEntries);
+  fill(kGoodSignInEntries);
   ASSERT_TRUE(tapButton("取消"));
   finishTransitions();
   EXPECT_FALSE(rootScreen->presentedViewController());
@@ -211,7 +214,7 @@ TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndCancelSilencesIt
   portal.replyJSON(apiPath("reg.php"), kRegistrationAccepted);
   portal.hold(apiPath("reg.php"));
   openForm();
-  fill(kGoodEntries);
+  fill(kGoodSignInEntries);
   ASSERT_TRUE(tapButton("注册"));
   ASSERT_TRUE(portal.waitForRequests(apiPath("reg.php"), 1));
   ASSERT_TRUE(tapButton("注册"));

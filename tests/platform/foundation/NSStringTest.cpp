@@ -18,7 +18,10 @@ TEST(NSStringTest, LengthCountsUTF16Units) {
       {"two-byte letters", "éü", 2},
       {"emoji outside the BMP", "😀😀😀", 6},
       {"mixed", "a😀密", 4},
-      {"stray continuation byte", "\x80" "a", 2},
+      {"stray continuation byte",
+       "\x80"
+       "a",
+       2},
       {"cut sequence", "\xE5\xAF", 2},
       {"invalid lead", "\xFF", 1},
   };

@@ -29,11 +29,12 @@ class RadioButtonTest : public OrbentaTest {
       auto button = std::make_shared<RadioButton>(CGRectMake(10, 40.0 * (buttons.size() + 1), 60, 20));
       button->setTitle_forState(std::string(title), UIControlStateNormal);
       button->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
-      button->addTargetAction_forControlEvents(UITargetAction::makeBlock([this, title](const UITargetAction::Sender& s) {
-                                                 auto b = std::dynamic_pointer_cast<RadioButton>(s);
-                                                 taps.push_back(std::string(title) + (b && b->isSelected() ? "+" : "-"));
-                                               }),
-                                               UIControlEventTouchUpInside);
+      button->addTargetAction_forControlEvents(
+          UITargetAction::makeBlock([this, title](const UITargetAction::Sender& s) {
+            auto b = std::dynamic_pointer_cast<RadioButton>(s);
+            taps.push_back(std::string(title) + (b && b->isSelected() ? "+" : "-"));
+          }),
+          UIControlEventTouchUpInside);
       window->rootViewController()->view()->addSubview(button);
       buttons.push_back(button);
     }
