@@ -416,8 +416,10 @@ struct DemoPortal::Impl {
     return "网友";
   }
 
+  // A user as the portal's "user" objects carry it: the log-in name under
+  // "name", the nickname under "truename".
   json publicUser(const json& u) const {
-    return {{"id", u["id"]}, {"username", u["username"]}, {"nickname", u.value("nickname", "")},
+    return {{"id", u["id"]}, {"name", u["username"]}, {"truename", u.value("nickname", "")},
             {"icon", pic("avatar_" + u["id"].get<std::string>())}};
   }
 };

@@ -234,6 +234,11 @@ UITouchResult UITestDriver::tap(const std::shared_ptr<UIView>& view) {
 
 UITouchResult UITestDriver::tapFirst(const std::vector<std::shared_ptr<UIView>>& candidates, const std::string& what) {
   if (candidates.empty()) return refused(nullptr, "not found: " + what);
+  // Controls first: a button reading like the navigation bar's title is what
+  // a person means, not the title over it.
+  for (auto& candidate : candidates) {
+    if (dynamic_cast<const UIControl*>(candidate.get()) && checkTappable(candidate)) return tap(candidate);
+  }
   for (auto& candidate : candidates) {
     if (checkTappable(candidate)) return tap(candidate);
   }

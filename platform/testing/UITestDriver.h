@@ -84,8 +84,8 @@ class UITestDriver {
   // Whether a tap on the view would be delivered, without touching.
   UITouchResult checkTappable(const std::shared_ptr<UIView>& view) const;
   UITouchResult tap(const std::shared_ptr<UIView>& view);
-  // The frontmost showing view with that text (or identifier, or image) that
-  // takes the tap.
+  // The frontmost showing control with that text (or identifier, or image)
+  // that takes the tap, else the frontmost such view of any kind.
   UITouchResult tapText(const std::string& text, bool exact = true);
   UITouchResult tapAccessibilityIdentifier(const std::string& identifier);
   UITouchResult tapImageNamed(const std::string& name);

@@ -76,8 +76,9 @@ void UITableViewCell::updateAccessory() {
     switch (accessoryType_) {
       case UITableViewCellAccessoryDisclosureIndicator:
       case UITableViewCellAccessoryCheckmark: {
-        auto mark = std::make_shared<UILabel>(CGRectMake(0, 0, 10, 20));
         const bool disclosure = accessoryType_ == UITableViewCellAccessoryDisclosureIndicator;
+        // The check mark is a wider glyph than the chevron: room for it whole.
+        auto mark = std::make_shared<UILabel>(CGRectMake(0, 0, disclosure ? 10 : 20, 20));
         mark->setText(disclosure ? "›" : "✓");
         mark->setTextColor(disclosure ? UIColorRGB255(199, 199, 204) : tintColor());
         mark->setAccessibilityIdentifier(disclosure ? "disclosure-indicator" : "checkmark");

@@ -89,6 +89,7 @@ std::string TerminalConsole::helpText() {
          "  show                      show the screen again\n"
          "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
          "  tapid ID                  tap the view with that accessibility identifier\n"
+         "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
          "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
          "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
          "  back                      the navigation bar's back button\n"
@@ -151,6 +152,7 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   }
   if (command == "tap") return refused(driver_.tapText(argument));
   if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
+  if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
   if (command == "back") return refused(driver_.goBack());
   if (command == "tab") {
     auto app = AppDelegate::sharedDelegate();

@@ -69,6 +69,7 @@ void VQSettingViewController::viewDidLoad() {
   loginbtn_->layer()->setCornerRadius(75 / 2.0);
   loginbtn_->setCenter(CGPointMake(midX, midY - 10));
   loginbtn_->addTarget_action_forControlEvents(me, &VQSettingViewController::login, UIControlEventTouchUpInside);
+  loginbtn_->setAccessibilityIdentifier("avatar");  // the terminal's "tapid avatar"
   topView_->addSubview(loginbtn_);
 
   nameLabel_ = std::make_shared<UILabel>(CGRectMake(0, 0, 75, 25));

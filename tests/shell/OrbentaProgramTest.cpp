@@ -49,7 +49,7 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
-  for (const char* command : {"tap TEXT", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
+  for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
                               "remote play", "resign", "png FILE", "quit", "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
@@ -86,6 +86,35 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   EXPECT_TRUE(std::filesystem::exists(png));
   // The database is kept in the sandbox.
   EXPECT_TRUE(std::filesystem::exists(sandboxRoot + "/app/Documents/drq.db"));
+}
+
+// A person logs in from the right bar button with the demo portal's user;
+// the personal centre then shows the nickname the portal sent.
+TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
+  const int status = run("wait 6\n"  // the launch pictures of the second run
+                         "tapimage menu-button-right.png\n"
+                         "wait 1\n"
+                         "tap 用户名\n"
+                         "type lanvey\n"
+                         "tap 密码\n"
+                         "type demo123\n"
+                         "tap 登录\n"
+                         "wait 1\n"
+                         "tab 4\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("NQMainPagedViewController > VQLoginViewController \"登录\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+  EXPECT_NE(out.find("UILabel \"兰维市民\""), std::string::npos) << out;
+  // The password shows only where the command was echoed, never on the screen.
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
+  }
 }
 
 }  // namespace

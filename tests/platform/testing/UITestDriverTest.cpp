@@ -121,6 +121,22 @@ TEST_F(UITestDriverTest, ATapOnALabelOrPictureGoesToWhatHoldsIt) {
   EXPECT_EQ(retries, 1);
 }
 
+// A title over the screen that reads like a button (a bar's "登录" over the
+// log-in button) does not take the tap meant for the button.
+TEST_F(UITestDriverTest, ATapByTextPrefersAControl) {
+  auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 320, 44));
+  auto title = std::make_shared<UILabel>(CGRectMake(100, 10, 120, 24));
+  title->setText("登录");
+  bar->addSubview(title);
+  root->view()->addSubview(bar);  // in front of the button, and it takes touches
+  ASSERT_EQ(driver.findViewWithText("登录"), title);
+  ASSERT_TRUE(driver.tapText("登录"));
+  EXPECT_EQ(taps, 1);
+  button->setHidden(true);
+  EXPECT_TRUE(driver.tapText("登录"));  // the title still takes a tap when no control shows the text
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(UITestDriverTest, FindsViewsByTextIdentifierAndImageFrontmostFirst) {
   auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 100, 20));
   label->setText("登录");
