@@ -188,6 +188,21 @@ TEST_F(DRQMoviePlayerControlsTest, ShownBarsDrawTheirColourOverTheMovie) {
   EXPECT_GT(red(bar), 80u);
   EXPECT_LT(green(bar), 40u);
   EXPECT_LT(red(movie), 10u);
+
+  // In full screen the movie turns onto a black backdrop over the whole window.
+  makePlayer(DRQMoviePlayerControlsStyleFullscreen);
+  player->setFullscreen(true);
+  loop().runUntilIdle();
+  controls->setTimeLabelValues_totalTime(75, 200);
+  controls->showControls(nullptr);
+  loop().advance(0.3);
+  auto fullscreen = ViewRenderer::renderView(window, options);
+  ASSERT_TRUE(fullscreen);
+  EXPECT_LT(red(fullscreen->pixelAt(160 * 2, 500 * 2)), 10u) << "the host's white is covered";
+  EXPECT_GT(red(fullscreen->pixelAt(5 * 2, 560 * 2)), 80u) << "the bars run along the long edges";
+  if (const char* keep = std::getenv("ORBENTA_KEEP_PNG")) {
+    ViewRenderer::writePNG(window, std::string(keep) + "/movie-controls-fullscreen.png", options);
+  }
 }
 
 }  // namespace
