@@ -9,7 +9,6 @@
 #include "uikit/CALayer.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIApplication.h"
-#include "uikit/UIApplicationDelegate.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIScreen.h"
@@ -59,16 +58,6 @@ std::shared_ptr<UIImage> routeButtonImage() {
   return image;
 }
 
-// The application window: the delegate's, else the first of the windows.
-std::shared_ptr<UIWindow> routePickerApplicationWindow() {
-  auto application = UIApplication::sharedApplication();
-  if (auto delegate = application->delegate()) {
-    if (const auto& window = delegate->window()) return window;
-  }
-  auto windows = application->windows();
-  return windows.empty() ? nullptr : windows.front();
-}
-
 // One open route picker; kept in openPickers() until its sheet goes.
 class RoutePicker : public NSObject, public UIActionSheetDelegate {
  public:
@@ -96,7 +85,7 @@ void RoutePicker::open(const CGRect& buttonInWindow) {
   openPickers().insert(self);
   if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad) {
     state.record.add("picker tablet");
-    auto window = routePickerApplicationWindow();
+    auto window = UIApplication::sharedApplication()->delegateWindowOrFirst();
     if (window) {
       popover_ = CALayer::layer();
       popover_->setName(MPVolumeView::kPopoverLayerName);

@@ -53,6 +53,14 @@ std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
   return list;
 }
 
+std::shared_ptr<UIWindow> UIApplication::delegateWindowOrFirst() const {
+  if (delegate_) {
+    if (const auto& window = delegate_->window()) return window;
+  }
+  auto list = windows();
+  return list.empty() ? nullptr : list.front();
+}
+
 void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
                  windows_.end());

@@ -101,6 +101,9 @@ class UIApplication : public UIResponder {
   std::shared_ptr<UIWindow> keyWindow() const;
   // Windows shown at least once and still alive, by window level, then order.
   std::vector<std::shared_ptr<UIWindow>> windows() const;
+  // The application window: the delegate's window, else the first of the
+  // windows; nullptr when there is none.
+  std::shared_ptr<UIWindow> delegateWindowOrFirst() const;
 
   // --- Badge, status bar, activity indicator ---
   long applicationIconBadgeNumber() const { return badge_; }

@@ -9,7 +9,6 @@
 #include "foundation/NSException.h"
 #include "graphics/UIColor.h"
 #include "uikit/UIApplication.h"
-#include "uikit/UIApplicationDelegate.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
@@ -17,17 +16,6 @@ namespace {
 
 constexpr double kMovieFadeSeconds = 0.3;
 constexpr unsigned kMovieFadeCurve = UIViewAnimationOptionCurveLinear;  // 0x30000
-
-// The window the full screen goes on: the application delegate's, else the
-// first of the application's windows.
-std::shared_ptr<UIWindow> moviePlayerApplicationWindow() {
-  auto application = UIApplication::sharedApplication();
-  if (auto delegate = application->delegate()) {
-    if (const auto& window = delegate->window()) return window;
-  }
-  auto windows = application->windows();
-  return windows.empty() ? nullptr : windows.front();
-}
 
 void postMovieNotification(const char* name) {
   NSNotificationCenter::defaultCenter().postNotificationName(name);
@@ -103,7 +91,7 @@ void DRQMoviePlayer::setFullscreen_animated(bool fullscreen, bool animated) {
 void DRQMoviePlayer::enterFullscreen(double duration, unsigned long generation) {
   movieFullscreen_ = true;
   postMovieNotification(MPMoviePlayerWillEnterFullscreenNotification);
-  auto window = moviePlayerApplicationWindow();
+  auto window = UIApplication::sharedApplication()->delegateWindowOrFirst();
   if (window) {
     if (movieBackgroundView_->frame() == CGRectZero) movieBackgroundView_->setFrame(window->bounds());
     window->addSubview(movieBackgroundView_);

@@ -212,3 +212,28 @@ TEST_F(StatusBarOrientationTest, TurningPostsWillChangeWithTheNewOrientationBefo
 }
 
 }  // namespace
+
+namespace {
+
+class ApplicationWindowTest : public UIKitTest {};
+
+// A delegate that holds a window of its own.
+class WindowHoldingDelegate : public UIApplicationDelegate {
+ public:
+  std::shared_ptr<UIWindow> held;
+  const std::shared_ptr<UIWindow>& window() const override { return held; }
+};
+
+TEST_F(ApplicationWindowTest, TheDelegatesWindowElseTheFirstWindow) {
+  auto application = UIApplication::sharedApplication();
+  EXPECT_EQ(application->delegateWindowOrFirst(), nullptr);
+  auto first = showWindow();
+  auto second = showWindow();
+  EXPECT_EQ(application->delegateWindowOrFirst(), first);
+  auto delegate = std::make_shared<WindowHoldingDelegate>();
+  delegate->held = second;
+  application->setDelegate(delegate);
+  EXPECT_EQ(application->delegateWindowOrFirst(), second);
+}
+
+}  // namespace
