@@ -16,11 +16,11 @@
 
 namespace {
 
-const std::vector<std::string> kDefaultRoutes{"iPhone", "Apple TV"};
+const std::vector<std::string> kDefaultMediaRoutes{"iPhone", "Apple TV"};
 
 struct RouteState {
-  std::vector<std::string> routes = kDefaultRoutes;
-  std::string current = kDefaultRoutes.front();
+  std::vector<std::string> routes = kDefaultMediaRoutes;
+  std::string current = kDefaultMediaRoutes.front();
   CallRecord record;
 };
 
@@ -185,8 +185,8 @@ std::string MPVolumeView::currentRoute() { return routeState().current; }
 CallRecord& MPVolumeView::routeRecord() { return routeState().record; }
 
 void MPVolumeView::resetForTesting() {
-  routeState().routes = kDefaultRoutes;
-  routeState().current = kDefaultRoutes.front();
+  routeState().routes = kDefaultMediaRoutes;
+  routeState().current = kDefaultMediaRoutes.front();
   routeState().record.clear();
   openPickers().clear();
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string formatNumber(double value) {
+std::string scriptedMediaNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
@@ -51,7 +51,7 @@ void ScriptedMediaStream::playAtRate(double rate) {
   since_ = RunLoop::main().now();
   rate_ = rate;
   playing_ = true;
-  calls_.add("play " + formatNumber(rate));
+  calls_.add("play " + scriptedMediaNumber(rate));
 }
 
 void ScriptedMediaStream::pause() {
@@ -65,7 +65,7 @@ void ScriptedMediaStream::seek(double seconds) {
   if (!open_) return;
   base_ = seconds;
   since_ = RunLoop::main().now();
-  calls_.add("seek " + formatNumber(seconds));
+  calls_.add("seek " + scriptedMediaNumber(seconds));
 }
 
 double ScriptedMediaStream::position() const {
@@ -83,14 +83,14 @@ void ScriptedMediaStream::close() {
 }
 
 void ScriptedMediaStream::answer(MediaEvent event) {
-  std::weak_ptr<ScriptedMediaStream> weak = weak_from_this();
+  auto weak = weakSelf<ScriptedMediaStream>();
   RunLoop::main().post([weak, event = std::move(event)] {
     if (auto self = weak.lock()) self->deliver(event);
   });
 }
 
 void ScriptedMediaStream::answerAfter(double seconds, MediaEvent event) {
-  std::weak_ptr<ScriptedMediaStream> weak = weak_from_this();
+  auto weak = weakSelf<ScriptedMediaStream>();
   RunLoop::main().dispatchAfter(seconds, [weak, event = std::move(event)] {
     if (auto self = weak.lock()) self->deliver(event);
   });

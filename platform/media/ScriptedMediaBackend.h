@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NSObject.h"
 #include "media/CallRecord.h"
 #include "media/MediaBackend.h"
 
@@ -14,7 +15,7 @@ class ScriptedMediaBackend;
 // ("open URL", "play 1", "pause", "seek 12", "close") and reports what a test
 // or a person answers for it. Its position runs on the run loop's clock:
 // position = seek point + elapsed time × rate while playing.
-class ScriptedMediaStream : public MediaStream, public std::enable_shared_from_this<ScriptedMediaStream> {
+class ScriptedMediaStream : public NSObject, public MediaStream {
  public:
   ScriptedMediaStream(std::string url, MediaBackend::EventHandler handler);
 
@@ -60,7 +61,7 @@ class ScriptedMediaStream : public MediaStream, public std::enable_shared_from_t
 // The default media engine: it plays nothing and answers nothing by itself.
 // A test answers each opened stream step by step, or sets a rule per URL
 // that runs when such a stream opens (on the main thread).
-class ScriptedMediaBackend : public MediaBackend {
+class ScriptedMediaBackend : public NSObject, public MediaBackend {
  public:
   using Rule = std::function<void(const std::shared_ptr<ScriptedMediaStream>&)>;
 

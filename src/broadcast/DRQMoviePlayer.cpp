@@ -48,6 +48,12 @@ DRQMoviePlayer::DRQMoviePlayer(const CGRect& frame) {
 DRQMoviePlayer::~DRQMoviePlayer() {
   delegate_.reset();
   orientationObserver_.cancel();
+  // A player that goes while in full screen takes its backdrop off the
+  // window and gives the status bar back.
+  if (movieBackgroundView_->superview()) movieBackgroundView_->removeFromSuperview();
+  if (movieFullscreen_) {
+    UIApplication::sharedApplication()->setStatusBarHidden_withAnimation(false, UIStatusBarAnimationNone);
+  }
 }
 
 void DRQMoviePlayer::setControls(const std::shared_ptr<DRQMoviePlayerControls>& controls) {

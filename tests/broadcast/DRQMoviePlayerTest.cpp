@@ -188,6 +188,20 @@ TEST_F(DRQMoviePlayerTest, FullScreenRequestsEndConsistent) {
   }
 }
 
+TEST_F(DRQMoviePlayerTest, APlayerThatGoesInFullScreenLeavesNoBackdropOrHiddenStatusBar) {
+  makePlayer();
+  player->setFullscreen(true);
+  loop().runUntilIdle();
+  auto backdrop = player->movieBackgroundView();
+  ASSERT_EQ(backdrop->superview(), window);
+  ASSERT_TRUE(UIApplication::sharedApplication()->isStatusBarHidden());
+  player->view()->removeFromSuperview();
+  controls.reset();
+  player.reset();
+  EXPECT_FALSE(backdrop->superview());
+  EXPECT_FALSE(UIApplication::sharedApplication()->isStatusBarHidden());
+}
+
 TEST_F(DRQMoviePlayerTest, RotationTurnsAndSizesTheBackdrop) {
   struct Case {
     long orientation;
