@@ -5,7 +5,7 @@
 #include "uikit/UIWindow.h"
 
 namespace {
-std::vector<std::shared_ptr<UIActionSheet>>& shown() {
+std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
   static std::vector<std::shared_ptr<UIActionSheet>> list;
   return list;
 }
@@ -53,7 +53,7 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
   auto d = delegate();
   if (d) d->willPresentActionSheet(self);
   visible_ = true;
-  shown().push_back(self);
+  shownSheets().push_back(self);
   if (d) d->didPresentActionSheet(self);
 }
 
@@ -70,7 +70,7 @@ void UIActionSheet::remove(long index, bool clicked) {
   if (d) d->actionSheet_willDismissWithButtonIndex(self, index);
   visible_ = false;
   shownIn_.reset();
-  auto& list = shown();
+  auto& list = shownSheets();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   if (d) d->actionSheet_didDismissWithButtonIndex(self, index);
 }
@@ -82,9 +82,9 @@ std::shared_ptr<UIWindow> UIActionSheet::window() const {
   return view ? view->window() : nullptr;
 }
 
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shown(); }
+std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shownSheets(); }
 
 void UIActionSheet::resetForTesting() {
-  for (auto& s : shown()) s->visible_ = false;
-  shown().clear();
+  for (auto& s : shownSheets()) s->visible_ = false;
+  shownSheets().clear();
 }
