@@ -110,6 +110,7 @@ int main(int argc, char* argv[]) {
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
     console = std::make_unique<TerminalConsole>(std::cin, std::cout);
+    TerminalConsole::playWebStreamsByThemselves();
     // Commands start once the launch (posted by UIApplicationMain) has run.
     TerminalConsole* terminal = console.get();
     RunLoop::main().post([terminal] { RunLoop::main().post([terminal] { terminal->start(); }); });

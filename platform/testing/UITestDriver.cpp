@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "media/MPVolumeView.h"
+#include "media/ScriptedMediaBackend.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
@@ -63,6 +65,8 @@ UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
 void UITestDriver::resetAll() {
   RunLoop::main().resetForTesting();
   UIApplication::resetForTesting();
+  MediaBackend::setShared(nullptr);
+  MPVolumeView::resetForTesting();
 }
 
 // ---------------------------------------------------------------- screen
@@ -277,6 +281,21 @@ UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, doubl
   auto touch = window->beginTouchAtPoint(middle(visibleFrame(view)));
   if (!touch) return refused(view, "not interactive: nothing took the touch");
   advance(seconds);
+  result.hitView = touch->view();
+  window->endTouch(touch);
+  return result;
+}
+
+UITouchResult UITestDriver::drag(const std::shared_ptr<UIView>& view, const CGPoint& delta, double hold) {
+  UITouchResult result = checkTappable(view);
+  if (!result) return result;
+  auto window = view->window();
+  auto keep = view;
+  const CGPoint start = middle(visibleFrame(view));
+  auto touch = window->beginTouchAtPoint(start);
+  if (!touch) return refused(view, "not interactive: nothing took the touch");
+  if (hold > 0) advance(hold);
+  window->moveTouch(touch, {start.x + delta.x, start.y + delta.y});
   result.hitView = touch->view();
   window->endTouch(touch);
   return result;

@@ -43,7 +43,8 @@ class UITestDriver {
   UITestDriver() = default;
 
   // A fresh start for a test: the run loop on the virtual clock with nothing
-  // pending, and the UI platform reset (UIApplication::resetForTesting).
+  // pending, the UI platform reset (UIApplication::resetForTesting), a new
+  // scripted media engine and the route picker's defaults.
   static void resetAll();
 
   // --- The screen ---
@@ -93,6 +94,9 @@ class UITestDriver {
   UITouchResult tapAtPoint(const CGPoint& windowPoint);
   // Holds a touch on the view for the seconds (moving the virtual clock), then lifts it.
   UITouchResult longPress(const std::shared_ptr<UIView>& view, double seconds);
+  // Puts a finger on the view's centre, holds it still for `hold` seconds
+  // (moving the virtual clock), moves it by delta (window points) and lifts it.
+  UITouchResult drag(const std::shared_ptr<UIView>& view, const CGPoint& delta, double hold = 0);
 
   // --- Scrolling ---
   // A finger drags the scroll view by delta and lifts; the deceleration runs

@@ -126,6 +126,7 @@ void CALayer::insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std:
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
   layer->superlayer_ = this;
+  sublayersDidChange();
 }
 
 void CALayer::insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
@@ -154,6 +155,29 @@ void CALayer::removeFromSuperlayer() {
   if (it != list.end()) {
     auto keep = *it;  // the parent may hold the last reference
     list.erase(it);
+    parent->sublayersDidChange();
+  }
+}
+
+Subscription CALayer::addSublayersObserver(std::function<void()> observer) {
+  const auto id = nextSublayersObserver_++;
+  sublayersObservers_->emplace(id, std::move(observer));
+  std::weak_ptr<std::map<unsigned long, std::function<void()>>> weak = sublayersObservers_;
+  return Subscription([weak, id] {
+    if (auto list = weak.lock()) list->erase(id);
+  });
+}
+
+void CALayer::sublayersDidChange() {
+  if (sublayersObservers_->empty()) return;
+  auto keep = sublayersObservers_;
+  std::vector<unsigned long> ids;
+  for (const auto& entry : *keep) ids.push_back(entry.first);
+  for (auto id : ids) {
+    auto it = keep->find(id);
+    if (it == keep->end()) continue;  // removed by an earlier observer
+    auto observer = it->second;
+    observer();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "foundation/NSObject.h"
+#include "foundation/Subscription.h"
 #include "graphics/CGGeometry.h"
 #include "uikit/CATransform3D.h"
 
@@ -97,6 +99,10 @@ class CALayer : public NSObject {
   void insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
   void removeFromSuperlayer();
   CALayer* superlayer() const { return superlayer_; }
+  // Observes changes of sublayers() (a layer added, inserted or removed), as
+  // key-value observation of "sublayers" would; the observer runs after the
+  // change. The registration lasts as long as the token.
+  [[nodiscard]] Subscription addSublayersObserver(std::function<void()> observer);
 
   // --- Animations ---
   // Adds an animation under a key (an empty key makes a key of its own; an
@@ -115,10 +121,14 @@ class CALayer : public NSObject {
 
  private:
   void animationEnded(const std::string& key, const CAAnimation* animation);
+  void sublayersDidChange();
 
   UIView* view_ = nullptr;
   CALayer* superlayer_ = nullptr;
   std::vector<std::shared_ptr<CALayer>> sublayers_;
+  std::shared_ptr<std::map<unsigned long, std::function<void()>>> sublayersObservers_ =
+      std::make_shared<std::map<unsigned long, std::function<void()>>>();
+  unsigned long nextSublayersObserver_ = 1;
 
   // Standalone values (a view-backed layer reads and writes its view instead).
   CGRect frame_{};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "uikit/UIWindow.h"
+
 namespace {
 std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
   static std::vector<std::shared_ptr<UIActionSheet>> list;
@@ -44,8 +46,9 @@ long UIActionSheet::firstOtherButtonIndex() const {
   return -1;
 }
 
-void UIActionSheet::showInView(const std::shared_ptr<UIView>&) {
+void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
   if (visible_) return;
+  shownIn_ = view;
   auto self = std::static_pointer_cast<UIActionSheet>(shared_from_this());
   auto d = delegate();
   if (d) d->willPresentActionSheet(self);
@@ -66,9 +69,17 @@ void UIActionSheet::remove(long index, bool clicked) {
   if (clicked && d) d->actionSheet_clickedButtonAtIndex(self, index);
   if (d) d->actionSheet_willDismissWithButtonIndex(self, index);
   visible_ = false;
+  shownIn_.reset();
   auto& list = shownSheets();
   list.erase(std::remove(list.begin(), list.end(), self), list.end());
   if (d) d->actionSheet_didDismissWithButtonIndex(self, index);
+}
+
+std::shared_ptr<UIView> UIActionSheet::shownInView() const { return visible_ ? shownIn_.lock() : nullptr; }
+
+std::shared_ptr<UIWindow> UIActionSheet::window() const {
+  auto view = shownInView();
+  return view ? view->window() : nullptr;
 }
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shownSheets(); }

@@ -9,6 +9,7 @@
 
 class UIActionSheet;
 class UIView;
+class UIWindow;
 
 // Hears the answer to an action sheet.
 class UIActionSheetDelegate {
@@ -61,9 +62,13 @@ class UIActionSheet : public NSObject {
   void setDestructiveButtonIndex(long index) { destructiveIndex_ = index; }
   long firstOtherButtonIndex() const;
 
-  // Shows the sheet (the view only says where; it is not kept).
+  // Shows the sheet over the view (held weakly, for where it shows).
   void showInView(const std::shared_ptr<UIView>& view);
   bool isVisible() const { return visible_; }
+  // While visible: the view it shows over and that view's window (nullptr
+  // when gone or not in a window); nullptr once dismissed.
+  std::shared_ptr<UIView> shownInView() const;
+  std::shared_ptr<UIWindow> window() const;
   // Answers the sheet as if that button were tapped (clicked, will and did dismiss).
   void clickButtonAtIndex(long index);
   void dismissWithClickedButtonIndex_animated(long index, bool animated);
@@ -81,4 +86,5 @@ class UIActionSheet : public NSObject {
   long tag_ = 0;
   UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
   bool visible_ = false;
+  std::weak_ptr<UIView> shownIn_;
 };

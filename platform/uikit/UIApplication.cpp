@@ -7,6 +7,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
+#include "graphics/CGGeometry.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplicationDelegate.h"
@@ -52,6 +53,14 @@ std::vector<std::shared_ptr<UIWindow>> UIApplication::windows() const {
   return list;
 }
 
+std::shared_ptr<UIWindow> UIApplication::delegateWindowOrFirst() const {
+  if (delegate_) {
+    if (const auto& window = delegate_->window()) return window;
+  }
+  auto list = windows();
+  return list.empty() ? nullptr : list.front();
+}
+
 void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
                  windows_.end());
@@ -63,7 +72,35 @@ void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window) {
 
 void UIApplication::windowBecameKey(const std::shared_ptr<UIWindow>& window) {
   registerWindow(window);
+  auto old = keyWindow_.lock();
+  if (old == window) return;
   keyWindow_ = window;
+  auto& center = NSNotificationCenter::defaultCenter();
+  if (old) center.postNotificationName(UIWindowDidResignKeyNotification, old);
+  center.postNotificationName(UIWindowDidBecomeKeyNotification, window);
+}
+
+// ---------------------------------------------------------------- status bar
+
+CGRect UIApplication::statusBarFrame() const {
+  if (statusBarHidden_) return CGRectZero;
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  const bool landscape = statusBarOrientation_ == UIInterfaceOrientationLandscapeLeft ||
+                         statusBarOrientation_ == UIInterfaceOrientationLandscapeRight;
+  // Like the platform, the frame is in screen coordinates: a landscape bar
+  // runs along the screen's long side.
+  return landscape ? CGRect{0, 0, 20, screen.size.height} : CGRect{0, 0, screen.size.width, 20};
+}
+
+void UIApplication::setStatusBarOrientation(UIInterfaceOrientation orientation) {
+  if (orientation == statusBarOrientation_) return;
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationWillChangeStatusBarOrientationNotification, selfPtr(),
+      {{UIApplicationStatusBarOrientationUserInfoKey, static_cast<long>(orientation)}});
+  statusBarOrientation_ = orientation;
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationDidChangeStatusBarOrientationNotification, selfPtr(),
+      {{UIApplicationStatusBarOrientationUserInfoKey, static_cast<long>(orientation)}});
 }
 
 // ---------------------------------------------------------------- URLs
@@ -216,6 +253,7 @@ void UIApplication::resetForTesting() {
   app->badge_ = 0;
   app->statusBarStyle_ = UIStatusBarStyleDefault;
   app->statusBarHidden_ = false;
+  app->statusBarOrientation_ = UIInterfaceOrientationPortrait;
   app->networkActivity_ = false;
   app->openedURLs_.clear();
   app->openAnswer_ = true;

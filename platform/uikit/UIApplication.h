@@ -7,7 +7,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "graphics/CGGeometry.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIInterfaceOrientation.h"
 #include "uikit/UIResponder.h"
 
 class NSError;
@@ -25,6 +27,15 @@ enum UIStatusBarStyle {
   UIStatusBarStyleDefault = 0,
   UIStatusBarStyleLightContent = 1,
 };
+
+// Posted before and after the status bar turns (object: the application;
+// user info: the new orientation, a long, under the key).
+inline constexpr const char* UIApplicationWillChangeStatusBarOrientationNotification =
+    "UIApplicationWillChangeStatusBarOrientationNotification";
+inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr const char* UIApplicationStatusBarOrientationUserInfoKey =
+    "UIApplicationStatusBarOrientationUserInfoKey";
 
 enum UIStatusBarAnimation {
   UIStatusBarAnimationNone = 0,
@@ -90,6 +101,9 @@ class UIApplication : public UIResponder {
   std::shared_ptr<UIWindow> keyWindow() const;
   // Windows shown at least once and still alive, by window level, then order.
   std::vector<std::shared_ptr<UIWindow>> windows() const;
+  // The application window: the delegate's window, else the first of the
+  // windows; nullptr when there is none.
+  std::shared_ptr<UIWindow> delegateWindowOrFirst() const;
 
   // --- Badge, status bar, activity indicator ---
   long applicationIconBadgeNumber() const { return badge_; }
@@ -100,6 +114,13 @@ class UIApplication : public UIResponder {
   bool isStatusBarHidden() const { return statusBarHidden_; }
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
   void setStatusBarHidden_withAnimation(bool hidden, UIStatusBarAnimation animation) { statusBarHidden_ = hidden; }
+  // The status bar's frame in screen coordinates: 20 points along the top of
+  // the orientation's width while it shows, the zero rectangle while hidden.
+  CGRect statusBarFrame() const;
+  UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
+  // Turns the status bar (the device was turned): posts the will-change
+  // notification, turns, posts the did-change one. The same value does nothing.
+  void setStatusBarOrientation(UIInterfaceOrientation orientation);
   bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
   void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
 
@@ -165,7 +186,7 @@ class UIApplication : public UIResponder {
   UIResponder* nextResponder() const override;
 
   // Back to a fresh, not launched application: no delegate, no windows,
-  // state inactive, badge 0, status bar default and shown, indicator off,
+  // state inactive, badge 0, status bar default, shown and portrait, indicator off,
   // nothing opened or registered; also the screen and device settings,
   // visible alerts and action sheets, the first responder, pending layouts
   // and animations. Tests call it with RunLoop::resetForTesting.
@@ -188,6 +209,7 @@ class UIApplication : public UIResponder {
   long badge_ = 0;
   UIStatusBarStyle statusBarStyle_ = UIStatusBarStyleDefault;
   bool statusBarHidden_ = false;
+  UIInterfaceOrientation statusBarOrientation_ = UIInterfaceOrientationPortrait;
   bool networkActivity_ = false;
   std::vector<std::string> openedURLs_;
   bool openAnswer_ = true;

@@ -8,4 +8,5 @@ std::shared_ptr<UIDevice> UIDevice::currentDevice() {
 void UIDevice::resetForTesting() {
   systemVersion_ = "7.0";
   multitasking_ = true;
+  idiom_ = UIUserInterfaceIdiomPhone;
 }

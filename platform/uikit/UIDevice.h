@@ -18,8 +18,8 @@ enum UIDeviceOrientation {
   UIDeviceOrientationLandscapeRight = 4,
 };
 
-// The phone the application runs on: a phone with system "7.0" that supports
-// multitasking (both settable for tests).
+// The device the application runs on: a phone with system "7.0" that supports
+// multitasking (all three settable for tests).
 class UIDevice : public NSObject {
  public:
   static std::shared_ptr<UIDevice> currentDevice();
@@ -28,16 +28,19 @@ class UIDevice : public NSObject {
   std::string systemName() const { return "iPhone OS"; }
   std::string model() const { return "iPhone"; }
   std::string name() const { return "Orbenta"; }
-  UIUserInterfaceIdiom userInterfaceIdiom() const { return UIUserInterfaceIdiomPhone; }
+  UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
   UIDeviceOrientation orientation() const { return UIDeviceOrientationPortrait; }
   bool isMultitaskingSupported() const { return multitasking_; }
 
   void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }
   void setMultitaskingSupported(bool supported) { multitasking_ = supported; }
-  // Back to system "7.0" with multitasking.
+  // A phone (the default) or a tablet.
+  void setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) { idiom_ = idiom; }
+  // Back to a phone with system "7.0" and multitasking.
   void resetForTesting();
 
  private:
   std::string systemVersion_ = "7.0";
   bool multitasking_ = true;
+  UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone;
 };

@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "uikit/UIInterfaceOrientation.h"
 #include "uikit/UIResponder.h"
 
 class UINavigationController;
 class UINavigationItem;
 class UITabBarItem;
 class UIView;
-
-enum UIInterfaceOrientation {
-  UIInterfaceOrientationUnknown = 0,
-  UIInterfaceOrientationPortrait = 1,
-  UIInterfaceOrientationPortraitUpsideDown = 2,
-  UIInterfaceOrientationLandscapeRight = 3,
-  UIInterfaceOrientationLandscapeLeft = 4,
-};
 
 enum UIInterfaceOrientationMask : unsigned {
   UIInterfaceOrientationMaskPortrait = 1 << UIInterfaceOrientationPortrait,

@@ -14,6 +14,11 @@ inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
 inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
 inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 
+// Posted when a window becomes or stops being the key window (object: the
+// window); the old key window resigns before the new one becomes key.
+inline constexpr const char* UIWindowDidBecomeKeyNotification = "UIWindowDidBecomeKeyNotification";
+inline constexpr const char* UIWindowDidResignKeyNotification = "UIWindowDidResignKeyNotification";
+
 // A window: the top of a view tree, hidden until made visible. Its root view
 // controller's view fills it; the root controller appears when the window
 // shows and disappears when it hides. Touches enter the views through their

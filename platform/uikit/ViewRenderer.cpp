@@ -292,6 +292,15 @@ void drawImageView(const UIImageView& view, cairo_t* cr) {
   context.drawUIImage(*image, rect, 1.0, view.tintColor());
 }
 
+// Whether a label's layer shadow is drawn as a shadow of its text rather than
+// of its rectangle: the label has no background and the layer no shadow path.
+bool labelLayerShadowFollowsText(const UILabel& label) {
+  const CALayer* layer = label.existingLayer().get();
+  if (!layer || layer->shadowOpacity() <= 0 || layer->shadowPath()) return false;
+  const auto& background = label.backgroundColor();
+  return !background || (background->alpha() <= 0 && !background->patternImage());
+}
+
 // A text drawn in a rectangle as the label lays it out.
 void drawLabelText(cairo_t* cr, const std::string& text, const CGRect& rect, TextStyle style,
                    const std::shared_ptr<UIColor>& color, const std::shared_ptr<UIColor>& shadowColor,
@@ -320,8 +329,15 @@ void drawLabel(const UILabel& label, cairo_t* cr) {
     if (first.foregroundColor) color = first.foregroundColor;
   }
   const CGRect rect = label.textRectForBounds_limitedToNumberOfLines(label.bounds(), label.numberOfLines());
-  drawLabelText(cr, label.text(), rect, style, color ? color : UIColor::blackColor(), label.shadowColor(),
-                label.shadowOffset());
+  auto shadowColor = label.shadowColor();
+  CGSize shadowOffset = label.shadowOffset();
+  // A layer shadow of a see-through label follows its glyphs.
+  if (const CALayer* layer = label.existingLayer().get(); !shadowColor && labelLayerShadowFollowsText(label)) {
+    auto layerColor = layer->shadowColor() ? layer->shadowColor() : UIColor::blackColor();
+    shadowColor = layerColor->colorWithAlphaComponent(layerColor->alpha() * std::clamp(layer->shadowOpacity(), 0.0, 1.0));
+    shadowOffset = layer->shadowOffset();
+  }
+  drawLabelText(cr, label.text(), rect, style, color ? color : UIColor::blackColor(), shadowColor, shadowOffset);
 }
 
 // A one-line text vertically centred in a rectangle, cut with "…" at its width.
@@ -635,7 +651,8 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   const CALayer* layer = view.existingLayer().get();
   const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
   const double radius = layer ? layer->cornerRadius() : 0;
-  if (layer) drawShadow(cr, *layer, local, radius);
+  const auto* label = dynamic_cast<const UILabel*>(&view);
+  if (layer && !(label && labelLayerShadowFollowsText(*label))) drawShadow(cr, *layer, local, radius);
   fillWithColor(cr, view.backgroundColor(), local, radius);
 
   cairo_save(cr);

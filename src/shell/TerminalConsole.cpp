@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <cstdio>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -14,6 +15,7 @@
 
 #include "foundation/JSON.h"
 #include "foundation/RunLoop.h"
+#include "media/ScriptedMediaBackend.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "uikit/UIAlertView.h"
@@ -99,6 +101,9 @@ std::string TerminalConsole::helpText() {
          "  push ID [ALERT TEXT]      deliver a push payload {\"id\":ID,\"aps\":{\"alert\":TEXT}}\n"
          "  push {JSON}               deliver a push payload as written\n"
          "  remote play|pause|next|previous|stop|toggle   a lock-screen or headset command\n"
+         "  media                     list the media streams that are open\n"
+         "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream\n"
+         "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
          "  png FILE                  write the screen as a PNG picture\n"
@@ -230,6 +235,13 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     }
     return "remote play|pause|next|previous|stop|toggle\n";
   }
+  if (command == "media") return mediaCommand(argument);
+  if (command == "rotate") {
+    long orientation = 0;
+    if (!parseNumber(argument, orientation) || orientation < 1 || orientation > 4) return "rotate 1|2|3|4\n";
+    application->setStatusBarOrientation(static_cast<UIInterfaceOrientation>(orientation));
+    return "";
+  }
   if (command == "resign") return application->resignActive(), "";
   if (command == "active") return application->becomeActive(), "";
   if (command == "background") return application->enterBackground(), "";
@@ -244,6 +256,55 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
                                                                       : "could not write " + argument + "\n";
   }
   return "unknown command: " + command + " (help lists them)\n";
+}
+
+void TerminalConsole::playWebStreamsByThemselves() {
+  auto media = ScriptedMediaBackend::shared();
+  if (!media) return;
+  media->addRule(
+      [](const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; },
+      [](const std::shared_ptr<ScriptedMediaStream>& stream) {
+        stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playable));
+        stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playthrough));
+      });
+}
+
+std::string TerminalConsole::mediaCommand(const std::string& argument) {
+  auto media = ScriptedMediaBackend::shared();
+  if (!media) return "the media engine is not the scripted one\n";
+  auto open = media->openStreams();
+  if (argument.empty()) {
+    if (open.empty()) return "no media stream is open\n";
+    std::ostringstream text;
+    int number = 1;
+    for (const auto& stream : open) {
+      char position[32];
+      std::snprintf(position, sizeof position, "%.1f", stream->position());
+      text << number++ << ". " << stream->url() << " (" << (stream->isPlaying() ? "playing" : "not playing")
+           << ", at " << position << " s):";
+      for (const auto& call : stream->calls()) text << " " << call << ";";
+      text << "\n";
+    }
+    return text.str();
+  }
+  if (open.empty()) return "no media stream is open\n";
+  auto stream = open.back();
+  std::istringstream words(argument);
+  std::string answer;
+  words >> answer;
+  if (answer == "ready") stream->playable();
+  else if (answer == "playthrough") stream->playthrough();
+  else if (answer == "stall") stream->stall();
+  else if (answer == "fail") stream->fail("the stream failed");
+  else if (answer == "end") stream->end();
+  else if (answer == "duration") {
+    double seconds = 0;
+    if (!(words >> seconds)) return "media duration SECONDS\n";
+    stream->setDuration(seconds);
+  } else {
+    return "media [ready|playthrough|stall|fail|end|duration N]\n";
+  }
+  return "";
 }
 
 void TerminalConsole::start() {

@@ -35,6 +35,9 @@ class TerminalConsole {
 
   // The commands, as `orbenta --help` lists them.
   static std::string helpText();
+  // Left alone, a stream opened on an http(s) URL plays as a live stream:
+  // playable (and able to play through) 0.5 s after it opens.
+  static void playWebStreamsByThemselves();
 
   // Real seconds the application gets to settle before the screen shows.
   void setSettleSeconds(double seconds) { settle_ = seconds; }
@@ -43,6 +46,7 @@ class TerminalConsole {
   void readLoop();
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
+  std::string mediaCommand(const std::string& argument);
 
   std::istream& in_;
   std::ostream& out_;

@@ -381,3 +381,42 @@ TEST_F(ViewRendererTest, NothingToDrawAnswersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewRendererTest, ALayerShadowOfASeeThroughLabelFollowsItsText) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<UIColor> background;
+    bool boxShadow;
+  };
+  const Case cases[] = {
+      {"clear background", UIColor::clearColor(), false},
+      {"no background", nullptr, false},
+      {"white background", UIColor::whiteColor(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = box(CGRectMake(0, 0, 120, 60), UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 100, 40));
+    label->setBackgroundColor(c.background);
+    label->setText("1:15");
+    label->setFont(UIFont::systemFontOfSize(20));
+    label->setTextAlignment(NSTextAlignmentCenter);
+    label->setTextColor(UIColor::whiteColor());
+    label->layer()->setShadowColor(UIColor::blackColor());
+    label->layer()->setShadowOpacity(1);
+    label->layer()->setShadowOffset(CGSizeMake(2, 2));
+    label->layer()->setShadowRadius(0);
+    root->addSubview(label);
+    auto image = ViewRenderer::renderView(root);
+    // Beyond the label's right edge, in its shadow's reach; inside it, away from the text.
+    EXPECT_EQ(image->pixelAt(111, 30) == kWhite, !c.boxShadow);
+    if (!c.boxShadow) {
+      EXPECT_EQ(image->pixelAt(14, 14), kWhite);
+      EXPECT_FALSE(CGRectIsEmpty(inkBox(*image))) << "the text shows with its shadow";
+    }
+  }
+}
+
+}  // namespace

@@ -187,3 +187,53 @@ TEST_F(UIApplicationTest, ActionSheetsOrderTheirButtonsAsThePlatformDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+class StatusBarOrientationTest : public UIKitTest {};
+
+TEST_F(StatusBarOrientationTest, TurningPostsWillChangeWithTheNewOrientationBeforeTurning) {
+  auto application = UIApplication::sharedApplication();
+  std::vector<std::string> seen;
+  auto will = NSNotificationCenter::defaultCenter().addObserverForName(
+      UIApplicationWillChangeStatusBarOrientationNotification, [&](const NSNotification& note) {
+        seen.push_back("will " + std::to_string(note.userInfoInteger(UIApplicationStatusBarOrientationUserInfoKey).value_or(-1)) +
+                       " while " + std::to_string(application->statusBarOrientation()));
+      });
+  application->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+  application->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);
+  EXPECT_EQ(seen, (std::vector<std::string>{"will 3 while 1"}));
+  EXPECT_EQ(application->statusBarFrame(), (CGRect{0, 0, 20, 568}));
+  application->setStatusBarHidden(true);
+  EXPECT_EQ(application->statusBarFrame(), CGRectZero);
+  UIApplication::resetForTesting();
+  EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationPortrait);
+  EXPECT_EQ(application->statusBarFrame(), (CGRect{0, 0, 320, 20}));
+}
+
+}  // namespace
+
+namespace {
+
+class ApplicationWindowTest : public UIKitTest {};
+
+// A delegate that holds a window of its own.
+class WindowHoldingDelegate : public UIApplicationDelegate {
+ public:
+  std::shared_ptr<UIWindow> held;
+  const std::shared_ptr<UIWindow>& window() const override { return held; }
+};
+
+TEST_F(ApplicationWindowTest, TheDelegatesWindowElseTheFirstWindow) {
+  auto application = UIApplication::sharedApplication();
+  EXPECT_EQ(application->delegateWindowOrFirst(), nullptr);
+  auto first = showWindow();
+  auto second = showWindow();
+  EXPECT_EQ(application->delegateWindowOrFirst(), first);
+  auto delegate = std::make_shared<WindowHoldingDelegate>();
+  delegate->held = second;
+  application->setDelegate(delegate);
+  EXPECT_EQ(application->delegateWindowOrFirst(), second);
+}
+
+}  // namespace

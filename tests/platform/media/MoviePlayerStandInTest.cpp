@@ -1,0 +1,186 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/NSURL.h"
+#include "media/MPMoviePlayerController.h"
+#include "media/ScriptedMediaBackend.h"
+#include "support/OrbentaTest.h"
+#include "testing/UITestDriver.h"
+
+namespace {
+
+// Records the player notifications as "name:detail" with the sender checked.
+class MovieNotificationJournal {
+ public:
+  explicit MovieNotificationJournal(const std::shared_ptr<MPMoviePlayerController>& player) {
+    for (const char* name : {MPMoviePlayerPlaybackStateDidChangeNotification, MPMoviePlayerLoadStateDidChangeNotification,
+                             MPMovieDurationAvailableNotification, MPMoviePlayerPlaybackDidFinishNotification}) {
+      subscriptions_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(
+          name, [this, player, name](const NSNotification& note) {
+            std::string entry = name;
+            entry = entry.substr(std::string("MPMovie").size());
+            if (note.object() != player) entry += " from another sender";
+            if (auto reason = note.userInfoInteger(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey)) {
+              entry += " reason " + std::to_string(*reason);
+            }
+            entries.push_back(entry);
+          }));
+    }
+  }
+  std::vector<std::string> entries;
+
+ private:
+  std::vector<Subscription> subscriptions_;
+};
+
+class MoviePlayerStandInTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    UITestDriver::resetAll();
+    media = ScriptedMediaBackend::shared();
+    player = std::make_shared<MPMoviePlayerController>();
+  }
+  std::shared_ptr<ScriptedMediaBackend> media;
+  std::shared_ptr<MPMoviePlayerController> player;
+};
+
+TEST_F(MoviePlayerStandInTest, NotificationsComeATurnLaterAndCarryThePlayer) {
+  MovieNotificationJournal journal(player);
+  player->setContentURL(NSURL::URLWithString("http://tv.example/live.m3u8"));
+  player->play();
+  EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
+  EXPECT_TRUE(journal.entries.empty()) << "nothing is posted inline";
+  loop().runUntilIdle();
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"PlayerPlaybackStateDidChangeNotification"}));
+
+  auto stream = media->newest();
+  ASSERT_TRUE(stream);
+  stream->playable();
+  stream->setDuration(std::nan(""));
+  stream->playthrough();
+  stream->stall();
+  loop().runUntilIdle();
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{
+                                 "PlayerPlaybackStateDidChangeNotification",
+                                 "PlayerLoadStateDidChangeNotification",
+                                 "DurationAvailableNotification",
+                                 "PlayerLoadStateDidChangeNotification",
+                                 "PlayerLoadStateDidChangeNotification",
+                             }));
+  EXPECT_EQ(player->loadState(), MPMovieLoadStatePlayable | MPMovieLoadStateStalled);
+  EXPECT_TRUE(std::isnan(player->duration()));
+
+  journal.entries.clear();
+  player->stop();
+  loop().runUntilIdle();
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"PlayerPlaybackStateDidChangeNotification"}))
+      << "stop posts only the state change";
+  EXPECT_FALSE(stream->isOpen());
+  EXPECT_EQ(stream->calls(), (std::vector<std::string>{"open http://tv.example/live.m3u8", "play 1", "close"}));
+}
+
+TEST_F(MoviePlayerStandInTest, EndAndFailureFinishWithTheirReason) {
+  struct Case {
+    const char* name;
+    bool fail;
+    long reason;
+  };
+  for (const Case& c : {Case{"ended", false, MPMovieFinishReasonPlaybackEnded},
+                        Case{"failed", true, MPMovieFinishReasonPlaybackError}}) {
+    SCOPED_TRACE(c.name);
+    auto moviePlayer = std::make_shared<MPMoviePlayerController>();
+    MovieNotificationJournal journal(moviePlayer);
+    moviePlayer->setContentURL(NSURL::URLWithString(std::string("http://tv.example/") + c.name));
+    moviePlayer->play();
+    loop().runUntilIdle();
+    auto stream = media->newest();
+    if (c.fail) {
+      stream->fail("no such stream");
+    } else {
+      stream->end();
+    }
+    loop().runUntilIdle();
+    EXPECT_EQ(moviePlayer->playbackState(), MPMoviePlaybackStateStopped);
+    ASSERT_EQ(journal.entries.size(), 3u);
+    EXPECT_EQ(journal.entries.back(), "PlayerPlaybackDidFinishNotification reason " + std::to_string(c.reason));
+    EXPECT_FALSE(stream->isOpen());
+  }
+}
+
+TEST_F(MoviePlayerStandInTest, PositionRunsOnTheClockAtTheRate) {
+  player->setContentURL(NSURL::fileURLWithPath("/tmp/clip.mp4"));
+  player->setCurrentPlaybackTime(10);
+  player->play();
+  loop().advance(4);
+  EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 14);
+  player->setCurrentPlaybackRate(3.0);
+  loop().advance(2);
+  EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 20);
+  player->setCurrentPlaybackRate(-3.0);
+  loop().advance(1);
+  EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 17);
+  player->pause();
+  loop().advance(5);
+  EXPECT_DOUBLE_EQ(player->currentPlaybackTime(), 17);
+  EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePaused);
+  EXPECT_EQ(media->newest()->calls(),
+            (std::vector<std::string>{"open file:///tmp/clip.mp4", "seek 10", "play 1", "play 3", "play -3", "pause"}));
+}
+
+TEST_F(MoviePlayerStandInTest, NoURLPlaysNothing) {
+  player->setContentURL(nullptr);
+  player->play();
+  loop().runUntilIdle();
+  EXPECT_EQ(player->playbackState(), MPMoviePlaybackStateStopped);
+  EXPECT_TRUE(media->streams().empty());
+  EXPECT_EQ(player->calls(), (std::vector<std::string>{"contentURL nil", "play"}));
+}
+
+TEST_F(MoviePlayerStandInTest, RulesAndWorkerThreadsAnswerStreams) {
+  media->addRule([](const std::string& url) { return url.find("live") != std::string::npos; },
+                 [](const std::shared_ptr<ScriptedMediaStream>& stream) {
+                   stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playthrough));
+                 });
+  player->setContentURL(NSURL::URLWithString("http://tv.example/live"));
+  player->play();
+  loop().advance(0.4);
+  EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown);
+  loop().advance(0.2);
+  EXPECT_EQ(player->loadState(), MPMovieLoadStatePlayable | MPMovieLoadStatePlaythroughOK);
+
+  auto other = std::make_shared<MPMoviePlayerController>();
+  other->setContentURL(NSURL::URLWithString("http://tv.example/clip"));
+  other->play();
+  loop().advance(1);
+  EXPECT_EQ(other->loadState(), MPMovieLoadStateUnknown) << "no rule answers this URL";
+  auto stream = media->newest();
+  std::thread worker([stream] { stream->setDuration(95); });
+  worker.join();
+  EXPECT_TRUE(waitFor([&] { return other->duration() == 95; }));
+
+  EXPECT_EQ(media->openStreams().size(), 2u);
+  other.reset();
+  EXPECT_EQ(media->openStreams().size(), 1u) << "a player that goes closes its stream";
+}
+
+TEST_F(MoviePlayerStandInTest, ANewURLClosesTheOldStream) {
+  player->setContentURL(NSURL::URLWithString("http://tv.example/one"));
+  player->play();
+  auto first = media->newest();
+  player->setContentURL(NSURL::URLWithString("http://tv.example/two"));
+  EXPECT_FALSE(first->isOpen());
+  first->playthrough();
+  loop().runUntilIdle();
+  EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown) << "a closed stream's answer is dropped";
+  player->play();
+  EXPECT_EQ(media->newest()->url(), "http://tv.example/two");
+}
+
+}  // namespace
