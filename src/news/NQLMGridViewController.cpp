@@ -21,6 +21,8 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
+NQLMGridViewController::~NQLMGridViewController() { NewsProgressOverlay::hide(overlay_); }
+
 std::shared_ptr<XBListFetcher> NQLMGridViewController::listFetcher() {
   if (!listFetcher_) {
     listFetcher_ = std::make_shared<XBListFetcher>();
@@ -61,7 +63,7 @@ void NQLMGridViewController::viewDidLoad() {
 }
 
 void NQLMGridViewController::freshList() {
-  NewsProgressOverlay::show();
+  overlay_ = NewsProgressOverlay::show();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", kParentColumn}});
   fetcher->refreshList();

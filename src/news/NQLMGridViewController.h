@@ -6,6 +6,7 @@
 
 class LMObject;
 class NSError;
+class ProgressHUD;
 class XBListFetcher;
 
 // The sub-columns of column "42" as a grid of bordered tiles, two a row:
@@ -15,6 +16,8 @@ class XBListFetcher;
 class NQLMGridViewController : public KDGridTableBaseViewController {
  public:
   NQLMGridViewController() = default;
+  // Takes off the progress overlay of a load still running.
+  ~NQLMGridViewController() override;
 
   // The parent column of the grid.
   static constexpr const char* kParentColumn = "42";
@@ -48,6 +51,7 @@ class NQLMGridViewController : public KDGridTableBaseViewController {
                    const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<XBListFetcher> listFetcher_;
+  std::weak_ptr<ProgressHUD> overlay_;
   double itemWidth_ = 0;
   double itemHeight_ = 0;
 };

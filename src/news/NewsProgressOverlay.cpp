@@ -11,8 +11,17 @@ std::shared_ptr<UIView> NewsProgressOverlay::hostWindow() {
   return windows.empty() ? nullptr : windows.front();
 }
 
-void NewsProgressOverlay::show() {
-  if (auto window = hostWindow()) ProgressHUD::showHUDAddedTo_animated(window, true);
+std::weak_ptr<ProgressHUD> NewsProgressOverlay::show() {
+  auto window = hostWindow();
+  if (!window) return {};
+  return ProgressHUD::showHUDAddedTo_animated(window, true);
+}
+
+void NewsProgressOverlay::hide(const std::weak_ptr<ProgressHUD>& overlay) {
+  auto hud = overlay.lock();
+  if (!hud || !hud->isShowing()) return;
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->hide(true);
 }
 
 void NewsProgressOverlay::hideAll() {

@@ -21,6 +21,8 @@
 #include "shell/DRQDatabase.h"
 #include "uikit/UINavigationController.h"
 
+VQNewsListViewController::~VQNewsListViewController() { NewsProgressOverlay::hide(overlay_); }
+
 std::shared_ptr<XBListFetcher> VQNewsListViewController::listFetcher() {
   if (!listFetcher_) {
     listFetcher_ = std::make_shared<XBListFetcher>();
@@ -91,7 +93,7 @@ std::shared_ptr<UIView> VQNewsListViewController::tableHeaderView() {
 void VQNewsListViewController::freshList() {
   // Every creator names a column; without one there is nothing to ask for.
   if (!model_ || !model_->mid) return;
-  NewsProgressOverlay::show();
+  overlay_ = NewsProgressOverlay::show();
   requestWeb();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});

@@ -10,6 +10,7 @@
 #include "framework/AdView.h"
 
 class NSError;
+class ProgressHUD;
 class RUVKModel;
 class VQImageObj;
 class VQNewsObj;
@@ -26,6 +27,8 @@ class XBListFetcher;
 class VQNewsListViewController : public KDTableBaseViewController, public AdViewDelegate {
  public:
   VQNewsListViewController() = default;
+  // Takes off the progress overlay of a load still running.
+  ~VQNewsListViewController() override;
 
   static constexpr const char* kCellIdentifier = "VQNewsCell";
 
@@ -97,6 +100,7 @@ class VQNewsListViewController : public KDTableBaseViewController, public AdView
   std::optional<std::string> colTitle_;
   long nType_ = 0;
   std::shared_ptr<XBListFetcher> listFetcher_;
+  std::weak_ptr<ProgressHUD> overlay_;
   std::vector<std::shared_ptr<VQImageObj>> banners_;
   std::shared_ptr<AdView> adView_;
   std::shared_ptr<UIView> header_;

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "broadcast/CustomPlayer.h"
+#include "kits/ProgressHUD.h"
 #include "kits/PushClient.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
@@ -71,4 +72,15 @@ std::vector<std::string> ShellTest::stackClasses() const {
     }
   }
   return names;
+}
+
+bool ShellTest::waitForTouchOverlaysToLeave(double seconds) {
+  return waitFor(
+      [] {
+        for (const auto& hud : ProgressHUD::visibleHUDs()) {
+          if (hud->isUserInteractionEnabled()) return false;
+        }
+        return true;
+      },
+      seconds);
 }
