@@ -29,6 +29,9 @@ class ShellTest : public OrbentaTest {
   // Turns the loop until no progress overlay that takes touches shows (a
   // screen's load has its reply); toasts let touches through and may stay.
   bool waitForTouchOverlaysToLeave(double seconds = 10.0);
+  // Read marks in the application's database.
+  long readMarkCount();
+  bool insertReadMark(const std::string& itemId);
 
   std::shared_ptr<AppDelegate> app;
   UITestDriver driver;
