@@ -4,6 +4,7 @@
 
 #include "foundation/NSURL.h"
 #include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
@@ -44,21 +45,8 @@ void NQLMGridViewController::viewDidLoad() {
   UIScrollView_StatusController::addStatusController(grid)->setTextForContentEmpty(std::string());
 
   auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock([weak](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
-                                      const std::optional<XBListItems>&, const std::shared_ptr<NSError>& error) {
-    if (auto screen = weak.lock()) screen->dataChanged(loader, loadMore, error);
-  });
-  fetcher->setGenerateListBlock(
-      [](const std::shared_ptr<XBListFetcher>&, const nlohmann::json& reply) -> std::optional<XBListItems> {
-        const nlohmann::json* list = nullptr;
-        if (reply.is_object()) {
-          auto it = reply.find("list");
-          if (it != reply.end()) list = &*it;
-        }
-        auto columns = LMObject::modelsWithDics(list);
-        if (!columns) return std::nullopt;
-        return XBListItems(columns->begin(), columns->end());
-      });
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &NQLMGridViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<LMObject>());
   freshList();
 }
 

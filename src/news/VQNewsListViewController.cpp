@@ -4,6 +4,7 @@
 
 #include "foundation/NSURL.h"
 #include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIImage.h"
@@ -49,21 +50,8 @@ void VQNewsListViewController::viewDidLoad() {
   UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
 
   auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock([weak](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
-                                      const std::optional<XBListItems>&, const std::shared_ptr<NSError>& error) {
-    if (auto list = weak.lock()) list->dataChanged(loader, loadMore, error);
-  });
-  fetcher->setGenerateListBlock(
-      [](const std::shared_ptr<XBListFetcher>&, const nlohmann::json& reply) -> std::optional<XBListItems> {
-        const nlohmann::json* list = nullptr;
-        if (reply.is_object()) {
-          auto it = reply.find("list");
-          if (it != reply.end()) list = &*it;
-        }
-        auto items = VQNewsObj::modelsWithDics(list);
-        if (!items) return std::nullopt;
-        return XBListItems(items->begin(), items->end());
-      });
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQNewsListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
   freshList();
 }
 
