@@ -1,15 +1,18 @@
 // News list benchmarks:
 //  - 1,000 news rows filled into one reused VQNewsCell, each with its t_read
 //    look-up against a table of 10,000 read marks (half the rows marked);
-//  - a 320 × 568 column news list (banner band and rows from a loopback
-//    portal) drawn at the screen's scale.
+//  - a 320 × 568 column news list (banner band and rows from the demo portal
+//    on loopback, pictures loaded) drawn at the screen's scale.
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DemoPortal.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "framework/XBListFetcher.h"
@@ -21,7 +24,7 @@
 #include "portal/VQNewsObj.h"
 #include "shell/AppDelegate.h"
 #include "shell/UnopenedScreens.h"
-#include "support/TestPortal.h"
+#include "shell/YYChcker.h"
 #include "testing/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIWindow.h"
@@ -30,32 +33,28 @@
 namespace {
 
 struct NewsBenchApp {
-  TestPortal portal;
+  DemoPortal portal;
   std::shared_ptr<AppDelegate> app;
   UITestDriver driver;
 
   NewsBenchApp() {
-    std::string items;
-    for (int i = 0; i < 10; ++i) {
-      if (i) items += ",";
-      items += R"({"id":")" + std::to_string(500 + i) + R"(","title":"兰维新闻 第)" + std::to_string(i) +
-               R"(条 市民公园新增健身步道五公里","hits":"321","posttime":"1700000000")" +
-               (i % 3 == 1 ? R"(,"vodid":"v1")" : "") + "}";
-    }
-    portal.replyJSON("/do/myapi/xwlist.php", R"({"status":1,"list":[)" + items + "]}");
-    portal.replyJSON("/do/myapi/xwimg.php", R"({"status":1,"list":[{"id":"9","title":"兰维新城滨江步道全线贯通"}]})");
-    Settings::setServerRoot(portal.rootURL());
+    portal.start();
+    Settings::setServerRoot(portal.serverRoot());
     FCHTTPClient::resetSharedClientForTesting();
     AppDelegate::setLaunchPauseHandler([](double) {});
+    // Not a first run: no guide over the list.
+    NSUserDefaults::standardUserDefaults().setFloat_forKey(static_cast<float>(YYChcker::getInfoVersion()), "lastversion");
     app = std::make_shared<AppDelegate>();
     UIApplication::sharedApplication()->launch(app, nlohmann::json());
     driver.runUntilIdle();
   }
 };
 
+// Made once and left to the process's end: the portal's thread and the
+// application outlive every benchmark.
 NewsBenchApp& newsBenchApp() {
-  static NewsBenchApp instance;
-  return instance;
+  static NewsBenchApp* instance = new NewsBenchApp;
+  return *instance;
 }
 
 void BM_FillNewsCellsWithReadLookup(benchmark::State& state) {
@@ -97,6 +96,8 @@ void BM_NewsListScreenDraw(benchmark::State& state) {
   auto list = std::dynamic_pointer_cast<VQNewsListViewController>(
       UnopenedScreens::open("VQNewsListViewController", {"65", "美食"}, nullptr));
   bench.driver.runUntil([&] { return list && list->listFetcher()->list().size() == 10; }, 10);
+  // Let the banner and the row pictures arrive.
+  bench.driver.runUntil([] { return false; }, 1.0);
   bench.driver.runUntilIdle();
   auto window = bench.app->window();
   for (auto _ : state) {
