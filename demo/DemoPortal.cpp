@@ -117,6 +117,8 @@ struct DemoPortal::Impl {
                    {"posttime", std::to_string(now - static_cast<long long>(i) * 5400)},
                    {"vodid", video ? "v" + std::to_string(id) : ""},
                    {"picurl", json::array({pic("news_" + std::to_string(id))})}};
+      // Some items come without a picture.
+      if (i % 7 == 5) item["picurl"] = json::array();
       if (i % 6 == 2) {
         item["picurl"] = json::array({pic("news_" + std::to_string(id)), pic("news_" + std::to_string(id) + "b"),
                                       pic("news_" + std::to_string(id) + "c")});
@@ -124,6 +126,12 @@ struct DemoPortal::Impl {
       items.push_back(item);
     }
     return items;
+  }
+
+  // The first picture of a news item, or one drawn for its id when it has none.
+  json firstPicture(const json& item) const {
+    if (!item["picurl"].empty()) return item["picurl"][0];
+    return pic("news_" + item["id"].get<std::string>());
   }
 
   // One page after the cursor id ("0" or none: the first page); "status" says whether more follow.
@@ -195,8 +203,11 @@ struct DemoPortal::Impl {
       json list = json::array();
       const auto news = columnNews(paramOr(req, "id", "2"));
       for (std::size_t i = 0; i < 3 && i < news.size(); ++i) {
+        // The second banner is always a video, the others as their item.
+        const json vodid = i == 1 ? json("v" + news[i]["id"].get<std::string>()) : news[i]["vodid"];
         list.push_back({{"id", news[i]["id"]}, {"title", news[i]["title"]},
-                        {"picurl", news[i]["picurl"][0]}, {"vodid", news[i]["vodid"]}});
+                        {"picurl", firstPicture(news[i])},
+                        {"vodid", vodid}});
       }
       reply(res, {{"status", 1}, {"list", list}});
     };
@@ -227,7 +238,7 @@ struct DemoPortal::Impl {
       std::vector<json> sets;
       for (const auto& n : columnNews(paramOr(req, "lmid", "5"))) {
         sets.push_back({{"id", n["id"]}, {"description", n["title"]}, {"hits", n["hits"]}, {"comments", "12"},
-                        {"digg_num", "30"}, {"picurl", n["picurl"][0]}});
+                        {"digg_num", "30"}, {"picurl", firstPicture(n)}});
       }
       reply(res, page(sets, paramOr(req, "id")));
     });

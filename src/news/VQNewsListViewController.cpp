@@ -1,14 +1,218 @@
 #include "news/VQNewsListViewController.h"
 
-#include "portal/RUVKModel.h"
-#include "shell/NeighbourNote.h"
+#include <nlohmann/json.hpp>
+
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/UIImage.h"
+#include "kits/DatabaseQueue.h"
+#include "kits/PullToRefresh.h"
+#include "news/GWebViewController.h"
+#include "news/NewsProgressOverlay.h"
+#include "news/VQNewsCell.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/FCUtil.h"
+#include "portal/Settings.h"
+#include "portal/VQImageObj.h"
+#include "portal/VQNewsObj.h"
+#include "shell/AppDelegate.h"
+#include "shell/DRQDatabase.h"
+#include "uikit/UINavigationController.h"
+
+VQNewsListViewController::~VQNewsListViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> VQNewsListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
+    listFetcher_->setPageSize(10);
+  }
+  return listFetcher_;
+}
 
 void VQNewsListViewController::viewDidLoad() {
-  KDBaseViewController::viewDidLoad();
-  NeighbourNote::show(*this, "栏目 " + (model_ && model_->mid ? *model_->mid : std::string()));
+  KDTableBaseViewController::viewDidLoad();
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQNewsCell>(kCellIdentifier);
+  table->setRowHeight(VQNewsCell::kRowHeight);
+
+  auto weak = weakSelf<VQNewsListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->loadMore();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQNewsListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
+  freshList();
 }
 
 void VQNewsListViewController::viewWillAppear(bool animated) {
-  KDBaseViewController::viewWillAppear(animated);
+  KDTableBaseViewController::viewWillAppear(animated);
   if (colTitle_) setTitle(*colTitle_);
+}
+
+std::shared_ptr<UIView> VQNewsListViewController::tableHeaderView() {
+  if (header_) return header_;
+  const double width = view()->bounds().size.width;
+  header_ = std::make_shared<UIView>(CGRectMake(0, 0, width, width * 9 / 16));
+
+  auto banner = std::make_shared<AdView>(header_->bounds());
+  banner->setShowInfoView(true);
+  banner->scrollView()->setPageControlPostion(2);
+  banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQNewsListViewController>()));
+  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  header_->addSubview(banner);
+  banner->reloadData();
+  adView_ = banner;
+  return header_;
+}
+
+// --- Loading ---
+
+void VQNewsListViewController::freshList() {
+  // Every creator names a column; without one there is nothing to ask for.
+  if (!model_ || !model_->mid) return;
+  overlay_ = NewsProgressOverlay::show();
+  requestWeb();
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});
+  fetcher->refreshList();
+}
+
+void VQNewsListViewController::loadMore() {
+  auto fetcher = listFetcher();
+  HTTPParameters parameters;
+  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
+  if (!fetcher->list().empty()) {
+    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
+      parameters["id"] = *last->mid;
+  }
+  if (!model_ || !model_->mid) {
+    // Nothing was loaded for a column without an id; stop the spinner.
+    if (auto status = UIScrollView_StatusController::statusController(tableView()))
+      status->showScrollViewStatusWithListFetcher_loadMore(fetcher, true);
+    return;
+  }
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->loadMore();
+}
+
+void VQNewsListViewController::requestWeb() {
+  if (!model_ || !model_->mid) return;
+  auto weak = weakSelf<VQNewsListViewController>();
+  FCHTTPClient_News::newsBannderWithFid_completion(
+      *FCHTTPClient::sharedClient(), model_->mid,
+      [weak](std::optional<RUVKModelList<VQImageObj>> records, std::shared_ptr<NSError> error) {
+        auto list = weak.lock();
+        if (!list || error) return;
+        list->banners_ = records ? std::move(*records) : RUVKModelList<VQImageObj>();
+        if (list->adView_) list->adView_->reloadData();
+      });
+}
+
+void VQNewsListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                           const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (!error) table->reloadData();
+}
+
+// --- Rows ---
+
+std::shared_ptr<VQNewsObj> VQNewsListViewController::itemAtIndex(long row) {
+  const auto& list = listFetcher()->list();
+  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<VQNewsObj>(list[static_cast<std::size_t>(row)]);
+}
+
+long VQNewsListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQNewsListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto item = itemAtIndex(indexPath.row);
+  // A row the current list no longer holds shows nothing of an old item.
+  if (!item) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  auto cell = std::dynamic_pointer_cast<VQNewsCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  cell->setObj(item);
+  return cell;
+}
+
+std::optional<double> VQNewsListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                                  const NSIndexPath&) {
+  return VQNewsCell::kRowHeight;
+}
+
+void VQNewsListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                 const NSIndexPath& indexPath) {
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+  auto item = itemAtIndex(indexPath.row);
+  if (!item) return;
+  // The push may take this screen off; keep it for the handler.
+  auto keep = self<VQNewsListViewController>();
+  if (!item->isRead) ReadItem(item);
+  openArticle(item, item->vodid);
+}
+
+void VQNewsListViewController::ReadItem(const std::shared_ptr<VQNewsObj>& item) {
+  if (!item || !item->mid) return;
+  auto app = AppDelegate::sharedDelegate();
+  auto queue = app ? app->dbqueue() : nullptr;
+  if (!queue) return;
+  bool inserted = false;
+  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
+  if (!inserted) return;
+  item->isRead = true;
+  tableView()->reloadData();
+}
+
+long VQNewsListViewController::collectionTypeFor(long nType, const std::optional<std::string>& vodid) {
+  if (nType >= 1 && nType <= 4) return nType + 3;
+  return vodid && !vodid->empty() ? 1 : 0;
+}
+
+void VQNewsListViewController::openArticle(const std::shared_ptr<RUVKModel>& record,
+                                           const std::optional<std::string>& vodid) {
+  auto page = std::make_shared<GWebViewController>();
+  page->setDataObj(record);
+  page->setCollectionType(collectionTypeFor(nType_, vodid));
+  page->setURL(NSURL::URLWithString(FCUtil::webUrlStringWithID(record->mid)));
+  if (auto nav = navigationController()) nav->pushViewController_animated(page, true);
+}
+
+// --- Banner ---
+
+std::size_t VQNewsListViewController::numberOfImagesInAdView(const std::shared_ptr<AdView>&) {
+  return banners_.size();
+}
+
+AdViewItem VQNewsListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&, std::size_t index) {
+  if (index >= banners_.size()) return std::monostate{};
+  return std::static_pointer_cast<NSObject>(banners_[index]);
+}
+
+std::optional<std::string> VQNewsListViewController::adView_infoTextForIndex(const std::shared_ptr<AdView>&,
+                                                                             std::size_t index) {
+  if (index >= banners_.size()) return std::nullopt;
+  return banners_[index]->name;
+}
+
+void VQNewsListViewController::adView_clickedAtIndex(const std::shared_ptr<AdView>&, std::size_t index) {
+  if (index >= banners_.size()) return;
+  auto keep = self<VQNewsListViewController>();
+  auto banner = banners_[index];
+  openArticle(banner, banner->vodid);
 }

@@ -1,8 +1,167 @@
 #include "news/VQPagedNewsViewController.h"
 
-#include "shell/NeighbourNote.h"
+#include "Common/Base/KDLoadFailImage.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "news/NewsProgressOverlay.h"
+#include "news/VQNewsListViewController.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/UIColor+QELA.h"
+#include "portal/UIImage+XB.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+
+namespace {
+
+constexpr double kPagedNewsBarHeight = 32;
+constexpr double kPagedNewsTitleFont = 14;
+
+CGSize pagedNewsTitleSize(const std::optional<std::string>& title) {
+  return TextMeasure::sizeOfText(title.value_or(""), UIFont::systemFontOfSize(kPagedNewsTitleFont));
+}
+
+}  // namespace
+
+std::shared_ptr<RUVKLazyloadPageViewController> VQPagedNewsViewController::pageViewController() {
+  if (!pageViewController_) pageViewController_ = std::make_shared<RUVKLazyloadPageViewController>();
+  return pageViewController_;
+}
+
+std::shared_ptr<UIImageView> VQPagedNewsViewController::refreshBtn() {
+  if (!refreshBtn_) {
+    refreshBtn_ = KDLoadFailImage::make(
+        view(), UITargetAction::make(self<VQPagedNewsViewController>(), &VQPagedNewsViewController::refreshAction));
+  }
+  return refreshBtn_;
+}
 
 void VQPagedNewsViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
-  NeighbourNote::show(*this, "资讯 栏目 " + typeLmid_.value_or(""));
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  auto root = view();
+  const CGSize size = root->bounds().size;
+
+  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kPagedNewsBarHeight));
+  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
+  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQPagedNewsViewController>()));
+  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(segment_);
+
+  auto pages = pageViewController();
+  addChildViewController(pages);
+  pages->view()->setFrame(CGRectMake(0, kPagedNewsBarHeight, size.width, size.height - 64 - kPagedNewsBarHeight - 49));
+  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(pages->view());
+  pages->didMoveToParentViewController(self<VQPagedNewsViewController>());
+  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<VQPagedNewsViewController>()));
+  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<VQPagedNewsViewController>()));
+
+  root->addSubview(refreshBtn());
+  segmentwidth_ = 0;
+  requestWeb();
+}
+
+void VQPagedNewsViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
+
+void VQPagedNewsViewController::requestWeb() {
+  NewsProgressOverlay::show();
+  auto weak = weakSelf<VQPagedNewsViewController>();
+  FCHTTPClient_News::getSubLMsWithId_completion(
+      *FCHTTPClient::sharedClient(), typeLmid_,
+      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
+        NewsProgressOverlay::hideAll();
+        auto tab = weak.lock();
+        if (!tab) return;
+        if (error) {
+          tab->refreshBtn()->setHidden(false);
+          return;
+        }
+        tab->refreshBtn()->setHidden(true);
+        tab->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
+        tab->segment_->reloadData();
+        tab->pageViewController()->reloadControllers();
+      });
+}
+
+std::shared_ptr<RUVKModel> VQPagedNewsViewController::categoryAtIndex(std::uint64_t index) const {
+  if (!categorys_ || index >= categorys_->size()) return nullptr;
+  return (*categorys_)[index];
+}
+
+std::optional<std::string> VQPagedNewsViewController::titleAtIndex(std::uint64_t index) const {
+  auto category = categoryAtIndex(index);
+  return category ? category->name : std::nullopt;
+}
+
+double VQPagedNewsViewController::getTotalWidth() {
+  double total = 0;
+  if (categorys_) {
+    for (const auto& category : *categorys_) total += pagedNewsTitleSize(category->name).width;
+  }
+  return total;
+}
+
+// --- Segment bar ---
+
+std::uint64_t VQPagedNewsViewController::numberOfSectionsInSegmentControl(
+    const std::shared_ptr<XBScrollSegmentControl>&) {
+  return categorys_ ? categorys_->size() : 0;
+}
+
+CGSize VQPagedNewsViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
+                                                                    std::uint64_t index) {
+  const CGSize title = pagedNewsTitleSize(titleAtIndex(index));
+  if (segmentwidth_ > 0) return CGSizeMake(segmentwidth_, title.height);
+  const double width = view()->bounds().size.width;
+  const std::size_t count = categorys_ ? categorys_->size() : 0;
+  if (width - getTotalWidth() > 20 && count > 0) {
+    segmentwidth_ = width / static_cast<double>(count);
+  } else {
+    segmentwidth_ = title.width + 20;
+  }
+  return CGSizeMake(segmentwidth_, title.height);
+}
+
+std::shared_ptr<UIControl> VQPagedNewsViewController::segmentControl_itemAtIndex(
+    const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
+  auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 4, kPagedNewsBarHeight));
+  button->setTitle_forState(titleAtIndex(index), UIControlStateNormal);
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
+  button->setTitleColor_forState(UIColorRGB255(85, 85, 85), UIControlStateNormal);
+  button->setTitleColor_forState(UIColor_QELA::mainColor(), UIControlStateSelected);
+  CGRect frame = button->frame();
+  frame.size.width = segmentwidth_;
+  frame.size.height = kPagedNewsBarHeight;
+  button->setFrame(frame);
+  button->setBackgroundImage_forState(
+      UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), frame.size), UIControlStateNormal);
+  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColorRGB255(239, 239, 239), frame.size),
+                                      UIControlStateSelected);
+  return button;
+}
+
+void VQPagedNewsViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
+                                                                  std::uint64_t index) {
+  pageViewController()->setCurrentPage(index);
+}
+
+// --- Pages ---
+
+std::uint64_t VQPagedNewsViewController::numberOfPagesInController(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
+  return categorys_ ? categorys_->size() : 0;
+}
+
+std::shared_ptr<UIViewController> VQPagedNewsViewController::pageController_viewControllerAtIndex(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
+  auto list = std::make_shared<VQNewsListViewController>();
+  list->setModel(categoryAtIndex(index));
+  return list;
+}
+
+void VQPagedNewsViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
+                                                                   std::uint64_t index) {
+  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
 }

@@ -25,7 +25,7 @@ MainPageLargeCell::MainPageLargeCell(UITableViewCellStyle style, std::optional<s
   const double height = width * 9 / 16;
 
   imgView_ = std::make_shared<UIImageView>(CGRectMake(2, 0, width, height));
-  imgView_->setContentMode(UIViewContentModeScaleAspectFill);
+  imgView_->setContentMode(UIViewContentModeScaleToFill);
   imgView_->setClipsToBounds(true);
   contentView()->addSubview(imgView_);
 

@@ -39,7 +39,7 @@ MainPageSmallCell::MainPageSmallCell(UITableViewCellStyle style, std::optional<s
   auto content = contentView();
 
   imgView_ = std::make_shared<UIImageView>();
-  imgView_->setContentMode(UIViewContentModeScaleAspectFill);
+  imgView_->setContentMode(UIViewContentModeScaleToFill);
   imgView_->setClipsToBounds(true);
   content->addSubview(imgView_);
   autoSetDimensionsToSize(imgView_, kThumbSize);
@@ -58,7 +58,7 @@ MainPageSmallCell::MainPageSmallCell(UITableViewCellStyle style, std::optional<s
   autoPinEdge_toEdge_ofView_withOffset(nameLabel_, ALEdgeLeft, ALEdgeRight, imgView_, 4);
 
   tagView_ = std::make_shared<UIImageView>();
-  tagView_->setContentMode(UIViewContentModeScaleAspectFit);
+  tagView_->setContentMode(UIViewContentModeScaleAspectFill);
   tagView_->setClipsToBounds(true);
   content->addSubview(tagView_);
   autoSetDimensionsToSize(tagView_, CGSizeMake(40, 20));

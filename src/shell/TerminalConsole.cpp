@@ -18,6 +18,7 @@
 #include "media/ScriptedMediaBackend.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
+#include "shell/UnopenedScreens.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
@@ -106,6 +107,7 @@ std::string TerminalConsole::helpText() {
          "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
+         "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
          "  help                      this list\n"
@@ -246,6 +248,16 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   if (command == "active") return application->becomeActive(), "";
   if (command == "background") return application->enterBackground(), "";
   if (command == "foreground") return application->enterForeground(), application->becomeActive(), "";
+  if (command == "open") {
+    std::istringstream words(argument);
+    std::string name;
+    words >> name;
+    if (name.empty()) return "screens to open:\n" + UnopenedScreens::listText();
+    UnopenedScreens::Arguments arguments;
+    for (std::string word; words >> word;) arguments.push_back(word);
+    std::string problem;
+    return UnopenedScreens::open(name, arguments, &problem) ? "" : problem + "\n";
+  }
   if (command == "png") {
     if (argument.empty()) return "png FILE\n";
     auto windows = driver_.visibleWindows();

@@ -11,6 +11,7 @@
 #include "foundation/NSURL.h"
 #include "framework/TVLayout.h"
 #include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
@@ -88,21 +89,8 @@ void VQMainViewController::viewDidLoad() {
   UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
 
   auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock([weak](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
-                                      const std::optional<XBListItems>&, const std::shared_ptr<NSError>& error) {
-    if (auto page = weak.lock()) page->dataChanged(loader, loadMore, error);
-  });
-  fetcher->setGenerateListBlock(
-      [](const std::shared_ptr<XBListFetcher>&, const nlohmann::json& reply) -> std::optional<XBListItems> {
-        const nlohmann::json* list = nullptr;
-        if (reply.is_object()) {
-          auto it = reply.find("list");
-          if (it != reply.end()) list = &*it;
-        }
-        auto sections = VQIndexModel::modelsWithDics(list);
-        if (!sections) return std::nullopt;
-        return XBListItems(sections->begin(), sections->end());
-      });
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQMainViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQIndexModel>());
 
   firstCellHeight_ = view()->bounds().size.width * 9 / 16;
   freshList();

@@ -37,7 +37,7 @@ void VQWelcomeView::setImgobjs(const std::vector<std::shared_ptr<UIImage>>& imgo
   if (bodys_.empty()) scrollView_->setDelegate(weakSelf<VQWelcomeView>());
   for (const auto& image : imgobjs) {
     auto imageView = std::make_shared<UIImageView>(bounds());
-    imageView->setContentMode(UIViewContentModeScaleAspectFill);
+    imageView->setContentMode(UIViewContentModeScaleToFill);
     imageView->setClipsToBounds(true);
     scrollView_->addSubview(imageView);
     imageView->setImage(image);

@@ -33,11 +33,15 @@ class NQMainPagedViewControllerTest : public ShellTest {
     return container()->pageViewController()->visibleController();
   }
   void tapTab(const std::string& title) {
+    // The news tab's progress overlay takes the touches until its reply.
+    ASSERT_TRUE(waitForTouchOverlaysToLeave());
     auto result = driver.tapText(title);
     ASSERT_TRUE(result) << title << ": " << result.reason;
     driver.runUntilIdle();
   }
   void tapBarButton(const char* image) {
+    // The news tab's progress overlay takes the touches until its reply.
+    ASSERT_TRUE(waitForTouchOverlaysToLeave());
     auto result = driver.tapImageNamed(image);
     ASSERT_TRUE(result) << image << ": " << result.reason;
     driver.runUntilIdle();

@@ -50,7 +50,7 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
   for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
-                              "remote play", "resign", "png FILE", "quit", "--sandbox"}) {
+                              "remote play", "resign", "open [NAME", "png FILE", "quit", "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
 }
@@ -115,6 +115,32 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   for (std::string line; std::getline(lines, line);) {
     if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  const int status = run("open\n"
+                         "open VQNewsListViewController 65 美食\n"
+                         "wait 1\n"
+                         "open NQLMGridViewController\n"
+                         "wait 1\n"
+                         "open VQNoSuchViewController\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("UILabel \"兰维故事\""), std::string::npos) << out;
+  EXPECT_NE(out.find("no such screen: VQNoSuchViewController"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <typeinfo>
 
 #include "broadcast/CustomPlayer.h"
+#include "kits/DatabaseQueue.h"
+#include "kits/ProgressHUD.h"
 #include "kits/PushClient.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
 #include "portal/Settings.h"
 #include "foundation/NSUserDefaults.h"
+#include "shell/DRQDatabase.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQWelcomHelper.h"
 #include "shell/YYChcker.h"
@@ -71,4 +74,30 @@ std::vector<std::string> ShellTest::stackClasses() const {
     }
   }
   return names;
+}
+
+bool ShellTest::waitForTouchOverlaysToLeave(double seconds) {
+  return waitFor(
+      [] {
+        for (const auto& hud : ProgressHUD::visibleHUDs()) {
+          if (hud->isUserInteractionEnabled()) return false;
+        }
+        return true;
+      },
+      seconds);
+}
+
+long ShellTest::readMarkCount() {
+  long count = -1;
+  app->dbqueue()->inDatabase([&](Database& db) {
+    auto rs = db.executeQuery("SELECT count(*) AS count FROM t_read");
+    if (rs && rs->next()) count = rs->longLongIntForColumn("count");
+  });
+  return count;
+}
+
+bool ShellTest::insertReadMark(const std::string& itemId) {
+  bool done = false;
+  app->dbqueue()->inDatabase([&](Database& db) { done = DRQDatabase::insertReadMark(db, itemId); });
+  return done;
 }

@@ -26,6 +26,12 @@ class ShellTest : public OrbentaTest {
   std::shared_ptr<UINavigationController> navigation() const;
   // Class names of the navigation stack, bottom first.
   std::vector<std::string> stackClasses() const;
+  // Turns the loop until no progress overlay that takes touches shows (a
+  // screen's load has its reply); toasts let touches through and may stay.
+  bool waitForTouchOverlaysToLeave(double seconds = 10.0);
+  // Read marks in the application's database.
+  long readMarkCount();
+  bool insertReadMark(const std::string& itemId);
 
   std::shared_ptr<AppDelegate> app;
   UITestDriver driver;

@@ -47,21 +47,6 @@ std::shared_ptr<VQMainViewController> HomePageTest::home() const {
   return std::dynamic_pointer_cast<VQMainViewController>(app->mainvc()->pageViewController()->visibleController());
 }
 
-long HomePageTest::readMarkCount() {
-  long count = -1;
-  app->dbqueue()->inDatabase([&](Database& db) {
-    auto rs = db.executeQuery("SELECT count(*) AS count FROM t_read");
-    if (rs && rs->next()) count = rs->longLongIntForColumn("count");
-  });
-  return count;
-}
-
-bool HomePageTest::insertReadMark(const std::string& itemId) {
-  bool done = false;
-  app->dbqueue()->inDatabase([&](Database& db) { done = DRQDatabase::insertReadMark(db, itemId); });
-  return done;
-}
-
 std::shared_ptr<VQImageObj> HomePageTest::item(const std::string& id, bool video, bool read) {
   auto obj = std::make_shared<VQImageObj>();
   obj->mid = id;

@@ -54,6 +54,7 @@ class VQMainViewControllerTest : public HomePageTest {
     return nullptr;
   }
   void tapGridItem(const std::shared_ptr<VQMainViewController>& page, long tag) {
+    ASSERT_TRUE(waitForTouchOverlaysToLeave());
     auto item = gridItem(page, tag);
     ASSERT_TRUE(item);
     ASSERT_TRUE(driver.tap(item)) << tag;

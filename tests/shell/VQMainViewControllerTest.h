@@ -26,10 +26,6 @@ class HomePageTest : public ShellTest {
   std::shared_ptr<VQMainViewController> launchHome();
   std::shared_ptr<VQMainViewController> home() const;
 
-  // Read marks in the application's database.
-  long readMarkCount();
-  bool insertReadMark(const std::string& itemId);
-
   // A record with id, title "标题<id>", a video id when asked, and isRead.
   static std::shared_ptr<VQImageObj> item(const std::string& id, bool video, bool read);
   // Runs body while the database queue is busy, so every read-mark look-up

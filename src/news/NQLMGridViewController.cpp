@@ -1,0 +1,149 @@
+#include "news/NQLMGridViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
+#include "kits/ImageLoader.h"
+#include "kits/PullToRefresh.h"
+#include "news/NewsProgressOverlay.h"
+#include "news/VQNewsListViewController.h"
+#include "portal/LMObject.h"
+#include "portal/Settings.h"
+#include "portal/UIColor+QELA.h"
+#include "uikit/CALayer.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+
+NQLMGridViewController::~NQLMGridViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> NQLMGridViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/getsublmbyid.php"));
+  }
+  return listFetcher_;
+}
+
+void NQLMGridViewController::viewDidLoad() {
+  KDGridTableBaseViewController::viewDidLoad();
+  itemWidth_ = view()->bounds().size.width / 2 - 15;
+  itemHeight_ = itemWidth_ * 9 / 16;
+
+  auto grid = gridView();
+  auto weak = weakSelf<NQLMGridViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(grid, [weak] {
+    if (auto screen = weak.lock()) screen->freshList();
+  });
+  UIScrollView_StatusController::addStatusController(grid)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &NQLMGridViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<LMObject>());
+  freshList();
+}
+
+void NQLMGridViewController::freshList() {
+  overlay_ = NewsProgressOverlay::show();
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters({{"lmid", kParentColumn}});
+  fetcher->refreshList();
+}
+
+void NQLMGridViewController::refreshAction(const std::shared_ptr<NSObject>&) { freshList(); }
+
+void NQLMGridViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                         const std::shared_ptr<NSError>& error) {
+  auto grid = gridView();
+  if (auto status = UIScrollView_StatusController::statusController(grid))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (error) {
+    refreshBtn()->setHidden(false);
+    return;
+  }
+  refreshBtn()->setHidden(true);
+  grid->reloadData();
+}
+
+std::shared_ptr<LMObject> NQLMGridViewController::itemAtIndex(long index) {
+  const auto& list = listFetcher()->list();
+  if (index < 0 || index >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<LMObject>(list[static_cast<std::size_t>(index)]);
+}
+
+long NQLMGridViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+CGSize NQLMGridViewController::sizeForItemsInGridView(const std::shared_ptr<GridView>&) {
+  return CGSizeMake(itemWidth_, itemHeight_ + 30);
+}
+
+std::shared_ptr<GridViewCell> NQLMGridViewController::gridView_cellForItemAtIndex(const std::shared_ptr<GridView>& grid,
+                                                                                   long index) {
+  const CGSize size = sizeForItemsInGridView(grid);
+  auto cell = grid->dequeueReusableCell();
+  if (!cell) {
+    cell = std::make_shared<GridViewCell>(CGRectMake(0, 0, size.width, size.height));
+    cell->layer()->setBorderWidth(0.8);
+    cell->layer()->setBorderColor(UIColor_QELA::mainColor());
+  }
+  const auto old = cell->contentView()->subviews();
+  for (const auto& subview : old) subview->removeFromSuperview();
+  // An index without a record keeps an empty bordered tile.
+  auto record = itemAtIndex(index);
+  if (!record) return cell;
+
+  auto content = std::make_shared<UIView>(CGRectMake(0, 0, size.width, size.height));
+  cell->setContentView(content);
+
+  auto picture = std::make_shared<UIImageView>(CGRectMake(5, 5, size.width - 8, size.height - 28.5));
+  picture->setContentMode(UIViewContentModeScaleToFill);
+  picture->setBackgroundColor(UIColor::clearColor());
+  picture->setClipsToBounds(true);
+  picture->layer()->setCornerRadius(4);
+  auto placeholder = UIImage::imageNamed("defaultimg");
+  if (record->logo) {
+    ImageLoader::setImageWithURL_placeholderImage(picture, record->logo, placeholder);
+  } else {
+    picture->setImage(placeholder);
+  }
+  content->addSubview(picture);
+  const double bottom = picture->frame().origin.y + picture->frame().size.height;
+
+  auto name = std::make_shared<UILabel>(CGRectMake(7, bottom, size.width, 24));
+  name->setTextAlignment(NSTextAlignmentLeft);
+  name->setTextColor(UIColor::blackColor());
+  name->setFont(UIFont::boldSystemFontOfSize(15));
+  name->setBackgroundColor(UIColor::clearColor());
+  name->setNumberOfLines(1);
+  name->setText(record->name.value_or(""));
+  content->addSubview(name);
+
+  auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
+  mark->setTextAlignment(NSTextAlignmentRight);
+  mark->setTextColor(UIColor_QELA::mainColor());
+  mark->setFont(UIFont::systemFontOfSize(13));
+  mark->setBackgroundColor(UIColor::clearColor());
+  mark->setText("栏目");
+  content->addSubview(mark);
+  return cell;
+}
+
+void NQLMGridViewController::gridView_didTapOnItemAtIndex(const std::shared_ptr<GridView>&, long index) {
+  auto record = itemAtIndex(index);
+  if (!record) return;
+  auto list = std::make_shared<VQNewsListViewController>();
+  list->setModel(record);
+  list->setColTitle(record->name);
+  if (auto nav = navigationController())
+    nav->pushViewController_animated(list, true);
+}

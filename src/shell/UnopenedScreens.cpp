@@ -1,0 +1,83 @@
+#include "shell/UnopenedScreens.h"
+
+#include <cstdlib>
+
+#include "news/NQLMGridViewController.h"
+#include "news/VQNewsListViewController.h"
+#include "portal/RUVKModel.h"
+#include "shell/AppDelegate.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using UnopenedScreens::Arguments;
+
+// A column news list on a new column record, as the home page makes one:
+// LMID [TITLE] [NTYPE].
+std::shared_ptr<UIViewController> unopenedNewsList(const Arguments& arguments) {
+  if (arguments.empty() || arguments[0].empty()) return nullptr;
+  auto column = std::make_shared<RUVKModel>();
+  column->mid = arguments[0];
+  auto list = std::make_shared<VQNewsListViewController>();
+  list->setModel(column);
+  if (arguments.size() > 1) list->setColTitle(arguments[1]);
+  if (arguments.size() > 2) {
+    char* end = nullptr;
+    const long type = std::strtol(arguments[2].c_str(), &end, 10);
+    if (!end || *end != '\0') return nullptr;
+    list->setNType(type);
+  }
+  return list;
+}
+
+template <class Screen>
+std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
+  return arguments.empty() ? std::make_shared<Screen>() : nullptr;
+}
+
+}  // namespace
+
+const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
+  static const std::vector<Entry> table = {
+      {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
+      {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
+  };
+  return table;
+}
+
+std::string UnopenedScreens::listText() {
+  std::string text;
+  for (const auto& entry : entries()) {
+    text += std::string("  ") + entry.name;
+    if (*entry.usage) text += std::string(" ") + entry.usage;
+    text += "\n";
+  }
+  return text;
+}
+
+std::shared_ptr<UIViewController> UnopenedScreens::make(const std::string& name, const Arguments& arguments,
+                                                        std::string* problem) {
+  for (const auto& entry : entries()) {
+    if (name != entry.name) continue;
+    auto screen = entry.make ? entry.make(arguments) : nullptr;
+    if (!screen && problem) *problem = std::string("usage: open ") + entry.name + " " + entry.usage;
+    return screen;
+  }
+  if (problem) *problem = "no such screen: " + name;
+  return nullptr;
+}
+
+std::shared_ptr<UIViewController> UnopenedScreens::open(const std::string& name, const Arguments& arguments,
+                                                        std::string* problem) {
+  auto app = AppDelegate::sharedDelegate();
+  auto nav = app && app->window() ? std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController())
+                                  : nullptr;
+  if (!nav) {
+    if (problem) *problem = "no navigation controller";
+    return nullptr;
+  }
+  auto screen = make(name, arguments, problem);
+  if (screen) nav->pushViewController_animated(screen, true);
+  return screen;
+}

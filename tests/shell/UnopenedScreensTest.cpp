@@ -1,0 +1,56 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "news/NQLMGridViewController.h"
+#include "news/VQNewsListViewController.h"
+#include "portal/RUVKModel.h"
+#include "shell/UnopenedScreens.h"
+#include "support/OrbentaTest.h"
+
+namespace {
+
+class UnopenedScreensTest : public OrbentaTest {};
+
+TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool made;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"NQLMGridViewController", {}, true, ""},
+      {"NQLMGridViewController", {"42"}, false, "usage: open NQLMGridViewController "},
+      {"VQNewsListViewController", {"65", "美食", "2"}, true, ""},
+      {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
+      {"VQNewsListViewController", {"65", "美食", "two"}, false,
+       "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
+      {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string problem;
+    auto screen = UnopenedScreens::make(c.name, c.arguments, &problem);
+    EXPECT_EQ(static_cast<bool>(screen), c.made);
+    EXPECT_EQ(problem, c.problem);
+  }
+  auto list = std::dynamic_pointer_cast<VQNewsListViewController>(
+      UnopenedScreens::make("VQNewsListViewController", {"65", "美食", "2"}, nullptr));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->model()->mid, "65");
+  EXPECT_EQ(list->colTitle(), "美食");
+  EXPECT_EQ(list->nType(), 2);
+  EXPECT_EQ(UnopenedScreens::listText(),
+            "  NQLMGridViewController\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+}
+
+TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
+  std::string problem;
+  EXPECT_FALSE(UnopenedScreens::open("NQLMGridViewController", {}, &problem));
+  EXPECT_EQ(problem, "no navigation controller");
+}
+
+}  // namespace
