@@ -124,6 +124,29 @@ void TestPortal::redirect(std::string_view path, std::string location, int statu
   reply(path, Reply{status, "text/html", "moved", {{"Location", std::move(location)}}});
 }
 
+void TestPortal::replyEndless(std::string_view path, bool chunked, std::string contentType, std::size_t chunkBytes,
+                              std::size_t maximumBytes, std::optional<std::size_t> announcedLength) {
+  Reply canned{200, std::move(contentType), {}, {}};
+  canned.streaming = chunked ? Reply::Streaming::EndlessChunked : Reply::Streaming::Endless;
+  canned.pieceBytes = std::max<std::size_t>(1, chunkBytes);
+  canned.maximumBytes = maximumBytes;
+  canned.announcedLength = announcedLength;
+  reply(path, std::move(canned));
+}
+
+void TestPortal::replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType) {
+  replyJSON(path, std::string(depth, '[') + std::string(depth, ']'), std::move(contentType));
+}
+
+void TestPortal::replyDripping(std::string_view path, std::string body, std::size_t pieceBytes, double intervalSeconds,
+                               std::string contentType) {
+  Reply canned{200, std::move(contentType), std::move(body), {}};
+  canned.streaming = Reply::Streaming::Dripping;
+  canned.pieceBytes = std::max<std::size_t>(1, pieceBytes);
+  canned.intervalSeconds = intervalSeconds;
+  reply(path, std::move(canned));
+}
+
 void TestPortal::removeReply(std::string_view path) {
   std::lock_guard lock(mutex_);
   replies_.erase(normalized(path));
@@ -215,6 +238,48 @@ std::string TestPortal::closedPortURL() {
   return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
+void TestPortal::serveStreaming(const Reply& reply, httplib::Response& response) {
+  for (const auto& [key, value] : reply.headers) response.set_header(key, value);
+  // The provider runs after the handler, on the connection's thread; it
+  // stops when the client hangs up (the sink refuses) or the portal stops.
+  auto stopping = [this] {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  };
+  if (reply.streaming == Reply::Streaming::Dripping) {
+    auto body = std::make_shared<std::string>(reply.body);
+    const std::size_t piece = reply.pieceBytes;
+    const auto interval = std::chrono::duration<double>(reply.intervalSeconds);
+    response.set_content_provider(
+        body->size(), reply.contentType,
+        [body, piece, interval, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (stopping()) return false;
+          if (offset > 0) std::this_thread::sleep_for(interval);
+          return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+        });
+    return;
+  }
+  auto filler = std::make_shared<std::string>(reply.pieceBytes, 'x');
+  const std::size_t maximum = reply.maximumBytes;
+  auto endless = [filler, maximum, stopping](std::size_t offset, httplib::DataSink& sink) {
+    if (stopping() || offset >= maximum) {
+      sink.done();
+      return true;
+    }
+    return sink.write(filler->data(), filler->size());
+  };
+  if (reply.streaming == Reply::Streaming::EndlessChunked) {
+    response.set_chunked_content_provider(reply.contentType, endless);
+  } else if (reply.announcedLength) {
+    response.set_content_provider(*reply.announcedLength, reply.contentType,
+                                  [endless](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    return endless(offset, sink);
+                                  });
+  } else {
+    response.set_content_provider(reply.contentType, endless);
+  }
+}
+
 void TestPortal::handle(const httplib::Request& request, httplib::Response& response) {
   Request record;
   record.method = request.method;
@@ -258,6 +323,10 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
   }
   const Reply& reply = it->second;
   response.status = reply.status;
+  if (reply.streaming != Reply::Streaming::None) {
+    serveStreaming(reply, response);
+    return;
+  }
   for (const auto& [key, value] : reply.headers) response.set_header(key, value);
   if (reply.contentType.empty()) {
     response.body = reply.body;
