@@ -47,6 +47,7 @@ RUVKModelList<VQStartImgObj> VQStartingHelper::archivedImages() {
   const auto root = NSKeyedUnarchiver::unarchiveValueWithFile(saveurl());
   if (!root || !root->is_array()) return list;
   for (const auto& entry : *root) {
+    if (list.size() >= kMaximumLaunchPictures) break;  // an archive of an earlier version may hold more
     if (!entry.is_object()) continue;
     auto record = std::make_shared<VQStartImgObj>();
     record->initWithCoder(entry);

@@ -104,6 +104,7 @@ std::string TestPortal::normalized(std::string_view path) {
 
 void TestPortal::reply(std::string_view path, Reply reply) {
   std::lock_guard lock(mutex_);
+  streamed_.erase(normalized(path));
   replies_[normalized(path)] = std::move(reply);
 }
 
@@ -126,12 +127,15 @@ void TestPortal::redirect(std::string_view path, std::string location, int statu
 
 void TestPortal::replyEndless(std::string_view path, bool chunked, std::string contentType, std::size_t chunkBytes,
                               std::size_t maximumBytes, std::optional<std::size_t> announcedLength) {
-  Reply canned{200, std::move(contentType), {}, {}};
-  canned.streaming = chunked ? Reply::Streaming::EndlessChunked : Reply::Streaming::Endless;
-  canned.pieceBytes = std::max<std::size_t>(1, chunkBytes);
-  canned.maximumBytes = maximumBytes;
-  canned.announcedLength = announcedLength;
-  reply(path, std::move(canned));
+  Streamed streamed;
+  streamed.kind = chunked ? Streamed::Kind::EndlessChunked : Streamed::Kind::Endless;
+  streamed.contentType = std::move(contentType);
+  streamed.pieceBytes = std::max<std::size_t>(1, chunkBytes);
+  streamed.maximumBytes = maximumBytes;
+  streamed.announcedLength = announcedLength;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
 }
 
 void TestPortal::replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType) {
@@ -140,16 +144,21 @@ void TestPortal::replyDeeplyNested(std::string_view path, std::size_t depth, std
 
 void TestPortal::replyDripping(std::string_view path, std::string body, std::size_t pieceBytes, double intervalSeconds,
                                std::string contentType) {
-  Reply canned{200, std::move(contentType), std::move(body), {}};
-  canned.streaming = Reply::Streaming::Dripping;
-  canned.pieceBytes = std::max<std::size_t>(1, pieceBytes);
-  canned.intervalSeconds = intervalSeconds;
-  reply(path, std::move(canned));
+  Streamed streamed;
+  streamed.kind = Streamed::Kind::Dripping;
+  streamed.contentType = std::move(contentType);
+  streamed.body = std::move(body);
+  streamed.pieceBytes = std::max<std::size_t>(1, pieceBytes);
+  streamed.intervalSeconds = intervalSeconds;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
 }
 
 void TestPortal::removeReply(std::string_view path) {
   std::lock_guard lock(mutex_);
   replies_.erase(normalized(path));
+  streamed_.erase(normalized(path));
 }
 
 void TestPortal::hold(std::string_view path) {
@@ -238,15 +247,15 @@ std::string TestPortal::closedPortURL() {
   return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-void TestPortal::serveStreaming(const Reply& reply, httplib::Response& response) {
-  for (const auto& [key, value] : reply.headers) response.set_header(key, value);
+void TestPortal::serveStreaming(const Streamed& reply, httplib::Response& response) {
+  response.status = 200;
   // The provider runs after the handler, on the connection's thread; it
   // stops when the client hangs up (the sink refuses) or the portal stops.
   auto stopping = [this] {
     std::lock_guard lock(mutex_);
     return stopping_;
   };
-  if (reply.streaming == Reply::Streaming::Dripping) {
+  if (reply.kind == Streamed::Kind::Dripping) {
     auto body = std::make_shared<std::string>(reply.body);
     const std::size_t piece = reply.pieceBytes;
     const auto interval = std::chrono::duration<double>(reply.intervalSeconds);
@@ -268,12 +277,14 @@ void TestPortal::serveStreaming(const Reply& reply, httplib::Response& response)
     }
     return sink.write(filler->data(), filler->size());
   };
-  if (reply.streaming == Reply::Streaming::EndlessChunked) {
+  if (reply.kind == Streamed::Kind::EndlessChunked) {
     response.set_chunked_content_provider(reply.contentType, endless);
   } else if (reply.announcedLength) {
+    // A provider with a length has no done(): past the bound it hangs up.
     response.set_content_provider(*reply.announcedLength, reply.contentType,
-                                  [endless](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                    return endless(offset, sink);
+                                  [filler, maximum, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    if (stopping() || offset >= maximum) return false;
+                                    return sink.write(filler->data(), filler->size());
                                   });
   } else {
     response.set_content_provider(reply.contentType, endless);
@@ -315,6 +326,10 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
     response.set_content("stopping", "text/plain");
     return;
   }
+  if (auto streamed = streamed_.find(path); streamed != streamed_.end()) {
+    serveStreaming(streamed->second, response);
+    return;
+  }
   auto it = replies_.find(path);
   if (it == replies_.end()) {
     response.status = 404;
@@ -323,10 +338,6 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
   }
   const Reply& reply = it->second;
   response.status = reply.status;
-  if (reply.streaming != Reply::Streaming::None) {
-    serveStreaming(reply, response);
-    return;
-  }
   for (const auto& [key, value] : reply.headers) response.set_header(key, value);
   if (reply.contentType.empty()) {
     response.body = reply.body;

@@ -66,12 +66,6 @@ class TestPortal {
     std::string contentType = "text/html";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    // Hostile forms (see replyEndless and replyDripping).
-    enum class Streaming { None, Endless, EndlessChunked, Dripping } streaming = Streaming::None;
-    std::size_t pieceBytes = 0;
-    std::size_t maximumBytes = 0;
-    std::optional<std::size_t> announcedLength;
-    double intervalSeconds = 0;
   };
 
   TestPortal();
@@ -143,7 +137,17 @@ class TestPortal {
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);
-  void serveStreaming(const Reply& reply, httplib::Response& response);
+  // A reply sent in pieces (see replyEndless and replyDripping).
+  struct Streamed {
+    enum class Kind { Endless, EndlessChunked, Dripping } kind = Kind::Endless;
+    std::string contentType;
+    std::string body;
+    std::size_t pieceBytes = 1;
+    std::size_t maximumBytes = 0;
+    std::optional<std::size_t> announcedLength;
+    double intervalSeconds = 0;
+  };
+  void serveStreaming(const Streamed& reply, httplib::Response& response);
   static std::string normalized(std::string_view path);
 
   std::unique_ptr<httplib::Server> server_;
@@ -153,6 +157,7 @@ class TestPortal {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<std::string, Reply> replies_;
+  std::map<std::string, Streamed> streamed_;
   std::set<std::string> heldPaths_;
   std::map<std::string, std::size_t> waiting_;
   std::map<std::string, std::size_t> generation_;
