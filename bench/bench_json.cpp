@@ -90,3 +90,5 @@ void BM_BoundedParse10MBNested100(benchmark::State& state) {
 BENCHMARK(BM_BoundedParseXwlistPage1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnboundedParseXwlistPage1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoundedParse10MBNested100)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
