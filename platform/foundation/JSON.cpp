@@ -189,9 +189,39 @@ std::string description(const nlohmann::json* value) {
   return out;
 }
 
+namespace {
+
+// The library's own builder of parsed values (it keeps its place in an
+// explicit stack, not by recursion), refusing to open a container past the
+// nesting limit; the parse then stops at once.
+class DepthBoundedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+  explicit DepthBoundedBuilder(nlohmann::json& root) : Base(root, /*allow_exceptions=*/false) {}
+
+  bool start_object(std::size_t length) { return enter() && Base::start_object(length); }
+  bool start_array(std::size_t length) { return enter() && Base::start_array(length); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool enter() { return ++depth_ <= kMaximumNestingDepth; }
+  std::size_t depth_ = 0;
+};
+
+}  // namespace
+
 std::optional<nlohmann::json> parse(std::string_view text) {
-  auto result = nlohmann::json::parse(text, nullptr, false);
-  if (result.is_discarded()) return std::nullopt;
+  nlohmann::json result;
+  DepthBoundedBuilder builder(result);
+  const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+  if (!parsed || builder.is_errored()) return std::nullopt;
   return result;
 }
 

@@ -43,7 +43,17 @@ std::optional<std::string> stringValue(const nlohmann::json* value);
 // multi-line description.
 std::string description(const nlohmann::json* value);
 
-// Parses text; absent when it is not valid JSON.
+// Deepest nesting of arrays and objects a parsed text may have. A portal
+// reply or a push payload nests a handful of levels; the limit keeps every
+// later walk of a parsed value (copying, comparing, describing, freeing) far
+// from the end of the stack, and stops a hostile text early, before it has
+// cost memory or time.
+inline constexpr std::size_t kMaximumNestingDepth = 512;
+
+// Parses text; absent when it is not valid JSON. Text nested deeper than
+// kMaximumNestingDepth is not valid JSON here: the parse stops at the first
+// bracket past the limit, without recursion. Every reply, payload and file
+// of the system is parsed through this function.
 std::optional<nlohmann::json> parse(std::string_view text);
 
 }  // namespace JSON

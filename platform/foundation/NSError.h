@@ -23,6 +23,7 @@ enum : long {
   NSURLErrorNetworkConnectionLost = -1005,
   NSURLErrorBadServerResponse = -1011,
   NSURLErrorCannotDecodeContentData = -1016,
+  NSURLErrorDataLengthExceedsMaximum = -1103,
   NSURLErrorCannotCreateFile = -3000,
   NSURLErrorCannotWriteToFile = -3003,
 };

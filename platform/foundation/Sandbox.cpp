@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,23 @@ bool writeFileAtomically(const std::string& path, const std::string& contents, u
   if (ok) ok = std::rename(pattern.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(pattern.c_str());
   return ok;
+}
+
+void removeLeftoverTemporaryFiles(const std::string& folder) {
+  // The names writeFileAtomically makes: ".", the file's name, ".", and the
+  // six letters or digits mkstemp chose.
+  auto isLeftover = [](const std::string& name) {
+    if (name.size() < 1 + 1 + 1 + 6 || name.front() != '.' || name[name.size() - 7] != '.') return false;
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && isLeftover(it->path().filename().string())) fs::remove(it->path(), typeError);
+  }
 }
 
 std::string join(const std::string& a, const std::string& b) {

@@ -30,6 +30,10 @@ bool readFile(const std::string& path, std::string& contents);
 // Writes through a unique temporary file in the same folder, then renames it
 // over the destination. Answers whether the destination now holds the bytes.
 bool writeFileAtomically(const std::string& path, const std::string& contents, unsigned mode = 0644);
+// Removes, directly in folder, the temporary files writeFileAtomically
+// leaves when the process ends mid-write (".<name>.XXXXXX"). Only safe while
+// nothing writes into the folder (at start).
+void removeLeftoverTemporaryFiles(const std::string& folder);
 // Joins two path components with one "/".
 std::string join(const std::string& a, const std::string& b);
 }  // namespace FileUtil

@@ -204,9 +204,54 @@ struct GifCloser {
   }
 };
 
+// Walks a GIF's blocks without decoding them: answers whether decoding it
+// stays within the frame and pixel limits. The screen is the canvas size
+// (the first frame's size when the screen gives none).
+bool gifWithinLimits(const std::string& data) {
+  const auto byte = [&](size_t at) { return uint8_t(data[at]); };
+  const size_t size = data.size();
+  if (size < 13) return true;  // giflib refuses it
+  long long canvas = (long long)(byte(6) | byte(7) << 8) * (byte(8) | byte(9) << 8);
+  size_t pos = 13;
+  if (byte(10) & 0x80) pos += 3 * (size_t(1) << ((byte(10) & 7) + 1));
+  const auto skipSubBlocks = [&] {
+    while (pos < size) {
+      const uint8_t length = byte(pos++);
+      if (length == 0) return true;
+      pos += length;
+    }
+    return false;
+  };
+  long long frames = 0, rasterPixels = 0;
+  while (pos < size) {
+    const uint8_t kind = byte(pos++);
+    if (kind == 0x21) {  // extension: label, then sub-blocks
+      ++pos;
+      if (!skipSubBlocks()) break;
+    } else if (kind == 0x2C) {  // image: descriptor, colour table, LZW size, sub-blocks
+      if (pos + 9 > size) break;
+      const long long area = (long long)(byte(pos + 4) | byte(pos + 5) << 8) * (byte(pos + 6) | byte(pos + 7) << 8);
+      const uint8_t flags = byte(pos + 8);
+      pos += 9;
+      if (flags & 0x80) pos += 3 * (size_t(1) << ((flags & 7) + 1));
+      ++pos;
+      if (canvas == 0) canvas = area;
+      ++frames;
+      rasterPixels += area;
+      if (frames > kMaxGIFFrames || rasterPixels > kMaxAnimationPixels || frames * canvas > kMaxAnimationPixels)
+        return false;
+      if (!skipSubBlocks()) break;
+    } else {
+      break;  // the trailer, or bytes that are no block
+    }
+  }
+  return true;
+}
+
 Decoded decodeGIF(const std::string& data) {
   Decoded out;
   out.isGIF = true;
+  if (!gifWithinLimits(data)) return out;
   GifSource source{&data};
   int err = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gifRead, &err));
@@ -222,7 +267,7 @@ Decoded decodeGIF(const std::string& data) {
     canvasW = gif->SavedImages[0].ImageDesc.Width;
     canvasH = gif->SavedImages[0].ImageDesc.Height;
   }
-  if (!sizeAcceptable(canvasW, canvasH) || (long long)canvasW * canvasH * count > 2 * kMaxPixels) return out;
+  if (!sizeAcceptable(canvasW, canvasH) || (long long)canvasW * canvasH * count > kMaxAnimationPixels) return out;
 
   std::vector<uint32_t> canvas(size_t(canvasW) * size_t(canvasH), 0);
   std::vector<uint32_t> previous;

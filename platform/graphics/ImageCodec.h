@@ -33,6 +33,14 @@ std::string encodeJPEG(const uint32_t* pixels, int width, int height, double qua
 
 // Largest bitmap accepted from a file, in pixels.
 constexpr long long kMaxPixels = 25LL * 1000 * 1000;
+// An animated GIF is decoded into one full bitmap per frame: it is accepted
+// only when its frames together (frames x canvas pixels, and the frames'
+// own rasters) stay within the pixel budget of one large still picture,
+// and its frames are no more than the longest animation the portal shows.
+// Past either limit the picture does not decode (its view keeps the
+// placeholder), checked from the file's block structure before decoding.
+constexpr long long kMaxAnimationPixels = kMaxPixels;
+constexpr long long kMaxGIFFrames = 1000;
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // Un-premultiplied channels of a pixel.

@@ -87,6 +87,42 @@ std::vector<LineBox> lineBoxes(PangoLayout* layout) {
 
 double roundUp(double v) { return std::ceil(v - 1e-6); }
 
+// Any text is laid out within these bounds, so measuring or drawing it takes
+// a bounded time whatever it holds. A screen shows a few dozen lines; the
+// longest text the portal sends (an article or a comment) is far under
+// both. Past them the text is cut, and the layout says it was truncated.
+constexpr size_t kMaximumLaidOutLines = 500;
+constexpr size_t kMaximumLaidOutBytes = 128 * 1024;
+
+// The part of text that can show: at most one paragraph more than the lines
+// kept (each paragraph takes a line at least; the extra one lets the cut
+// show as it would on the whole text), and no more characters than those
+// lines can hold (none is narrower than a fifth of the font's size, nor
+// longer than 4 bytes), within the bounds above.
+std::string_view showablePart(std::string_view text, const TextStyle& style, const UIFont& font) {
+  const double pointSize = std::max(1.0, font.pointSize());
+  size_t lines = kMaximumLaidOutLines;
+  if (style.numberOfLines > 0) lines = std::min(lines, size_t(style.numberOfLines));
+  if (style.maxHeight > 0) {
+    // No line is shorter than half the font's size.
+    const double lineHeight = std::max(1.0, pointSize / 2 + std::max(0.0, style.lineSpacing));
+    lines = std::min(lines, size_t(style.maxHeight / lineHeight) + 1);
+  }
+  size_t bytes = kMaximumLaidOutBytes;
+  if (style.maxWidth > 0) {
+    const double charactersPerLine = std::ceil(style.maxWidth / (pointSize / 5)) + 1;
+    bytes = size_t(std::min(double(bytes), (double(lines) + 1) * charactersPerLine * 4));
+  }
+  size_t end = std::min(text.size(), bytes);
+  // Never in the middle of a character.
+  while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+  size_t breaks = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n' && ++breaks > lines) return text.substr(0, i);
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 Prepared prepare(const std::string& text, const TextStyle& style) {
@@ -97,7 +133,8 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   auto desc = fontDescription(*font);
   pango_layout_set_font_description(layout, desc.get());
   // Pango refuses invalid UTF-8; show what can be read instead of nothing.
-  gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+  const std::string_view shown = showablePart(text, style, *font);
+  gchar* valid = g_utf8_make_valid(shown.data(), gssize(shown.size()));
   pango_layout_set_text(layout, valid, -1);
   g_free(valid);
   // Words broken across lines get no hyphen, as on the platform.
@@ -131,7 +168,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   }
 
   auto boxes = lineBoxes(layout);
-  size_t limit = style.numberOfLines > 0 ? size_t(style.numberOfLines) : SIZE_MAX;
+  size_t limit = std::min(kMaximumLaidOutLines, style.numberOfLines > 0 ? size_t(style.numberOfLines) : SIZE_MAX);
   if (style.maxHeight > 0) {
     size_t fit = 0;
     while (fit < boxes.size() && boxes[fit].bottom <= style.maxHeight + 0.5) ++fit;
@@ -147,7 +184,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
     }
     if (boxes.size() > limit) boxes.resize(limit);
   }
-  if (pango_layout_is_ellipsized(layout)) out.result.truncated = true;
+  if (pango_layout_is_ellipsized(layout) || shown.size() < text.size()) out.result.truncated = true;
 
   double width = 0;
   for (const auto& box : boxes) width = std::max(width, box.width);

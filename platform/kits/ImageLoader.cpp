@@ -143,6 +143,7 @@ void startNetworkLoad(const std::shared_ptr<Download>& download) {
   HTTPRequest request;
   request.method = "GET";
   request.URLString = download->url->absoluteString();
+  request.maximumResponseBytes = kHTTPMaximumPictureBytes;
   auto operation = std::make_shared<HTTPRequestOperation>(std::move(request));
   std::weak_ptr<Download> weak = download;
   operation->setCompletionBlockWithSuccess_failure(

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -40,6 +41,10 @@ class HTTPTransfer {
   std::string body;
   HTTPHeaders responseHeaders;
   bool fileWriteFailed = false;
+  // Body bytes taken in so far, and the ceiling they may not pass.
+  std::uint64_t received = 0;
+  std::uint64_t maximumBytes = 0;
+  bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   HTTPEngine::ProgressHandler onProgress;
@@ -93,6 +98,12 @@ namespace {
 std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* context) {
   auto* transfer = static_cast<HTTPTransfer*>(context);
   const std::size_t bytes = size * count;
+  // A body past its ceiling stops the transfer here, before it is kept.
+  if (bytes > transfer->maximumBytes - std::min(transfer->received, transfer->maximumBytes)) {
+    transfer->tooLarge = true;
+    return 0;
+  }
+  transfer->received += bytes;
   if (transfer->file) {
     if (std::fwrite(data, 1, bytes, transfer->file.get()) != bytes) {
       transfer->fileWriteFailed = true;
@@ -173,7 +184,16 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
       errorCode = NSURLErrorNetworkConnectionLost;
       text = "The network connection was lost.";
       break;
+    case CURLE_FILESIZE_EXCEEDED:
+      errorCode = NSURLErrorDataLengthExceedsMaximum;
+      text = "resource exceeds maximum size";
+      break;
     case CURLE_WRITE_ERROR:
+      if (transfer.tooLarge) {
+        errorCode = NSURLErrorDataLengthExceedsMaximum;
+        text = "resource exceeds maximum size";
+        break;
+      }
       if (transfer.fileWriteFailed) {
         errorCode = NSURLErrorCannotWriteToFile;
         text = "The file could not be written.";
@@ -368,6 +388,12 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(timeout)));
+  // The body's ceiling: a Content-Length past it fails at once, and
+  // writeBody stops a body that grows past it (chunked or without length).
+  transfer->maximumBytes = request.maximumResponseBytes;
+  const std::uint64_t largestLength = std::numeric_limits<curl_off_t>::max();
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min(request.maximumResponseBytes, largestLength)));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);

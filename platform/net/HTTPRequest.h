@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,24 @@ enum : int {
 // Seconds a request may wait for the connection or go without data.
 inline constexpr double kHTTPDefaultTimeoutInterval = 60.0;
 
+// Largest body the HTTP layer takes in, per kind of transfer. A transfer
+// whose body grows past its ceiling (or whose Content-Length announces more)
+// is stopped and fails with NSURLErrorDataLengthExceedsMaximum, so a reply
+// that never ends costs at most this much memory or disk. Each ceiling lies
+// far above what the portal ever sends for that kind.
+//
+// Portal replies are JSON held in memory while they arrive; the longest list
+// page is a few megabytes.
+inline constexpr std::uint64_t kHTTPMaximumPortalReplyBytes = 32ull * 1024 * 1024;
+// Pictures (list thumbnails, banners, photos) are held in memory and
+// decoded; a photo from a phone camera is under 10 MB.
+inline constexpr std::uint64_t kHTTPMaximumPictureBytes = 16ull * 1024 * 1024;
+// Launch pictures are streamed into a file, one per record, and decoded at
+// the next start: a full-screen picture.
+inline constexpr std::uint64_t kHTTPMaximumLaunchPictureBytes = 16ull * 1024 * 1024;
+// Other downloads are streamed into a file in the caches folder.
+inline constexpr std::uint64_t kHTTPMaximumDownloadBytes = 256ull * 1024 * 1024;
+
 // One HTTP request: method, absolute URL, header fields and a body (plain
 // bytes, or multipart form data when multipart is set).
 struct HTTPRequest {
@@ -39,6 +58,8 @@ struct HTTPRequest {
   std::shared_ptr<HTTPMultipartFormData> multipart;
   int cachePolicy = NSURLRequestUseProtocolCachePolicy;
   double timeoutInterval = kHTTPDefaultTimeoutInterval;
+  // Ceiling of the response body, in bytes (see the kinds above).
+  std::uint64_t maximumResponseBytes = kHTTPMaximumPortalReplyBytes;
 
   // Header lookup without regard to case.
   std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JSON.h"
 #include "foundation/NSError.h"
 
 JSONResponseSerializer::JSONResponseSerializer() {
@@ -12,8 +13,8 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
     const HTTPURLResponse& response, const std::string& data, std::shared_ptr<NSError>* error) const {
   if (!validateResponse_data_error(response, data, error)) return nullptr;
   if (data.empty() || data == " ") return nullptr;
-  auto parsed = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) {
+  auto parsed = JSON::parse(data);
+  if (!parsed) {
     if (error) {
       *error = NSError::errorWithDomain(
           NSCocoaErrorDomain, NSPropertyListReadCorruptError,
@@ -22,5 +23,5 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
     }
     return nullptr;
   }
-  return std::make_shared<const nlohmann::json>(std::move(parsed));
+  return std::make_shared<const nlohmann::json>(std::move(*parsed));
 }

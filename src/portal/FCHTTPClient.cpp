@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -249,7 +250,8 @@ std::shared_ptr<HTTPRequestOperation> FCHTTPClient::uploadFile_params_progress_c
 // ---------------------------------------------------------------- Download
 
 std::shared_ptr<HTTPRequestOperation> FCHTTPClient::downloadFileWithURL_toPath_completion(
-    const std::shared_ptr<NSURL>& url, const std::string& toPath, DownloadCompletion completion) {
+    const std::shared_ptr<NSURL>& url, const std::string& toPath, DownloadCompletion completion,
+    std::uint64_t maximumBytes) {
   if (!url) {
     if (completion) {
       char description[64];
@@ -270,6 +272,7 @@ std::shared_ptr<HTTPRequestOperation> FCHTTPClient::downloadFileWithURL_toPath_c
   HTTPRequest request;
   request.method = "GET";
   request.URLString = url->absoluteString();
+  request.maximumResponseBytes = maximumBytes;
   auto operation = std::make_shared<HTTPRequestOperation>(request);
   operation->setOutputFilePath(*temporary);
   const std::string temporaryPath = *temporary;
@@ -289,6 +292,29 @@ std::shared_ptr<HTTPRequestOperation> FCHTTPClient::downloadFileWithURL_toPath_c
       });
   operationQueue()->addOperation(operation);
   return operation;
+}
+
+void FCHTTPClient::removeLeftoverDownloads() {
+  // A download's temporary file is "<32 hexadecimal digits>.XXXXXX" (see
+  // makeUniqueFile) directly in the caches directory.
+  auto isTemporaryDownload = [](const std::string& name) {
+    if (name.size() != 32 + 1 + 6 || name[32] != '.') return false;
+    for (std::size_t i = 0; i < 32; ++i) {
+      if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    }
+    for (std::size_t i = 33; i < name.size(); ++i) {
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(XBPathUtil::cacheDirectory(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError) && isTemporaryDownload(it->path().filename().string())) {
+      std::filesystem::remove(it->path(), typeError);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- Cancel

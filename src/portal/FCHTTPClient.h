@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,10 +97,14 @@ class FCHTTPClient : public HTTPRequestOperationManager, public XBWebRequestProt
   // toPath in one step (replacing any file there) and calls
   // completion(toPath, nullptr). On any failure (transfer, HTTP status, move)
   // the temporary file is removed and completion(nothing, error) runs. Without
-  // a URL: code 1 "[URL] is invalid" at once, nullptr returned.
-  std::shared_ptr<HTTPRequestOperation> downloadFileWithURL_toPath_completion(const std::shared_ptr<NSURL>& url,
-                                                                              const std::string& toPath,
-                                                                              DownloadCompletion completion);
+  // a URL: code 1 "[URL] is invalid" at once, nullptr returned. A body past
+  // maximumBytes fails the download (NSURLErrorDataLengthExceedsMaximum).
+  std::shared_ptr<HTTPRequestOperation> downloadFileWithURL_toPath_completion(
+      const std::shared_ptr<NSURL>& url, const std::string& toPath, DownloadCompletion completion,
+      std::uint64_t maximumBytes = kHTTPMaximumDownloadBytes);
+  // Removes the temporary files of downloads that an earlier run left when
+  // it ended mid-transfer. Called at start, before any download begins.
+  static void removeLeftoverDownloads();
 
   // --- Reply cache and paths ---
   // MD5 (32 lower-case hexadecimal digits) of the text.

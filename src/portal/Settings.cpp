@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JSON.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
@@ -22,10 +23,10 @@ std::map<std::string, std::string>& overrides() {
 std::optional<std::string> fileValue(const std::string& key) {
   std::string contents;
   if (!FileUtil::readFile(Settings::settingsFilePath(), contents)) return std::nullopt;
-  auto parsed = nlohmann::json::parse(contents, nullptr, false);
-  if (!parsed.is_object()) return std::nullopt;
-  auto it = parsed.find(key);
-  if (it == parsed.end() || !it->is_string()) return std::nullopt;
+  auto parsed = JSON::parse(contents);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  auto it = parsed->find(key);
+  if (it == parsed->end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
 

@@ -13,12 +13,16 @@
 #include "foundation/NSLog.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Sandbox.h"
 #include "kits/DatabaseQueue.h"
+#include "kits/ImageLoader.h"
 #include "kits/PushClient.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
+#include "portal/FCHTTPClient.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
+#include "portal/XBPathUtil.h"
 #include "shell/DRQDatabase.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQWelcomHelper.h"
@@ -52,6 +56,18 @@ std::optional<std::string> payloadAlert(const nlohmann::json& payload) {
   return alert->get<std::string>();
 }
 
+// Temporary files that an earlier run left when it ended mid-transfer or
+// mid-write: downloads in the caches folder, and the atomic writes of the
+// picture cache, the reply cache and the launch pictures. Nothing is written
+// yet at this point of the start.
+void removeLeftoverTemporaryFiles() {
+  FCHTTPClient::removeLeftoverDownloads();
+  for (const auto& folder : {XBPathUtil::cacheDirectory(), ImageLoader::diskCachePath(),
+                             FCHTTPClient::cacheRootPath(), XBPathUtil::documentsDirectory()}) {
+    FileUtil::removeLeftoverTemporaryFiles(folder);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::sharedDelegate() {
@@ -64,6 +80,8 @@ void AppDelegate::setLaunchPauseHandler(std::function<void(double)> handler) {
 
 bool AppDelegate::application_didFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
                                                             const nlohmann::json& launchOptions) {
+  removeLeftoverTemporaryFiles();
+
   // 1. Dark status bar content.
   application->setStatusBarStyle(UIStatusBarStyleDefault);
 

@@ -22,6 +22,10 @@
 namespace {
 
 constexpr const char* kRecordClass = "VQStartImgObj";
+// Launch pictures kept from one reply. The portal publishes a few; the show
+// gives each 3 s, so more would outlast any start, and every one is a
+// download, a file and a full-screen picture decoded at the next start.
+constexpr std::size_t kMaximumLaunchPictures = 16;
 
 bool isWebURL(const std::shared_ptr<NSURL>& url) {
   if (!url || !url->scheme()) return false;
@@ -43,6 +47,7 @@ RUVKModelList<VQStartImgObj> VQStartingHelper::archivedImages() {
   const auto root = NSKeyedUnarchiver::unarchiveValueWithFile(saveurl());
   if (!root || !root->is_array()) return list;
   for (const auto& entry : *root) {
+    if (list.size() >= kMaximumLaunchPictures) break;  // an archive of an earlier version may hold more
     if (!entry.is_object()) continue;
     auto record = std::make_shared<VQStartImgObj>();
     record->initWithCoder(entry);
@@ -78,6 +83,7 @@ void VQStartingHelper::saveImages(const std::optional<RUVKModelList<VQStartImgOb
   nlohmann::json archive = nlohmann::json::array();
   if (imgobjs) {
     for (const auto& obj : *imgobjs) {
+      if (archive.size() >= kMaximumLaunchPictures) break;
       if (!obj) continue;
       nlohmann::json entry = {{"$class", kRecordClass}};
       obj->encodeWithCoder(entry);
@@ -92,7 +98,7 @@ void VQStartingHelper::saveImages(const std::optional<RUVKModelList<VQStartImgOb
                                                                   std::shared_ptr<NSError>) {
         // Bytes that are no picture are not kept: the show then loads the URL.
         if (filePath && !UIImage::imageWithContentsOfFile(*filePath)) FileUtil::removeItem(*filePath);
-      });
+      }, kHTTPMaximumLaunchPictureBytes);
     }
   }
   NSKeyedArchiver::archiveValue(archive, saveurl());

@@ -442,9 +442,13 @@ TEST_F(FCHTTPClientDownloadTest, FailedDownloadsLeaveNoFileBehind) {
     std::string url;
     std::string toPath;
     std::string errorKey;
+    std::uint64_t maximumBytes = kHTTPMaximumDownloadBytes;
   };
+  portal.replyEndless("/endless.png", true, "image/png");
   const Case cases[] = {
       {"HTTP 404", portal.url("missing.png"), destination(), "HTTPResponseSerializationErrorDomain -1011"},
+      {"a body without end, past the ceiling", portal.url("endless.png"), destination(), "NSURLErrorDomain -1103",
+       1024 * 1024},
       {"refused connection", TestPortal::closedPortURL() + "a.png", destination(), "NSURLErrorDomain -1004"},
       {"not an http URL", "ftp://127.0.0.1/a.png", destination(), "NSURLErrorDomain -1002"},
       {"destination folder missing", portal.url("ok.png"), XBPathUtil::documentsDirectory() + "/no/such/dir/a.png",
@@ -453,7 +457,8 @@ TEST_F(FCHTTPClientDownloadTest, FailedDownloadsLeaveNoFileBehind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ResultRecorder<const std::optional<std::string>&> done;
-    client->downloadFileWithURL_toPath_completion(NSURL::URLWithString(c.url), c.toPath, done.completion());
+    client->downloadFileWithURL_toPath_completion(NSURL::URLWithString(c.url), c.toPath, done.completion(),
+                                                  c.maximumBytes);
     ASSERT_TRUE(waitFor([&] { return done.called(); }));
     ASSERT_TRUE(done.error);
     EXPECT_EQ(done.error->domain() + " " + std::to_string(done.error->code()), c.errorKey);
@@ -477,6 +482,34 @@ TEST_F(FCHTTPClientDownloadTest, FailedDownloadsLeaveNoFileBehind) {
   settle();
   EXPECT_EQ(cancelled.calls, 1);
   EXPECT_EQ(readFile(destination()), "kept");
+}
+
+TEST_F(FCHTTPClientDownloadTest, LeftoversOfAnEarlierRunAreSwept) {
+  const std::string caches = XBPathUtil::cacheDirectory();
+  const std::string key = FCHTTPClient::cacheKeyWithFileName("http://x/a.png");
+  FileUtil::createDirectories(FileUtil::join(caches, "ImageCache"));
+  struct Case {
+    std::string path;
+    bool removed;
+  };
+  const Case cases[] = {
+      {FileUtil::join(caches, key + ".Ab12Cd"), true},                   // a download cut off
+      {FileUtil::join(caches, "ImageCache/." + key + ".Q1w2E3"), true},  // an atomic write cut off
+      {FileUtil::join(XBPathUtil::documentsDirectory(), ".xcz.Zx9Yw8"), true},
+      {FileUtil::join(caches, key), false},  // a finished file
+      {FileUtil::join(caches, key + ".png"), false},
+      {FileUtil::join(caches, "notes.Ab12Cd"), false},
+      {FileUtil::join(caches, "ImageCache/" + key), false},
+      {FileUtil::join(XBPathUtil::documentsDirectory(), "xcz"), false},
+  };
+  for (const auto& c : cases) writeFile(c.path, "bytes");
+  FCHTTPClient::removeLeftoverDownloads();
+  FileUtil::removeLeftoverTemporaryFiles(FileUtil::join(caches, "ImageCache"));
+  FileUtil::removeLeftoverTemporaryFiles(XBPathUtil::documentsDirectory());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileUtil::exists(c.path), !c.removed);
+  }
 }
 
 TEST_F(FCHTTPClientDownloadTest, DownloadWithoutAURLFailsAtOnce) {

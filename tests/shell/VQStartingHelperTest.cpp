@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,7 +9,10 @@
 #include "foundation/NSKeyedArchiver.h"
 #include "foundation/Sandbox.h"
 #include "foundation/NSBundle.h"
+#include "net/HTTPOperationQueue.h"
+#include "portal/FCHTTPClient.h"
 #include "portal/NSString+XB.h"
+#include "portal/XBPathUtil.h"
 #include "shell/VQStartImgObj.h"
 #include "shell/VQStartView.h"
 #include "shell/VQStartingHelper.h"
@@ -228,3 +232,31 @@ TEST_F(VQStartingHelperTest, RecordReadsAndArchivesItsTwoKeys) {
 }
 
 }  // namespace
+
+TEST_F(VQStartingHelperTest, AHugeListKeepsAFewPicturesAndLeavesNoTemporaryFile) {
+  // Ten thousand records, every picture a different URL of one route whose
+  // bytes are no picture.
+  portal.replyBinary("/img/huge.png", "<html>not a picture</html>", "text/html");
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < 10000; ++i) {
+    list.push_back({{"id", std::to_string(i)}, {"picurl", portal.url("/img/huge.png?n=" + std::to_string(i))}});
+  }
+  portal.replyJSON(apiPath("startimg.php"), nlohmann::json({{"status", 1}, {"list", list}}).dump());
+
+  VQStartingHelper::downLoadStartImage();
+  ASSERT_TRUE(waitFor([&] { return VQStartingHelper::archivedImages().size() == 16u; }));
+  ASSERT_TRUE(waitFor([&] {
+    return portal.requestCount("/img/huge.png") == 16u && FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0;
+  }));
+  settle(0.3);
+  EXPECT_EQ(portal.requestCount("/img/huge.png"), 16u);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(XBPathUtil::cacheDirectory())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 0u) << "no temporary download file is left";
+
+  // The next start shows those few.
+  VQStartingHelper::showStartImage(false);
+  auto view = startView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->bodys().size(), 16u);
+}

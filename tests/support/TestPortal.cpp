@@ -104,6 +104,7 @@ std::string TestPortal::normalized(std::string_view path) {
 
 void TestPortal::reply(std::string_view path, Reply reply) {
   std::lock_guard lock(mutex_);
+  streamed_.erase(normalized(path));
   replies_[normalized(path)] = std::move(reply);
 }
 
@@ -124,9 +125,40 @@ void TestPortal::redirect(std::string_view path, std::string location, int statu
   reply(path, Reply{status, "text/html", "moved", {{"Location", std::move(location)}}});
 }
 
+void TestPortal::replyEndless(std::string_view path, bool chunked, std::string contentType, std::size_t chunkBytes,
+                              std::size_t maximumBytes, std::optional<std::size_t> announcedLength) {
+  Streamed streamed;
+  streamed.kind = chunked ? Streamed::Kind::EndlessChunked : Streamed::Kind::Endless;
+  streamed.contentType = std::move(contentType);
+  streamed.pieceBytes = std::max<std::size_t>(1, chunkBytes);
+  streamed.maximumBytes = maximumBytes;
+  streamed.announcedLength = announcedLength;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
+}
+
+void TestPortal::replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType) {
+  replyJSON(path, std::string(depth, '[') + std::string(depth, ']'), std::move(contentType));
+}
+
+void TestPortal::replyDripping(std::string_view path, std::string body, std::size_t pieceBytes, double intervalSeconds,
+                               std::string contentType) {
+  Streamed streamed;
+  streamed.kind = Streamed::Kind::Dripping;
+  streamed.contentType = std::move(contentType);
+  streamed.body = std::move(body);
+  streamed.pieceBytes = std::max<std::size_t>(1, pieceBytes);
+  streamed.intervalSeconds = intervalSeconds;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
+}
+
 void TestPortal::removeReply(std::string_view path) {
   std::lock_guard lock(mutex_);
   replies_.erase(normalized(path));
+  streamed_.erase(normalized(path));
 }
 
 void TestPortal::hold(std::string_view path) {
@@ -215,6 +247,50 @@ std::string TestPortal::closedPortURL() {
   return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
+void TestPortal::serveStreaming(const Streamed& reply, httplib::Response& response) {
+  response.status = 200;
+  // The provider runs after the handler, on the connection's thread; it
+  // stops when the client hangs up (the sink refuses) or the portal stops.
+  auto stopping = [this] {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  };
+  if (reply.kind == Streamed::Kind::Dripping) {
+    auto body = std::make_shared<std::string>(reply.body);
+    const std::size_t piece = reply.pieceBytes;
+    const auto interval = std::chrono::duration<double>(reply.intervalSeconds);
+    response.set_content_provider(
+        body->size(), reply.contentType,
+        [body, piece, interval, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (stopping()) return false;
+          if (offset > 0) std::this_thread::sleep_for(interval);
+          return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+        });
+    return;
+  }
+  auto filler = std::make_shared<std::string>(reply.pieceBytes, 'x');
+  const std::size_t maximum = reply.maximumBytes;
+  auto endless = [filler, maximum, stopping](std::size_t offset, httplib::DataSink& sink) {
+    if (stopping() || offset >= maximum) {
+      sink.done();
+      return true;
+    }
+    return sink.write(filler->data(), filler->size());
+  };
+  if (reply.kind == Streamed::Kind::EndlessChunked) {
+    response.set_chunked_content_provider(reply.contentType, endless);
+  } else if (reply.announcedLength) {
+    // A provider with a length has no done(): past the bound it hangs up.
+    response.set_content_provider(*reply.announcedLength, reply.contentType,
+                                  [filler, maximum, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    if (stopping() || offset >= maximum) return false;
+                                    return sink.write(filler->data(), filler->size());
+                                  });
+  } else {
+    response.set_content_provider(reply.contentType, endless);
+  }
+}
+
 void TestPortal::handle(const httplib::Request& request, httplib::Response& response) {
   Request record;
   record.method = request.method;
@@ -248,6 +324,10 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
   if (stopping_) {
     response.status = 503;
     response.set_content("stopping", "text/plain");
+    return;
+  }
+  if (auto streamed = streamed_.find(path); streamed != streamed_.end()) {
+    serveStreaming(streamed->second, response);
     return;
   }
   auto it = replies_.find(path);

@@ -93,6 +93,20 @@ class TestPortal {
   void replyBinary(std::string_view path, std::string bytes, std::string contentType = "application/octet-stream");
   // A redirect to location: an absolute URL, or a path ("/new") of this portal.
   void redirect(std::string_view path, std::string location, int status = 302);
+  // --- Hostile replies ---
+  // A body of repeated filler that does not end: sent in pieces of
+  // chunkBytes, with chunked transfer coding or (chunked false) without a
+  // length, until the client hangs up, the portal stops, or maximumBytes have
+  // gone (a safety bound; the client is meant to stop far earlier). With
+  // announcedLength, that Content-Length is sent instead (and not kept to).
+  void replyEndless(std::string_view path, bool chunked, std::string contentType = "text/html",
+                    std::size_t chunkBytes = 64 * 1024, std::size_t maximumBytes = 512 * 1024 * 1024,
+                    std::optional<std::size_t> announcedLength = std::nullopt);
+  // Arrays nested depth levels deep ("[[[...]]]"), as a portal reply.
+  void replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType = "text/html");
+  // body, a piece of pieceBytes every intervalSeconds (real time).
+  void replyDripping(std::string_view path, std::string body, std::size_t pieceBytes, double intervalSeconds,
+                     std::string contentType = "text/html");
   // Forgets the canned reply of a path (it answers 404 again).
   void removeReply(std::string_view path);
 
@@ -123,6 +137,17 @@ class TestPortal {
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);
+  // A reply sent in pieces (see replyEndless and replyDripping).
+  struct Streamed {
+    enum class Kind { Endless, EndlessChunked, Dripping } kind = Kind::Endless;
+    std::string contentType;
+    std::string body;
+    std::size_t pieceBytes = 1;
+    std::size_t maximumBytes = 0;
+    std::optional<std::size_t> announcedLength;
+    double intervalSeconds = 0;
+  };
+  void serveStreaming(const Streamed& reply, httplib::Response& response);
   static std::string normalized(std::string_view path);
 
   std::unique_ptr<httplib::Server> server_;
@@ -132,6 +157,7 @@ class TestPortal {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::map<std::string, Reply> replies_;
+  std::map<std::string, Streamed> streamed_;
   std::set<std::string> heldPaths_;
   std::map<std::string, std::size_t> waiting_;
   std::map<std::string, std::size_t> generation_;
