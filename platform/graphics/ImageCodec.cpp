@@ -347,14 +347,26 @@ struct PngCompressorFree {
   void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
-// The rows, each a filter-type byte then its bytes with the "up" filter
-// (each byte less the one above it): as small as "sub" on screens and cheap
-// to compute.
-std::vector<uint8_t> pngFilteredRows(const uint32_t* pixels, int width, int height, bool opaque) {
+// What one thread's PNG writing reuses from picture to picture: fresh
+// buffers of a screen's size each time cost more in page faults and clearing
+// than the compression itself.
+struct PngScratch {
+  std::unique_ptr<libdeflate_compressor, PngCompressorFree> compressor;
+  std::vector<uint8_t> rows, compressed, previous, current;
+};
+
+// The rows into `out`, each a filter-type byte then its bytes with the "up"
+// filter (each byte less the one above it): as small as "sub" on screens and
+// cheap to compute.
+void pngFilteredRows(const uint32_t* pixels, int width, int height, bool opaque, PngScratch& scratch) {
   const size_t channels = opaque ? 3 : 4;
   const size_t rowBytes = size_t(width) * channels;
-  std::vector<uint8_t> out((rowBytes + 1) * size_t(height));
-  std::vector<uint8_t> previous(rowBytes, 0), current(rowBytes);
+  std::vector<uint8_t>& out = scratch.rows;
+  out.resize((rowBytes + 1) * size_t(height));
+  std::vector<uint8_t>& previous = scratch.previous;
+  std::vector<uint8_t>& current = scratch.current;
+  previous.assign(rowBytes, 0);
+  current.resize(rowBytes);
   for (int y = 0; y < height; ++y) {
     const uint32_t* in = pixels + size_t(y) * size_t(width);
     uint8_t* p = current.data();
@@ -371,7 +383,6 @@ std::vector<uint8_t> pngFilteredRows(const uint32_t* pixels, int width, int heig
     for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = uint8_t(current[i] - previous[i]);
     previous.swap(current);
   }
-  return out;
 }
 
 }  // namespace
@@ -381,14 +392,17 @@ std::string encodePNG(const uint32_t* pixels, int width, int height) {
   const size_t count = size_t(width) * size_t(height);
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = (pixels[i] >> 24) == 0xff;
-  const std::vector<uint8_t> rows = pngFilteredRows(pixels, width, height, opaque);
+  thread_local PngScratch scratch;
+  pngFilteredRows(pixels, width, height, opaque, scratch);
+  const std::vector<uint8_t>& rows = scratch.rows;
 
   // Screens are written often (tests, a person's screenshots): speed over size.
-  std::unique_ptr<libdeflate_compressor, PngCompressorFree> compressor(libdeflate_alloc_compressor(2));
-  if (!compressor) return {};
-  std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
-  const size_t compressedSize =
-      libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), compressed.data(), compressed.size());
+  if (!scratch.compressor) scratch.compressor.reset(libdeflate_alloc_compressor(2));
+  if (!scratch.compressor) return {};
+  std::vector<uint8_t>& compressed = scratch.compressed;
+  compressed.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), rows.size()));
+  const size_t compressedSize = libdeflate_zlib_compress(scratch.compressor.get(), rows.data(), rows.size(),
+                                                         compressed.data(), compressed.size());
   if (compressedSize == 0) return {};
 
   std::string out;
