@@ -1,19 +1,22 @@
-// List benchmark: applying a 1,000-item "xwlist.php" page as a news list
-// screen does when its reply arrives: the JSON text parsed, the items made
-// into VQNewsObj records by the generate-list callback, the loader's list
-// replaced, the status controller run (animations, infinite scrolling,
-// subtitle, labels) and the table reloaded and laid out (visible rows
-// rebuilt). Goal: under 5 ms a page.
+// List benchmark: the main thread's work when a 1,000-item "xwlist.php"
+// page arrives at a news list screen: the items made into VQNewsObj records
+// by the generate-list callback, the loader's list replaced (the previous
+// reply and records freed), the status controller run (animations, infinite
+// scrolling, subtitle, labels) and the table reloaded and laid out (visible
+// rows rebuilt). The reply is parsed on the HTTP worker thread, so the parse
+// is not timed here. Goal: under 2.5 ms a page.
 //
-// Also the parts alone: parsing, records, and the status and table reload.
+// Also the parts alone: parsing (worker thread), records, and the status and
+// table reload.
 //
-// Measured (Release, 8 cores shared with other builds, load 4 to 6; median of
-// 5 repetitions; the page is 393 KB):
-//   BM_ApplyXwlistPage1000   4.8 to 5.2 ms   (goal: under 5 ms; met only on a quiet machine)
-//   BM_ParseXwlistPage1000   3.0 ms          (nlohmann-json; most of the budget)
-//   BM_Records1000           1.3 ms          (VQNewsObj records, two picture URLs each)
+// Measured (Release, 8 cores shared with other builds, load average about 30;
+// medians of 5 repetitions, two interleaved runs against the build before the
+// parse moved to the worker; the page is 393 KB), CPU time:
+//   BM_ApplyXwlistPage1000   5.6 to 6.2 ms   (before, parse included: 7.5 to 9.7 ms; goal not met)
+//   BM_ParseXwlistPage1000   3.6 to 4.9 ms   (nlohmann-json, now on the HTTP worker thread)
+//   BM_Records1000           1.6 to 2.2 ms   (VQNewsObj records, two picture URLs each)
 //   BM_StatusAndReload1000   0.11 ms         (status controller, reload, layout)
-// The rest of a page (about 0.6 ms) is freeing the previous reply and records.
+// The rest of a page is freeing the previous reply and records.
 // The loader keeps the reply the HTTP layer parsed instead of copying it
 // (a copy of this page costs 1.1 ms).
 
@@ -115,8 +118,11 @@ void BM_ApplyXwlistPage1000(benchmark::State& state) {
   auto screen = std::make_shared<Screen>();
   screen->table->setDataSource(screen);
   for (auto _ : state) {
-    // The reply parsed once and kept by the loader, as from the HTTP layer.
+    // The HTTP worker thread parses the reply; the main thread gets the parsed
+    // value. The parse is not timed: it is not the main thread's work.
+    state.PauseTiming();
     auto reply = std::make_shared<const nlohmann::json>(nlohmann::json::parse(body));
+    state.ResumeTiming();
     screen->fetcher->applyResponse_loadMore_error(std::move(reply), false, nullptr);
     screen->window->layoutIfNeeded();
     benchmark::DoNotOptimize(screen->table->visibleCells().size());

@@ -1,7 +1,7 @@
 // UI benchmarks:
 //  - a 320 × 568 screen (a title bar and a 50-row table of pictures, titles,
 //    details and disclosure marks) laid out, drawn at the screen's scale and
-//    encoded as PNG; also the drawing alone;
+//    encoded as PNG; also the drawing alone and the encoding alone;
 //  - a 1,000-row table reloaded and laid out again (visible cells rebuilt
 //    from the reuse pool).
 
@@ -93,6 +93,15 @@ void BM_ScreenWith50RowTableDrawOnly(benchmark::State& state) {
   }
 }
 
+void BM_ScreenWith50RowTableEncodeOnly(benchmark::State& state) {
+  Screen s = makeScreen(50);
+  auto image = ViewRenderer::renderView(s.window, {2.0, nullptr});
+  for (auto _ : state) {
+    const std::string png = UIImagePNGRepresentation(image);
+    benchmark::DoNotOptimize(png.data());
+  }
+}
+
 void BM_TableReload1000Rows(benchmark::State& state) {
   Screen s = makeScreen(1000);
   for (auto _ : state) {
@@ -105,6 +114,7 @@ void BM_TableReload1000Rows(benchmark::State& state) {
 
 BENCHMARK(BM_ScreenWith50RowTableToPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenWith50RowTableDrawOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenWith50RowTableEncodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableReload1000Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,36 +1,67 @@
 #!/bin/sh
-# Start-up of the orbenta program against the bundled demo portal: the time
-# from process start to the home tab shown, less the launch screen's 0.5 s
-# pause, and the peak memory. Goal: under 150 ms beyond the pause, under 40 MB.
+# Start-up of the orbenta program against the bundled demo portal, each run a
+# first start in a fresh sandbox:
+#   from exec  wall time from just before the program is executed to the home
+#              tab shown, less the launch screen's 0.5 s pause (includes the
+#              loading and relocating of shared libraries before main);
+#   from main  the same from main(), as the program measures it;
+#   memory     peak resident memory at the home tab, and up to the exit.
+# Goals: under 100 ms from exec beyond the pause on a quiet machine, under 30 MB.
 #
-# Usage: bench/startup.sh [ORBENTA_BINARY] [RUNS]
-# Build a release binary first, e.g.
-#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DORBENTA_TESTS=OFF -DORBENTA_BENCH=OFF
-#   cmake --build build-rel --target orbenta -j8
+# With several programs (say a build before and after a change) the runs are
+# interleaved, one of each in turn, so that the load of a busy machine falls
+# alike on all of them; medians are printed per program.
+#
+# Usage: bench/startup.sh [-n RUNS] [ORBENTA_BINARY ...]   (default: build/bench/orbenta, 10 runs)
+# Build a release binary first:
+#   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBENTA_TESTS=OFF -DORBENTA_BENCH=ON
+#   cmake --build build/bench --target orbenta -j6
 set -eu
-bin=${1:-build-rel/orbenta}
-runs=${2:-10}
-[ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
+runs=10
+if [ "${1:-}" = "-n" ]; then
+  runs=$2
+  shift 2
+fi
+[ "$#" -gt 0 ] || set -- build/bench/orbenta
+for bin in "$@"; do
+  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed for the peak memory to exit" >&2; exit 1; }
+unset ORBENTA_SERVER_ROOT
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 i=0
 while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
-  # A fresh sandbox each run, so every run is a first start.
-  start=$(date +%s%3N)
-  line=$(env -u ORBENTA_SERVER_ROOT "$bin" --sandbox "$work/s$i" --measure-startup)
-  shown=$(echo "$line" | sed -n 's/.*home_shown_epoch_ms=\([0-9]*\).*/\1/p')
-  rss=$(echo "$line" | sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p')
-  inproc=$(echo "$line" | sed -n 's/.*beyond_pause_ms=\([0-9.]*\).*/\1/p')
-  echo "$((shown - start - 500)) $inproc $rss" >> "$work/results"
+  b=0
+  for bin in "$@"; do
+    b=$((b + 1))
+    start=$(date +%s%6N)
+    line=$(/usr/bin/time -f "exit_rss_kb=%M" -o "$work/time" "$bin" --sandbox "$work/s$i-$b" --measure-startup | grep home_shown_ms)
+    # Older programs print the moment in milliseconds, newer ones in microseconds.
+    shown=$(echo "$line" | sed -n 's/.*home_shown_epoch_us=\([0-9]*\).*/\1/p')
+    [ -n "$shown" ] || shown=$(($(echo "$line" | sed -n 's/.*home_shown_epoch_ms=\([0-9]*\).*/\1/p') * 1000))
+    inproc=$(echo "$line" | sed -n 's/.*beyond_pause_ms=\([0-9.]*\).*/\1/p')
+    rss=$(echo "$line" | sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p')
+    exitrss=$(sed -n 's/.*exit_rss_kb=\([0-9]*\).*/\1/p' "$work/time")
+    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss" >> "$work/results$b"
+  done
 done
 
-sort -n "$work/results" | awk -v runs="$runs" '
-  { beyond[NR] = $1; inproc[NR] = $2; if ($3 > rss) rss = $3 }
-  END {
-    median = beyond[int((NR + 1) / 2)]
-    printf "runs: %d\n", runs
-    printf "process start to home tab, beyond the 0.5 s pause: median %d ms, best %d ms, worst %d ms (goal < 150 ms)\n", median, beyond[1], beyond[NR]
-    printf "peak memory: %.1f MB (goal < 40 MB)\n", rss / 1024
-  }'
+b=0
+for bin in "$@"; do
+  b=$((b + 1))
+  echo "$bin ($runs runs):"
+  for column in 1 2 3 4; do
+    sort -n -k "$column,$column" "$work/results$b" | awk -v c="$column" '
+      { v[NR] = $c }
+      END {
+        m = v[int((NR + 1) / 2)]
+        if (c == 1) printf "  from exec to home tab, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 100 ms)\n", m, v[1], v[NR]
+        if (c == 2) printf "  from main to home tab, beyond the 0.5 s pause: median %.1f ms, best %.1f, worst %.1f\n", m, v[1], v[NR]
+        if (c == 3) printf "  peak memory at the home tab: median %.1f MB, worst %.1f MB (goal < 30 MB)\n", m / 1024, v[NR] / 1024
+        if (c == 4) printf "  peak memory to exit: median %.1f MB, worst %.1f MB\n", m / 1024, v[NR] / 1024
+      }'
+  done
+done

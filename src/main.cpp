@@ -49,27 +49,38 @@ bool homeShown() {
   return page && page->isViewLoaded() && page->view()->window();
 }
 
-void waitForHome(std::chrono::steady_clock::time_point start) {
+long long epochMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+long peakMemoryKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Prints the time from main() to the home tab (and the wall-clock moments of
+// both, so that a script can add the time from exec to main()), then stops.
+void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpochUs) {
   if (homeShown()) {
     const double ms = millisecondsSince(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long long epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
-    std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld home_shown_epoch_ms=%lld\n",
-                ms, AppDelegate::kLaunchPause * 1000, ms - AppDelegate::kLaunchPause * 1000, usage.ru_maxrss, epochMs);
+    std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
+                "home_shown_epoch_us=%lld\n",
+                ms, AppDelegate::kLaunchPause * 1000, ms - AppDelegate::kLaunchPause * 1000, peakMemoryKilobytes(),
+                mainEpochUs, epochMicroseconds());
     std::fflush(stdout);
     RunLoop::main().stop();
     return;
   }
-  RunLoop::main().dispatchAfter(0.002, [start] { waitForHome(start); });
+  RunLoop::main().dispatchAfter(0.002, [start, mainEpochUs] { waitForHome(start, mainEpochUs); });
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const auto start = std::chrono::steady_clock::now();
+  const long long mainEpochUs = epochMicroseconds();
   std::string sandbox;
   std::string server;
   bool measure = false;
@@ -106,7 +117,7 @@ int main(int argc, char* argv[]) {
 
   std::unique_ptr<TerminalConsole> console;
   if (measure) {
-    RunLoop::main().post([start] { waitForHome(start); });
+    RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs); });
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
     console = std::make_unique<TerminalConsole>(std::cin, std::cout);
@@ -119,7 +130,10 @@ int main(int argc, char* argv[]) {
   // The console's reader thread may still wait on the terminal: the console is
   // left alive until the process ends rather than destroyed under it.
   (void)console.release();
-  if (demo) demo->stop();
+  // The demo portal keeps nothing on disk: its threads end with the process
+  // instead of waiting for the connections the program kept open.
+  (void)demo.release();
+  if (measure) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);
   // The reader thread may still wait on the terminal: leave without unwinding it.
   std::_Exit(status);

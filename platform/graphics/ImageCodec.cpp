@@ -1,6 +1,7 @@
 #include "graphics/ImageCodec.h"
 
 #include <gif_lib.h>
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -368,59 +369,101 @@ Decoded decode(const std::string& data) {
 
 namespace {
 
-struct PngWriter {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngWriter() { png_destroy_write_struct(&png, &info); }
-};
+// PNG output is written here rather than through libpng: the rows are
+// filtered into one buffer and compressed in one call by libdeflate, which
+// is several times faster than zlib at a similar size. Pictures whose pixels
+// are all opaque (screens) are written as RGB, the others as RGBA.
 
-void pngAppend(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+void pngPutUint32(std::string& out, uint32_t value) {
+  const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  out.append(bytes, 4);
 }
 
-void pngFlush(png_structp) {}
+void pngPutChunk(std::string& out, const char type[4], const uint8_t* data, size_t size) {
+  pngPutUint32(out, uint32_t(size));
+  const size_t typeAt = out.size();
+  out.append(type, 4);
+  out.append(reinterpret_cast<const char*>(data), size);
+  const uint32_t crc = libdeflate_crc32(0, out.data() + typeAt, size + 4);
+  pngPutUint32(out, crc);
+}
 
-void pngQuiet(png_structp, png_const_charp) {}
+struct PngCompressorFree {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
 
-void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// What one thread's PNG writing reuses from picture to picture: fresh
+// buffers of a screen's size each time cost more in page faults and clearing
+// than the compression itself.
+struct PngScratch {
+  std::unique_ptr<libdeflate_compressor, PngCompressorFree> compressor;
+  std::vector<uint8_t> rows, compressed, previous, current;
+};
 
-// Rows are un-premultiplied one at a time into `row`; nothing the size of
-// the picture is allocated besides the output.
-bool encodePNGInto(const uint32_t* pixels, int width, int height, std::string& out, std::vector<uint8_t>& row,
-                   PngWriter& writer) {
-  writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
-  if (!writer.png) return false;
-  writer.info = png_create_info_struct(writer.png);
-  if (!writer.info) return false;
-  if (setjmp(png_jmpbuf(writer.png))) return false;
-  png_set_write_fn(writer.png, &out, pngAppend, pngFlush);
-  // Screens are written often (tests, a person's screenshots): speed over size.
-  png_set_compression_level(writer.png, 3);
-  png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_IHDR(writer.png, writer.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(writer.png, writer.info);
-  row.resize(size_t(width) * 4);
+// The rows into `out`, each a filter-type byte then its bytes with the "up"
+// filter (each byte less the one above it): as small as "sub" on screens and
+// cheap to compute.
+void pngFilteredRows(const uint32_t* pixels, int width, int height, bool opaque, PngScratch& scratch) {
+  const size_t channels = opaque ? 3 : 4;
+  const size_t rowBytes = size_t(width) * channels;
+  std::vector<uint8_t>& out = scratch.rows;
+  out.resize((rowBytes + 1) * size_t(height));
+  std::vector<uint8_t>& previous = scratch.previous;
+  std::vector<uint8_t>& current = scratch.current;
+  previous.assign(rowBytes, 0);
+  current.resize(rowBytes);
   for (int y = 0; y < height; ++y) {
     const uint32_t* in = pixels + size_t(y) * size_t(width);
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = &row[4 * size_t(x)];
-      unpremultiply(in[x], p[0], p[1], p[2], p[3]);
+    uint8_t* p = current.data();
+    if (opaque) {
+      for (int x = 0; x < width; ++x, p += 3) {
+        const uint32_t pixel = in[x];
+        p[0] = uint8_t(pixel >> 16), p[1] = uint8_t(pixel >> 8), p[2] = uint8_t(pixel);
+      }
+    } else {
+      for (int x = 0; x < width; ++x, p += 4) unpremultiply(in[x], p[0], p[1], p[2], p[3]);
     }
-    png_write_row(writer.png, row.data());
+    uint8_t* row = &out[(rowBytes + 1) * size_t(y)];
+    row[0] = 2;  // up
+    for (size_t i = 0; i < rowBytes; ++i) row[1 + i] = uint8_t(current[i] - previous[i]);
+    previous.swap(current);
   }
-  png_write_end(writer.png, nullptr);
-  return true;
 }
 
 }  // namespace
 
 std::string encodePNG(const uint32_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return {};
+  const size_t count = size_t(width) * size_t(height);
+  bool opaque = true;
+  for (size_t i = 0; i < count && opaque; ++i) opaque = (pixels[i] >> 24) == 0xff;
+  thread_local PngScratch scratch;
+  pngFilteredRows(pixels, width, height, opaque, scratch);
+  const std::vector<uint8_t>& rows = scratch.rows;
+
+  // Screens are written often (tests, a person's screenshots): speed over size.
+  if (!scratch.compressor) scratch.compressor.reset(libdeflate_alloc_compressor(2));
+  if (!scratch.compressor) return {};
+  std::vector<uint8_t>& compressed = scratch.compressed;
+  compressed.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), rows.size()));
+  const size_t compressedSize = libdeflate_zlib_compress(scratch.compressor.get(), rows.data(), rows.size(),
+                                                         compressed.data(), compressed.size());
+  if (compressedSize == 0) return {};
+
   std::string out;
-  std::vector<uint8_t> row;
-  PngWriter writer;
-  if (!encodePNGInto(pixels, width, height, out, row, writer)) return {};
+  out.reserve(compressedSize + 64);
+  out.append("\x89PNG\r\n\x1a\n", 8);
+  uint8_t header[13];
+  const uint32_t w = uint32_t(width), h = uint32_t(height);
+  const uint8_t size[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                           uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
+  std::memcpy(header, size, 8);
+  header[8] = 8;                  // bits per channel
+  header[9] = opaque ? 2 : 6;     // RGB or RGBA
+  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
+  pngPutChunk(out, "IHDR", header, sizeof header);
+  pngPutChunk(out, "IDAT", compressed.data(), compressedSize);
+  pngPutChunk(out, "IEND", nullptr, 0);
   return out;
 }
 

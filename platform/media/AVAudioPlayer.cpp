@@ -1,10 +1,5 @@
 #include "media/AVAudioPlayer.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/log.h>
-}
-
 #include <optional>
 
 #include "foundation/NSError.h"
@@ -12,27 +7,26 @@ extern "C" {
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "media/AVError.h"
+#include "media/FFmpegLibrary.h"
 
 namespace {
 
+// FFmpeg; called only once FFmpegLibrary::load() has succeeded.
+const FFmpegLibrary& audioFFmpeg() { return *FFmpegLibrary::load(); }
+
 struct FormatContextCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  void operator()(AVFormatContext* context) const { audioFFmpeg().avformat_close_input(&context); }
 };
 using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 
 // The length in seconds of the first audio stream of the file, or nothing
 // when the file cannot be read as audio.
 std::optional<double> probeAudio(const std::string& path) {
-  // FFmpeg would print its own complaints about unreadable files to stderr;
-  // the player reports them as errors instead. (This quiets FFmpeg's log for
-  // the whole process.)
-  static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-  (void)quiet;
   AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) != 0) return std::nullopt;
+  if (audioFFmpeg().avformat_open_input(&raw, path.c_str(), nullptr, nullptr) != 0) return std::nullopt;
   FormatContext context(raw);
-  if (avformat_find_stream_info(context.get(), nullptr) < 0) return std::nullopt;
-  const int stream = av_find_best_stream(context.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (audioFFmpeg().avformat_find_stream_info(context.get(), nullptr) < 0) return std::nullopt;
+  const int stream = audioFFmpeg().av_find_best_stream(context.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (stream < 0) return std::nullopt;
   const AVStream* audio = context->streams[stream];
   double seconds = 0;
@@ -71,6 +65,10 @@ std::shared_ptr<AVAudioPlayer> AVAudioPlayer::playerWithContentsOfURL_error(cons
   const std::string path = url->path();
   if (!FileUtil::exists(path) || FileUtil::isDirectory(path)) {
     return fail(kAudioFileUnspecifiedError, "The audio file could not be opened.", outError);
+  }
+  std::string missing;
+  if (!FFmpegLibrary::load(&missing)) {
+    return fail(kAudioFileUnspecifiedError, "Sound cannot be played on this system: " + missing + ".", outError);
   }
   const std::optional<double> duration = probeAudio(path);
   if (!duration) return fail(kAudioFileUnsupportedFileTypeError, "The file holds no playable audio.", outError);

@@ -1,46 +1,54 @@
 #include "media/VideoStill.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+
+#include "foundation/NSLog.h"
+#include "media/FFmpegLibrary.h"
 
 namespace {
+
+// FFmpeg; called only once videoStillFFmpegLoaded() has answered true.
+const FFmpegLibrary& videoFFmpeg() { return *FFmpegLibrary::load(); }
+
+// Whether FFmpeg could be loaded; the first failure is logged with its reason.
+bool videoStillFFmpegLoaded() {
+  std::string missing;
+  if (FFmpegLibrary::load(&missing)) return true;
+  static std::once_flag logged;
+  std::call_once(logged, [&missing] { NSLog("Video stills are not available: " + missing + "."); });
+  return false;
+}
 
 // ---------------------------------------------------------------- owners of FFmpeg handles
 
 struct FormatCloser {
-  void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+  void operator()(AVFormatContext* ctx) const { videoFFmpeg().avformat_close_input(&ctx); }
 };
 struct CodecFreer {
-  void operator()(AVCodecContext* ctx) const { avcodec_free_context(&ctx); }
+  void operator()(AVCodecContext* ctx) const { videoFFmpeg().avcodec_free_context(&ctx); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { videoFFmpeg().av_packet_free(&packet); }
 };
 struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { videoFFmpeg().av_frame_free(&frame); }
 };
 struct ScaleFreer {
-  void operator()(SwsContext* ctx) const { sws_freeContext(ctx); }
+  void operator()(SwsContext* ctx) const { videoFFmpeg().sws_freeContext(ctx); }
 };
 class Dictionary {
  public:
   Dictionary() = default;
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
-  ~Dictionary() { av_dict_free(&dict_); }
-  void set(const char* key, const std::string& value) { av_dict_set(&dict_, key, value.c_str(), 0); }
+  ~Dictionary() { videoFFmpeg().av_dict_free(&dict_); }
+  void set(const char* key, const std::string& value) { videoFFmpeg().av_dict_set(&dict_, key, value.c_str(), 0); }
   AVDictionary** address() { return &dict_; }
 
  private:
@@ -80,7 +88,7 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 Format open(const std::string& source, Deadline& deadline, double timeoutSeconds) {
   const bool remote = startsWithNoCase(source, "http://") || startsWithNoCase(source, "https://");
   if (!remote && (source.empty() || source.find("://") != std::string::npos)) return nullptr;
-  AVFormatContext* raw = avformat_alloc_context();
+  AVFormatContext* raw = videoFFmpeg().avformat_alloc_context();
   if (!raw) return nullptr;
   raw->interrupt_callback.callback = interrupted;
   raw->interrupt_callback.opaque = &deadline;
@@ -90,14 +98,14 @@ Format open(const std::string& source, Deadline& deadline, double timeoutSeconds
   // A local path is named through the file protocol so that no part of the
   // path can be read as a protocol name ("concat:", "subfile:"...).
   const std::string url = remote ? source : "file:" + source;
-  if (avformat_open_input(&raw, url.c_str(), nullptr, options.address()) < 0) return nullptr;  // frees raw
+  if (videoFFmpeg().avformat_open_input(&raw, url.c_str(), nullptr, options.address()) < 0) return nullptr;  // frees raw
   Format format(raw);
-  if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
+  if (videoFFmpeg().avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
   return format;
 }
 
 int videoStreamIndex(AVFormatContext* format, const AVCodec** decoder) {
-  const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, decoder, 0);
+  const int index = videoFFmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, decoder, 0);
   if (index < 0 || !*decoder) return -1;
   if (format->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) return -1;
   return index;
@@ -107,11 +115,11 @@ int videoStreamIndex(AVFormatContext* format, const AVCodec** decoder) {
 int rotationOf(const AVStream* stream) {
   double theta = 0;
   std::size_t size = 0;
-  const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  const uint8_t* matrix = videoFFmpeg().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
   if (matrix && size >= 9 * sizeof(int32_t)) {
-    const double counterclockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    const double counterclockwise = videoFFmpeg().av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
     if (!std::isnan(counterclockwise)) theta = -counterclockwise;
-  } else if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
+  } else if (const AVDictionaryEntry* tag = videoFFmpeg().av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
     theta = std::atof(tag->value);
   }
   long quarter = std::lround(theta / 90.0) % 4;
@@ -141,7 +149,7 @@ VideoFrame rotate(VideoFrame in, int degrees) {
 std::optional<VideoFrame> toRGBA(const AVFrame* frame) {
   const int w = frame->width, h = frame->height;
   if (w <= 0 || h <= 0 || w > kMaximumSide || h > kMaximumSide) return std::nullopt;
-  Scaler scaler(sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+  Scaler scaler(videoFFmpeg().sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
                                nullptr, nullptr, nullptr));
   if (!scaler) return std::nullopt;
   VideoFrame out;
@@ -150,15 +158,15 @@ std::optional<VideoFrame> toRGBA(const AVFrame* frame) {
   out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
-  if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, planes, strides) != h) return std::nullopt;
+  if (videoFFmpeg().sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, planes, strides) != h) return std::nullopt;
   return out;
 }
 
 std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVCodec* decoder, double seconds) {
   AVStream* stream = format->streams[index];
-  Codec codec(avcodec_alloc_context3(decoder));
-  if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return std::nullopt;
-  if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return std::nullopt;
+  Codec codec(videoFFmpeg().avcodec_alloc_context3(decoder));
+  if (!codec || videoFFmpeg().avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return std::nullopt;
+  if (videoFFmpeg().avcodec_open2(codec.get(), decoder, nullptr) < 0) return std::nullopt;
 
   const AVRational base = stream->time_base;
   if (base.num <= 0 || base.den <= 0) return std::nullopt;
@@ -173,12 +181,12 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
   const double target = start + seconds;
   if (seconds > 0) {
     const auto timestamp = static_cast<int64_t>(std::floor(target / av_q2d(base)));
-    av_seek_frame(format, index, timestamp, AVSEEK_FLAG_BACKWARD);  // on failure: decode from the start
+    videoFFmpeg().av_seek_frame(format, index, timestamp, AVSEEK_FLAG_BACKWARD);  // on failure: decode from the start
   }
 
-  Packet packet(av_packet_alloc());
-  Frame frame(av_frame_alloc());
-  Frame shown(av_frame_alloc());  // the latest frame whose time is not after the target
+  Packet packet(videoFFmpeg().av_packet_alloc());
+  Frame frame(videoFFmpeg().av_frame_alloc());
+  Frame shown(videoFFmpeg().av_frame_alloc());  // the latest frame whose time is not after the target
   if (!packet || !frame || !shown) return std::nullopt;
   bool haveShown = false;
   // A thousandth of a second of slack against rounding of the timestamps.
@@ -187,30 +195,30 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
   // that the shown one is final, 0 when the decoder wants more, -1 on error.
   auto drain = [&]() -> int {
     while (true) {
-      const int r = avcodec_receive_frame(codec.get(), frame.get());
+      const int r = videoFFmpeg().avcodec_receive_frame(codec.get(), frame.get());
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
       if (r < 0) return -1;
       const int64_t pts = frame->best_effort_timestamp;
       const bool after = pts != AV_NOPTS_VALUE && pts * av_q2d(base) > limit;
       if (after && haveShown) return 1;
       // The first frame also stands for a target before it.
-      av_frame_unref(shown.get());
-      av_frame_move_ref(shown.get(), frame.get());
+      videoFFmpeg().av_frame_unref(shown.get());
+      videoFFmpeg().av_frame_move_ref(shown.get(), frame.get());
       haveShown = true;
       if (after) return 1;
     }
   };
   bool ended = false;
   while (!ended) {
-    const int r = av_read_frame(format, packet.get());
+    const int r = videoFFmpeg().av_read_frame(format, packet.get());
     if (r == AVERROR_EOF) {
       ended = true;
-      avcodec_send_packet(codec.get(), nullptr);
+      videoFFmpeg().avcodec_send_packet(codec.get(), nullptr);
     } else if (r < 0) {
       return std::nullopt;  // read error or time-out
     } else {
-      if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());  // damaged packets are skipped
-      av_packet_unref(packet.get());
+      if (packet->stream_index == index) videoFFmpeg().avcodec_send_packet(codec.get(), packet.get());  // damaged packets are skipped
+      videoFFmpeg().av_packet_unref(packet.get());
     }
     const int found = drain();
     if (found == 1) return toRGBA(shown.get());
@@ -225,6 +233,7 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
 
 std::optional<VideoFrame> VideoStill::frameAtTime(const std::string& source, double seconds, double timeoutSeconds) {
   if (!std::isfinite(seconds) || !(timeoutSeconds > 0)) return std::nullopt;
+  if (!videoStillFFmpegLoaded()) return std::nullopt;
   Deadline deadline{std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(timeoutSeconds))};
@@ -239,6 +248,7 @@ std::optional<VideoFrame> VideoStill::frameAtTime(const std::string& source, dou
 }
 
 std::optional<int> VideoStill::rotationOfVideo(const std::string& source, double timeoutSeconds) {
+  if (!videoStillFFmpegLoaded()) return std::nullopt;
   Deadline deadline{std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(timeoutSeconds))};

@@ -13,7 +13,8 @@ struct VideoFrame {
   std::vector<std::uint8_t> rgba;
 };
 
-// Still frames of videos, decoded with FFmpeg's libraries.
+// Still frames of videos, decoded with FFmpeg's libraries (loaded on first use; without
+// them every call answers nothing and the first one logs why).
 class VideoStill {
  public:
   // The frame shown at `seconds` (the last frame whose time is not after it;

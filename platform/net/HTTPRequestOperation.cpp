@@ -43,6 +43,26 @@ std::shared_ptr<NSError> cancellationError(const std::string& URLString) {
 
 }  // namespace
 
+struct HTTPRequestOperation::SerializedReply {
+  std::shared_ptr<NSError> error;  // the transfer's or the serializer's
+  std::optional<HTTPURLResponse> response;
+  std::string body;
+  std::shared_ptr<const nlohmann::json> responseObject;
+};
+
+HTTPRequestOperation::SerializedReply HTTPRequestOperation::serializeReply(HTTPTransferResult&& transfer,
+                                                                           const HTTPResponseSerializer& serializer) {
+  SerializedReply reply;
+  if (transfer.error) {
+    reply.error = std::move(transfer.error);
+    return reply;
+  }
+  reply.response = std::move(transfer.response);
+  reply.body = std::move(transfer.body);
+  reply.responseObject = serializer.responseObjectForResponse_data_error(*reply.response, reply.body, &reply.error);
+  return reply;
+}
+
 HTTPRequestOperation::HTTPRequestOperation(HTTPRequest request) : request_(std::move(request)) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
@@ -87,19 +107,21 @@ void HTTPRequestOperation::start() {
       });
     };
   }
-  auto onDone = [weak](HTTPTransferResult result) {
-    RunLoop::main().post([weak, result = std::move(result)]() mutable {
-      if (auto operation = weak.lock()) operation->completeWithTransfer(std::move(result));
+  // The reply is parsed here, on the worker thread; the main run loop gets the
+  // parsed value (a cancelled operation drops it there).
+  auto onDone = [weak, serializer = responseSerializer()](HTTPTransferResult result) {
+    RunLoop::main().post([weak, reply = serializeReply(std::move(result), *serializer)]() mutable {
+      if (auto operation = weak.lock()) operation->completeWithReply(std::move(reply));
     });
   };
   std::shared_ptr<NSError> setupError;
   transfer_ = HTTPEngine::shared().start(request_, outputFilePath_, std::move(onProgress), std::move(onDone), &setupError);
   if (!transfer_) {
     // Nothing was sent: complete with the set-up error on the next turn.
-    HTTPTransferResult failed;
+    SerializedReply failed;
     failed.error = setupError ? setupError : cancellationError(request_.URLString);
     RunLoop::main().post([weak, failed = std::move(failed)]() mutable {
-      if (auto operation = weak.lock()) operation->completeWithTransfer(std::move(failed));
+      if (auto operation = weak.lock()) operation->completeWithReply(std::move(failed));
     });
   }
 }
@@ -120,21 +142,18 @@ void HTTPRequestOperation::cancel() {
   RunLoop::main().post([self] { self->deliver(); });
 }
 
-void HTTPRequestOperation::completeWithTransfer(HTTPTransferResult&& result) {
+void HTTPRequestOperation::completeWithReply(SerializedReply&& reply) {
   auto kept = releaseInFlight(this);
   if (!claimCompletion()) return;
   {
     std::lock_guard lock(transferMutex_);
     transfer_.reset();
   }
-  if (result.error) {
-    error_ = std::move(result.error);
-  } else {
-    response_ = std::move(result.response);
-    responseData_ = std::move(result.body);
-    std::shared_ptr<NSError> error;
-    responseObject_ = responseSerializer()->responseObjectForResponse_data_error(*response_, responseData_, &error);
-    error_ = std::move(error);
+  error_ = std::move(reply.error);
+  if (reply.response) {
+    response_ = std::move(reply.response);
+    responseData_ = std::move(reply.body);
+    responseObject_ = std::move(reply.responseObject);
   }
   deliver();
 }

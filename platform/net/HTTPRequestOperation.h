@@ -21,7 +21,8 @@ struct HTTPTransferResult;
 // One HTTP request and its outcome. Started once (by an operation queue or
 // start()), it completes exactly once, always on the main run loop and never
 // inline: success with the reply object its response serializer made, or
-// failure with an error. cancel() ends it through the failure road with
+// failure with an error. The serializer makes the reply object on the HTTP
+// worker thread, so the main run loop only receives the parsed value. cancel() ends it through the failure road with
 // NSURLErrorDomain NSURLErrorCancelled (-999), unless it has already
 // completed. Upload progress also arrives on the main run loop, never after
 // the completion.
@@ -41,7 +42,8 @@ class HTTPRequestOperation : public NSObject {
 
   const HTTPRequest& request() const { return request_; }
 
-  // The plain handling unless set; read when the response arrives.
+  // The plain handling unless set; taken when the operation starts. It then
+  // runs on the HTTP worker thread: configure it before starting requests.
   const std::shared_ptr<HTTPResponseSerializer>& responseSerializer();
   void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
 
@@ -82,7 +84,11 @@ class HTTPRequestOperation : public NSObject {
   void setFinishHandler(std::function<void()> handler) { finishHandler_ = std::move(handler); }
   // Claims the right to complete; answers false when already claimed.
   bool claimCompletion();
-  void completeWithTransfer(HTTPTransferResult&& result);
+  // A finished transfer and the reply object made from it.
+  struct SerializedReply;
+  // HTTP worker thread: runs the serializer on the transfer's outcome.
+  static SerializedReply serializeReply(HTTPTransferResult&& transfer, const HTTPResponseSerializer& serializer);
+  void completeWithReply(SerializedReply&& reply);
   void deliver();
   void deliverProgress(std::uint64_t sent, std::uint64_t expected);
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
 
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "graphics/CGContext.h"
+#include "graphics/ImageCodec.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
@@ -378,6 +384,82 @@ TEST_F(ViewRendererTest, NothingToDrawAnswersNothing) {
   EXPECT_EQ(ViewRenderer::renderView(nullptr), nullptr);
   EXPECT_EQ(ViewRenderer::renderView(box(CGRectMake(0, 0, 0, 10), UIColor::redColor())), nullptr);
   EXPECT_FALSE(ViewRenderer::writePNG(nullptr, Sandbox::temporaryDirectory() + "/none.png"));
+}
+
+// The RGBA bytes the PNG holds, read back with libpng; empty when unreadable.
+std::vector<uint8_t> viewRendererPNGBytes(const std::string& png, int& colorType) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  colorType = (image.format & PNG_FORMAT_FLAG_ALPHA) ? 6 : 2;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+  return rgba;
+}
+
+// The PNG the previous writer made (libpng, every pixel un-premultiplied to
+// RGBA), as the reference for what a picture must decode to.
+std::string viewRendererReferencePNG(const UIImage& picture) {
+  std::vector<uint8_t> rgba;
+  for (uint32_t pixel : picture.pixels()) {
+    uint8_t r, g, b, a;
+    ImageCodec::unpremultiply(pixel, r, g, b, a);
+    rgba.insert(rgba.end(), {r, g, b, a});
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(picture.pixelWidth());
+  image.height = png_uint_32(picture.pixelHeight());
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+  out.resize(size);
+  return out;
+}
+
+// A drawn screen (opaque: written as RGB) and a translucent picture (RGBA)
+// decode to exactly the pixels the previous writer's files held.
+TEST_F(ViewRendererTest, PNGOutputHoldsExactlyThePixelsOfThePreviousWriter) {
+  auto window = box(CGRectMake(0, 0, 160, 120), UIColor::whiteColor());
+  auto title = std::make_shared<UILabel>(CGRectMake(0, 0, 160, 30));
+  title->setText("\xE6\xBE\x9C\xE6\xBA\xAA Lanvey");
+  title->setFont(UIFont::boldSystemFontOfSize(17));
+  title->setTextColor(UIColorRGB255(252, 134, 26));
+  window->addSubview(title);
+  auto shade = box(CGRectMake(20, 40, 100, 50), UIColor::blueColor());
+  shade->setAlpha(0.37);
+  window->addSubview(shade);
+  window->addSubview(std::make_shared<DiagonalView>(CGRectMake(100, 60, 50, 50)));
+  auto screen = ViewRenderer::renderView(window, {2.0, nullptr});
+  ASSERT_TRUE(screen);
+
+  auto translucent = box(CGRectMake(0, 0, 40, 30), UIColor::colorWithRed_green_blue_alpha(0.9, 0.2, 0.4, 0.55));
+  translucent->addSubview(std::make_shared<DiagonalView>(CGRectMake(0, 0, 30, 30)));
+  auto picture = ViewRenderer::renderView(translucent);
+  ASSERT_TRUE(picture);
+
+  struct Case {
+    const char* name;
+    std::shared_ptr<UIImage> image;
+    int colorType;
+  } cases[] = {{"opaque screen", screen, 2}, {"translucent picture", picture, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = UIImagePNGRepresentation(c.image);
+    int colorType = 0, referenceType = 0;
+    const auto written = viewRendererPNGBytes(png, colorType);
+    const auto reference = viewRendererPNGBytes(viewRendererReferencePNG(*c.image), referenceType);
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(written.size(), reference.size());
+    EXPECT_TRUE(written == reference) << "pixels differ from the previous writer's";
+    EXPECT_EQ(colorType, c.colorType);
+    EXPECT_EQ(png[25], char(c.colorType)) << "colour type in the header";
+  }
 }
 
 }  // namespace

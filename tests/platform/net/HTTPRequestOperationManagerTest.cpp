@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -413,6 +416,78 @@ TEST_F(HTTPRequestOperationManagerTest, ARequestThatReceivesNothingTimesOut) {
   EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
   EXPECT_EQ(HTTPRequest().timeoutInterval, 60.0);
   EXPECT_EQ(HTTPRequestSerializer().timeoutInterval(), 60.0);
+}
+
+
+// A JSON parser that notes where and in which order it ran.
+class RecordingJSONSerializer : public JSONResponseSerializer {
+ public:
+  std::shared_ptr<const nlohmann::json> responseObjectForResponse_data_error(
+      const HTTPURLResponse& response, const std::string& data, std::shared_ptr<NSError>* error) const override {
+    auto object = JSONResponseSerializer::responseObjectForResponse_data_error(response, data, error);
+    std::lock_guard lock(mutex);
+    onMainThread |= RunLoop::main().isMainThread();
+    parsed.push_back(object && object->contains("n") ? (*object)["n"].get<int>() : -1);
+    return object;
+  }
+  std::size_t parsedCount() const {
+    std::lock_guard lock(mutex);
+    return parsed.size();
+  }
+  mutable std::mutex mutex;
+  mutable std::vector<int> parsed;
+  mutable bool onMainThread = false;
+};
+
+TEST_F(HTTPRequestOperationManagerTest, RepliesAreParsedOnTheWorkerAndArriveOnTheMainThreadOnceInOrder) {
+  constexpr int kRequests = 12;
+  for (int i = 0; i < kRequests; ++i) {
+    portal.replyJSON("/n" + std::to_string(i), R"({"n":)" + std::to_string(i) + "}", "application/json");
+  }
+  auto manager = makeManager(portal.rootURL());
+  auto serializer = std::make_shared<RecordingJSONSerializer>();
+  manager->setResponseSerializer(serializer);
+  std::vector<int> delivered;
+  int failures = 0;
+  bool offMainThread = false;
+  for (int i = 0; i < kRequests; ++i) {
+    manager->GET_parameters_success_failure(
+        "n" + std::to_string(i), {},
+        [&](const std::shared_ptr<HTTPRequestOperation>&, const nlohmann::json* reply) {
+          offMainThread |= !RunLoop::main().isMainThread();
+          delivered.push_back(reply ? (*reply)["n"].get<int>() : -2);
+        },
+        [&](const std::shared_ptr<HTTPRequestOperation>&, const std::shared_ptr<NSError>&) { ++failures; });
+  }
+  ASSERT_TRUE(waitFor([&] { return int(delivered.size()) + failures == kRequests; }));
+  settle(0.05);
+  EXPECT_EQ(failures, 0);
+  EXPECT_FALSE(offMainThread);
+  EXPECT_FALSE(serializer->onMainThread) << "parsed on the HTTP worker";
+  std::lock_guard lock(serializer->mutex);
+  EXPECT_EQ(delivered, serializer->parsed) << "each reply once, in the order the worker parsed them";
+}
+
+// A reply parsed on the worker whose operation is cancelled before the main
+// run loop turns is never delivered: the cancellation is.
+TEST_F(HTTPRequestOperationManagerTest, AReplyParsedBeforeItsCancellationIsNeverDelivered) {
+  portal.replyJSON("/r", R"({"n":7})", "application/json");
+  auto manager = makeManager(portal.rootURL());
+  auto serializer = std::make_shared<RecordingJSONSerializer>();
+  manager->setResponseSerializer(serializer);
+  Outcome outcome;
+  auto operation = manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
+  // Waits for the parse without turning the main run loop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (serializer->parsedCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(serializer->parsedCount(), 1u);
+  operation->cancel();
+  settle(0.05);
+  EXPECT_EQ(outcome.calls, 1);
+  EXPECT_FALSE(outcome.object);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->code(), NSURLErrorCancelled);
+  EXPECT_FALSE(outcome.offMainThread);
 }
 
 }  // namespace
