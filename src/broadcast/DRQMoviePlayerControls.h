@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "broadcast/DRQAirplayViewDelegate.h"
 #include "broadcast/DRQButtonDelegate.h"
@@ -18,6 +19,7 @@ class UIActivityIndicatorView;
 class UIColor;
 class UILabel;
 class UISlider;
+class UIWindow;
 
 // Styles of the movie controls.
 enum DRQMoviePlayerControlsStyle {
@@ -136,6 +138,15 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   void airplayButtonTouchedUpOutside() override;
   void airplayButtonTouchFailed() override;
 
+  // --- The AirPlay route picker (the bars stay while it is open) ---
+  // The tablet's picker: the window's layer changed its sublayers.
+  void observeValueForKeyPath_ofObject(const std::string& keyPath, const std::shared_ptr<UIWindow>& window);
+  // The phone's picker: its window became key, then resigned.
+  void windowDidBecomeKey(const NSNotification& notification);
+  void windowDidResignKey(const NSNotification& notification);
+  // Whether an action sheet shows in the view or in a view below it.
+  static bool isAirplayShowingInView(const std::shared_ptr<UIView>& view);
+
   // Touches on the controls view itself (not passed on).
   void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
@@ -145,6 +156,8 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   bool usesFullscreenLayout() const;
   std::shared_ptr<DRQButton> makeButton(void (DRQMoviePlayerControls::*action)(const std::shared_ptr<NSObject>&));
   void scheduleAutomaticHiding();
+  // A seek button: toggles between the rate and normal speed.
+  void seekPressed(const std::shared_ptr<DRQButton>& button, const std::shared_ptr<DRQButton>& other, float rate);
   void cancelAutomaticHiding();
 
   std::weak_ptr<DRQMoviePlayer> moviePlayer_;
@@ -173,4 +186,9 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   std::shared_ptr<DRQButton> seekBackwardButton_;
   std::shared_ptr<DRQAirplayView> airplayView_;
   std::vector<Subscription> observers_;
+  // While the route picker is open: the phone's key-window observation, or
+  // the tablet's watch on the window's sublayers. Both end with the controls.
+  Subscription keyWindowObserver_;
+  Subscription sublayersObserver_;
+  std::weak_ptr<UIWindow> watchedWindow_;
 };
