@@ -603,7 +603,12 @@ void DRQMoviePlayerControls::airplayButtonTouchedUpInside() {
     windowSubviews_ = window->layer()->sublayers().size();
     watchedWindow_ = window;
     sublayersObserver_ = window->layer()->addSublayersObserver([weak] {
-      if (auto self = weak.lock()) self->observeValueForKeyPath_ofObject("layer.sublayers", self->watchedWindow_.lock());
+      auto self = weak.lock();
+      auto window = self ? self->watchedWindow_.lock() : nullptr;
+      if (window) {
+        self->observeValueForKeyPath_ofObject_change_context("layer.sublayers", window, window->layer()->sublayers(),
+                                                             nullptr);
+      }
     });
   } else {
     // The phone's picker is a sheet in a window of its own that becomes key.
@@ -614,8 +619,9 @@ void DRQMoviePlayerControls::airplayButtonTouchedUpInside() {
   }
 }
 
-void DRQMoviePlayerControls::observeValueForKeyPath_ofObject(const std::string& keyPath,
-                                                            const std::shared_ptr<UIWindow>& window) {
+void DRQMoviePlayerControls::observeValueForKeyPath_ofObject_change_context(
+    const std::string& keyPath, const std::shared_ptr<UIWindow>& window, const std::vector<std::shared_ptr<CALayer>>&,
+    void*) {
   if (keyPath != "layer.sublayers" || !window) return;
   if (window->layer()->sublayers().size() != windowSubviews_) return;
   sublayersObserver_.cancel();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "broadcast/DRQAirplayViewDelegate.h"
 #include "broadcast/DRQButtonDelegate.h"
@@ -15,6 +16,7 @@ class DRQButton;
 class DRQMoviePlayer;
 class DRQMoviePlayerControlsBar;
 class NSTimer;
+class CALayer;
 class UIActivityIndicatorView;
 class UIColor;
 class UILabel;
@@ -139,8 +141,12 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   void airplayButtonTouchFailed() override;
 
   // --- The AirPlay route picker (the bars stay while it is open) ---
-  // The tablet's picker: the window's layer changed its sublayers.
-  void observeValueForKeyPath_ofObject(const std::string& keyPath, const std::shared_ptr<UIWindow>& window);
+  // The tablet's picker: the window's layer changed its sublayers (the
+  // change: the new sublayers; no context is used).
+  void observeValueForKeyPath_ofObject_change_context(const std::string& keyPath,
+                                                      const std::shared_ptr<UIWindow>& window,
+                                                      const std::vector<std::shared_ptr<CALayer>>& change,
+                                                      void* context);
   // The phone's picker: its window became key, then resigned.
   void windowDidBecomeKey(const NSNotification& notification);
   void windowDidResignKey(const NSNotification& notification);
