@@ -140,6 +140,11 @@ TEST_F(SinglePlayerViewTest, PlaysOnceThroughLayoutPassesAndAFullScreenRoundTrip
   driver.advance(2);
   ASSERT_TRUE(player->isFullscreen());
   EXPECT_EQ(player->view()->superview(), player->movieBackgroundView());
+  if (const char* keep = std::getenv("ORBENTA_KEEP_PNG")) {
+    ViewRenderer::Options options;
+    options.scale = 2.0;
+    ViewRenderer::writePNG(window, std::string(keep) + "/single-player-fullscreen.png", options);
+  }
   popup->setNeedsLayout();
   driver.runUntilIdle();
   ASSERT_TRUE(controls->isShowing());
