@@ -211,11 +211,15 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, PlayerNotificationsDriveStateIndicat
   EXPECT_TRUE(controls->playPauseButton()->isSelected());
   EXPECT_FALSE(controls->durationTimer()->isValid());
 
-  // A file URL is ready at once and shows the bars when it plays.
+  // A file URL is ready at once and shows the bars when it plays, from the
+  // initial playback time.
+  player->setInitialPlaybackTime(30);
   player->setContentURL(NSURL::fileURLWithPath("/tmp/local-clip.mp4"));
   EXPECT_EQ(controls->state(), DRQMoviePlayerControlsStateReady);
   EXPECT_FALSE(indicator->isAnimating());
   driver.runUntilIdle();
+  EXPECT_EQ(stream()->position(), 30);
+  EXPECT_EQ(player->initialPlaybackTime(), 0);
   driver.advance(0.3);
   EXPECT_TRUE(controls->isShowing());
 
