@@ -56,6 +56,16 @@ class DRQMoviePlayerControlsBehaviourTest : public MoviePlayerTest {
     return n;
   }
 
+  // Shown bars, then a press released on the route button opens the picker.
+  void openRoutePicker(UIUserInterfaceIdiom idiom) {
+    MPVolumeView::resetForTesting();
+    UIDevice::currentDevice()->setUserInterfaceIdiom(idiom);
+    makeBehaviourPlayer();
+    showBars();
+    ASSERT_TRUE(driver.drag(controls->airplayView(), {0, 0}, 0.02));
+    ASSERT_TRUE(driver.visibleActionSheet()) << "the picker opened";
+  }
+
   std::shared_ptr<ControlsBehaviourHost> countingHost;
 };
 
@@ -379,12 +389,7 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, LiveModeLeavesSliderAndSeekInert) {
 TEST_F(DRQMoviePlayerControlsBehaviourTest, RoutePickerKeepsTheBarsUntilItCloses) {
   for (auto idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
     SCOPED_TRACE(idiom == UIUserInterfaceIdiomPad ? "tablet" : "phone");
-    MPVolumeView::resetForTesting();
-    UIDevice::currentDevice()->setUserInterfaceIdiom(idiom);
-    makeBehaviourPlayer();
-    showBars();
-    ASSERT_TRUE(driver.drag(controls->airplayView(), {0, 0}, 0.02));
-    ASSERT_TRUE(driver.visibleActionSheet()) << "the picker opened";
+    ASSERT_NO_FATAL_FAILURE(openRoutePicker(idiom));
     if (idiom == UIUserInterfaceIdiomPad) {
       EXPECT_EQ(controls->windowSubviews(), window->layer()->sublayers().size() - 1)
           << "counted before the popover came";
@@ -402,11 +407,7 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, RoutePickerKeepsTheBarsUntilItCloses
 TEST_F(DRQMoviePlayerControlsBehaviourTest, ControlsGoneWhileThePickerIsOpenStopWatching) {
   for (auto idiom : {UIUserInterfaceIdiomPhone, UIUserInterfaceIdiomPad}) {
     SCOPED_TRACE(idiom == UIUserInterfaceIdiomPad ? "tablet" : "phone");
-    MPVolumeView::resetForTesting();
-    UIDevice::currentDevice()->setUserInterfaceIdiom(idiom);
-    makeBehaviourPlayer();
-    showBars();
-    ASSERT_TRUE(driver.drag(controls->airplayView(), {0, 0}, 0.02));
+    ASSERT_NO_FATAL_FAILURE(openRoutePicker(idiom));
     std::weak_ptr<DRQMoviePlayerControls> gone = controls;
     player->view()->removeFromSuperview();
     player.reset();
