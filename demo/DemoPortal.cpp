@@ -92,6 +92,8 @@ struct DemoPortal::Impl {
 
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
   std::string pic(const std::string& name) const { return root() + "demo/img/" + name + ".png"; }
+  // A video clip of the sample data (demo/data/NAME.mp4).
+  std::string clip(const std::string& name) const { return root() + "demo/video/" + name + ".mp4"; }
 
   static void reply(httplib::Response& res, const json& body) {
     res.set_content(body.dump(), "text/html; charset=utf-8");
@@ -288,7 +290,7 @@ struct DemoPortal::Impl {
         all.push_back({{"id", id}, {"title", posts[i]}, {"description", posts[i]}, {"hits", "42"},
                        {"posttime", std::to_string(std::time(nullptr) - static_cast<long>(i) * 3600)},
                        {"type", i == 1 ? "vod" : "img"}, {"vodid", ""}, {"icon", pic("avatar_" + id)},
-                       {"picurl", json::array({pic("post_" + id)})}});
+                       {"picurl", json::array({i == 1 ? clip("riverside") : pic("post_" + id)})}});
       }
       reply(res, page(all, paramOr(req, "id")));
     });
@@ -401,6 +403,15 @@ struct DemoPortal::Impl {
         png = it->second;
       }
       res.set_content(png, "image/png");
+    });
+    // The clips of the sample data; only plain names, so a request cannot leave the folder.
+    server.Get(R"(/demo/video/([A-Za-z0-9_]+)\.mp4)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string movie;
+      if (!FileUtil::readFile(dataDir + "/" + std::string(req.matches[1]) + ".mp4", movie)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(movie, "video/mp4");
     });
     auto htmlPage = [](const std::string& title, const std::string& body) {
       return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +

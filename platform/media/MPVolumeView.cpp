@@ -102,8 +102,9 @@ void RoutePicker::open(const CGRect& buttonInWindow) {
   window_ = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
   window_->setWindowLevel(UIWindowLevelAlert);
   window_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.4));
-  window_->makeKeyAndVisible();
+  // The sheet is in the picker's window by the time that window becomes key.
   sheet_->showInView(window_);
+  window_->makeKeyAndVisible();
 }
 
 void RoutePicker::actionSheet_clickedButtonAtIndex(const std::shared_ptr<UIActionSheet>& sheet, long index) {

@@ -1,5 +1,6 @@
 #include "broadcast/DRQMoviePlayerControls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,16 +8,22 @@
 #include "broadcast/DRQButton.h"
 #include "broadcast/DRQMoviePlayer.h"
 #include "broadcast/DRQMoviePlayerControlsBar.h"
+#include "broadcast/DRQMoviePlayerDelegate.h"
 #include "broadcast/UIDevice+PXSystemVersion.h"
+#include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
+#include "uikit/UIActionSheet.h"
 #include "uikit/UIActivityIndicatorView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIDevice.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UISlider.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -374,14 +381,19 @@ void DRQMoviePlayerControls::setDurationSliderMaxMinValues() {
 
 void DRQMoviePlayerControls::setTimeLabelValues_totalTime(double current, double total) {
   if (!timeElapsedLabel_ || !timeRemainingLabel_) return;
+  // A time the player does not know (NaN, a live stream's infinity) or one
+  // below zero reads as 0, and the remaining time never goes below 0.
+  auto seconds = [](double value) { return std::isfinite(value) && value > 0 ? std::floor(value) : 0.0; };
+  const double c = seconds(current);
+  const double T = seconds(total);
   char text[64];
-  std::snprintf(text, sizeof text, "%.0f:%02.0f", std::floor(current / 60), std::fmod(current, 60));
+  std::snprintf(text, sizeof text, "%.0f:%02.0f", std::floor(c / 60), std::fmod(c, 60));
   timeElapsedLabel_->setText(text);
   if (timeRemainingDecrements_) {
-    const double remaining = total - current;
+    const double remaining = std::max(0.0, T - c);
     std::snprintf(text, sizeof text, "-%.0f:%02.0f", std::floor(remaining / 60), std::fmod(remaining, 60));
   } else {
-    std::snprintf(text, sizeof text, "%.0f:%02.0f", std::floor(total / 60), std::floor(std::fmod(total, 60)));
+    std::snprintf(text, sizeof text, "%.0f:%02.0f", std::floor(T / 60), std::floor(std::fmod(T, 60)));
   }
   timeRemainingLabel_->setText(text);
 }
@@ -397,39 +409,248 @@ void DRQMoviePlayerControls::addNotifications() {
       if (auto self = weak.lock()) ((*self).*handler)(note);
     }));
   };
-  observe(MPMoviePlayerPlaybackStateDidChangeNotification, nullptr,
-          &DRQMoviePlayerControls::moviePlaybackStateDidChange);
-  observe(MPMoviePlayerPlaybackDidFinishNotification, nullptr, &DRQMoviePlayerControls::movieFinished);
-  // Only this controls view's own player announces the URLs it hears.
-  observe(DRQMoviePlayerContentURLDidChangeNotification, moviePlayer().get(),
-          &DRQMoviePlayerControls::movieContentURLDidChange);
-  observe(MPMovieDurationAvailableNotification, nullptr, &DRQMoviePlayerControls::movieDurationAvailable);
-  observe(MPMoviePlayerLoadStateDidChangeNotification, nullptr, &DRQMoviePlayerControls::movieLoadStateDidChange);
+  // Only this controls view's own player: another player's notifications
+  // (a popup clip beside the TV page) leave these controls alone.
+  const NSObject* player = moviePlayer().get();
+  if (!player) return;
+  observe(MPMoviePlayerPlaybackStateDidChangeNotification, player, &DRQMoviePlayerControls::moviePlaybackStateDidChange);
+  observe(MPMoviePlayerPlaybackDidFinishNotification, player, &DRQMoviePlayerControls::movieFinished);
+  observe(DRQMoviePlayerContentURLDidChangeNotification, player, &DRQMoviePlayerControls::movieContentURLDidChange);
+  observe(MPMovieDurationAvailableNotification, player, &DRQMoviePlayerControls::movieDurationAvailable);
+  observe(MPMoviePlayerLoadStateDidChangeNotification, player, &DRQMoviePlayerControls::movieLoadStateDidChange);
 }
 
-// The handlers below are filled in with the controls' behaviour.
-void DRQMoviePlayerControls::moviePlaybackStateDidChange(const NSNotification&) {}
-void DRQMoviePlayerControls::movieFinished(const NSNotification&) {}
-void DRQMoviePlayerControls::movieContentURLDidChange(const NSNotification&) {}
-void DRQMoviePlayerControls::movieDurationAvailable(const NSNotification&) {}
-void DRQMoviePlayerControls::movieLoadStateDidChange(const NSNotification&) {}
+namespace {
 
-void DRQMoviePlayerControls::durationSliderTouchBegan(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::durationSliderValueChanged(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::durationSliderTouchEnded(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::playPausePressed(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::fullscreenPressed(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::scalePressed(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::seekForwardPressed(const std::shared_ptr<NSObject>&) {}
-void DRQMoviePlayerControls::seekBackwardPressed(const std::shared_ptr<NSObject>&) {}
+bool controlsURLIsFile(const std::shared_ptr<DRQMoviePlayer>& player) {
+  auto url = player ? player->contentURL() : nullptr;
+  return url && url->scheme() && *url->scheme() == "file";
+}
 
-void DRQMoviePlayerControls::buttonTouchedDown(const std::shared_ptr<DRQButton>&) {}
-void DRQMoviePlayerControls::buttonTouchedUpOutside(const std::shared_ptr<DRQButton>&) {}
-void DRQMoviePlayerControls::buttonTouchCancelled(const std::shared_ptr<DRQButton>&) {}
-void DRQMoviePlayerControls::airplayButtonTouchedDown() {}
-void DRQMoviePlayerControls::airplayButtonTouchedUpInside() {}
-void DRQMoviePlayerControls::airplayButtonTouchedUpOutside() {}
-void DRQMoviePlayerControls::airplayButtonTouchFailed() {}
+}  // namespace
+
+void DRQMoviePlayerControls::moviePlaybackStateDidChange(const NSNotification&) {
+  auto player = moviePlayer();
+  if (!player) return;
+  switch (player->playbackState()) {
+    case MPMoviePlaybackStateStopped:
+    case MPMoviePlaybackStatePaused:
+      setState(DRQMoviePlayerControlsStateIdle);
+      if (playPauseButton_) playPauseButton_->setSelected(true);
+      stopDurationTimer();
+      break;
+    case MPMoviePlaybackStatePlaying:
+      if (playPauseButton_) playPauseButton_->setSelected(false);
+      if (player->initialPlaybackTime() > 0) {
+        player->setCurrentPlaybackTime(player->initialPlaybackTime());
+        player->setInitialPlaybackTime(0);
+      }
+      startDurationTimer();
+      if (controlsURLIsFile(player)) {
+        setDurationSliderMaxMinValues();
+        showControls(nullptr);
+      }
+      break;
+    case MPMoviePlaybackStateInterrupted:
+    case MPMoviePlaybackStateSeekingForward:
+    case MPMoviePlaybackStateSeekingBackward:
+      setState(DRQMoviePlayerControlsStateLoading);
+      break;
+  }
+}
+
+void DRQMoviePlayerControls::movieFinished(const NSNotification&) {
+  // The delegate may stop or release the player: keep the controls meanwhile.
+  auto self = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
+  auto player = moviePlayer();
+  if (playPauseButton_) playPauseButton_->setSelected(true);
+  if (durationTimer_) durationTimer_->invalidate();
+  if (player) player->setCurrentPlaybackTime(0);
+  monitorMoviePlayback();
+  hideControls(nullptr);
+  setState(DRQMoviePlayerControlsStateIdle);
+  if (!player) return;
+  if (auto delegate = player->delegate()) delegate->movieTimedOut();
+}
+
+void DRQMoviePlayerControls::movieContentURLDidChange(const NSNotification&) {
+  std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
+  hideControls([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->setState(controlsURLIsFile(self->moviePlayer()) ? DRQMoviePlayerControlsStateReady
+                                                          : DRQMoviePlayerControlsStateLoading);
+  });
+}
+
+void DRQMoviePlayerControls::movieDurationAvailable(const NSNotification&) { setDurationSliderMaxMinValues(); }
+
+void DRQMoviePlayerControls::movieLoadStateDidChange(const NSNotification&) {
+  auto player = moviePlayer();
+  if (!player) return;
+  if (player->loadState() & MPMovieLoadStatePlaythroughOK) {
+    showControls(nullptr);
+    setState(DRQMoviePlayerControlsStateReady);
+  } else {
+    setState(DRQMoviePlayerControlsStateLoading);
+  }
+}
+
+// ---------------------------------------------------------------- slider and buttons
+
+void DRQMoviePlayerControls::durationSliderTouchBegan(const std::shared_ptr<NSObject>&) {
+  if (isLive_) return;
+  cancelAutomaticHiding();
+  if (auto player = moviePlayer()) player->pause();
+  stopDurationTimer();
+}
+
+void DRQMoviePlayerControls::durationSliderValueChanged(const std::shared_ptr<NSObject>&) {
+  if (isLive_ || !durationSlider_) return;
+  auto player = moviePlayer();
+  setTimeLabelValues_totalTime(std::floor(durationSlider_->value()), std::floor(player ? player->duration() : 0));
+}
+
+void DRQMoviePlayerControls::durationSliderTouchEnded(const std::shared_ptr<NSObject>&) {
+  if (isLive_ || !durationSlider_) return;
+  if (auto player = moviePlayer()) {
+    player->setCurrentPlaybackTime(std::floor(durationSlider_->value()));
+    player->play();
+  }
+  scheduleAutomaticHiding();
+}
+
+void DRQMoviePlayerControls::playPausePressed(const std::shared_ptr<NSObject>&) {
+  if (auto player = moviePlayer()) {
+    if (player->playbackState() == MPMoviePlaybackStatePlaying) {
+      player->pause();
+    } else {
+      player->play();
+    }
+  }
+  scheduleAutomaticHiding();
+}
+
+void DRQMoviePlayerControls::fullscreenPressed(const std::shared_ptr<NSObject>&) {
+  // The press may rebuild the bars holding this button: keep the controls for the handler.
+  auto self = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
+  auto player = moviePlayer();
+  if (!player) return;
+  if (style_ == DRQMoviePlayerControlsStyleDefault) {
+    setStyle(player->isFullscreen() ? DRQMoviePlayerControlsStyleEmbedded : DRQMoviePlayerControlsStyleFullscreen);
+  }
+  if (player->currentPlaybackRate() != 1.0) player->setCurrentPlaybackRate(1.0);
+  player->setFullscreen_animated(!player->isFullscreen(), true);
+  scheduleAutomaticHiding();
+}
+
+void DRQMoviePlayerControls::scalePressed(const std::shared_ptr<NSObject>&) {
+  if (!scaleButton_) return;
+  scaleButton_->setSelected(!scaleButton_->isSelected());
+  if (auto player = moviePlayer()) {
+    player->setScalingMode(scaleButton_->isSelected() ? MPMovieScalingModeAspectFill : MPMovieScalingModeAspectFit);
+  }
+}
+
+void DRQMoviePlayerControls::seekPressed(const std::shared_ptr<DRQButton>& button,
+                                         const std::shared_ptr<DRQButton>& other, float rate) {
+  if (isLive_ || !button) return;
+  if (auto player = moviePlayer()) player->setCurrentPlaybackRate(button->isSelected() ? 1.0 : rate);
+  button->setSelected(!button->isSelected());
+  if (other) other->setSelected(false);
+  if (!button->isSelected()) scheduleAutomaticHiding();
+}
+
+void DRQMoviePlayerControls::seekForwardPressed(const std::shared_ptr<NSObject>&) {
+  seekPressed(seekForwardButton_, seekBackwardButton_, seekRate_);
+}
+
+void DRQMoviePlayerControls::seekBackwardPressed(const std::shared_ptr<NSObject>&) {
+  seekPressed(seekBackwardButton_, seekForwardButton_, -seekRate_);
+}
+
+// ---------------------------------------------------------------- touches on the controls
+
+void DRQMoviePlayerControls::buttonTouchedDown(const std::shared_ptr<DRQButton>&) { cancelAutomaticHiding(); }
+void DRQMoviePlayerControls::buttonTouchedUpOutside(const std::shared_ptr<DRQButton>&) { scheduleAutomaticHiding(); }
+void DRQMoviePlayerControls::buttonTouchCancelled(const std::shared_ptr<DRQButton>&) { scheduleAutomaticHiding(); }
 
 void DRQMoviePlayerControls::touchesBegan_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {}
-void DRQMoviePlayerControls::touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {}
+
+void DRQMoviePlayerControls::touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {
+  if (style_ == DRQMoviePlayerControlsStyleNone) return;
+  if (showing_) {
+    hideControls(nullptr);
+  } else {
+    showControls(nullptr);
+  }
+}
+
+// ---------------------------------------------------------------- the AirPlay route picker
+
+void DRQMoviePlayerControls::airplayButtonTouchedDown() { cancelAutomaticHiding(); }
+void DRQMoviePlayerControls::airplayButtonTouchedUpOutside() { scheduleAutomaticHiding(); }
+void DRQMoviePlayerControls::airplayButtonTouchFailed() { scheduleAutomaticHiding(); }
+
+void DRQMoviePlayerControls::airplayButtonTouchedUpInside() {
+  cancelAutomaticHiding();
+  auto window = UIApplication::sharedApplication()->delegateWindowOrFirst();
+  if (!window) return;
+  std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
+  if (UIDevice::currentDevice()->userInterfaceIdiom() == UIUserInterfaceIdiomPad) {
+    // The tablet's picker is a popover layer on the window: it has closed
+    // when the window's layer is back to the sublayers it has now.
+    windowSubviews_ = window->layer()->sublayers().size();
+    watchedWindow_ = window;
+    sublayersObserver_ = window->layer()->addSublayersObserver([weak] {
+      auto self = weak.lock();
+      auto window = self ? self->watchedWindow_.lock() : nullptr;
+      if (window) {
+        self->observeValueForKeyPath_ofObject_change_context("layer.sublayers", window, window->layer()->sublayers(),
+                                                             nullptr);
+      }
+    });
+  } else {
+    // The phone's picker is a sheet in a window of its own that becomes key.
+    keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
+        UIWindowDidBecomeKeyNotification, [weak](const NSNotification& note) {
+          if (auto self = weak.lock()) self->windowDidBecomeKey(note);
+        });
+  }
+}
+
+void DRQMoviePlayerControls::observeValueForKeyPath_ofObject_change_context(
+    const std::string& keyPath, const std::shared_ptr<UIWindow>& window, const std::vector<std::shared_ptr<CALayer>>&,
+    void*) {
+  if (keyPath != "layer.sublayers" || !window) return;
+  if (window->layer()->sublayers().size() != windowSubviews_) return;
+  sublayersObserver_.cancel();
+  watchedWindow_.reset();
+  scheduleAutomaticHiding();
+}
+
+void DRQMoviePlayerControls::windowDidBecomeKey(const NSNotification& notification) {
+  if (!isAirplayShowingInView(notification.objectAs<UIView>())) return;
+  std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
+  keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
+      UIWindowDidResignKeyNotification, [weak](const NSNotification& note) {
+        if (auto self = weak.lock()) self->windowDidResignKey(note);
+      });
+}
+
+void DRQMoviePlayerControls::windowDidResignKey(const NSNotification& notification) {
+  if (!isAirplayShowingInView(notification.objectAs<UIView>())) return;
+  keyWindowObserver_.cancel();
+  scheduleAutomaticHiding();
+}
+
+bool DRQMoviePlayerControls::isAirplayShowingInView(const std::shared_ptr<UIView>& view) {
+  if (!view) return false;
+  // A sheet shows as a subview of the view it is shown in.
+  for (const auto& sheet : UIActionSheet::visibleSheets()) {
+    for (auto shown = sheet->shownInView(); shown; shown = shown->superview()) {
+      if (shown == view) return true;
+    }
+  }
+  return false;
+}

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "broadcast/DRQAirplayViewDelegate.h"
 #include "broadcast/DRQButtonDelegate.h"
@@ -14,10 +16,12 @@ class DRQButton;
 class DRQMoviePlayer;
 class DRQMoviePlayerControlsBar;
 class NSTimer;
+class CALayer;
 class UIActivityIndicatorView;
 class UIColor;
 class UILabel;
 class UISlider;
+class UIWindow;
 
 // Styles of the movie controls.
 enum DRQMoviePlayerControlsStyle {
@@ -136,6 +140,19 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   void airplayButtonTouchedUpOutside() override;
   void airplayButtonTouchFailed() override;
 
+  // --- The AirPlay route picker (the bars stay while it is open) ---
+  // The tablet's picker: the window's layer changed its sublayers (the
+  // change: the new sublayers; no context is used).
+  void observeValueForKeyPath_ofObject_change_context(const std::string& keyPath,
+                                                      const std::shared_ptr<UIWindow>& window,
+                                                      const std::vector<std::shared_ptr<CALayer>>& change,
+                                                      void* context);
+  // The phone's picker: its window became key, then resigned.
+  void windowDidBecomeKey(const NSNotification& notification);
+  void windowDidResignKey(const NSNotification& notification);
+  // Whether an action sheet shows in the view or in a view below it.
+  static bool isAirplayShowingInView(const std::shared_ptr<UIView>& view);
+
   // Touches on the controls view itself (not passed on).
   void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
@@ -145,6 +162,8 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   bool usesFullscreenLayout() const;
   std::shared_ptr<DRQButton> makeButton(void (DRQMoviePlayerControls::*action)(const std::shared_ptr<NSObject>&));
   void scheduleAutomaticHiding();
+  // A seek button: toggles between the rate and normal speed.
+  void seekPressed(const std::shared_ptr<DRQButton>& button, const std::shared_ptr<DRQButton>& other, float rate);
   void cancelAutomaticHiding();
 
   std::weak_ptr<DRQMoviePlayer> moviePlayer_;
@@ -173,4 +192,9 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   std::shared_ptr<DRQButton> seekBackwardButton_;
   std::shared_ptr<DRQAirplayView> airplayView_;
   std::vector<Subscription> observers_;
+  // While the route picker is open: the phone's key-window observation, or
+  // the tablet's watch on the window's sublayers. Both end with the controls.
+  Subscription keyWindowObserver_;
+  Subscription sublayersObserver_;
+  std::weak_ptr<UIWindow> watchedWindow_;
 };

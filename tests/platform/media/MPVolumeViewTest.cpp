@@ -63,7 +63,8 @@ TEST_F(MPVolumeViewTest, OnAPhoneThePickerIsASheetInAKeyWindowOfItsOwn) {
   EXPECT_NE(picker, window);
   EXPECT_TRUE(picker->isKeyWindow());
   EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"iPhone", "Apple TV", "取消"}));
-  EXPECT_EQ(journal, (std::vector<std::string>{"resign main", "become picker"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"resign main", "become picker with sheet"}))
+      << "the sheet is in the picker's window when that window becomes key";
 
   journal.clear();
   ASSERT_TRUE(driver.answerActionSheetWithButtonTitle("Apple TV"));
