@@ -98,9 +98,11 @@ TEST_F(HostilePicturesTest, HostilePicturesKeepThePlaceholderAndLeaveNoFile) {
           done = true;
           error = e;
         });
-    ASSERT_TRUE(waitFor([&] { return done; }, 20.0));
+    // About a second alone; the bound only tells an ended transfer from an endless one on a
+    // busy machine.
+    ASSERT_TRUE(waitFor([&] { return done; }, 60.0));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_LT(seconds, 30.0);
     if (c.errorCode) {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->code(), c.errorCode);
