@@ -1,24 +1,60 @@
 #pragma once
 
-#include "Common/Base/KDBaseViewController.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-// The video tab. Its first page is the live television page; until the full
-// tab is built that page is a note whose playing state play and stopPlay set.
-class NQPageVideoViewController : public KDBaseViewController {
+#include "Common/Base/KDBaseViewController.h"
+#include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/XBScrollSegmentControl.h"
+
+// The video tab: five fixed categories on a segment bar over lazily made
+// pages: live TV, radio, the on-demand columns and two column news lists.
+// It passes the root container's play and stop on to the TV page when that
+// page is the one shown.
+class NQPageVideoViewController : public KDBaseViewController,
+                                  public XBScrollSegmentControlDelegate,
+                                  public RUVKLazyloadPageViewControllerDataSource,
+                                  public RUVKLazyloadPageViewControllerDelegate {
  public:
   NQPageVideoViewController() = default;
 
-  // Tells the live television page to play when it is the visible page.
+  const std::vector<std::string>& categorys() const { return categorys_; }
+  const std::shared_ptr<XBScrollSegmentControl>& segment() const { return segment_; }
+  // The page container (made on first use).
+  std::shared_ptr<RUVKLazyloadPageViewController> pageViewController();
+
+  // Plays the TV page when it is the page shown; otherwise nothing.
   void play();
-  // Tells the live television page to stop when it is the visible page.
+  // Stops the TV page when it is the page shown; otherwise nothing.
   void stopPlay();
 
-  // Whether the live television page plays.
-  bool isLivePlaying() const { return livePlaying_; }
-
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // XBScrollSegmentControlDelegate:
+  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
+  CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
+                                           std::uint64_t index) override;
+  std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
+                                                        std::uint64_t index) override;
+  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
+                                         std::uint64_t index) override;
+
+  // RUVKLazyloadPageViewControllerDataSource and delegate:
+  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
+  // A new page for the index each time (none beyond the five).
+  std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
+      const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
+  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
+                                          std::uint64_t index) override;
 
  private:
-  void showState();
-  bool livePlaying_ = false;
+  double segmentItemWidth();
+
+  std::vector<std::string> categorys_;
+  std::shared_ptr<XBScrollSegmentControl> segment_;
+  std::shared_ptr<RUVKLazyloadPageViewController> pageViewController_;
 };

@@ -6,6 +6,8 @@
 #include "ShellTest.h"
 #include "account/NQPagedHuDongViewController.h"
 #include "account/VQLoginViewController.h"
+#include "broadcast/DRQMoviePlayer.h"
+#include "broadcast/NQLivePlayViewController.h"
 #include "broadcast/NQPageVideoViewController.h"
 #include "news/VQPagedNewsViewController.h"
 #include "portal/FCUser.h"
@@ -159,24 +161,30 @@ TEST_F(NQMainPagedViewControllerTest, VideoTabStopsWhenCoveredAndPlaysWhenUncove
   driver.runUntilIdle();
   auto video = std::dynamic_pointer_cast<NQPageVideoViewController>(visiblePage());
   ASSERT_TRUE(video);
-  video->play();
+  auto tv = std::dynamic_pointer_cast<NQLivePlayViewController>(video->pageViewController()->visibleController());
+  ASSERT_TRUE(tv);
+  tv->play(std::string("http://127.0.0.1:1/tv1.m3u8"));
+  driver.runUntilIdle();
+  auto livePlaying = [&] { return tv->moviePlayer()->playbackState() == MPMoviePlaybackStatePlaying; };
+  ASSERT_TRUE(livePlaying());
 
   c->startShow_title(std::string("8"), std::string("标题"));
   driver.advance(1);
-  EXPECT_FALSE(video->isLivePlaying());
+  EXPECT_FALSE(livePlaying());
   navigation()->popViewControllerAnimated(true);
   driver.advance(1);
-  EXPECT_TRUE(video->isLivePlaying());
+  EXPECT_TRUE(livePlaying());
 
-  // With another tab visible neither is sent.
+  // Leaving the video tab stops it; with another tab visible the pop does
+  // not start it again.
   c->ChangeIndex(1);
   driver.runUntilIdle();
+  EXPECT_FALSE(livePlaying());
   c->startShow_title(std::string("9"), std::nullopt);
   driver.advance(1);
-  EXPECT_TRUE(video->isLivePlaying());
   navigation()->popViewControllerAnimated(false);
   driver.advance(1);
-  EXPECT_TRUE(video->isLivePlaying());
+  EXPECT_FALSE(livePlaying());
 }
 
 }  // namespace
