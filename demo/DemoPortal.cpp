@@ -150,11 +150,16 @@ struct DemoPortal::Impl {
     return {{"status", more ? 1 : 0}, {"list", list}};
   }
 
+  // A stream of the sample data: a path under the demo root, or an address as written.
+  std::string streamURL(const std::string& text) const {
+    return text.rfind("http", 0) == 0 ? text : root() + text;
+  }
+
   std::vector<json> channelList(const char* key) const {
     std::vector<json> out;
     for (const auto& c : data[key]) {
       out.push_back({{"id", c["id"]}, {"title", c["title"]}, {"description", c["description"]},
-                     {"picurl", pic(c["pic"])}, {"liveurl", c["liveurl"]}});
+                     {"picurl", pic(c["pic"])}, {"liveurl", streamURL(c["liveurl"].get<std::string>())}});
     }
     return out;
   }
@@ -408,6 +413,15 @@ struct DemoPortal::Impl {
     server.Get(R"(/demo/video/([A-Za-z0-9_]+)\.mp4)", [this](const httplib::Request& req, httplib::Response& res) {
       std::string movie;
       if (!FileUtil::readFile(dataDir + "/" + std::string(req.matches[1]) + ".mp4", movie)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(movie, "video/mp4");
+    });
+    // The TV channels' live streams: each plays the sample clip.
+    server.Get(R"(/demo/live/([A-Za-z0-9_]+)\.mp4)", [this](const httplib::Request&, httplib::Response& res) {
+      std::string movie;
+      if (!FileUtil::readFile(dataDir + "/riverside.mp4", movie)) {
         res.status = 404;
         return;
       }

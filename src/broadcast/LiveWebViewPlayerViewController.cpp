@@ -7,10 +7,12 @@
 
 void LiveWebViewPlayerViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
-  webView_ = std::make_shared<UIWebView>(view()->bounds());
-  webView_->setBackgroundColor(UIColor::whiteColor());
-  webView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  const CGSize size = view()->frame().size;
+  webView_ = std::make_shared<UIWebView>(CGRectMake(0, 0, size.width, size.height));
   webView_->setDelegate(std::dynamic_pointer_cast<UIWebViewDelegate>(shared_from_this()));
+  webView_->setAutoresizingMask(UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleBottomMargin);
+  webView_->setBackgroundColor(UIColor::whiteColor());
   view()->addSubview(webView_);
   if (html_) {
     webView_->loadHTMLString_baseURL(*html_, nullptr);
@@ -25,12 +27,22 @@ void LiveWebViewPlayerViewController::viewWillAppear(bool animated) {
   if (curtitle_) setTitle(*curtitle_);
 }
 
-void LiveWebViewPlayerViewController::webViewDidStartLoad(const std::shared_ptr<UIWebView>&) {
+bool LiveWebViewPlayerViewController::webView_shouldStartLoadWithRequest_navigationType(
+    const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType) {
+  auto url = request ? request->URL() : nullptr;
+  if (!url) return false;
+  // Another scheme would hand the link to the telephone, the file system or
+  // another application.
+  return url->isHTTPURL() || url->absoluteString() == "about:blank";
+}
+
+void LiveWebViewPlayerViewController::webViewDidStartLoad(const std::shared_ptr<UIWebView>& webView) {
   UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(true);
+  webView->setAllowsInlineMediaPlayback(true);
 }
 
 void LiveWebViewPlayerViewController::webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) {
-  if (URL_) UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
+  UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
 }
 
 void LiveWebViewPlayerViewController::webView_didFailLoadWithError(const std::shared_ptr<UIWebView>&,

@@ -9,8 +9,10 @@
 
 class NSURL;
 
-// The plain web-page screen: a white web view loading a URL (or an HTML
-// text), titled with curtitle each time it is about to show.
+// The plain web-page screen: a white web view loading an HTML text or else a
+// web address, titled with curtitle each time it is about to show. The page
+// plays its media in line, switches the network-activity indicator on while
+// it loads, and follows only web links.
 class LiveWebViewPlayerViewController : public KDBaseViewController, public UIWebViewDelegate {
  public:
   LiveWebViewPlayerViewController() = default;
@@ -27,6 +29,10 @@ class LiveWebViewPlayerViewController : public KDBaseViewController, public UIWe
   void viewWillAppear(bool animated) override;
 
   // UIWebViewDelegate:
+  // Only http, https and the page's own "about:blank" load.
+  bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>& webView,
+                                                         const std::shared_ptr<NSURLRequest>& request,
+                                                         UIWebViewNavigationType navigationType) override;
   void webViewDidStartLoad(const std::shared_ptr<UIWebView>& webView) override;
   void webViewDidFinishLoad(const std::shared_ptr<UIWebView>& webView) override;
   void webView_didFailLoadWithError(const std::shared_ptr<UIWebView>& webView,

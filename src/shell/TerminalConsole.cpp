@@ -15,7 +15,10 @@
 
 #include "foundation/JSON.h"
 #include "foundation/RunLoop.h"
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
 #include "media/ScriptedMediaBackend.h"
+#include "net/Reachability.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/UnopenedScreens.h"
@@ -27,6 +30,7 @@
 #include "uikit/UITabBarItem.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
@@ -104,6 +108,8 @@ std::string TerminalConsole::helpText() {
          "  remote play|pause|next|previous|stop|toggle   a lock-screen or headset command\n"
          "  media                     list the media streams that are open\n"
          "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream\n"
+         "  net wifi|cellular|none    the device's network\n"
+         "  page finish|fail|link URL the frontmost web page finishes or fails its load, or a link is tapped\n"
          "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
@@ -238,6 +244,8 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     return "remote play|pause|next|previous|stop|toggle\n";
   }
   if (command == "media") return mediaCommand(argument);
+  if (command == "net") return netCommand(argument);
+  if (command == "page") return pageCommand(argument);
   if (command == "rotate") {
     long orientation = 0;
     if (!parseNumber(argument, orientation) || orientation < 1 || orientation > 4) return "rotate 1|2|3|4\n";
@@ -315,6 +323,36 @@ std::string TerminalConsole::mediaCommand(const std::string& argument) {
     stream->setDuration(seconds);
   } else {
     return "media [ready|playthrough|stall|fail|end|duration N]\n";
+  }
+  return "";
+}
+
+std::string TerminalConsole::netCommand(const std::string& argument) {
+  const std::string network = trim(argument);
+  if (network == "wifi") Reachability::setNetworkStatus(ReachableViaWiFi);
+  else if (network == "cellular") Reachability::setNetworkStatus(ReachableViaWWAN);
+  else if (network == "none") Reachability::setNetworkStatus(NotReachable);
+  else return "net wifi|cellular|none\n";
+  return "";
+}
+
+std::string TerminalConsole::pageCommand(const std::string& argument) {
+  auto webView = driver_.findViewOfClass<UIWebView>();
+  if (!webView) return "no web page shows\n";
+  std::istringstream words(argument);
+  std::string answer;
+  std::string address;
+  words >> answer >> address;
+  if (answer == "finish") {
+    webView->finishLoad();
+  } else if (answer == "fail") {
+    webView->failLoad(NSError::withDescription(NSURLErrorDomain, -1009, "The Internet connection appears to be offline."));
+  } else if (answer == "link" && !address.empty()) {
+    auto url = NSURL::URLWithString(address);
+    if (!url) return "not a URL: " + address + "\n";
+    if (!webView->clickLink(url)) return "the page refused the link\n";
+  } else {
+    return "page finish|fail|link URL\n";
   }
   return "";
 }

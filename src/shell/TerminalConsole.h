@@ -47,6 +47,8 @@ class TerminalConsole {
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
   std::string mediaCommand(const std::string& argument);
+  std::string netCommand(const std::string& argument);
+  std::string pageCommand(const std::string& argument);
 
   std::istream& in_;
   std::ostream& out_;
