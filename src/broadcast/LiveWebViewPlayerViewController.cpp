@@ -29,8 +29,9 @@ void LiveWebViewPlayerViewController::viewWillAppear(bool animated) {
 
 bool LiveWebViewPlayerViewController::webView_shouldStartLoadWithRequest_navigationType(
     const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType) {
+  // The screen's own HTML text loads without an address.
   auto url = request ? request->URL() : nullptr;
-  if (!url) return false;
+  if (!url) return true;
   // Another scheme would hand the link to the telephone, the file system or
   // another application.
   return url->isHTTPURL() || url->absoluteString() == "about:blank";
