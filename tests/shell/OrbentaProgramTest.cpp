@@ -50,7 +50,7 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
   for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
-                              "remote play", "resign", "open [NAME", "png FILE", "quit", "--sandbox"}) {
+                              "remote play", "net wifi", "page finish", "resign", "open [NAME", "png FILE", "quit", "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
 }
@@ -86,6 +86,26 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   EXPECT_TRUE(std::filesystem::exists(png));
   // The database is kept in the sandbox.
   EXPECT_TRUE(std::filesystem::exists(sandboxRoot + "/app/Documents/drq.db"));
+}
+
+TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkCommands) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  const int status = run("tab 2\n"
+                         "wait 2\n"
+                         "media\n"
+                         "net cellular\n"
+                         "net satellite\n"
+                         "page finish\n"
+                         "page jump\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("兰维新闻综合"), std::string::npos) << out;
+  EXPECT_NE(out.find("播放中"), std::string::npos) << out;
+  EXPECT_NE(out.find("/demo/live/news.mp4 (playing"), std::string::npos) << out;
+  EXPECT_NE(out.find("net wifi|cellular|none"), std::string::npos) << out;
+  EXPECT_NE(out.find("no web page shows"), std::string::npos) << out;
 }
 
 // A person logs in from the right bar button with the demo portal's user;
