@@ -74,13 +74,19 @@ std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::
     if (n == 0 && videoRotation != 0) {
       auto* matrix = reinterpret_cast<int32_t*>(
           av_stream_new_side_data(to, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-      if (matrix) av_display_rotation_set(matrix, -videoRotation);
+      if (matrix) av_display_rotation_set(matrix, videoRotation);
     }
     map[static_cast<std::size_t>(index)] = to->index;
   }
+  // Moving the index to the front reopens the output by its URL: the file
+  // protocol alone, named so that no part of the path reads as a protocol.
+  const std::string url = "file:" + out;
+  av_freep(&output->url);
+  output->url = av_strdup(url.c_str());
+  output->protocol_whitelist = av_strdup("file");
   AVDictionary* ioOptions = nullptr;
   av_dict_set(&ioOptions, "protocol_whitelist", "file", 0);
-  const int io = avio_open2(&output->pb, ("file:" + out).c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
+  const int io = avio_open2(&output->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &ioOptions);
   av_dict_free(&ioOptions);
   if (io < 0) return exportError("The output file could not be written");
   AVDictionary* muxOptions = nullptr;
