@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "AccountScreenTest.h"
+#include "DemoPortal.h"
+#include "portal/FCHTTPClient+BL.h"
+#include "portal/PortalRequest.h"
 #include "account/VQLoginViewController.h"
 #include "framework/RUVKTextView.h"
 #include "graphics/UIImage.h"
@@ -240,6 +243,39 @@ TEST_F(VQBLViewControllerTest, ASecondSubmitWhileOneIsInFlightSendsNothing) {
   ASSERT_TRUE(waitForToast("提交成功"));
   settle();
   EXPECT_EQ(portal.requestCount(apiPath("upload.php")), 1u);
+}
+
+// The demo portal lists a sent tip first in its own category only.
+TEST_F(VQBLViewControllerTest, TheDemoPortalListsASentTipFirst) {
+  DemoPortal demo;
+  ASSERT_TRUE(demo.start());
+  Settings::setServerRoot(demo.serverRoot());
+  FCHTTPClient::resetSharedClientForTesting();
+  attachPhoto();
+  typeTip("桥下积水");
+  tip->setBlLMID(std::string("72"));
+  submit();
+  ASSERT_TRUE(waitForToast("提交成功"));
+
+  auto firstOf = [&](const std::string& lmid) {
+    std::optional<nlohmann::json> first;
+    bool done = false;
+    FCHTTPClient::sharedClient()->getWithURL_postDic_completion(
+        NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"), HTTPParameters{{"lmid", lmid}}, [&](const nlohmann::json* reply, std::shared_ptr<NSError>) {
+          if (reply && reply->contains("list") && !(*reply)["list"].empty()) first = (*reply)["list"][0];
+          done = true;
+        });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    return first;
+  };
+  auto sent = firstOf("72");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["description"], "桥下积水");
+  EXPECT_EQ((*sent)["title"], "兰维市民");
+  EXPECT_EQ((*sent)["type"], "img");
+  auto other = firstOf("71");
+  ASSERT_TRUE(other);
+  EXPECT_NE((*other)["description"], "桥下积水");
 }
 
 }  // namespace
