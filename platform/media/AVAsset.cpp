@@ -2,37 +2,18 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 }
 
-#include <cmath>
-#include <cstdlib>
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "media/VideoStill.h"
 
 namespace {
 
 struct AssetFormatCloser {
   void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
 };
-
-// Clockwise degrees (0, 90, 180, 270) that turn the stream upright: its
-// display matrix, else its "rotate" tag.
-int assetClockwiseRotation(const AVStream* stream) {
-  double theta = 0;
-  std::size_t size = 0;
-  const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-  if (matrix && size >= 9 * sizeof(int32_t)) {
-    const double counterclockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (!std::isnan(counterclockwise)) theta = -counterclockwise;
-  } else if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
-    theta = std::atof(tag->value);
-  }
-  long quarter = std::lround(theta / 90.0) % 4;
-  if (quarter < 0) quarter += 4;
-  return static_cast<int>(quarter * 90);
-}
 
 // The platform's transform for a clockwise turn of a w × h picture.
 CGAffineTransform assetTransformForRotation(int degrees, double w, double h) {
@@ -90,6 +71,7 @@ AVURLAsset::AVURLAsset(std::shared_ptr<NSURL> url) : url_(std::move(url)) {
   if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
     duration_ = assetTimeOf(format->duration, AVRational{1, AV_TIME_BASE});
   }
+  std::optional<int> rotation;
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     const AVStream* stream = format->streams[i];
     const AVCodecParameters* par = stream->codecpar;
@@ -99,8 +81,10 @@ AVURLAsset::AVURLAsset(std::shared_ptr<NSURL> url) : url_(std::move(url)) {
     const auto id = static_cast<CMPersistentTrackID>(i + 1);
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
       const double w = par->width, h = par->height;
+      // The rotation as the stills read it, so a still and its track agree.
+      if (!rotation) rotation = VideoStill::rotationOfVideo(path).value_or(0);
       tracks_.push_back(std::make_shared<AVAssetTrack>(id, AVMediaTypeVideo, CGSizeMake(w, h),
-                                                       assetTransformForRotation(assetClockwiseRotation(stream), w, h),
+                                                       assetTransformForRotation(*rotation, w, h),
                                                        range, path, static_cast<int>(i)));
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       tracks_.push_back(std::make_shared<AVAssetTrack>(id, AVMediaTypeAudio, CGSizeZero, CGAffineTransformIdentity,

@@ -78,31 +78,14 @@ void IMPhotoPickerController::presentWithSourceType_animated(std::int64_t type, 
   }
   const bool camera = type == 1 || type == 2;
   if (camera && !UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera)) return;
-  switch (type) {
-    case 0:
-      imagePicker_->setSourceType(UIImagePickerControllerSourceTypePhotoLibrary);
-      imagePicker_->setMediaTypes({kUTTypeImage});
-      imagePicker_->setAllowsEditing(allowEditing_);
-      break;
-    case 1:
-      imagePicker_->setSourceType(UIImagePickerControllerSourceTypeCamera);
-      imagePicker_->setMediaTypes({kUTTypeMovie});
-      imagePicker_->setAllowsEditing(allowEditing_);
-      imagePicker_->setVideoQuality(UIImagePickerControllerQualityTypeMedium);
-      break;
-    case 2:
-      imagePicker_->setSourceType(UIImagePickerControllerSourceTypeCamera);
-      imagePicker_->setMediaTypes({kUTTypeImage});
-      imagePicker_->setAllowsEditing(allowEditing_);
-      imagePicker_->setCameraCaptureMode(UIImagePickerControllerCameraCaptureModePhoto);
-      break;
-    case 3:
-      imagePicker_->setSourceType(UIImagePickerControllerSourceTypePhotoLibrary);
-      imagePicker_->setMediaTypes({kUTTypeMovie});
-      imagePicker_->setAllowsEditing(allowEditing_);
-      break;
-    default:
-      break;
+  if (type >= 0 && type <= 3) {
+    const bool movie = type == 1 || type == 3;
+    imagePicker_->setSourceType(camera ? UIImagePickerControllerSourceTypeCamera
+                                       : UIImagePickerControllerSourceTypePhotoLibrary);
+    imagePicker_->setMediaTypes({movie ? kUTTypeMovie : kUTTypeImage});
+    imagePicker_->setAllowsEditing(allowEditing_);
+    if (type == 1) imagePicker_->setVideoQuality(UIImagePickerControllerQualityTypeMedium);
+    if (type == 2) imagePicker_->setCameraCaptureMode(UIImagePickerControllerCameraCaptureModePhoto);
   }
   if (auto display = displayController_.lock()) display->presentViewController_animated_completion(imagePicker_, animated, nullptr);
 }

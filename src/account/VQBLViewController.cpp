@@ -162,24 +162,19 @@ void VQBLViewController::actionSheet_clickedButtonAtIndex(const std::shared_ptr<
   if (callback) callback();
 }
 
-void VQBLViewController::addPhoto(const std::shared_ptr<NSObject>&) {
+std::function<void()> VQBLViewController::presentPicker(std::int64_t kind) {
   std::weak_ptr<VQBLViewController> weak = self<VQBLViewController>();
-  auto present = [weak](std::int64_t kind) {
-    return [weak, kind] {
-      if (auto strong = weak.lock()) strong->photoPicker()->presentWithSourceType_animated(kind, true);
-    };
+  return [weak, kind] {
+    if (auto strong = weak.lock()) strong->photoPicker()->presentWithSourceType_animated(kind, true);
   };
-  showSheet({{"从相册中选取", present(0)}, {"拍照", present(2)}, {"取消", nullptr}});
+}
+
+void VQBLViewController::addPhoto(const std::shared_ptr<NSObject>&) {
+  showSheet({{"从相册中选取", presentPicker(0)}, {"拍照", presentPicker(2)}, {"取消", nullptr}});
 }
 
 void VQBLViewController::addVideo(const std::shared_ptr<NSObject>&) {
-  std::weak_ptr<VQBLViewController> weak = self<VQBLViewController>();
-  auto present = [weak](std::int64_t kind) {
-    return [weak, kind] {
-      if (auto strong = weak.lock()) strong->photoPicker()->presentWithSourceType_animated(kind, true);
-    };
-  };
-  showSheet({{"从相册中选取", present(3)}, {"录像", present(1)}, {"取消", nullptr}});
+  showSheet({{"从相册中选取", presentPicker(3)}, {"录像", presentPicker(1)}, {"取消", nullptr}});
 }
 
 void VQBLViewController::imPhotoPickerController_selectImage_thumbnailImage_attribute(

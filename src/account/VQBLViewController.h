@@ -64,6 +64,8 @@ class VQBLViewController : public KDTableBaseViewController,
   std::shared_ptr<UIButton> buttonWithBgImage_text(const std::string& image, const std::string& text);
   // A sheet without a title whose buttons run their callbacks; the last is the cancel button.
   void showSheet(std::vector<std::pair<std::string, std::function<void()>>> buttons);
+  // A callback that presents the picker for the source kind (animated).
+  std::function<void()> presentPicker(std::int64_t kind);
 
   std::optional<std::string> blLMID_;
   std::shared_ptr<FormScrollView> scrollView_;

@@ -20,6 +20,7 @@
 #include "graphics/UIImage.h"
 #include "media/AVAsset.h"
 #include "media/AVAssetExportSession.h"
+#include "ScopedScreenSize.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPixels.h"
 #include "support/TestVideoClip.h"
@@ -55,13 +56,10 @@ class IMMediaToolTest : public OrbentaTest {
  protected:
   void SetUp() override {
     OrbentaTest::SetUp();
-    screen = UIScreen::mainScreen();
-    savedSize = screen->bounds().size;
-    savedScale = screen->scale();
-    screen->setSize(CGSizeMake(375, 667), 2.0);
+    screenSize = std::make_unique<ScopedScreenSize>(CGSizeMake(375, 667), 2.0);
   }
   void TearDown() override {
-    screen->setSize(savedSize, savedScale);
+    screenSize.reset();
     Log::endCapture();
     OrbentaTest::TearDown();
   }
@@ -94,9 +92,7 @@ class IMMediaToolTest : public OrbentaTest {
     return waitFor([&] { return finished.load() == started; }, 20);
   }
 
-  std::shared_ptr<UIScreen> screen;
-  CGSize savedSize{};
-  double savedScale = 2;
+  std::unique_ptr<ScopedScreenSize> screenSize;
   std::mutex mutex;
   std::vector<MediaToolExportResult> results;  // reserved before exports start
   int started = 0;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "AccountScreenTest.h"
+#include "ScopedScreenSize.h"
 #include "foundation/NSPathUtilities.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
@@ -81,10 +82,7 @@ class IMPhotoPickerControllerTest : public AccountScreenTest {
  protected:
   void SetUp() override {
     AccountScreenTest::SetUp();
-    screen = UIScreen::mainScreen();
-    savedSize = screen->bounds().size;
-    savedScale = screen->scale();
-    screen->setSize(CGSizeMake(375, 667), 2.0);
+    screenSize = std::make_unique<ScopedScreenSize>(CGSizeMake(375, 667), 2.0);
     AVCaptureDevice::resetForTesting();
     ALAssetsLibrary::setAuthorizationStatusForTesting(ALAuthorizationStatusAuthorized);
     delegate = std::make_shared<PickerRecordingDelegate>();
@@ -96,7 +94,7 @@ class IMPhotoPickerControllerTest : public AccountScreenTest {
     AVCaptureDevice::resetForTesting();
     UIImagePickerController::setCameraAvailableForTesting(true);
     ALAssetsLibrary::setAuthorizationStatusForTesting(ALAuthorizationStatusAuthorized);
-    screen->setSize(savedSize, savedScale);
+    screenSize.reset();
     AccountScreenTest::TearDown();
   }
 
@@ -118,9 +116,7 @@ class IMPhotoPickerControllerTest : public AccountScreenTest {
     return names;
   }
 
-  std::shared_ptr<UIScreen> screen;
-  CGSize savedSize{};
-  double savedScale = 2;
+  std::unique_ptr<ScopedScreenSize> screenSize;
   std::shared_ptr<PickerRecordingDelegate> delegate;
   std::shared_ptr<IMPhotoPickerController> picker;
 };
