@@ -1,9 +1,11 @@
 #include "account/IMMediaTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSError.h"
@@ -16,6 +18,45 @@
 #include "media/AVAssetExportSession.h"
 #include "media/AVVideoComposition.h"
 #include "uikit/UIScreen.h"
+
+namespace {
+
+// The bitmap averaged over k × k blocks (edge blocks over what they hold),
+// same orientation. Drawing it stretched over the original's rectangle
+// gives the same picture as the original, at a fraction of the filtering
+// work when a large photo is scaled far down.
+std::shared_ptr<UIImage> mediaToolBoxShrunk(const UIImage& image, int k) {
+  const int W = image.pixelWidth(), H = image.pixelHeight();
+  const int w = (W + k - 1) / k, h = (H + k - 1) / k;
+  const auto& source = image.pixels();
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  std::vector<uint32_t> sums(static_cast<std::size_t>(w) * 4);
+  for (int by = 0; by < h; ++by) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    const int y0 = by * k, y1 = std::min(H, y0 + k);
+    for (int y = y0; y < y1; ++y) {
+      const uint32_t* row = source.data() + static_cast<std::size_t>(y) * W;
+      for (int x = 0; x < W; ++x) {
+        const uint32_t p = row[x];
+        uint32_t* sum = &sums[static_cast<std::size_t>(x / k) * 4];
+        sum[0] += p >> 24;
+        sum[1] += (p >> 16) & 0xff;
+        sum[2] += (p >> 8) & 0xff;
+        sum[3] += p & 0xff;
+      }
+    }
+    for (int bx = 0; bx < w; ++bx) {
+      const uint32_t count = static_cast<uint32_t>((std::min(W, bx * k + k) - bx * k) * (y1 - y0));
+      const uint32_t* sum = &sums[static_cast<std::size_t>(bx) * 4];
+      auto average = [count](uint32_t total) { return (total + count / 2) / count; };
+      pixels[static_cast<std::size_t>(by) * w + bx] =
+          (average(sum[0]) << 24) | (average(sum[1]) << 16) | (average(sum[2]) << 8) | average(sum[3]);
+    }
+  }
+  return std::make_shared<UIImage>(w, h, std::move(pixels), 1.0, image.imageOrientation());
+}
+
+}  // namespace
 
 double IMMediaTool::screenPixelWidth() {
   auto screen = UIScreen::mainScreen();
@@ -84,7 +125,9 @@ std::shared_ptr<UIImage> IMMediaTool::rotateImage_scaleFitWidth(const std::share
     context->translateCTM(0, -H);
   }
   context->concatCTM(t);
-  context->drawImage(CGRectMake(0, 0, W, H), image);
+  // A photo scaled to a small fraction is first averaged down in whole blocks.
+  const int k = static_cast<int>(std::floor(1.0 / r));
+  context->drawImage(CGRectMake(0, 0, W, H), k >= 2 ? mediaToolBoxShrunk(*image, k) : image);
   auto upright = UIGraphicsGetImageFromCurrentImageContext();
   UIGraphicsEndImageContext();
   return upright;

@@ -150,6 +150,13 @@ TEST_F(IMMediaToolTest, ScalesTheStoredWidthToTheScreensPixels) {
     EXPECT_EQ(upright->pixelHeight(), c.expectedH);
     EXPECT_EQ(upright->scale(), 1.0);
   }
+  // Scaled far down, the picture keeps its halves: red left, blue right, here turned a quarter.
+  std::vector<uint32_t> halves(3000u * 2000u);
+  for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = (i % 3000) < 1500 ? kRed : kBlue;
+  auto turned = IMMediaTool::rotateImage(std::make_shared<UIImage>(3000, 2000, std::move(halves), 1.0, UIImageOrientationRight));
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->pixelAt(250, 10), kRed);    // the stored left is the upright top
+  EXPECT_EQ(turned->pixelAt(250, 740), kBlue);
   // A width of its own; 0 means the screen's.
   EXPECT_EQ(IMMediaTool::rotateImage_scaleFitWidth(mediaToolPlainImage(400, 200, UIImageOrientationUp), 100)->pixelWidth(),
             100);
