@@ -88,6 +88,8 @@ struct DemoPortal::Impl {
   int port = 0;
   std::mutex mutex;  // guards the users and comments the demo accepts
   std::map<std::string, std::vector<json>> comments;
+  std::map<std::string, std::vector<json>> tips;  // sent news tips per category, oldest first
+  std::map<std::string, std::string> tipPhotos;   // the photos sent with them, by tip id
   std::map<std::string, std::string> pictures;
 
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
@@ -284,6 +286,12 @@ struct DemoPortal::Impl {
     });
     api("baoliao.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<json> all;
+      {
+        // Tips sent to this category come first, newest first.
+        std::lock_guard lock(mutex);
+        auto it = tips.find(paramOr(req, "lmid"));
+        if (it != tips.end()) all.assign(it->second.rbegin(), it->second.rend());
+      }
       const auto& posts = data["posts"];
       for (std::size_t i = 0; i < posts.size(); ++i) {
         const std::string id = std::to_string(5000 + posts.size() - i);
@@ -382,8 +390,38 @@ struct DemoPortal::Impl {
       const std::string uid = req.has_file("uid") ? req.get_file_value("uid").content : paramOr(req, "uid");
       reply(res, {{"isOK", true}, {"icon", pic("avatar_" + uid + "_" + std::to_string(std::time(nullptr)))}, {"msg", "上传成功"}});
     });
-    api("upload.php", [](const httplib::Request&, httplib::Response& res) {
+    api("upload.php", [this](const httplib::Request& req, httplib::Response& res) {
+      auto field = [&req](const char* key) {
+        return req.has_file(key) ? req.get_file_value(key).content : paramOr(req, key);
+      };
+      const std::string uid = field("uid"), message = field("message"), lmid = field("lmid");
+      const bool video = field("type") == "vod";
+      std::lock_guard lock(mutex);
+      std::string poster = "兰维网友";
+      for (const auto& u : data["users"]) {
+        if (u["id"] == uid) poster = u.value("nickname", poster);
+      }
+      std::size_t count = 0;
+      for (const auto& [category, list] : tips) count += list.size();
+      const std::string id = std::to_string(9001 + count);
+      std::string picture = pic("post_" + id);
+      if (!video && req.has_file("onefile") && !req.get_file_value("onefile").content.empty()) {
+        tipPhotos[id] = req.get_file_value("onefile").content;
+        picture = root() + "demo/tip/" + id + ".jpg";
+      }
+      tips[lmid].push_back({{"id", id}, {"title", poster}, {"description", message}, {"hits", "0"},
+                            {"posttime", std::to_string(std::time(nullptr))}, {"type", video ? "vod" : "img"},
+                            {"vodid", ""}, {"icon", pic("avatar_" + uid)}, {"picurl", json::array({picture})}});
       reply(res, {{"isOK", true}, {"msg", "爆料成功，感谢您的参与"}});
+    });
+    server.Get(R"(/demo/tip/([0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      auto it = tipPhotos.find(req.matches[1]);
+      if (it == tipPhotos.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "image/jpeg");
     });
     api("startimg.php", [this](const httplib::Request&, httplib::Response& res) {
       json list = json::array();

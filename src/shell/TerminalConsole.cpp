@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -14,14 +15,19 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "media/ScriptedMediaBackend.h"
+#include "graphics/UIImage.h"
+#include "media/ALAssetsLibrary.h"
+#include "media/AVCaptureDevice.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/UnopenedScreens.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIImagePickerController.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITabBarItem.h"
@@ -51,6 +57,23 @@ std::shared_ptr<UINavigationController> rootNavigation() {
   auto app = AppDelegate::sharedDelegate();
   if (!app || !app->window()) return nullptr;
   return std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
+}
+
+// The photo or camera picker on screen: the frontmost controller presented
+// from the application window's root, when it is one.
+std::shared_ptr<UIImagePickerController> consoleShownImagePicker() {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->window()) return nullptr;
+  std::shared_ptr<UIViewController> top = app->window()->rootViewController();
+  while (top && top->presentedViewController()) top = top->presentedViewController();
+  return std::dynamic_pointer_cast<UIImagePickerController>(top);
+}
+
+// A path made absolute against the working folder.
+std::string consoleAbsolutePath(const std::string& path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }
 
 bool parseNumber(const std::string& text, long& value) {
@@ -108,6 +131,11 @@ std::string TerminalConsole::helpText() {
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
          "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
+         "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
+         "  pick movie FILE           the photo picker on screen picks the video FILE\n"
+         "  pick cancel               the photo picker's \"取消\"\n"
+         "  camera allow|deny|none    the camera permission, or no camera at all\n"
+         "  library allow|deny        the photo library permission\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
          "  help                      this list\n"
@@ -257,6 +285,38 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     for (std::string word; words >> word;) arguments.push_back(word);
     std::string problem;
     return UnopenedScreens::open(name, arguments, &problem) ? "" : problem + "\n";
+  }
+  if (command == "pick") {
+    const auto gap = argument.find(' ');
+    const std::string what = argument.substr(0, gap);
+    const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
+    auto picker = consoleShownImagePicker();
+    if (what != "photo" && what != "movie" && what != "cancel") return "pick photo FILE | pick movie FILE | pick cancel\n";
+    if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+    if (what == "cancel") return picker->cancel() ? "" : "refused\n";
+    if (file.empty()) return "pick " + what + " FILE\n";
+    if (what == "photo") {
+      auto image = UIImage::imageWithContentsOfFile(file);
+      if (!image) return "not a picture: " + file + "\n";
+      return picker->pickImage(image) ? "" : "refused: the picker takes no photos\n";
+    }
+    if (!std::filesystem::is_regular_file(file)) return "no such file: " + file + "\n";
+    return picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file))) ? ""
+                                                                               : "refused: the picker takes no videos\n";
+  }
+  if (command == "camera") {
+    if (argument == "none") return AVCaptureDevice::setCameraPresentForTesting(false), "";
+    if (argument != "allow" && argument != "deny") return "camera allow|deny|none\n";
+    AVCaptureDevice::setCameraPresentForTesting(true);
+    AVCaptureDevice::setAuthorizationStatusForTesting(argument == "allow" ? AVAuthorizationStatusAuthorized
+                                                                           : AVAuthorizationStatusDenied);
+    return "";
+  }
+  if (command == "library") {
+    if (argument != "allow" && argument != "deny") return "library allow|deny\n";
+    ALAssetsLibrary::setAuthorizationStatusForTesting(argument == "allow" ? ALAuthorizationStatusAuthorized
+                                                                           : ALAuthorizationStatusDenied);
+    return "";
   }
   if (command == "png") {
     if (argument.empty()) return "png FILE\n";

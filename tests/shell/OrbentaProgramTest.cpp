@@ -50,9 +50,24 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
   for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
-                              "remote play", "resign", "open [NAME", "png FILE", "quit", "--sandbox"}) {
+                              "remote play", "resign", "open [NAME", "pick photo FILE", "pick movie FILE", "pick cancel",
+                              "camera allow|deny|none", "library allow|deny", "png FILE", "quit", "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
+}
+
+// The picker commands answer for a picker on screen only; the permissions take their words only.
+TEST_F(OrbentaProgramTest, PickerAndPermissionCommandsCheckTheirInput) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  const int status = run("pick cancel\npick photo " + sandboxRoot + "/none.jpg\npick video x\n"
+                         "camera none\ncamera maybe\nlibrary deny\nlibrary later\nquit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("no photo picker shows"), std::string::npos) << out;
+  EXPECT_NE(out.find("pick photo FILE | pick movie FILE | pick cancel"), std::string::npos) << out;
+  EXPECT_NE(out.find("camera allow|deny|none\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("library allow|deny\n"), std::string::npos) << out;
 }
 
 TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
