@@ -313,8 +313,18 @@ struct DemoPortal::Impl {
         auto it = comments.find(aid);
         if (it != comments.end()) all.assign(it->second.rbegin(), it->second.rend());
       }
+      // Every article has the same few readers' comments under its own.
+      const long now = static_cast<long>(std::time(nullptr));
+      all.push_back({{"id", "4"}, {"content", "周末带孩子去看了，很热闹。"}, {"username", "lanvey"},
+                     {"posttime", std::to_string(now - 1800)}});
+      all.push_back({{"id", "3"},
+                     {"content", "建议：\n1. 增加夜间公交班次；\n2. 路口多设几处指示牌；\n3. 停车场早点开放。"},
+                     {"username", "城东老李"},
+                     {"posttime", std::to_string(now - 3600)}});
+      all.push_back({{"id", "2"}, {"content", "报道很及时，希望后续继续跟进这件事的进展，让大家都能了解最新情况。"},
+                     {"username", "15987654321"}, {"posttime", std::to_string(now - 5400)}});
       all.push_back({{"id", "1"}, {"content", "支持兰维发展！"}, {"username", "13812345678"},
-                     {"posttime", std::to_string(std::time(nullptr) - 7200)}});
+                     {"posttime", std::to_string(now - 7200)}});
       reply(res, page(all, paramOr(req, "id")));
     });
     api("conmment.php", [this](const httplib::Request& req, httplib::Response& res) {

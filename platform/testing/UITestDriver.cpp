@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "kits/KeyboardManager.h"
 #include "media/MPVolumeView.h"
 #include "media/ScriptedMediaBackend.h"
 #include "uikit/UIActionSheet.h"
@@ -67,6 +68,7 @@ void UITestDriver::resetAll() {
   UIApplication::resetForTesting();
   MediaBackend::setShared(nullptr);
   MPVolumeView::resetForTesting();
+  KeyboardManager::resetForTesting();
 }
 
 // ---------------------------------------------------------------- screen
@@ -299,6 +301,15 @@ UITouchResult UITestDriver::drag(const std::shared_ptr<UIView>& view, const CGPo
   result.hitView = touch->view();
   window->endTouch(touch);
   return result;
+}
+
+UITouchResult UITestDriver::swipeText(const std::string& text, const CGPoint& delta) {
+  auto candidates = findViewsWithText(text);
+  if (candidates.empty()) return refused(nullptr, "not found: no view shows the text \"" + text + "\"");
+  for (auto& candidate : candidates) {
+    if (checkTappable(candidate)) return drag(candidate, delta);
+  }
+  return checkTappable(candidates.front());
 }
 
 // ---------------------------------------------------------------- scrolling

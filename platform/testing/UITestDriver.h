@@ -97,6 +97,10 @@ class UITestDriver {
   // Puts a finger on the view's centre, holds it still for `hold` seconds
   // (moving the virtual clock), moves it by delta (window points) and lifts it.
   UITouchResult drag(const std::shared_ptr<UIView>& view, const CGPoint& delta, double hold = 0);
+  // A finger swipes across the frontmost showing view with that text, from
+  // its centre by delta (by default 120 points to the left: a table row
+  // shows its delete button).
+  UITouchResult swipeText(const std::string& text, const CGPoint& delta = {-120, 0});
 
   // --- Scrolling ---
   // A finger drags the scroll view by delta and lifts; the deceleration runs

@@ -118,6 +118,7 @@ std::string TerminalConsole::helpText() {
          "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
          "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
          "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
+         "  swipe TEXT                swipe left across the view showing TEXT (a row shows its 删除 button)\n"
          "  back                      the navigation bar's back button\n"
          "  type TEXT                 type into the field being edited (else the first field shown)\n"
          "  return                    the return key of the field being edited\n"
@@ -189,6 +190,10 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
   if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
   if (command == "back") return refused(driver_.goBack());
+  if (command == "swipe") {
+    if (argument.empty()) return "swipe TEXT\n";
+    return refused(driver_.swipeText(argument));
+  }
   if (command == "tab") {
     auto app = AppDelegate::sharedDelegate();
     if (!app || !app->mainvc() || !app->mainvc()->tabBar()) return "no tab bar\n";
