@@ -1,5 +1,6 @@
 #include "VQMainViewControllerTest.h"
 
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -119,6 +120,29 @@ TEST_F(VQMainViewControllerTest, LoadsBannersAndSectionsIntoHeaderAndTable) {
   EXPECT_TRUE(std::dynamic_pointer_cast<MainPageSmallCell>(page->tableView_cellForRowAtIndexPath(table, second)));
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, first), page->firstCellHeight());
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, second), 60);
+}
+
+// A home index of 10,000 items (a broken or hostile portal) shows in bounded
+// time, with rows made only for what shows. The bound is far above what the
+// sanitizer build takes and far below the minute it once took.
+TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsShowsInBoundedTime) {
+  constexpr int kItems = 10000;
+  serveHome();
+  std::string items;
+  for (int i = 0; i < kItems; ++i) {
+    if (i) items += ',';
+    items += R"({"id":")" + std::to_string(30000 + i) + R"(","title":"条目 )" + std::to_string(i) + R"("})";
+  }
+  portal.replyJSON(apiPath("index.php"), R"({"status":1,"list":[{"id":"11","name":"要闻","listdata":[)" + items + "]}]}");
+  const auto start = std::chrono::steady_clock::now();
+  auto page = launchHome();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->isGetData());
+  const double shownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto table = page->tableView();
+  ASSERT_EQ(table->numberOfRowsInSection(0), kItems);
+  EXPECT_LT(table->visibleCells().size(), 40u) << "rows only for what shows";
+  EXPECT_LT(shownSeconds, 20.0);
 }
 
 TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
