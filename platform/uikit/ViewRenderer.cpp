@@ -644,6 +644,10 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(cr, &m);
   }
+  if (const auto& animated = view.existingLayer()) {
+    // A running rotation is drawn at its value of this moment.
+    if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) cairo_rotate(cr, *angle);
+  }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);
   if (alpha < 1) cairo_push_group(cr);
