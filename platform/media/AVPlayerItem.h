@@ -73,7 +73,7 @@ class AVPlayerItem : public NSObject {
   mutable std::recursive_mutex mutex_;
   AVPlayerItemStatus status_ = AVPlayerItemStatusUnknown;
   std::shared_ptr<NSError> error_;
-  bool bufferEmpty_ = true;
+  bool bufferEmpty_ = false;
   bool likelyToKeepUp_ = false;
   double duration_ = 0;
   std::vector<CMTimeRange> ranges_;
