@@ -96,6 +96,10 @@ struct DemoPortal::Impl {
   std::string pic(const std::string& name) const { return root() + "demo/img/" + name + ".png"; }
   // A video clip of the sample data (demo/data/NAME.mp4).
   std::string clip(const std::string& name) const { return root() + "demo/video/" + name + ".mp4"; }
+  // A stream path of the sample data lives under the demo root; full URLs stay.
+  std::string stream(const std::string& url) const {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ? url : root() + "demo/" + url;
+  }
 
   static void reply(httplib::Response& res, const json& body) {
     res.set_content(body.dump(), "text/html; charset=utf-8");
@@ -156,7 +160,7 @@ struct DemoPortal::Impl {
     std::vector<json> out;
     for (const auto& c : data[key]) {
       out.push_back({{"id", c["id"]}, {"title", c["title"]}, {"description", c["description"]},
-                     {"picurl", pic(c["pic"])}, {"liveurl", c["liveurl"]}});
+                     {"picurl", pic(c["pic"])}, {"liveurl", stream(c["liveurl"])}});
     }
     return out;
   }

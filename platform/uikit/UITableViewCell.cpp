@@ -133,19 +133,35 @@ void UITableViewCell::setSelectedBackgroundView(std::shared_ptr<UIView> view) {
   setNeedsLayout();
 }
 
+namespace {
+
+// Labels and image views of a cell's content follow its selection.
+void tableCellHighlightSubtree(UIView& view, bool on) {
+  if (auto* label = dynamic_cast<UILabel*>(&view)) label->setHighlighted(on);
+  if (auto* image = dynamic_cast<UIImageView*>(&view)) image->setHighlighted(on);
+  for (const auto& sub : view.subviews())
+    if (sub) tableCellHighlightSubtree(*sub, on);
+}
+
+}  // namespace
+
+void UITableViewCell::highlightContent() {
+  const bool on = selected_ || highlighted_;
+  textLabel_->setHighlighted(on);
+  if (detailTextLabel_) detailTextLabel_->setHighlighted(on);
+  imageView_->setHighlighted(on);
+  if (contentView_) tableCellHighlightSubtree(*contentView_, on);
+}
+
 void UITableViewCell::setSelected_animated(bool selected, bool) {
   selected_ = selected;
-  textLabel_->setHighlighted(selected_ || highlighted_);
-  if (detailTextLabel_) detailTextLabel_->setHighlighted(selected_ || highlighted_);
-  imageView_->setHighlighted(selected_ || highlighted_);
+  highlightContent();
   setNeedsLayout();
 }
 
 void UITableViewCell::setHighlighted_animated(bool highlighted, bool) {
   highlighted_ = highlighted;
-  textLabel_->setHighlighted(selected_ || highlighted_);
-  if (detailTextLabel_) detailTextLabel_->setHighlighted(selected_ || highlighted_);
-  imageView_->setHighlighted(selected_ || highlighted_);
+  highlightContent();
   setNeedsLayout();
 }
 

@@ -115,6 +115,7 @@ class UITableViewCell : public UIView {
   void updateAccessory();
   UITableViewCellStyle style_ = UITableViewCellStyleDefault;
   std::optional<std::string> reuseIdentifier_;
+  void highlightContent();
   std::shared_ptr<UIView> contentView_;
   std::shared_ptr<UILabel> textLabel_;
   std::shared_ptr<UILabel> detailTextLabel_;

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "Common/Base/KDBaseViewController.h"
 
-// The video tab. Its first page is the live television page; until the full
-// tab is built that page is a note whose playing state play and stopPlay set.
+class UIButton;
+class UIViewController;
+
+// The video tab. A bar of two categories: "电视", the live television page,
+// which until the full tab is built is a note whose playing state play and
+// stopPlay set, and "电台", the radio page.
 class NQPageVideoViewController : public KDBaseViewController {
  public:
   NQPageVideoViewController() = default;
@@ -15,10 +21,18 @@ class NQPageVideoViewController : public KDBaseViewController {
 
   // Whether the live television page plays.
   bool isLivePlaying() const { return livePlaying_; }
+  // The radio page while "电台" is chosen, else nullptr.
+  std::shared_ptr<UIViewController> radioPage() const { return radioPage_; }
+  // Shows the category: 0 television, 1 radio.
+  void showCategory(int index);
 
   void viewDidLoad() override;
 
  private:
   void showState();
+  void categoryTapped(const std::shared_ptr<NSObject>& sender);
   bool livePlaying_ = false;
+  std::shared_ptr<UIButton> tvButton_;
+  std::shared_ptr<UIButton> radioButton_;
+  std::shared_ptr<UIViewController> radioPage_;
 };

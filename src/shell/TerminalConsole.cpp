@@ -17,6 +17,7 @@
 #include "foundation/JSON.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
+#include "media/MPNowPlayingInfoCenter.h"
 #include "media/ScriptedMediaBackend.h"
 #include "graphics/UIImage.h"
 #include "media/ALAssetsLibrary.h"
@@ -29,6 +30,7 @@
 #include "uikit/UIEvent.h"
 #include "uikit/UIImagePickerController.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITabBarItem.h"
 #include "uikit/UITextField.h"
@@ -115,6 +117,7 @@ std::string TerminalConsole::helpText() {
          "  show                      show the screen again\n"
          "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
          "  tapid ID                  tap the view with that accessibility identifier\n"
+         "  drag ID DX DY             drag the view with that accessibility identifier by DX, DY points\n"
          "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
          "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
          "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
@@ -164,6 +167,10 @@ std::string TerminalConsole::screenText() const {
   const char* states[] = {"active", "inactive", "background"};
   text << "state: " << states[application->applicationState()] << ", badge " << application->applicationIconBadgeNumber()
        << "\n";
+  if (auto centre = MPNowPlayingInfoCenter::defaultCenter(); centre && centre->nowPlayingInfo()) {
+    text << "lock screen: " << centre->stringValue(MPMediaItemPropertyTitle).value_or("") << " - "
+         << centre->stringValue(MPMediaItemPropertyArtist).value_or("") << "\n";
+  }
   ViewTreeDumpOptions options;
   options.frames = false;
   text << driver_.dumpScreen(options);
@@ -188,6 +195,15 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   }
   if (command == "tap") return refused(driver_.tapText(argument));
   if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
+  if (command == "drag") {
+    std::istringstream words(argument);
+    std::string id;
+    double dx = 0, dy = 0;
+    if (!(words >> id >> dx >> dy)) return "drag ID DX DY\n";
+    auto view = driver_.findViewWithAccessibilityIdentifier(id);
+    if (!view) return "refused: no view with identifier " + id + " shows\n";
+    return refused(driver_.drag(view, CGPointMake(dx, dy)));
+  }
   if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
   if (command == "back") return refused(driver_.goBack());
   if (command == "swipe") {
@@ -329,8 +345,9 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     if (windows.empty()) return "no window shows\n";
     ViewRenderer::Options options;
     options.scale = 2.0;
-    return ViewRenderer::writePNG(windows.back(), argument, options) ? "written " + argument + "\n"
-                                                                      : "could not write " + argument + "\n";
+    return ViewRenderer::writeScreenPNG(windows, UIScreen::mainScreen()->bounds(), argument, options)
+               ? "written " + argument + "\n"
+               : "could not write " + argument + "\n";
   }
   return "unknown command: " + command + " (help lists them)\n";
 }

@@ -259,9 +259,9 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
     ASSERT_TRUE(item);
     item->isRead = c.alreadyRead;
     auto radio = CustomPlayer::sharedInstance();
-    radio->setChannels({"兰维之声"});
+    radio->setPlayobj(radioStation("1", "兰维之声"));
     radio->setIsApplicationEnterBackground(true);
-    if (c.radioPlaying) radio->playChannelAtIndex(0);
+    if (c.radioPlaying) radio->play();
     const long before = readMarkCount();
     const auto reloads = page->tableView()->reloadCount();
 
@@ -277,7 +277,7 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
     ASSERT_TRUE(article->URL());
     EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=" + *item->mid);
     EXPECT_EQ(radio->isPlaying(), c.radioPlaying && !c.radioPausedAfter);
-    EXPECT_EQ(radio->lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
+    EXPECT_EQ(lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
   }
 }
 
@@ -302,9 +302,9 @@ TEST_F(VQMainViewControllerTest, BannerTapOpensTheArticleWithoutReadMarkOrPausin
   auto page = launchHome();
   ASSERT_TRUE(page);
   auto radio = CustomPlayer::sharedInstance();
-  radio->setChannels({"兰维之声"});
+  radio->setPlayobj(radioStation("1", "兰维之声"));
   radio->setIsApplicationEnterBackground(true);
-  radio->playChannelAtIndex(0);
+  radio->play();
   const long before = readMarkCount();
 
   page->adView_clickedAtIndex(page->adView(), 1);
@@ -317,7 +317,7 @@ TEST_F(VQMainViewControllerTest, BannerTapOpensTheArticleWithoutReadMarkOrPausin
   EXPECT_EQ(readMarkCount(), before);
   EXPECT_FALSE(page->banners()[1]->isRead);
   EXPECT_TRUE(radio->isPlaying());
-  EXPECT_TRUE(radio->lockScreenTitle().has_value());
+  EXPECT_TRUE(lockScreenTitle().has_value());
 
   const auto depth = navigation()->viewControllers().size();
   page->adView_clickedAtIndex(page->adView(), 3);  // outside the banners
