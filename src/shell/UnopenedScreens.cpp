@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "account/VQBLViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
@@ -48,6 +49,14 @@ std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments
   return list;
 }
 
+// The news-tip form of a community category, as the category's post list makes it: LMID.
+std::shared_ptr<UIViewController> unopenedTipForm(const Arguments& arguments) {
+  if (arguments.size() != 1 || arguments[0].empty()) return nullptr;
+  auto form = std::make_shared<VQBLViewController>();
+  form->setBlLMID(arguments[0]);
+  return form;
+}
+
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -58,6 +67,7 @@ std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
 const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
+      {"VQBLViewController", "LMID", unopenedTipForm},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
   };
