@@ -94,6 +94,7 @@ void PhotoBrowserPage::pictureArrived(const std::shared_ptr<UIImage>& image) {
     failed_ = true;
     statusLabel_->setText(std::string("图片加载失败"));
     statusLabel_->setHidden(false);
+    if (onPicture_) onPicture_();
     return;
   }
   statusLabel_->setHidden(true);
@@ -115,6 +116,7 @@ void PhotoBrowserPage::pictureArrived(const std::shared_ptr<UIImage>& image) {
   setMinimumZoomScale(rest);
   setMaximumZoomScale(rest * PhotoBrowserDoubleTapZoom);
   resetZoom();
+  if (onPicture_) onPicture_();
 }
 
 void PhotoBrowserPage::resetZoom() {
@@ -210,13 +212,14 @@ void PhotoBrowser::viewDidLoad() {
   actionButton_->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
   root->addSubview(toolbar_);
 
-  auto singleTapRecognizer = std::make_shared<UITapGestureRecognizer>(
-      UITargetAction::make(self, &PhotoBrowser::singleTap));
-  root->addGestureRecognizer(singleTapRecognizer);
+  // The double tap first: on the second touch of a double tap it wins over the single tap.
   auto doubleTapRecognizer = std::make_shared<UITapGestureRecognizer>(
       UITargetAction::make(self, &PhotoBrowser::doubleTap));
   doubleTapRecognizer->setNumberOfTapsRequired(2);
   root->addGestureRecognizer(doubleTapRecognizer);
+  auto singleTapRecognizer = std::make_shared<UITapGestureRecognizer>(
+      UITargetAction::make(self, &PhotoBrowser::singleTap));
+  root->addGestureRecognizer(singleTapRecognizer);
   if (enableSwipeToDismiss) {
     panRecognizer_ = std::make_shared<UIPanGestureRecognizer>(UITargetAction::make(self, &PhotoBrowser::pan));
     root->addGestureRecognizer(panRecognizer_);
@@ -291,6 +294,11 @@ void PhotoBrowser::tilePages() {
     if (pageAtIndex(i)) continue;
     auto page = std::make_shared<PhotoBrowserPage>(CGRect{size.width * static_cast<double>(i), 0, size.width, size.height});
     page->setDelegate(std::static_pointer_cast<UIScrollViewDelegate>(page));
+    std::weak_ptr<NSObject> weakBrowser = weak_from_this();
+    PhotoBrowser* raw = this;
+    page->onPicture_ = [weakBrowser, raw] {
+      if (auto browser = weakBrowser.lock()) raw->updateControls();
+    };
     pagingScrollView_->addSubview(page);
     pages_.push_back(page);
     page->showPhoto(i, d ? d->photoBrowser_photoAtIndex(self, i) : nullptr, zoomPhotosToFill);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ class PhotoBrowserPage : public UIScrollView, public UIScrollViewDelegate {
   void pictureArrived(const std::shared_ptr<UIImage>& image);
   void centreImage();
 
+  std::function<void()> onPicture_;  // tells the browser a picture arrived or failed
   unsigned long index_ = 0;
   std::shared_ptr<BrowserPhoto> photo_;
   std::shared_ptr<UIImageView> imageView_;
