@@ -469,8 +469,15 @@ struct DemoPortal::Impl {
       return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
              "</title></head><body><h1>" + title + "</h1><div id=\"contentShow\">" + body + "</div></body></html>";
     };
-    server.Get("/wap/showplay.php", [htmlPage](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(htmlPage("兰维新闻", "<p>文章 " + digitsOnly(paramOr(req, "aid")) + "</p>"), "text/html; charset=utf-8");
+    server.Get("/wap/showplay.php", [this, htmlPage](const httplib::Request& req, httplib::Response& res) {
+      // Three pictures of the article, each drawn for the article and its place.
+      const std::string aid = digitsOnly(paramOr(req, "aid"));
+      std::string body = "<p>文章 " + aid + "</p>";
+      for (int i = 1; i <= 3; ++i) {
+        body += "<p><img src=\"" + pic("article_" + (aid.empty() ? std::string("0") : aid) + "_" + std::to_string(i)) +
+                "\" width=\"100%\"></p>";
+      }
+      res.set_content(htmlPage("兰维新闻", body), "text/html; charset=utf-8");
     });
     server.Get("/wap/showplayatc.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
       res.set_content(htmlPage("投票", "<p>感谢参与投票</p>"), "text/html; charset=utf-8");

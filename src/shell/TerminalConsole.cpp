@@ -17,11 +17,20 @@
 #include "foundation/JSON.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
-#include "media/MPNowPlayingInfoCenter.h"
-#include "media/ScriptedMediaBackend.h"
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
 #include "graphics/UIImage.h"
+#include "kits/PhotoBrowser.h"
+#include "kits/ShareService.h"
+#include "kits/ValuePopupSlider.h"
 #include "media/ALAssetsLibrary.h"
 #include "media/AVCaptureDevice.h"
+#include "media/MPNowPlayingInfoCenter.h"
+#include "media/PhotoAlbum.h"
+#include "media/ScriptedMediaBackend.h"
+#include "uikit/NSURLRequest.h"
+#include "uikit/UISlider.h"
+#include "uikit/UIWebView.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/UnopenedScreens.h"
@@ -140,6 +149,13 @@ std::string TerminalConsole::helpText() {
          "  pick cancel               the photo picker's \"取消\"\n"
          "  camera allow|deny|none    the camera permission, or no camera at all\n"
          "  library allow|deny        the photo library permission\n"
+         "  page finish|fail          the frontmost web page finishes or fails loading\n"
+         "  page link URL             a link of the frontmost web page is tapped (the page is asked)\n"
+         "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
+         "  share dismiss             close the share sheet without sharing\n"
+         "  slide VALUE               drag the frontmost slider to the value\n"
+         "  doubletap                 double-tap the photo browser's picture\n"
+         "  album deny|allow          the user denies or allows the photo album\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
          "  help                      this list\n"
@@ -174,6 +190,16 @@ std::string TerminalConsole::screenText() const {
   ViewTreeDumpOptions options;
   options.frames = false;
   text << driver_.dumpScreen(options);
+  if (auto page = frontWebView()) {
+    auto request = page->request();
+    text << "web page: " << (request && request->URL() ? request->URL()->absoluteString() : std::string("about:blank"))
+         << (page->isLoading() ? " (loading)" : "") << "\n";
+  }
+  for (auto& slider : driver_.findViewsOfClass<ValuePopupSlider>()) {
+    if (slider->isPopUpShowing()) text << "slider popup: " << slider->formattedValue() << "\n";
+  }
+  if (auto browser = frontPhotoBrowser()) text << browser->description() << "\n";
+  if (auto sheet = ShareService::shared()->visibleSheet()) text << sheet->description() << "\n";
   text << "=== end ===\n";
   return text.str();
 }
@@ -339,6 +365,67 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
                                                                            : ALAuthorizationStatusDenied);
     return "";
   }
+  if (command == "page") {
+    auto page = frontWebView();
+    if (!page) return "no web page shows\n";
+    std::istringstream words(argument);
+    std::string what, address;
+    words >> what >> address;
+    if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
+    if (what == "fail") {
+      if (!page->isLoading()) return "the page is not loading\n";
+      page->failLoad(NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
+      return "";
+    }
+    if (what == "link") {
+      auto url = NSURL::URLWithString(address);
+      if (!url) return "not a URL: " + address + "\n";
+      return page->clickLink(url) ? "followed\n" : "the page did not follow the link\n";
+    }
+    return "page finish|fail|link URL\n";
+  }
+  if (command == "share") {
+    auto share = ShareService::shared();
+    if (!share->visibleSheet()) return "no share sheet shows\n";
+    std::istringstream words(argument);
+    std::string platform;
+    long code = ShareResponseCodeSuccess;
+    words >> platform;
+    if (platform.empty()) return "share PLATFORM [CODE] | share dismiss\n";
+    if (platform == "dismiss") return share->dismissSheet() ? "" : "no share sheet shows\n";
+    std::string codeText;
+    if (words >> codeText && !parseNumber(codeText, code)) return "share PLATFORM [CODE]\n";
+    return share->completeShare(platform, static_cast<int>(code)) ? "" : "the sheet does not show " + platform + "\n";
+  }
+  if (command == "slide") {
+    char* end = nullptr;
+    const double value = std::strtod(argument.c_str(), &end);
+    if (argument.empty() || !end || *end != '\0') return "slide VALUE\n";
+    auto sliders = driver_.findViewsOfClass<UISlider>();
+    for (auto& slider : sliders) {
+      if (driver_.checkTappable(slider)) {
+        slider->userSlideToValue(value);
+        return "";
+      }
+    }
+    return "no slider can be moved\n";
+  }
+  if (command == "doubletap") {
+    auto browser = frontPhotoBrowser();
+    auto page = browser ? browser->currentPage() : nullptr;
+    if (!page) return "no photo browser shows\n";
+    return refused(driver_.doubleTap(page));
+  }
+  if (command == "album") {
+    if (argument == "deny") return PhotoAlbum::setAccessDenied(true), "";
+    if (argument == "allow") return PhotoAlbum::setAccessDenied(false), "";
+    if (argument.empty()) {
+      std::string list = "photo album (" + std::string(PhotoAlbum::isAccessDenied() ? "denied" : "allowed") + "):\n";
+      for (const auto& path : PhotoAlbum::savedPictures()) list += "  " + path + "\n";
+      return list;
+    }
+    return "album [deny|allow]\n";
+  }
   if (command == "png") {
     if (argument.empty()) return "png FILE\n";
     auto windows = driver_.visibleWindows();
@@ -350,6 +437,23 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
                : "could not write " + argument + "\n";
   }
   return "unknown command: " + command + " (help lists them)\n";
+}
+
+std::shared_ptr<UIWebView> TerminalConsole::frontWebView() const {
+  auto pages = driver_.findViewsOfClass<UIWebView>();
+  return pages.empty() ? nullptr : pages.front();
+}
+
+std::shared_ptr<PhotoBrowser> TerminalConsole::frontPhotoBrowser() const {
+  auto windows = driver_.visibleWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto controller = (*it)->rootViewController();
+    while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
+    if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controller)) controller = nav->topViewController();
+    if (auto browser = std::dynamic_pointer_cast<PhotoBrowser>(controller)) return browser;
+    if (controller) return nullptr;
+  }
+  return nullptr;
 }
 
 void TerminalConsole::playWebStreamsByThemselves() {

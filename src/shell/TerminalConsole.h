@@ -10,6 +10,9 @@
 
 #include "testing/UITestDriver.h"
 
+class PhotoBrowser;
+class UIWebView;
+
 // The orbenta program's terminal front end. It shows the current screen as
 // text (navigation stack, selected tab, the views that show with their texts,
 // alerts with numbered buttons, toasts and overlays) and takes one command a
@@ -47,6 +50,9 @@ class TerminalConsole {
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
   std::string mediaCommand(const std::string& argument);
+  // The frontmost web view that shows, and the photo browser on top, if any.
+  std::shared_ptr<UIWebView> frontWebView() const;
+  std::shared_ptr<PhotoBrowser> frontPhotoBrowser() const;
 
   std::istream& in_;
   std::ostream& out_;

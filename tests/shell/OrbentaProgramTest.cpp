@@ -95,7 +95,8 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   // The push alert with its buttons, then the article page it opened.
   EXPECT_NE(out.find("推送消息"), std::string::npos) << out;
   EXPECT_NE(out.find("启动"), std::string::npos) << out;
-  EXPECT_NE(out.find("NQMainPagedViewController > GWebViewController \"台风预警\""), std::string::npos) << out;
+  // The article page sets no title of its own.
+  EXPECT_NE(out.find("stack: NQMainPagedViewController > GWebViewController\n"), std::string::npos) << out;
   EXPECT_NE(out.find("not delivered: remote control is off"), std::string::npos) << out;
   EXPECT_NE(out.find("written " + png), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(png));
