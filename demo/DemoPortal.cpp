@@ -88,12 +88,18 @@ struct DemoPortal::Impl {
   int port = 0;
   std::mutex mutex;  // guards the users and comments the demo accepts
   std::map<std::string, std::vector<json>> comments;
+  std::map<std::string, std::vector<json>> tips;  // sent news tips per category, oldest first
+  std::map<std::string, std::string> tipPhotos;   // the photos sent with them, by tip id
   std::map<std::string, std::string> pictures;
 
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
   std::string pic(const std::string& name) const { return root() + "demo/img/" + name + ".png"; }
   // A video clip of the sample data (demo/data/NAME.mp4).
   std::string clip(const std::string& name) const { return root() + "demo/video/" + name + ".mp4"; }
+  // A stream path of the sample data lives under the demo root; full URLs stay.
+  std::string stream(const std::string& url) const {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ? url : root() + "demo/" + url;
+  }
 
   static void reply(httplib::Response& res, const json& body) {
     res.set_content(body.dump(), "text/html; charset=utf-8");
@@ -150,16 +156,11 @@ struct DemoPortal::Impl {
     return {{"status", more ? 1 : 0}, {"list", list}};
   }
 
-  // A stream of the sample data: a path under the demo root, or an address as written.
-  std::string streamURL(const std::string& text) const {
-    return text.rfind("http", 0) == 0 ? text : root() + text;
-  }
-
   std::vector<json> channelList(const char* key) const {
     std::vector<json> out;
     for (const auto& c : data[key]) {
       out.push_back({{"id", c["id"]}, {"title", c["title"]}, {"description", c["description"]},
-                     {"picurl", pic(c["pic"])}, {"liveurl", streamURL(c["liveurl"].get<std::string>())}});
+                     {"picurl", pic(c["pic"])}, {"liveurl", stream(c["liveurl"])}});
     }
     return out;
   }
@@ -289,6 +290,12 @@ struct DemoPortal::Impl {
     });
     api("baoliao.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<json> all;
+      {
+        // Tips sent to this category come first, newest first.
+        std::lock_guard lock(mutex);
+        auto it = tips.find(paramOr(req, "lmid"));
+        if (it != tips.end()) all.assign(it->second.rbegin(), it->second.rend());
+      }
       const auto& posts = data["posts"];
       for (std::size_t i = 0; i < posts.size(); ++i) {
         const std::string id = std::to_string(5000 + posts.size() - i);
@@ -310,8 +317,18 @@ struct DemoPortal::Impl {
         auto it = comments.find(aid);
         if (it != comments.end()) all.assign(it->second.rbegin(), it->second.rend());
       }
+      // Every article has the same few readers' comments under its own.
+      const long now = static_cast<long>(std::time(nullptr));
+      all.push_back({{"id", "4"}, {"content", "周末带孩子去看了，很热闹。"}, {"username", "lanvey"},
+                     {"posttime", std::to_string(now - 1800)}});
+      all.push_back({{"id", "3"},
+                     {"content", "建议：\n1. 增加夜间公交班次；\n2. 路口多设几处指示牌；\n3. 停车场早点开放。"},
+                     {"username", "城东老李"},
+                     {"posttime", std::to_string(now - 3600)}});
+      all.push_back({{"id", "2"}, {"content", "报道很及时，希望后续继续跟进这件事的进展，让大家都能了解最新情况。"},
+                     {"username", "15987654321"}, {"posttime", std::to_string(now - 5400)}});
       all.push_back({{"id", "1"}, {"content", "支持兰维发展！"}, {"username", "13812345678"},
-                     {"posttime", std::to_string(std::time(nullptr) - 7200)}});
+                     {"posttime", std::to_string(now - 7200)}});
       reply(res, page(all, paramOr(req, "id")));
     });
     api("conmment.php", [this](const httplib::Request& req, httplib::Response& res) {
@@ -387,8 +404,38 @@ struct DemoPortal::Impl {
       const std::string uid = req.has_file("uid") ? req.get_file_value("uid").content : paramOr(req, "uid");
       reply(res, {{"isOK", true}, {"icon", pic("avatar_" + uid + "_" + std::to_string(std::time(nullptr)))}, {"msg", "上传成功"}});
     });
-    api("upload.php", [](const httplib::Request&, httplib::Response& res) {
+    api("upload.php", [this](const httplib::Request& req, httplib::Response& res) {
+      auto field = [&req](const char* key) {
+        return req.has_file(key) ? req.get_file_value(key).content : paramOr(req, key);
+      };
+      const std::string uid = field("uid"), message = field("message"), lmid = field("lmid");
+      const bool video = field("type") == "vod";
+      std::lock_guard lock(mutex);
+      std::string poster = "兰维网友";
+      for (const auto& u : data["users"]) {
+        if (u["id"] == uid) poster = u.value("nickname", poster);
+      }
+      std::size_t count = 0;
+      for (const auto& [category, list] : tips) count += list.size();
+      const std::string id = std::to_string(9001 + count);
+      std::string picture = pic("post_" + id);
+      if (!video && req.has_file("onefile") && !req.get_file_value("onefile").content.empty()) {
+        tipPhotos[id] = req.get_file_value("onefile").content;
+        picture = root() + "demo/tip/" + id + ".jpg";
+      }
+      tips[lmid].push_back({{"id", id}, {"title", poster}, {"description", message}, {"hits", "0"},
+                            {"posttime", std::to_string(std::time(nullptr))}, {"type", video ? "vod" : "img"},
+                            {"vodid", ""}, {"icon", pic("avatar_" + uid)}, {"picurl", json::array({picture})}});
       reply(res, {{"isOK", true}, {"msg", "爆料成功，感谢您的参与"}});
+    });
+    server.Get(R"(/demo/tip/([0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      auto it = tipPhotos.find(req.matches[1]);
+      if (it == tipPhotos.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "image/jpeg");
     });
     api("startimg.php", [this](const httplib::Request&, httplib::Response& res) {
       json list = json::array();
@@ -431,8 +478,15 @@ struct DemoPortal::Impl {
       return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
              "</title></head><body><h1>" + title + "</h1><div id=\"contentShow\">" + body + "</div></body></html>";
     };
-    server.Get("/wap/showplay.php", [htmlPage](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(htmlPage("兰维新闻", "<p>文章 " + digitsOnly(paramOr(req, "aid")) + "</p>"), "text/html; charset=utf-8");
+    server.Get("/wap/showplay.php", [this, htmlPage](const httplib::Request& req, httplib::Response& res) {
+      // Three pictures of the article, each drawn for the article and its place.
+      const std::string aid = digitsOnly(paramOr(req, "aid"));
+      std::string body = "<p>文章 " + aid + "</p>";
+      for (int i = 1; i <= 3; ++i) {
+        body += "<p><img src=\"" + pic("article_" + (aid.empty() ? std::string("0") : aid) + "_" + std::to_string(i)) +
+                "\" width=\"100%\"></p>";
+      }
+      res.set_content(htmlPage("兰维新闻", body), "text/html; charset=utf-8");
     });
     server.Get("/wap/showplayatc.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
       res.set_content(htmlPage("投票", "<p>感谢参与投票</p>"), "text/html; charset=utf-8");

@@ -2,9 +2,13 @@
 
 #include <openssl/evp.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +143,75 @@ void finishDownload(const std::shared_ptr<Download>& download, const std::shared
   for (auto& ticket : waiters) finishTicket(ticket, image, error, type);
 }
 
+// The thread that reads and decodes pictures, so that the main run loop
+// never waits for a decoder (a large or many-framed picture takes long).
+// Jobs run one at a time, in order; each posts its outcome to the main run
+// loop, where it is applied only if its download is still wanted.
+class ImageLoaderDecodeThread {
+ public:
+  static ImageLoaderDecodeThread& shared() {
+    static auto* worker = new ImageLoaderDecodeThread();  // never destroyed: its thread runs until exit
+    return *worker;
+  }
+
+  void add(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+  }
+
+  void setSuspended(bool suspended) {
+    {
+      std::lock_guard lock(mutex_);
+      suspended_ = suspended;
+    }
+    wake_.notify_all();
+  }
+
+  std::size_t pendingCount() {
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + (running_ ? 1 : 0);
+  }
+
+ private:
+  ImageLoaderDecodeThread() {
+    std::thread([this] { run(); }).detach();
+  }
+
+  void run() {
+    while (true) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !suspended_ && !jobs_.empty(); });
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        running_ = true;
+      }
+      job();
+      job = nullptr;  // what it holds goes before the job counts as done
+      std::lock_guard lock(mutex_);
+      running_ = false;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool suspended_ = false;
+  bool running_ = false;
+};
+
+// Whether the download is still the one running for its key (not cancelled,
+// superseded or reset meanwhile).
+bool isCurrentDownload(const std::shared_ptr<Download>& download) {
+  auto& s = loader();
+  auto it = s.downloads.find(download->key);
+  return it != s.downloads.end() && it->second == download;
+}
+
 void startNetworkLoad(const std::shared_ptr<Download>& download) {
   HTTPRequest request;
   request.method = "GET";
@@ -149,19 +222,32 @@ void startNetworkLoad(const std::shared_ptr<Download>& download) {
   operation->setCompletionBlockWithSuccess_failure(
       [weak](const std::shared_ptr<HTTPRequestOperation>& op, const nlohmann::json*) {
         auto download = weak.lock();
-        if (!download) return;
-        const std::string& data = op->responseData();
-        auto image = UIImage::imageWithData(data);
-        if (!image) {
-          finishDownload(download, nullptr,
-                         NSError::withDescription(NSURLErrorDomain, NSURLErrorCannotDecodeContentData,
-                                                  "The picture could not be decoded."),
-                         ImageCacheTypeNone);
-          return;
-        }
-        const std::string folder = ImageLoader::diskCachePath();
-        if (FileUtil::createDirectories(folder)) FileUtil::writeFileAtomically(cacheFileForKey(download->key), data);
-        finishDownload(download, image, nullptr, ImageCacheTypeNone);
+        if (!download || !isCurrentDownload(download)) return;
+        // Decoded and kept on disk off the main thread. The job holds no
+        // strong reference to the download: the download, its tickets and
+        // what they capture are only ever released on the main thread.
+        const std::string key = download->key;
+        // The transfer is over but the download is not: later loads of the
+        // URL join it while it decodes.
+        download->operation = nullptr;
+        ImageLoaderDecodeThread::shared().add([weak, key, data = op->responseData()] {
+          std::shared_ptr<UIImage> image = UIImage::imageWithData(data);
+          if (image && FileUtil::createDirectories(ImageLoader::diskCachePath())) {
+            FileUtil::writeFileAtomically(cacheFileForKey(key), data);
+          }
+          RunLoop::main().post([weak, image = std::move(image)] {
+            auto download = weak.lock();
+            if (!download) return;
+            if (!image) {
+              finishDownload(download, nullptr,
+                             NSError::withDescription(NSURLErrorDomain, NSURLErrorCannotDecodeContentData,
+                                                      "The picture could not be decoded."),
+                             ImageCacheTypeNone);
+              return;
+            }
+            finishDownload(download, image, nullptr, ImageCacheTypeNone);
+          });
+        });
       },
       [weak](const std::shared_ptr<HTTPRequestOperation>&, const std::shared_ptr<NSError>& error) {
         if (auto download = weak.lock()) finishDownload(download, nullptr, error, ImageCacheTypeNone);
@@ -170,23 +256,23 @@ void startNetworkLoad(const std::shared_ptr<Download>& download) {
   loader().queue->addOperation(operation);
 }
 
-// Looks on disk (on a later turn of the main run loop), then on the network.
+// Looks on disk (read and decoded on the decode thread), then on the network.
 void startDownload(const std::shared_ptr<Download>& download) {
   std::weak_ptr<Download> weak = download;
-  RunLoop::main().post([weak] {
-    auto download = weak.lock();
-    if (!download) return;
-    auto& s = loader();
-    auto it = s.downloads.find(download->key);
-    if (it == s.downloads.end() || it->second != download) return;
+  const std::string file = cacheFileForKey(download->key);
+  ImageLoaderDecodeThread::shared().add([weak, file] {
+    std::shared_ptr<UIImage> image;
     std::string data;
-    if (FileUtil::readFile(cacheFileForKey(download->key), data)) {
-      if (auto image = UIImage::imageWithData(data)) {
+    if (FileUtil::readFile(file, data)) image = UIImage::imageWithData(data);
+    RunLoop::main().post([weak, image = std::move(image)] {
+      auto download = weak.lock();
+      if (!download || !isCurrentDownload(download)) return;
+      if (image) {
         finishDownload(download, image, nullptr, ImageCacheTypeDisk);
-        return;
+      } else {
+        startNetworkLoad(download);
       }
-    }
-    startNetworkLoad(download);
+    });
   });
 }
 
@@ -407,6 +493,10 @@ void setMemoryCacheLimit(std::uint64_t bytes) {
     s.memory.pop_front();
   }
 }
+
+void setDecodingSuspendedForTesting(bool suspended) { ImageLoaderDecodeThread::shared().setSuspended(suspended); }
+
+std::size_t pendingDecodeCountForTesting() { return ImageLoaderDecodeThread::shared().pendingCount(); }
 
 void resetForTesting() {
   auto& s = loader();

@@ -30,7 +30,9 @@ using ImageLoadCompletion = std::function<void(const std::shared_ptr<UIImage>& i
 //
 // Loading into a view shows the placeholder at once; a picture in the memory
 // cache is shown at once too, one on disk or on the network once it has
-// arrived (the same URL asked for by several views is downloaded once). A
+// arrived (the same URL asked for by several views is downloaded once).
+// Files are read and pictures decoded on a thread of their own, never on the
+// main run loop; the outcome comes back to the main run loop. A
 // newer load into the same view (or the same button state) cancels the older
 // one, and so does a plain image set on the view meanwhile: the older
 // picture is then never shown. A URL that is missing or not http(s), or a
@@ -85,5 +87,9 @@ void setMemoryCacheLimit(std::uint64_t bytes);
 // Forgets the memory cache and every running load (tests; the disk cache
 // follows the sandbox).
 void resetForTesting();
+// Holds (or lets go) the decode thread before its next job, and the number of
+// reads and decodes queued or running on it (tests).
+void setDecodingSuspendedForTesting(bool suspended);
+std::size_t pendingDecodeCountForTesting();
 
 }  // namespace ImageLoader

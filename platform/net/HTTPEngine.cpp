@@ -25,6 +25,12 @@ constexpr const char* kFailingURLStringKey = "NSErrorFailingURLStringKey";
 // URL-loading codes this layer reports beyond those NSError.h names.
 constexpr long kNSURLErrorHTTPTooManyRedirects = -1007;
 constexpr long kNSURLErrorSecureConnectionFailed = -1200;
+// Transfers that run at once; later ones wait their turn in order. Each
+// running transfer holds a socket, and a download its file: a list of
+// thousands of pictures started in one go would otherwise exhaust the
+// process's file descriptors (1,024 by default), and then every open of the
+// process fails, the database's and the sanitizer runtime's included.
+constexpr std::size_t kMaximumRunningTransfers = 32;
 }  // namespace
 
 // One transfer: the easy handle and everything it points into. Members are
@@ -34,8 +40,9 @@ class HTTPTransfer {
  public:
   curl_handles::Slist headers;
   curl_handles::Mime mime;
-  curl_handles::File file;
+  curl_handles::File file;  // opened when the transfer starts running
   curl_handles::PooledEasy easy;
+  std::optional<std::string> outputFilePath;
 
   std::string URLString;
   std::string body;
@@ -218,8 +225,9 @@ struct HTTPEngine::State {
   std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> commands;
   std::vector<std::promise<void>> closeRequests;
   std::atomic<std::size_t> active{0};
-  // Worker thread only.
+  // Worker thread only: transfers running, and those waiting for a place.
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
+  std::deque<std::shared_ptr<HTTPTransfer>> waiting;
   std::thread worker;
 
   // The multi handle is only replaced under the mutex, so the wake-up is
@@ -282,13 +290,37 @@ struct HTTPEngine::State {
   void cancelTransfer(const std::shared_ptr<HTTPTransfer>& transfer) {
     CURL* easy = transfer->easy.get();
     auto it = running.find(easy);
-    if (it == running.end()) return;
-    curl_multi_remove_handle(multi.get(), easy);
-    running.erase(it);
+    if (it != running.end()) {
+      curl_multi_remove_handle(multi.get(), easy);
+      running.erase(it);
+    } else if (auto w = std::find(waiting.begin(), waiting.end(), transfer); w != waiting.end()) {
+      waiting.erase(w);
+    } else {
+      return;
+    }
     active.fetch_sub(1);
     transfer->file.reset();
     transfer->onDone = nullptr;
     transfer->onProgress = nullptr;
+  }
+
+  // Moves waiting transfers into the multi handle while there is room.
+  void startWaiting() {
+    while (!waiting.empty() && running.size() < kMaximumRunningTransfers) {
+      std::shared_ptr<HTTPTransfer> transfer = std::move(waiting.front());
+      waiting.pop_front();
+      CURL* easy = transfer->easy.get();
+      running.emplace(easy, transfer);
+      if (transfer->outputFilePath) {
+        transfer->file.reset(std::fopen(transfer->outputFilePath->c_str(), "wb"));
+        if (!transfer->file) {
+          transfer->fileWriteFailed = true;
+          finish(easy, CURLE_WRITE_ERROR);
+          continue;
+        }
+      }
+      if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) finish(easy, CURLE_FAILED_INIT);
+    }
   }
 
   void run() {
@@ -302,27 +334,25 @@ struct HTTPEngine::State {
       }
       for (auto& [command, transfer] : pending) {
         if (command == Command::Start) {
-          CURL* easy = transfer->easy.get();
-          if (curl_multi_add_handle(multi.get(), easy) == CURLM_OK) {
-            running.emplace(easy, transfer);
-          } else {
-            running.emplace(easy, transfer);
-            finish(easy, CURLE_FAILED_INIT);
-          }
+          waiting.push_back(std::move(transfer));
         } else if (command == Command::Cancel) {
           cancelTransfer(transfer);
         }
       }
+      pending.clear();  // a cancelled transfer goes here, on the worker
       if (!closes.empty()) {
         closeIdleConnections();
         for (auto& done : closes) done.set_value();
       }
+      startWaiting();
       int stillRunning = 0;
       curl_multi_perform(multi.get(), &stillRunning);
       int queued = 0;
       while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
         if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
       }
+      // Places freed for waiting transfers are filled at once.
+      if (!waiting.empty() && running.size() < kMaximumRunningTransfers) continue;
       curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
     }
   }
@@ -370,8 +400,11 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   if (!url || !url->host() || url->host()->empty()) return fail(NSURLErrorBadURL, "bad URL");
 
   if (outputFilePath) {
-    transfer->file.reset(std::fopen(outputFilePath->c_str(), "wb"));
-    if (!transfer->file) return fail(NSURLErrorCannotCreateFile, "cannot create file: " + std::string(std::strerror(errno)));
+    // Created (empty) now, so that a path that cannot be written fails here;
+    // opened for writing only once the transfer runs.
+    curl_handles::File probe(std::fopen(outputFilePath->c_str(), "wb"));
+    if (!probe) return fail(NSURLErrorCannotCreateFile, "cannot create file: " + std::string(std::strerror(errno)));
+    transfer->outputFilePath = outputFilePath;
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, request.URLString.c_str());

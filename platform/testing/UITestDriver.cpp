@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "kits/KeyboardManager.h"
+#include "media/PhotoAlbum.h"
 #include "media/MPVolumeView.h"
 #include "media/ScriptedMediaBackend.h"
 #include "uikit/UIActionSheet.h"
@@ -67,6 +69,8 @@ void UITestDriver::resetAll() {
   UIApplication::resetForTesting();
   MediaBackend::setShared(nullptr);
   MPVolumeView::resetForTesting();
+  KeyboardManager::resetForTesting();
+  PhotoAlbum::resetForTesting();
 }
 
 // ---------------------------------------------------------------- screen
@@ -298,6 +302,46 @@ UITouchResult UITestDriver::drag(const std::shared_ptr<UIView>& view, const CGPo
   window->moveTouch(touch, {start.x + delta.x, start.y + delta.y});
   result.hitView = touch->view();
   window->endTouch(touch);
+  return result;
+}
+
+UITouchResult UITestDriver::swipeText(const std::string& text, const CGPoint& delta) {
+  auto candidates = findViewsWithText(text);
+  if (candidates.empty()) return refused(nullptr, "not found: no view shows the text \"" + text + "\"");
+  for (auto& candidate : candidates) {
+    if (checkTappable(candidate)) return drag(candidate, delta);
+  }
+  return checkTappable(candidates.front());
+}
+
+UITouchResult UITestDriver::doubleTap(const std::shared_ptr<UIView>& view) {
+  UITouchResult result = checkTappable(view);
+  if (!result) return result;
+  auto window = view->window();
+  const CGPoint point = middle(visibleFrame(view));
+  auto keep = view;
+  result.hitView = window->tapAtPoint(point);
+  if (result.hitView) {
+    if (RunLoop::main().isVirtualClock()) RunLoop::main().advance(0.1);
+    result.hitView = window->tapAtPoint(point);
+  }
+  result.delivered = result.hitView != nullptr;
+  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  return result;
+}
+
+UITouchResult UITestDriver::pinch(const std::shared_ptr<UIScrollView>& scrollView, double factor) {
+  if (!scrollView) return refused(nullptr, "not found: no scroll view");
+  std::shared_ptr<UIView> view = scrollView;
+  if (!isShowing(view)) return refused(view, "not on screen: " + describe(*view) + " does not show");
+  for (UIView* v = view.get(); v; v = v->superviewPtr()) {
+    if (!v->isUserInteractionEnabled()) return refused(view, "not interactive: user interaction is off");
+  }
+  if (!scrollView->pinch(factor)) return refused(view, "not interactive: " + describe(*view) + " does not zoom");
+  UITouchResult result;
+  result.delivered = true;
+  result.target = view;
+  result.hitView = view;
   return result;
 }
 

@@ -97,6 +97,15 @@ class UITestDriver {
   // Puts a finger on the view's centre, holds it still for `hold` seconds
   // (moving the virtual clock), moves it by delta (window points) and lifts it.
   UITouchResult drag(const std::shared_ptr<UIView>& view, const CGPoint& delta, double hold = 0);
+  // A finger swipes across the frontmost showing view with that text, from
+  // its centre by delta (by default 120 points to the left: a table row
+  // shows its delete button).
+  UITouchResult swipeText(const std::string& text, const CGPoint& delta = {-120, 0});
+  // Two quick taps on the view's centre (the second one counts as a double tap).
+  UITouchResult doubleTap(const std::shared_ptr<UIView>& view);
+  // Two fingers pinch the scroll view by the factor (above 1 spreads them):
+  // it zooms its zooming view. Refused when it does not show or does not zoom.
+  UITouchResult pinch(const std::shared_ptr<UIScrollView>& scrollView, double factor);
 
   // --- Scrolling ---
   // A finger drags the scroll view by delta and lifts; the deceleration runs

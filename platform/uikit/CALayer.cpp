@@ -196,8 +196,18 @@ void CALayer::addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation,
       if (auto self = weak.lock()) self->animationEnded(k, identity);
     });
   }
+  if (animation->beginTime() != 0) running.start = animation->beginTime();
   animations_[k] = std::move(running);
   animationOrder_.push_back(k);
+  if (animation->beginTime() == 0) {
+    RunLoop::main().post([weak, k, identity] {
+      auto self = weak.lock();
+      if (!self) return;
+      auto it = self->animations_.find(k);
+      if (it == self->animations_.end() || it->second.animation.get() != identity || it->second.start) return;
+      it->second.start = self->localTimeAtMediaTime(CACurrentMediaTime());
+    });
+  }
   if (auto delegate = animation->delegate()) {
     RunLoop::main().post([delegate, animation] { delegate->animationDidStart(animation); });
   }
@@ -249,3 +259,83 @@ std::vector<std::string> CALayer::animationKeys() const { return animationOrder_
 CAShapeLayer::CAShapeLayer() : fillColor_(UIColor::blackColor()) {}
 
 std::shared_ptr<CAShapeLayer> CAShapeLayer::layer() { return std::make_shared<CAShapeLayer>(); }
+
+// ---------------------------------------------------------------- timing
+
+double CACurrentMediaTime() { return RunLoop::main().now(); }
+
+double CALayer::parentTimeAtMediaTime(double mediaTime) const {
+  if (superlayer_) return superlayer_->localTimeAtMediaTime(mediaTime);
+  if (view_) {
+    for (auto view = view_->superview(); view; view = view->superview()) {
+      if (const auto& layer = view->existingLayer()) return layer->localTimeAtMediaTime(mediaTime);
+    }
+  }
+  return mediaTime;
+}
+
+double CALayer::localTimeAtMediaTime(double mediaTime) const {
+  return (parentTimeAtMediaTime(mediaTime) - beginTime_) * speed_ + timeOffset_;
+}
+
+double CALayer::convertTime_fromLayer(double time, const CALayer* layer) const {
+  double mediaTime = time;
+  if (layer) {
+    // Back from the other layer's time to media time, where its chain runs.
+    std::vector<const CALayer*> chain;
+    for (const CALayer* at = layer; at;) {
+      chain.push_back(at);
+      const CALayer* parent = at->superlayer_;
+      if (!parent && at->view_) {
+        for (auto view = at->view_->superview(); view && !parent; view = view->superview())
+          parent = view->existingLayer().get();
+      }
+      at = parent;
+    }
+    for (const CALayer* at : chain) {
+      if (at->speed_ == 0) return localTimeAtMediaTime(CACurrentMediaTime());
+      mediaTime = (mediaTime - at->timeOffset_) / at->speed_ + at->beginTime_;
+    }
+  }
+  return localTimeAtMediaTime(mediaTime);
+}
+
+namespace {
+
+std::optional<double> caLayerScalarOf(const std::any& value) {
+  if (auto* d = std::any_cast<double>(&value)) return *d;
+  if (auto* f = std::any_cast<float>(&value)) return static_cast<double>(*f);
+  if (auto* i = std::any_cast<int>(&value)) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> CALayer::presentationScalarForKeyPath(const std::string& keyPath) const {
+  const double now = localTimeAtMediaTime(CACurrentMediaTime());
+  for (auto it = animationOrder_.rbegin(); it != animationOrder_.rend(); ++it) {
+    auto found = animations_.find(*it);
+    if (found == animations_.end() || !found->second.start) continue;
+    auto basic = std::dynamic_pointer_cast<CABasicAnimation>(found->second.animation);
+    if (!basic || basic->keyPath() != keyPath) continue;
+    const double elapsed = now - *found->second.start;
+    if (elapsed < 0) continue;
+    const double one = basic->duration() > 0 ? basic->duration() : 0.25;
+    const double total = basic->totalDuration() - basic->beginTime();
+    double progress;
+    if (elapsed >= total) {
+      if (basic->isRemovedOnCompletion() && std::isfinite(total)) continue;
+      progress = basic->autoreverses() ? 0 : 1;
+    } else {
+      double cycle = std::fmod(elapsed, basic->autoreverses() ? 2 * one : one);
+      progress = cycle <= one ? cycle / one : 2 - cycle / one;
+    }
+    auto from = caLayerScalarOf(basic->fromValue());
+    auto to = caLayerScalarOf(basic->toValue());
+    auto by = caLayerScalarOf(basic->byValue());
+    const double start = from.value_or(0);
+    const double end = to ? *to : start + by.value_or(0);
+    return start + (end - start) * progress;
+  }
+  return std::nullopt;
+}

@@ -104,6 +104,27 @@ class CALayer : public NSObject {
   // change. The registration lasts as long as the token.
   [[nodiscard]] Subscription addSublayersObserver(std::function<void()> observer);
 
+  // --- Timing ---
+  // The layer's local time runs at `speed` times its parent's (the
+  // superlayer's, or the layer of the nearest superview that has one; the
+  // top's parent time is CACurrentMediaTime()), starting at `beginTime` of
+  // the parent and shifted by `timeOffset`:
+  // local = (parent - beginTime) × speed + timeOffset.
+  double speed() const { return speed_; }
+  void setSpeed(double speed) { speed_ = speed; }
+  double timeOffset() const { return timeOffset_; }
+  void setTimeOffset(double offset) { timeOffset_ = offset; }
+  double beginTime() const { return beginTime_; }
+  void setBeginTime(double time) { beginTime_ = time; }
+  // A time of another layer (nullptr: the media time) in this layer's time.
+  double convertTime_fromLayer(double time, const CALayer* layer) const;
+  // This layer's local time at a media time.
+  double localTimeAtMediaTime(double mediaTime) const;
+  // The value an animation of the key path gives at this moment (a scalar
+  // animated by a basic animation with double or float values, e.g.
+  // "transform.rotation.z"), or nothing while none applies.
+  std::optional<double> presentationScalarForKeyPath(const std::string& keyPath) const;
+
   // --- Animations ---
   // Adds an animation under a key (an empty key makes a key of its own; an
   // existing key's animation is replaced and stops unfinished).
@@ -157,8 +178,18 @@ class CALayer : public NSObject {
   struct Running {
     std::shared_ptr<CAAnimation> animation;
     std::shared_ptr<NSTimer> timer;
+    // The local time the animation began at; fixed when the turn that added
+    // it ends (as a transaction commits), unset until then.
+    std::optional<double> start;
   };
+  double parentTimeAtMediaTime(double mediaTime) const;
+  double speed_ = 1;
+  double timeOffset_ = 0;
+  double beginTime_ = 0;
   std::map<std::string, Running> animations_;
   std::vector<std::string> animationOrder_;
   unsigned long nextAnimationId_ = 1;
 };
+
+// The media time that layer timing reads: the main run loop's clock.
+double CACurrentMediaTime();

@@ -262,3 +262,57 @@ void uikit_internal::resetScrollStateForTesting() {
   h.count = 0;
   ++h.generation;
 }
+
+// ---------------------------------------------------------------- zoom
+
+void UIScrollView::applyZoom(double scale) {
+  auto d = delegate();
+  auto self = selfPtr();
+  auto view = d ? d->viewForZoomingInScrollView(self) : nullptr;
+  if (!view) return;
+  scale = std::clamp(scale, minZoom_, std::max(minZoom_, maxZoom_));
+  const CGSize visible = bounds().size;
+  // The content point in the middle of the visible area, in unscaled units.
+  const double oldScale = zoomScale_ > 0 ? zoomScale_ : 1;
+  const CGPoint middle{(contentOffset().x + visible.width / 2) / oldScale,
+                       (contentOffset().y + visible.height / 2) / oldScale};
+  zoomScale_ = scale;
+  view->setTransform(CGAffineTransformMakeScale(scale, scale));
+  CGRect frame = view->frame();
+  frame.origin = CGPoint{0, 0};
+  view->setFrame(frame);
+  setContentSize(frame.size);
+  setContentOffset(clampedOffset({middle.x * scale - visible.width / 2, middle.y * scale - visible.height / 2}));
+  if (auto again = delegate()) again->scrollViewDidZoom(self);
+}
+
+void UIScrollView::endZoom(double scale) {
+  zooming_ = false;
+  auto d = delegate();
+  if (!d) return;
+  auto self = selfPtr();
+  d->scrollViewDidEndZooming_withView_atScale(self, d->viewForZoomingInScrollView(self), scale);
+}
+
+void UIScrollView::setZoomScale(double scale) { applyZoom(scale); }
+
+void UIScrollView::setZoomScale_animated(double scale, bool animated) {
+  applyZoom(scale);
+  if (!animated) return;
+  zooming_ = true;
+  std::weak_ptr<NSObject> weak = weak_from_this();
+  UIScrollView* raw = this;
+  RunLoop::main().dispatchAfter(UIScrollViewScrollAnimationDuration, [weak, raw] {
+    if (auto self = weak.lock()) raw->endZoom(raw->zoomScale_);
+  });
+}
+
+bool UIScrollView::pinch(double factor) {
+  auto d = delegate();
+  if (!d || !d->viewForZoomingInScrollView(selfPtr()) || factor <= 0) return false;
+  auto keep = weak_from_this().lock();
+  zooming_ = true;
+  applyZoom(zoomScale_ * factor);
+  endZoom(zoomScale_);
+  return true;
+}

@@ -25,6 +25,13 @@ class UIScrollViewDelegate {
   virtual void scrollViewDidEndScrollingAnimation(const std::shared_ptr<UIScrollView>& scrollView) {}
   virtual bool scrollViewShouldScrollToTop(const std::shared_ptr<UIScrollView>& scrollView) { return true; }
   virtual void scrollViewDidScrollToTop(const std::shared_ptr<UIScrollView>& scrollView) {}
+  // The view that zooms (nullptr: the scroll view does not zoom).
+  virtual std::shared_ptr<UIView> viewForZoomingInScrollView(const std::shared_ptr<UIScrollView>& scrollView) {
+    return nullptr;
+  }
+  virtual void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& scrollView) {}
+  virtual void scrollViewDidEndZooming_withView_atScale(const std::shared_ptr<UIScrollView>& scrollView,
+                                                         const std::shared_ptr<UIView>& view, double scale) {}
 };
 
 // What a scroll observer hears (observers are for helpers attached to a
@@ -97,6 +104,25 @@ class UIScrollView : public UIView {
   double decelerationRate() const { return decelerationRate_; }
   void setDecelerationRate(double v) { decelerationRate_ = v; }
 
+  // --- Zoom ---
+  // The zooming view (the delegate's viewForZoomingInScrollView) is scaled by
+  // a transform; the content size follows its scaled frame and the content
+  // is centred on the point that was in the middle before.
+  double zoomScale() const { return zoomScale_; }
+  // Clamped to the minimum and maximum; nothing happens without a zooming view.
+  void setZoomScale(double scale);
+  // Animated: the scale is set at once; did-end-zooming follows after
+  // UIScrollViewScrollAnimationDuration on the clock.
+  void setZoomScale_animated(double scale, bool animated);
+  double minimumZoomScale() const { return minZoom_; }
+  void setMinimumZoomScale(double v) { minZoom_ = v; }
+  double maximumZoomScale() const { return maxZoom_; }
+  void setMaximumZoomScale(double v) { maxZoom_ = v; }
+  bool isZooming() const { return zooming_; }
+  // Two fingers pinch by the factor (a person): the scale moves to the
+  // clamped product, then did-end-zooming.
+  bool pinch(double factor);
+
   std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -139,7 +165,14 @@ class UIScrollView : public UIView {
   CGPoint settleTarget() const;
   std::shared_ptr<UIScrollView> selfPtr();
 
+  void applyZoom(double scale);
+  void endZoom(double scale);
+
   CGSize contentSize_{};
+  double zoomScale_ = 1;
+  double minZoom_ = 1;
+  double maxZoom_ = 1;
+  bool zooming_ = false;
   UIEdgeInsets contentInset_{};
   UIEdgeInsets indicatorInsets_{};
   bool paging_ = false;

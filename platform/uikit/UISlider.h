@@ -43,7 +43,7 @@ class UISlider : public UIControl {
   // The value at a horizontal position in the bounds.
   double valueForX(double x) const;
   // A person drags the thumb to a value: value-changed is sent as a drag would.
-  void userSlideToValue(double value);
+  virtual void userSlideToValue(double value);
 
   bool beginTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& touch,
                                         const std::shared_ptr<UIEvent>& event) override;

@@ -174,15 +174,21 @@ void UITableView::reloadSections_withRowAnimation(const std::vector<long>&, UITa
   if (updateDepth_ > 0) needsReload_ = true;
   else reloadData();
 }
-void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
+                                     UITableViewRowAnimation animation) {
+  recordRowUpdate("reload", rows, animation);
   if (updateDepth_ > 0) needsReload_ = true;
   else reloadData();
 }
-void UITableView::insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+void UITableView::insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
+                                     UITableViewRowAnimation animation) {
+  recordRowUpdate("insert", rows, animation);
   if (updateDepth_ > 0) needsReload_ = true;
   else reloadData();
 }
-void UITableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>&, UITableViewRowAnimation) {
+void UITableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
+                                     UITableViewRowAnimation animation) {
+  recordRowUpdate("delete", rows, animation);
   if (updateDepth_ > 0) needsReload_ = true;
   else reloadData();
 }
@@ -193,6 +199,10 @@ void UITableView::insertSections_withRowAnimation(const std::vector<long>&, UITa
 void UITableView::deleteSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
   if (updateDepth_ > 0) needsReload_ = true;
   else reloadData();
+}
+void UITableView::recordRowUpdate(const char* kind, const std::vector<NSIndexPath>& rows,
+                                  UITableViewRowAnimation animation) {
+  rowUpdates_.push_back({kind, rows, animation});
 }
 void UITableView::beginUpdates() { ++updateDepth_; }
 void UITableView::endUpdates() {
@@ -447,6 +457,7 @@ void UITableView::tile() {
     }
     cell->setFrame(rect);
     cell->setSelected_animated(selected_.count(ip) != 0, false);
+    cell->setEditingStyleForTable(editing_ ? editingStyleForRow(ip) : UITableViewCellEditingStyleNone);
     cell->setEditing_animated(editing_, false);
     insertSubview_atIndex(cell, cellIndexBase);
     visible_[ip] = cell;
@@ -594,7 +605,50 @@ void UITableView::cellAccessoryTapped(UITableViewCell& cell) {
 
 void UITableView::setEditing_animated(bool editing, bool animated) {
   editing_ = editing;
-  for (auto& [ip, cell] : visible_) cell->setEditing_animated(editing, animated);
+  for (auto& [ip, cell] : visible_) {
+    cell->setEditingStyleForTable(editing ? editingStyleForRow(ip) : UITableViewCellEditingStyleNone);
+    cell->setEditing_animated(editing, animated);
+  }
+}
+
+UITableViewCellEditingStyle UITableView::editingStyleForRow(const NSIndexPath& indexPath) {
+  auto self = selfPtr();
+  auto ds = dataSource();
+  if (!ds || !validIndexPath(indexPath) || !ds->tableView_canEditRowAtIndexPath(self, indexPath)) {
+    return UITableViewCellEditingStyleNone;
+  }
+  auto d = delegate();
+  return d ? d->tableView_editingStyleForRowAtIndexPath(self, indexPath) : UITableViewCellEditingStyleDelete;
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForDeleteConfirmation() {
+  layoutIfNeeded();
+  for (auto& [ip, cell] : visible_) {
+    if (cell->isShowingDeleteConfirmation()) return ip;
+  }
+  return std::nullopt;
+}
+
+void UITableView::cellAskedForDeleteConfirmation(UITableViewCell& cell) {
+  auto shared = std::static_pointer_cast<UITableViewCell>(cell.shared_from_this());
+  auto ip = indexPathForCell(shared);
+  if (!ip || editingStyleForRow(*ip) != UITableViewCellEditingStyleDelete) return;
+  auto ds = dataSource();
+  // A swipe outside editing needs a data source that commits.
+  if (!editing_ && (!ds || !ds->implementsCommitEditingStyle())) return;
+  std::optional<std::string> title;
+  if (auto d = delegate()) title = d->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(selfPtr(), *ip);
+  for (auto& [other, shown] : visible_) {
+    if (shown.get() != &cell) shown->hideDeleteConfirmation();
+  }
+  cell.showDeleteConfirmation(title.value_or("删除"));
+}
+
+void UITableView::cellDeleteConfirmed(UITableViewCell& cell) {
+  auto shared = std::static_pointer_cast<UITableViewCell>(cell.shared_from_this());
+  auto ip = indexPathForCell(shared);
+  cell.hideDeleteConfirmation();
+  if (ip) userDeleteRowAtIndexPath(*ip);
 }
 
 bool UITableView::userDeleteRowAtIndexPath(const NSIndexPath& indexPath) {

@@ -68,6 +68,17 @@ class UITableViewDataSource {
   virtual void tableView_commitEditingStyle_forRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
                                                               UITableViewCellEditingStyle style,
                                                               const NSIndexPath& indexPath) {}
+  // Whether the data source commits edits (the platform's test for the commit
+  // method): only then does a left swipe on a row reveal its delete button.
+  virtual bool implementsCommitEditingStyle() const { return false; }
+};
+
+// A row change the data source asked of the table, with its animation, as
+// the table recorded it ("insert", "delete" or "reload").
+struct UITableViewRowUpdate {
+  std::string kind;
+  std::vector<NSIndexPath> indexPaths;
+  UITableViewRowAnimation animation = UITableViewRowAnimationNone;
 };
 
 // How a table looks and what happens on taps. Every method is optional; the
@@ -188,6 +199,8 @@ class UITableView : public UIScrollView {
   long numberOfRowsInSection(long section);
   // How many times the data source has been read (reloads).
   unsigned long reloadCount() const { return reloadCount_; }
+  // Every row insertion, deletion and reload asked of the table, oldest first.
+  const std::vector<UITableViewRowUpdate>& rowUpdates() const { return rowUpdates_; }
 
   // --- Cells ---
   // A cell of this identifier from the pool (prepared for reuse), else a new
@@ -242,6 +255,9 @@ class UITableView : public UIScrollView {
   // data source lets the row be edited, it is told to commit the deletion.
   // Answers whether it was told.
   bool userDeleteRowAtIndexPath(const NSIndexPath& indexPath);
+  // The row whose delete button shows (after a left swipe or a tap on its
+  // editing control), or nothing.
+  std::optional<NSIndexPath> indexPathForDeleteConfirmation();
 
   void layoutSubviews() override;
   std::string description() const override;
@@ -250,6 +266,11 @@ class UITableView : public UIScrollView {
   void cellTouchBegan(UITableViewCell& cell);
   void cellTouchEnded(UITableViewCell& cell, bool tapped);
   void cellAccessoryTapped(UITableViewCell& cell);
+  // A left swipe on a cell (not in editing) or a tap on its editing control:
+  // shows its delete button when the row can be deleted.
+  void cellAskedForDeleteConfirmation(UITableViewCell& cell);
+  // The delete button of a cell was tapped: commits the deletion.
+  void cellDeleteConfirmed(UITableViewCell& cell);
 
  protected:
   void boundsSizeDidChange(const CGSize& oldSize) override;
@@ -273,6 +294,9 @@ class UITableView : public UIScrollView {
   void tile();
   std::shared_ptr<UIView> makeSupplementaryView(long section, bool header);
   bool validIndexPath(const NSIndexPath& indexPath) const;
+  // The editing style a row gets (none when it cannot be edited).
+  UITableViewCellEditingStyle editingStyleForRow(const NSIndexPath& indexPath);
+  void recordRowUpdate(const char* kind, const std::vector<NSIndexPath>& rows, UITableViewRowAnimation animation);
 
   UITableViewStyle style_ = UITableViewStylePlain;
   std::weak_ptr<UITableViewDataSource> dataSource_;
@@ -295,6 +319,7 @@ class UITableView : public UIScrollView {
   bool reloading_ = false;
   int updateDepth_ = 0;
   unsigned long reloadCount_ = 0;
+  std::vector<UITableViewRowUpdate> rowUpdates_;
   std::vector<Section> sections_;
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
   std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> pool_;

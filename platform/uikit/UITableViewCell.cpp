@@ -4,11 +4,19 @@
 
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
+#include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITouch.h"
+
+namespace {
+constexpr double kTableCellEditingInset = 38;
+constexpr double kTableCellDeleteWidth = 74;
+// How far a finger must move sideways, more than up or down, to be a swipe.
+constexpr double kTableCellSwipeDistance = 30;
+}  // namespace
 
 UITableViewCell::UITableViewCell() : UITableViewCell(UITableViewCellStyleDefault, std::nullopt) {}
 
@@ -125,30 +133,103 @@ void UITableViewCell::setSelectedBackgroundView(std::shared_ptr<UIView> view) {
   setNeedsLayout();
 }
 
+namespace {
+
+// Labels and image views of a cell's content follow its selection.
+void tableCellHighlightSubtree(UIView& view, bool on) {
+  if (auto* label = dynamic_cast<UILabel*>(&view)) label->setHighlighted(on);
+  if (auto* image = dynamic_cast<UIImageView*>(&view)) image->setHighlighted(on);
+  for (const auto& sub : view.subviews())
+    if (sub) tableCellHighlightSubtree(*sub, on);
+}
+
+}  // namespace
+
+void UITableViewCell::highlightContent() {
+  const bool on = selected_ || highlighted_;
+  textLabel_->setHighlighted(on);
+  if (detailTextLabel_) detailTextLabel_->setHighlighted(on);
+  imageView_->setHighlighted(on);
+  if (contentView_) tableCellHighlightSubtree(*contentView_, on);
+}
+
 void UITableViewCell::setSelected_animated(bool selected, bool) {
   selected_ = selected;
-  textLabel_->setHighlighted(selected_ || highlighted_);
-  if (detailTextLabel_) detailTextLabel_->setHighlighted(selected_ || highlighted_);
-  imageView_->setHighlighted(selected_ || highlighted_);
+  highlightContent();
   setNeedsLayout();
 }
 
 void UITableViewCell::setHighlighted_animated(bool highlighted, bool) {
   highlighted_ = highlighted;
-  textLabel_->setHighlighted(selected_ || highlighted_);
-  if (detailTextLabel_) detailTextLabel_->setHighlighted(selected_ || highlighted_);
-  imageView_->setHighlighted(selected_ || highlighted_);
+  highlightContent();
   setNeedsLayout();
 }
 
 void UITableViewCell::setEditing_animated(bool editing, bool) {
   editing_ = editing;
+  if (!editing) editingStyle_ = UITableViewCellEditingStyleNone;
+  hideDeleteConfirmation();
+  const bool control = editing_ && editingStyle_ == UITableViewCellEditingStyleDelete;
+  if (control && !editingControl_) {
+    editingControl_ = UIButton::buttonWithType(UIButtonTypeCustom);
+    editingControl_->setFrame(CGRectMake(0, 0, 24, 24));
+    editingControl_->setBackgroundColor(UIColorRGB255(255, 59, 48));
+    editingControl_->layer()->setCornerRadius(12);
+    editingControl_->setTitle_forState(std::string("−"), UIControlStateNormal);
+    editingControl_->setTitleColor_forState(UIColor::whiteColor(), UIControlStateNormal);
+    editingControl_->setAccessibilityIdentifier("editing-control");
+    UITableViewCell* raw = this;
+    std::weak_ptr<NSObject> weak = weak_from_this();
+    editingControl_->addTargetAction_forControlEvents(UITargetAction::makeBlock([raw, weak](const auto&) {
+                                                        auto keep = weak.lock();
+                                                        if (!keep) return;
+                                                        if (auto* table = raw->tableViewPtr()) {
+                                                          table->cellAskedForDeleteConfirmation(*raw);
+                                                        }
+                                                      }),
+                                                      UIControlEventTouchUpInside);
+  }
+  if (control && editingControl_->superviewPtr() != this) addSubview(editingControl_);
+  if (!control && editingControl_ && editingControl_->superviewPtr() == this) editingControl_->removeFromSuperview();
+  setNeedsLayout();
+}
+
+void UITableViewCell::setEditingStyleForTable(UITableViewCellEditingStyle style) { editingStyle_ = style; }
+
+void UITableViewCell::showDeleteConfirmation(const std::string& title) {
+  if (!deleteButton_) {
+    deleteButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
+    deleteButton_->setBackgroundColor(UIColorRGB255(255, 59, 48));
+    deleteButton_->setTitleColor_forState(UIColor::whiteColor(), UIControlStateNormal);
+    deleteButton_->setAccessibilityIdentifier("delete-confirmation");
+    UITableViewCell* raw = this;
+    std::weak_ptr<NSObject> weak = weak_from_this();
+    deleteButton_->addTargetAction_forControlEvents(UITargetAction::makeBlock([raw, weak](const auto&) {
+                                                      auto keep = weak.lock();
+                                                      if (!keep) return;
+                                                      if (auto* table = raw->tableViewPtr()) {
+                                                        table->cellDeleteConfirmed(*raw);
+                                                      }
+                                                    }),
+                                                    UIControlEventTouchUpInside);
+  }
+  deleteButton_->setTitle_forState(title, UIControlStateNormal);
+  if (deleteButton_->superviewPtr() != this) addSubview(deleteButton_);
+  showingDelete_ = true;
+  setNeedsLayout();
+}
+
+void UITableViewCell::hideDeleteConfirmation() {
+  if (!showingDelete_) return;
+  showingDelete_ = false;
+  if (deleteButton_ && deleteButton_->superviewPtr() == this) deleteButton_->removeFromSuperview();
   setNeedsLayout();
 }
 
 void UITableViewCell::prepareForReuse() {
   setHighlighted_animated(false, false);
   setSelected_animated(false, false);
+  hideDeleteConfirmation();
 }
 
 void UITableViewCell::layoutSubviews() {
@@ -177,7 +258,20 @@ void UITableViewCell::layoutSubviews() {
     accessory->setFrame(CGRectMake(x, (h - f.size.height) / 2, f.size.width, f.size.height));
     contentWidth = std::max(0.0, x - 8);
   }
-  contentView_->setFrame(CGRectMake(0, 0, contentWidth, h));
+  double contentX = 0;
+  if (editingControl_ && editingControl_->superviewPtr() == this) {
+    editingControl_->setFrame(CGRectMake(8, (h - 24) / 2, 24, 24));
+    contentX = kTableCellEditingInset;
+    contentWidth = std::max(0.0, contentWidth - kTableCellEditingInset);
+  }
+  if (showingDelete_ && deleteButton_) {
+    deleteButton_->setFrame(CGRectMake(w - kTableCellDeleteWidth, 0, kTableCellDeleteWidth, h));
+    bringSubviewToFront(deleteButton_);
+    // Outside editing the row slides left to make room; in editing it narrows.
+    if (contentX == 0) contentX = -kTableCellDeleteWidth;
+    else contentWidth = std::max(0.0, contentWidth - kTableCellDeleteWidth);
+  }
+  contentView_->setFrame(CGRectMake(contentX, 0, contentWidth, h));
 
   // The style's views, while they are still in the content view.
   const bool ownImage = imageView_->superviewPtr() == contentView_.get();
@@ -234,6 +328,7 @@ void UITableViewCell::layoutSubviews() {
 
 void UITableViewCell::touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) {
   touchMoved_ = false;
+  if (!touches.empty()) touchStart_ = touches.front()->locationInView(nullptr);
   if (auto* table = tableViewPtr()) table->cellTouchBegan(*this);
 }
 
@@ -247,9 +342,27 @@ void UITableViewCell::touchesMoved_withEvent(const UITouchSet& touches, const st
   }
 }
 
-void UITableViewCell::touchesEnded_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {
+void UITableViewCell::touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) {
   auto keep = weak_from_this().lock();
-  if (auto* table = tableViewPtr()) table->cellTouchEnded(*this, !touchMoved_);
+  auto* table = tableViewPtr();
+  if (!table) return;
+  if (!touches.empty()) {
+    const CGPoint end = touches.front()->locationInView(nullptr);
+    const double dx = end.x - touchStart_.x, dy = end.y - touchStart_.y;
+    if (std::abs(dx) >= kTableCellSwipeDistance && std::abs(dx) > std::abs(dy)) {
+      table->cellTouchEnded(*this, false);
+      if (dx < 0 && !editing_) table->cellAskedForDeleteConfirmation(*this);
+      if (dx > 0) hideDeleteConfirmation();
+      return;
+    }
+  }
+  if (showingDelete_ && !touchMoved_) {
+    // A tap on a row showing its delete button only hides the button.
+    table->cellTouchEnded(*this, false);
+    hideDeleteConfirmation();
+    return;
+  }
+  table->cellTouchEnded(*this, !touchMoved_);
 }
 
 void UITableViewCell::touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {

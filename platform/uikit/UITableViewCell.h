@@ -42,7 +42,10 @@ enum UITableViewCellEditingStyle {
 // A row of a table: a content view (where subclasses put their views) with
 // the style's image view, text label and detail label (the default style
 // has no detail label), an accessory on the right, selection and highlight.
-// A tap on the row selects it in its table.
+// A tap on the row selects it in its table. In a table that is editing, a
+// deletable row shows a round red editing control on its left; a tap on it,
+// or a left swipe across the row, shows the red "删除" button on the right,
+// whose tap deletes the row (a right swipe or a tap on the row hides it).
 class UITableViewCell : public UIView {
  public:
   UITableViewCell();
@@ -83,6 +86,17 @@ class UITableViewCell : public UIView {
   void setEditing(bool editing) { setEditing_animated(editing, false); }
   virtual void setEditing_animated(bool editing, bool animated);
 
+  // The editing control (shown while editing a deletable row), and the
+  // delete button (nullptr until first shown).
+  const std::shared_ptr<UIButton>& editingControl() const { return editingControl_; }
+  const std::shared_ptr<UIButton>& deleteConfirmationButton() const { return deleteButton_; }
+  bool isShowingDeleteConfirmation() const { return showingDelete_; }
+
+  // Used by the table: the row's editing style while the table edits.
+  void setEditingStyleForTable(UITableViewCellEditingStyle style);
+  void showDeleteConfirmation(const std::string& title);
+  void hideDeleteConfirmation();
+
   // Called when the table hands the cell out again for another row; the
   // base clears the selection and highlight. Overrides call the base.
   virtual void prepareForReuse();
@@ -101,6 +115,7 @@ class UITableViewCell : public UIView {
   void updateAccessory();
   UITableViewCellStyle style_ = UITableViewCellStyleDefault;
   std::optional<std::string> reuseIdentifier_;
+  void highlightContent();
   std::shared_ptr<UIView> contentView_;
   std::shared_ptr<UILabel> textLabel_;
   std::shared_ptr<UILabel> detailTextLabel_;
@@ -116,4 +131,9 @@ class UITableViewCell : public UIView {
   bool highlighted_ = false;
   bool editing_ = false;
   bool touchMoved_ = false;
+  CGPoint touchStart_{};
+  UITableViewCellEditingStyle editingStyle_ = UITableViewCellEditingStyleNone;
+  std::shared_ptr<UIButton> editingControl_;
+  std::shared_ptr<UIButton> deleteButton_;
+  bool showingDelete_ = false;
 };

@@ -37,6 +37,8 @@ class UITouch : public NSObject {
   // Moves the touch (window coordinates) and sets its phase; used by the window.
   void update(CGPoint windowPoint, UITouchPhase phase, double timestamp);
   void setPhase(UITouchPhase phase) { phase_ = phase; }
+  // Set by the window: the taps in a row this touch makes (quick taps near each other).
+  void setTapCount(int count) { tapCount_ = count; }
 
  private:
   std::weak_ptr<UIWindow> window_;

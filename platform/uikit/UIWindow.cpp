@@ -1,6 +1,7 @@
 #include "uikit/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
@@ -18,7 +19,14 @@ struct UIWindow::TouchState {
   std::shared_ptr<UIView> view;
   std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
   bool viewCancelled = false;
+  CGPoint start{};
 };
+
+namespace {
+// Taps in a row: each within this many seconds of the last and points of it.
+constexpr double kWindowMultiTapInterval = 0.35;
+constexpr double kWindowMultiTapDistance = 20;
+}  // namespace
 
 UIWindow::UIWindow() { UIView::setHidden(true); }
 
@@ -90,8 +98,14 @@ std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
   const double now = RunLoop::main().now();
   auto state = std::make_shared<TouchState>();
   state->touch = std::make_shared<UITouch>(self, hit, point, now);
+  // A tap soon after another near it continues the row (a double tap).
+  if (lastTapTime_ >= 0 && now - lastTapTime_ <= kWindowMultiTapInterval &&
+      std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= kWindowMultiTapDistance) {
+    state->touch->setTapCount(lastTapCount_ + 1);
+  }
   state->event = std::make_shared<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now, UITouchSet{state->touch});
   state->view = hit;
+  state->start = point;
 
   // Recognizers from the hit view up; a tap recognizer above a control does
   // not take the control's touch.
@@ -161,7 +175,16 @@ void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
   auto state = active_;
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
+  const CGPoint begin = state->start;
   touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
+  const CGPoint end = touch->locationInView(nullptr);
+  if (std::hypot(end.x - begin.x, end.y - begin.y) <= kWindowMultiTapDistance) {
+    lastTapPoint_ = end;
+    lastTapTime_ = RunLoop::main().now();
+    lastTapCount_ = touch->tapCount();
+  } else {
+    lastTapTime_ = -1;
+  }
   const UITouchSet touches{touch};
   for (auto& r : state->recognizers) {
     const auto s = r->state();

@@ -65,4 +65,8 @@ class UIWindow : public UIView {
   std::shared_ptr<UIViewController> root_;
   UIWindowLevel level_ = UIWindowLevelNormal;
   std::shared_ptr<TouchState> active_;
+  // The last tap that ended (a touch that stayed put): where, when, its count.
+  CGPoint lastTapPoint_{};
+  double lastTapTime_ = -1;
+  int lastTapCount_ = 0;
 };

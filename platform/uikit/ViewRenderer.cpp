@@ -644,6 +644,10 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(cr, &m);
   }
+  if (const auto& animated = view.existingLayer()) {
+    // A running rotation is drawn at its value of this moment.
+    if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) cairo_rotate(cr, *angle);
+  }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);
   if (alpha < 1) cairo_push_group(cr);
@@ -728,6 +732,43 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
   cr.reset();
   surface.reset();
   return std::make_shared<UIImage>(pw, ph, std::move(pixels), scale);
+}
+
+std::shared_ptr<UIImage> ViewRenderer::renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows,
+                                                   const CGRect& screen, const Options& options) {
+  UIView::layoutAllPendingViews();
+  const double scale = options.scale > 0 ? options.scale : 1.0;
+  const double w = std::ceil(screen.size.width * scale - 1e-6), h = std::ceil(screen.size.height * scale - 1e-6);
+  if (!(w >= 1 && h >= 1) || w > 16384 || h > 16384) return nullptr;
+  const int pw = int(w), ph = int(h);
+  std::vector<uint32_t> pixels(size_t(pw) * size_t(ph), 0);
+  CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                              CAIRO_FORMAT_ARGB32, pw, ph, pw * 4));
+  CairoContextPtr cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  if (options.background) {
+    setColor(cr.get(), *options.background);
+    cairo_paint(cr.get());
+  }
+  std::vector<std::shared_ptr<UIWindow>> ordered;
+  for (const auto& window : windows)
+    if (window) ordered.push_back(window);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  for (const auto& window : ordered) drawView(*window, cr.get());
+  drawModalOverlays(cr.get(), CGRectMake(0, 0, screen.size.width, screen.size.height));
+  cairo_surface_flush(surface.get());
+  cr.reset();
+  surface.reset();
+  return std::make_shared<UIImage>(pw, ph, std::move(pixels), scale);
+}
+
+bool ViewRenderer::writeScreenPNG(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen,
+                                  const std::string& path, const Options& options) {
+  auto image = renderScreen(windows, screen, options);
+  if (!image) return false;
+  const std::string png = UIImagePNGRepresentation(image);
+  return !png.empty() && FileUtil::writeFileAtomically(path, png);
 }
 
 std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>& view) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/CGGeometry.h"
 
@@ -11,6 +12,7 @@ class CALayer;
 class UIColor;
 class UIImage;
 class UIView;
+class UIWindow;
 
 // Draws a view tree onto a cairo surface, as the screen would show it: each
 // view's shadow, background colour (with its corner radius), layer contents,
@@ -36,6 +38,14 @@ class ViewRenderer {
   // The same written as a PNG file (atomically); answers whether it was written.
   static bool writePNG(const std::shared_ptr<UIView>& view, const std::string& path, const Options& options);
   static bool writePNG(const std::shared_ptr<UIView>& view, const std::string& path);
+
+  // The screen as it shows: the windows drawn at their frames over a picture
+  // of the screen's size, lower window levels first (equal levels in the
+  // order given), then the alerts and action sheets on top.
+  static std::shared_ptr<UIImage> renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows,
+                                               const CGRect& screen, const Options& options);
+  static bool writeScreenPNG(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen,
+                             const std::string& path, const Options& options);
 
   // Draws the view as a subview would be drawn: `cr` holds the coordinate
   // space of the view's superview.

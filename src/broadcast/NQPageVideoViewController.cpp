@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "broadcast/NQBroadcastViewController.h"
 #include "broadcast/NQLivePlayViewController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
@@ -10,22 +11,12 @@
 #include "portal/RUVKModel.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/UIImage+XB.h"
-#include "shell/NeighbourNote.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 
 namespace {
 
 constexpr double kVideoTabBarHeight = 32;
-
-// The radio category's page until the radio page itself is wired in.
-class VideoTabRadioPlaceholder : public KDBaseViewController {
- public:
-  void viewDidLoad() override {
-    KDBaseViewController::viewDidLoad();
-    NeighbourNote::show(*this, "电台");
-  }
-};
 
 std::shared_ptr<UIViewController> videoTabColumnList(const char* mid, const char* title) {
   auto list = std::make_shared<VQNewsListViewController>();
@@ -144,7 +135,7 @@ std::shared_ptr<UIViewController> NQPageVideoViewController::pageController_view
     case 0:
       return std::make_shared<NQLivePlayViewController>();
     case 1:
-      return std::make_shared<VideoTabRadioPlaceholder>();
+      return std::make_shared<NQBroadcastViewController>();
     case 2:
       return std::make_shared<NQLMGridViewController>();
     case 3:

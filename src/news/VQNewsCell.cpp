@@ -81,6 +81,9 @@ VQNewsCell::VQNewsCell(UITableViewCellStyle style, std::optional<std::string> re
   maskLayer_->setOpacity(0.85);
 }
 
+VQNewsCell::VQNewsCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier, WithoutViews)
+    : UITableViewCell(style, std::move(reuseIdentifier)) {}
+
 std::string VQNewsCell::dateText(const std::optional<std::string>& postTime) {
   const double seconds = postTime ? JSON::doubleValueOfText(*postTime) : 0;
   return NSDateFormatter::format(NSDate::dateWithTimeIntervalSince1970(seconds), "yyyy-MM-dd");
@@ -88,7 +91,8 @@ std::string VQNewsCell::dateText(const std::optional<std::string>& postTime) {
 
 void VQNewsCell::setObj(std::shared_ptr<VQNewsObj> obj) {
   obj_ = std::move(obj);
-  if (!obj_) return;
+  // A row built without the news row's views shows no news item.
+  if (!obj_ || !hitsLabel_) return;
   nameLabel_->setText(obj_->name.value_or(""));
   timeLable_->setText(dateText(obj_->postTime));
   hitsLabel_->setText(obj_->hits.value_or(""));

@@ -42,7 +42,11 @@ class VQNewsCell : public UITableViewCell {
   // "yyyy-MM-dd" in the device's time zone.
   static std::string dateText(const std::optional<std::string>& postTime);
 
- private:
+ protected:
+  // For a row that builds the views itself: the base makes none of them.
+  struct WithoutViews {};
+  VQNewsCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier, WithoutViews);
+
   std::shared_ptr<UIImageView> imgView_;
   std::shared_ptr<UILabel> nameLabel_;
   std::shared_ptr<UILabel> timeLable_;

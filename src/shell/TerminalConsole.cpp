@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -14,10 +15,21 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/NSError.h"
-#include "foundation/NSURL.h"
+#include "graphics/UIImage.h"
+#include "kits/PhotoBrowser.h"
+#include "kits/ShareService.h"
+#include "kits/ValuePopupSlider.h"
+#include "media/ALAssetsLibrary.h"
+#include "media/AVCaptureDevice.h"
+#include "media/MPNowPlayingInfoCenter.h"
+#include "media/PhotoAlbum.h"
 #include "media/ScriptedMediaBackend.h"
+#include "uikit/NSURLRequest.h"
+#include "uikit/UISlider.h"
+#include "uikit/UIWebView.h"
 #include "net/Reachability.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
@@ -25,12 +37,13 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIImagePickerController.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITabBarItem.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
-#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
@@ -55,6 +68,23 @@ std::shared_ptr<UINavigationController> rootNavigation() {
   auto app = AppDelegate::sharedDelegate();
   if (!app || !app->window()) return nullptr;
   return std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
+}
+
+// The photo or camera picker on screen: the frontmost controller presented
+// from the application window's root, when it is one.
+std::shared_ptr<UIImagePickerController> consoleShownImagePicker() {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->window()) return nullptr;
+  std::shared_ptr<UIViewController> top = app->window()->rootViewController();
+  while (top && top->presentedViewController()) top = top->presentedViewController();
+  return std::dynamic_pointer_cast<UIImagePickerController>(top);
+}
+
+// A path made absolute against the working folder.
+std::string consoleAbsolutePath(const std::string& path) {
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }
 
 bool parseNumber(const std::string& text, long& value) {
@@ -96,9 +126,11 @@ std::string TerminalConsole::helpText() {
          "  show                      show the screen again\n"
          "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
          "  tapid ID                  tap the view with that accessibility identifier\n"
+         "  drag ID DX DY             drag the view with that accessibility identifier by DX, DY points\n"
          "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
          "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
          "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
+         "  swipe TEXT                swipe left across the view showing TEXT (a row shows its 删除 button)\n"
          "  back                      the navigation bar's back button\n"
          "  type TEXT                 type into the field being edited (else the first field shown)\n"
          "  return                    the return key of the field being edited\n"
@@ -109,11 +141,22 @@ std::string TerminalConsole::helpText() {
          "  media                     list the media streams that are open\n"
          "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream\n"
          "  net wifi|cellular|none    the device's network\n"
-         "  page finish|fail|link URL the frontmost web page finishes or fails its load, or a link is tapped\n"
          "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
          "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
+         "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
+         "  pick movie FILE           the photo picker on screen picks the video FILE\n"
+         "  pick cancel               the photo picker's \"取消\"\n"
+         "  camera allow|deny|none    the camera permission, or no camera at all\n"
+         "  library allow|deny        the photo library permission\n"
+         "  page finish|fail          the frontmost web page finishes or fails loading\n"
+         "  page link URL             a link of the frontmost web page is tapped (the page is asked)\n"
+         "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
+         "  share dismiss             close the share sheet without sharing\n"
+         "  slide VALUE               drag the frontmost slider to the value\n"
+         "  doubletap                 double-tap the photo browser's picture\n"
+         "  album deny|allow          the user denies or allows the photo album\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
          "  help                      this list\n"
@@ -141,9 +184,23 @@ std::string TerminalConsole::screenText() const {
   const char* states[] = {"active", "inactive", "background"};
   text << "state: " << states[application->applicationState()] << ", badge " << application->applicationIconBadgeNumber()
        << "\n";
+  if (auto centre = MPNowPlayingInfoCenter::defaultCenter(); centre && centre->nowPlayingInfo()) {
+    text << "lock screen: " << centre->stringValue(MPMediaItemPropertyTitle).value_or("") << " - "
+         << centre->stringValue(MPMediaItemPropertyArtist).value_or("") << "\n";
+  }
   ViewTreeDumpOptions options;
   options.frames = false;
   text << driver_.dumpScreen(options);
+  if (auto page = frontWebView()) {
+    auto request = page->request();
+    text << "web page: " << (request && request->URL() ? request->URL()->absoluteString() : std::string("about:blank"))
+         << (page->isLoading() ? " (loading)" : "") << "\n";
+  }
+  for (auto& slider : driver_.findViewsOfClass<ValuePopupSlider>()) {
+    if (slider->isPopUpShowing()) text << "slider popup: " << slider->formattedValue() << "\n";
+  }
+  if (auto browser = frontPhotoBrowser()) text << browser->description() << "\n";
+  if (auto sheet = ShareService::shared()->visibleSheet()) text << sheet->description() << "\n";
   text << "=== end ===\n";
   return text.str();
 }
@@ -165,8 +222,21 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   }
   if (command == "tap") return refused(driver_.tapText(argument));
   if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
+  if (command == "drag") {
+    std::istringstream words(argument);
+    std::string id;
+    double dx = 0, dy = 0;
+    if (!(words >> id >> dx >> dy)) return "drag ID DX DY\n";
+    auto view = driver_.findViewWithAccessibilityIdentifier(id);
+    if (!view) return "refused: no view with identifier " + id + " shows\n";
+    return refused(driver_.drag(view, CGPointMake(dx, dy)));
+  }
   if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
   if (command == "back") return refused(driver_.goBack());
+  if (command == "swipe") {
+    if (argument.empty()) return "swipe TEXT\n";
+    return refused(driver_.swipeText(argument));
+  }
   if (command == "tab") {
     auto app = AppDelegate::sharedDelegate();
     if (!app || !app->mainvc() || !app->mainvc()->tabBar()) return "no tab bar\n";
@@ -245,7 +315,6 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   }
   if (command == "media") return mediaCommand(argument);
   if (command == "net") return netCommand(argument);
-  if (command == "page") return pageCommand(argument);
   if (command == "rotate") {
     long orientation = 0;
     if (!parseNumber(argument, orientation) || orientation < 1 || orientation > 4) return "rotate 1|2|3|4\n";
@@ -266,16 +335,127 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     std::string problem;
     return UnopenedScreens::open(name, arguments, &problem) ? "" : problem + "\n";
   }
+  if (command == "pick") {
+    const auto gap = argument.find(' ');
+    const std::string what = argument.substr(0, gap);
+    const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
+    auto picker = consoleShownImagePicker();
+    if (what != "photo" && what != "movie" && what != "cancel") return "pick photo FILE | pick movie FILE | pick cancel\n";
+    if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+    if (what == "cancel") return picker->cancel() ? "" : "refused\n";
+    if (file.empty()) return "pick " + what + " FILE\n";
+    if (what == "photo") {
+      auto image = UIImage::imageWithContentsOfFile(file);
+      if (!image) return "not a picture: " + file + "\n";
+      return picker->pickImage(image) ? "" : "refused: the picker takes no photos\n";
+    }
+    if (!std::filesystem::is_regular_file(file)) return "no such file: " + file + "\n";
+    return picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file))) ? ""
+                                                                               : "refused: the picker takes no videos\n";
+  }
+  if (command == "camera") {
+    if (argument == "none") return AVCaptureDevice::setCameraPresentForTesting(false), "";
+    if (argument != "allow" && argument != "deny") return "camera allow|deny|none\n";
+    AVCaptureDevice::setCameraPresentForTesting(true);
+    AVCaptureDevice::setAuthorizationStatusForTesting(argument == "allow" ? AVAuthorizationStatusAuthorized
+                                                                           : AVAuthorizationStatusDenied);
+    return "";
+  }
+  if (command == "library") {
+    if (argument != "allow" && argument != "deny") return "library allow|deny\n";
+    ALAssetsLibrary::setAuthorizationStatusForTesting(argument == "allow" ? ALAuthorizationStatusAuthorized
+                                                                           : ALAuthorizationStatusDenied);
+    return "";
+  }
+  if (command == "page") {
+    auto page = frontWebView();
+    if (!page) return "no web page shows\n";
+    std::istringstream words(argument);
+    std::string what, address;
+    words >> what >> address;
+    if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
+    if (what == "fail") {
+      if (!page->isLoading()) return "the page is not loading\n";
+      page->failLoad(NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
+      return "";
+    }
+    if (what == "link") {
+      auto url = NSURL::URLWithString(address);
+      if (!url) return "not a URL: " + address + "\n";
+      return page->clickLink(url) ? "followed\n" : "the page did not follow the link\n";
+    }
+    return "page finish|fail|link URL\n";
+  }
+  if (command == "share") {
+    auto share = ShareService::shared();
+    if (!share->visibleSheet()) return "no share sheet shows\n";
+    std::istringstream words(argument);
+    std::string platform;
+    long code = ShareResponseCodeSuccess;
+    words >> platform;
+    if (platform.empty()) return "share PLATFORM [CODE] | share dismiss\n";
+    if (platform == "dismiss") return share->dismissSheet() ? "" : "no share sheet shows\n";
+    std::string codeText;
+    if (words >> codeText && !parseNumber(codeText, code)) return "share PLATFORM [CODE]\n";
+    return share->completeShare(platform, static_cast<int>(code)) ? "" : "the sheet does not show " + platform + "\n";
+  }
+  if (command == "slide") {
+    char* end = nullptr;
+    const double value = std::strtod(argument.c_str(), &end);
+    if (argument.empty() || !end || *end != '\0') return "slide VALUE\n";
+    auto sliders = driver_.findViewsOfClass<UISlider>();
+    for (auto& slider : sliders) {
+      if (driver_.checkTappable(slider)) {
+        slider->userSlideToValue(value);
+        return "";
+      }
+    }
+    return "no slider can be moved\n";
+  }
+  if (command == "doubletap") {
+    auto browser = frontPhotoBrowser();
+    auto page = browser ? browser->currentPage() : nullptr;
+    if (!page) return "no photo browser shows\n";
+    return refused(driver_.doubleTap(page));
+  }
+  if (command == "album") {
+    if (argument == "deny") return PhotoAlbum::setAccessDenied(true), "";
+    if (argument == "allow") return PhotoAlbum::setAccessDenied(false), "";
+    if (argument.empty()) {
+      std::string list = "photo album (" + std::string(PhotoAlbum::isAccessDenied() ? "denied" : "allowed") + "):\n";
+      for (const auto& path : PhotoAlbum::savedPictures()) list += "  " + path + "\n";
+      return list;
+    }
+    return "album [deny|allow]\n";
+  }
   if (command == "png") {
     if (argument.empty()) return "png FILE\n";
     auto windows = driver_.visibleWindows();
     if (windows.empty()) return "no window shows\n";
     ViewRenderer::Options options;
     options.scale = 2.0;
-    return ViewRenderer::writePNG(windows.back(), argument, options) ? "written " + argument + "\n"
-                                                                      : "could not write " + argument + "\n";
+    return ViewRenderer::writeScreenPNG(windows, UIScreen::mainScreen()->bounds(), argument, options)
+               ? "written " + argument + "\n"
+               : "could not write " + argument + "\n";
   }
   return "unknown command: " + command + " (help lists them)\n";
+}
+
+std::shared_ptr<UIWebView> TerminalConsole::frontWebView() const {
+  auto pages = driver_.findViewsOfClass<UIWebView>();
+  return pages.empty() ? nullptr : pages.front();
+}
+
+std::shared_ptr<PhotoBrowser> TerminalConsole::frontPhotoBrowser() const {
+  auto windows = driver_.visibleWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto controller = (*it)->rootViewController();
+    while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
+    if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controller)) controller = nav->topViewController();
+    if (auto browser = std::dynamic_pointer_cast<PhotoBrowser>(controller)) return browser;
+    if (controller) return nullptr;
+  }
+  return nullptr;
 }
 
 void TerminalConsole::playWebStreamsByThemselves() {
@@ -333,27 +513,6 @@ std::string TerminalConsole::netCommand(const std::string& argument) {
   else if (network == "cellular") Reachability::setNetworkStatus(ReachableViaWWAN);
   else if (network == "none") Reachability::setNetworkStatus(NotReachable);
   else return "net wifi|cellular|none\n";
-  return "";
-}
-
-std::string TerminalConsole::pageCommand(const std::string& argument) {
-  auto webView = driver_.findViewOfClass<UIWebView>();
-  if (!webView) return "no web page shows\n";
-  std::istringstream words(argument);
-  std::string answer;
-  std::string address;
-  words >> answer >> address;
-  if (answer == "finish") {
-    webView->finishLoad();
-  } else if (answer == "fail") {
-    webView->failLoad(NSError::withDescription(NSURLErrorDomain, -1009, "The Internet connection appears to be offline."));
-  } else if (answer == "link" && !address.empty()) {
-    auto url = NSURL::URLWithString(address);
-    if (!url) return "not a URL: " + address + "\n";
-    if (!webView->clickLink(url)) return "the page refused the link\n";
-  } else {
-    return "page finish|fail|link URL\n";
-  }
   return "";
 }
 

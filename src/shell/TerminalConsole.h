@@ -10,6 +10,9 @@
 
 #include "testing/UITestDriver.h"
 
+class PhotoBrowser;
+class UIWebView;
+
 // The orbenta program's terminal front end. It shows the current screen as
 // text (navigation stack, selected tab, the views that show with their texts,
 // alerts with numbered buttons, toasts and overlays) and takes one command a
@@ -48,7 +51,9 @@ class TerminalConsole {
   void runOnMain(const std::string& line);
   std::string mediaCommand(const std::string& argument);
   std::string netCommand(const std::string& argument);
-  std::string pageCommand(const std::string& argument);
+  // The frontmost web view that shows, and the photo browser on top, if any.
+  std::shared_ptr<UIWebView> frontWebView() const;
+  std::shared_ptr<PhotoBrowser> frontPhotoBrowser() const;
 
   std::istream& in_;
   std::ostream& out_;

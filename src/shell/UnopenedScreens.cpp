@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "account/VQBLViewController.h"
 #include "news/NQLMGridViewController.h"
+#include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/RUVKModel.h"
 #include "shell/AppDelegate.h"
@@ -31,6 +33,30 @@ std::shared_ptr<UIViewController> unopenedNewsList(const Arguments& arguments) {
   return list;
 }
 
+// The comments on an item, as the article page opens them: ID [NAME...]
+// (the name's words joined by spaces).
+std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments) {
+  if (arguments.empty() || arguments[0].empty()) return nullptr;
+  auto item = std::make_shared<RUVKModel>();
+  item->mid = arguments[0];
+  if (arguments.size() > 1) {
+    std::string name = arguments[1];
+    for (std::size_t i = 2; i < arguments.size(); ++i) name += " " + arguments[i];
+    item->name = name;
+  }
+  auto list = std::make_shared<VQCommentListViewController>();
+  list->setObj(item);
+  return list;
+}
+
+// The news-tip form of a community category, as the category's post list makes it: LMID.
+std::shared_ptr<UIViewController> unopenedTipForm(const Arguments& arguments) {
+  if (arguments.size() != 1 || arguments[0].empty()) return nullptr;
+  auto form = std::make_shared<VQBLViewController>();
+  form->setBlLMID(arguments[0]);
+  return form;
+}
+
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -41,6 +67,8 @@ std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
 const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
+      {"VQBLViewController", "LMID", unopenedTipForm},
+      {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
   };
   return table;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "broadcast/DRQMoviePlayer.h"
+#include "broadcast/NQBroadcastViewController.h"
 #include "broadcast/NQLiveGridListViewController.h"
 #include "broadcast/NQLivePlayViewController.h"
 #include "broadcast/NQPageVideoViewController.h"
@@ -102,7 +103,7 @@ TEST_F(NQPageVideoViewControllerTest, FiveEqualButtonsAndThePagesByIndex) {
 
   auto pager = tab->pageViewController();
   EXPECT_TRUE(std::dynamic_pointer_cast<NQLivePlayViewController>(tab->pageController_viewControllerAtIndex(pager, 0)));
-  EXPECT_TRUE(tab->pageController_viewControllerAtIndex(pager, 1));
+  EXPECT_TRUE(std::dynamic_pointer_cast<NQBroadcastViewController>(tab->pageController_viewControllerAtIndex(pager, 1)));
   EXPECT_TRUE(std::dynamic_pointer_cast<NQLMGridViewController>(tab->pageController_viewControllerAtIndex(pager, 2)));
   struct ListCase {
     std::uint64_t index;

@@ -12,7 +12,7 @@
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
 #include "graphics/UIImage.h"
-#include "platform/media/TestVideoClip.h"
+#include "support/TestVideoClip.h"
 #include "portal/Settings.h"
 #include "support/OrbentaTest.h"
 #include "uikit/UIScreen.h"

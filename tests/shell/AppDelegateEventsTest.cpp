@@ -13,6 +13,7 @@
 #include "kits/ShareService.h"
 #include "news/GWebViewController.h"
 #include "portal/RUVKModel.h"
+#include "portal/VQLiveObj.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
@@ -166,18 +167,21 @@ TEST_F(AppDelegateEventsTest, ResignActiveMarksTheRadioOnlyWhilePlaying) {
   application->becomeActive();
 
   // Playing: remote control on, first responder, background mark, lock screen.
-  player->setChannels({"城市之声", "交通广播"});
-  player->playChannelAtIndex(0);
+  auto stations = std::vector{radioStation("1", "城市之声"), radioStation("2", "交通广播")};
+  player->setDatalist(stations);
+  player->setPlayobj(stations[0]);
+  player->play();
   application->resignActive();
   EXPECT_TRUE(application->isReceivingRemoteControlEvents());
   EXPECT_TRUE(app->isFirstResponder());
   EXPECT_TRUE(player->isApplicationEnterBackground());
   EXPECT_EQ(songInfo, 1);
-  EXPECT_EQ(player->lockScreenTitle(), "城市之声");
+  EXPECT_EQ(lockScreenTitle(), "城市之声");
 
   // The lock screen's next-track now reaches the player through the relay.
   EXPECT_TRUE(application->deliverRemoteControlEvent(UIEventSubtypeRemoteControlNextTrack));
-  EXPECT_EQ(player->currentChannel(), "交通广播");
+  EXPECT_EQ(player->playobj(), stations[1]);
+  EXPECT_EQ(lockScreenTitle(), "交通广播");
   EXPECT_TRUE(application->deliverRemoteControlEvent(UIEventSubtypeRemoteControlPause));
   EXPECT_FALSE(player->isPlaying());
 

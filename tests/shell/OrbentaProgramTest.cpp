@@ -50,9 +50,24 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
   for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
-                              "remote play", "net wifi", "page finish", "resign", "open [NAME", "png FILE", "quit", "--sandbox"}) {
+                              "remote play", "net wifi", "resign", "open [NAME", "pick photo FILE", "pick movie FILE", "pick cancel",
+                              "camera allow|deny|none", "library allow|deny", "png FILE", "quit", "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
+}
+
+// The picker commands answer for a picker on screen only; the permissions take their words only.
+TEST_F(OrbentaProgramTest, PickerAndPermissionCommandsCheckTheirInput) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  const int status = run("pick cancel\npick photo " + sandboxRoot + "/none.jpg\npick video x\n"
+                         "camera none\ncamera maybe\nlibrary deny\nlibrary later\nquit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("no photo picker shows"), std::string::npos) << out;
+  EXPECT_NE(out.find("pick photo FILE | pick movie FILE | pick cancel"), std::string::npos) << out;
+  EXPECT_NE(out.find("camera allow|deny|none\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("library allow|deny\n"), std::string::npos) << out;
 }
 
 TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
@@ -80,7 +95,8 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   // The push alert with its buttons, then the article page it opened.
   EXPECT_NE(out.find("推送消息"), std::string::npos) << out;
   EXPECT_NE(out.find("启动"), std::string::npos) << out;
-  EXPECT_NE(out.find("NQMainPagedViewController > GWebViewController \"台风预警\""), std::string::npos) << out;
+  // The article page sets no title of its own.
+  EXPECT_NE(out.find("stack: NQMainPagedViewController > GWebViewController\n"), std::string::npos) << out;
   EXPECT_NE(out.find("not delivered: remote control is off"), std::string::npos) << out;
   EXPECT_NE(out.find("written " + png), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(png));
@@ -153,7 +169,7 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
+  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),

@@ -9,6 +9,8 @@
 #include "kits/PushClient.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
+#include "media/MPNowPlayingInfoCenter.h"
+#include "portal/VQLiveObj.h"
 #include "portal/Settings.h"
 #include "foundation/NSUserDefaults.h"
 #include "shell/DRQDatabase.h"
@@ -31,6 +33,7 @@ void ShellTest::SetUp() {
   PushClient::shared()->resetForTesting();
   AVAudioSession::sharedInstance()->resetForTesting();
   CustomPlayer::sharedInstance()->resetForTesting();
+  MPNowPlayingInfoCenter::resetForTesting();
   VQWelcomHelper::resetForTesting();
   YYChcker::sharedChecker()->resetForTesting();
   Settings::resetForTesting();
@@ -47,6 +50,7 @@ void ShellTest::TearDown() {
   PushClient::shared()->resetForTesting();
   AVAudioSession::sharedInstance()->resetForTesting();
   CustomPlayer::sharedInstance()->resetForTesting();
+  MPNowPlayingInfoCenter::resetForTesting();
   OrbentaTest::TearDown();
 }
 
@@ -100,4 +104,17 @@ bool ShellTest::insertReadMark(const std::string& itemId) {
   bool done = false;
   app->dbqueue()->inDatabase([&](Database& db) { done = DRQDatabase::insertReadMark(db, itemId); });
   return done;
+}
+
+std::shared_ptr<VQLiveObj> ShellTest::radioStation(const std::string& mid, const std::string& name) {
+  auto station = std::make_shared<VQLiveObj>();
+  station->mid = mid;
+  station->name = name;
+  station->liveurl = "http://127.0.0.1:9/radio/" + mid + ".mp3";
+  return station;
+}
+
+std::optional<std::string> ShellTest::lockScreenTitle() {
+  auto center = MPNowPlayingInfoCenter::defaultCenter();
+  return center ? center->stringValue(MPMediaItemPropertyTitle) : std::nullopt;
 }

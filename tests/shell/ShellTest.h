@@ -16,6 +16,8 @@ class UINavigationController;
 // A fresh application for each test: UI platform, stand-ins, settings,
 // radio player, welcome and update counters reset; the launch pause
 // recorded instead of slept.
+class VQLiveObj;
+
 class ShellTest : public OrbentaTest {
  protected:
   void SetUp() override;
@@ -32,6 +34,10 @@ class ShellTest : public OrbentaTest {
   // Read marks in the application's database.
   long readMarkCount();
   bool insertReadMark(const std::string& itemId);
+  // A radio station with an http stream.
+  static std::shared_ptr<VQLiveObj> radioStation(const std::string& mid, const std::string& name);
+  // The title on the lock screen, or nothing.
+  static std::optional<std::string> lockScreenTitle();
 
   std::shared_ptr<AppDelegate> app;
   UITestDriver driver;

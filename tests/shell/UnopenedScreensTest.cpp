@@ -28,6 +28,8 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQNewsListViewController", {"65", "美食", "two"}, false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
+      {"VQBLViewController", {"61"}, true, ""},
+      {"VQBLViewController", {}, false, "usage: open VQBLViewController LMID"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
   for (const auto& c : cases) {
@@ -44,7 +46,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {

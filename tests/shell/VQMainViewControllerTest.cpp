@@ -1,5 +1,6 @@
 #include "VQMainViewControllerTest.h"
 
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -121,6 +122,29 @@ TEST_F(VQMainViewControllerTest, LoadsBannersAndSectionsIntoHeaderAndTable) {
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, second), 60);
 }
 
+// A home index of 10,000 items (a broken or hostile portal) shows in bounded
+// time, with rows made only for what shows. The bound is far above what the
+// sanitizer build takes and far below the minute it once took.
+TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsShowsInBoundedTime) {
+  constexpr int kItems = 10000;
+  serveHome();
+  std::string items;
+  for (int i = 0; i < kItems; ++i) {
+    if (i) items += ',';
+    items += R"({"id":")" + std::to_string(30000 + i) + R"(","title":"条目 )" + std::to_string(i) + R"("})";
+  }
+  portal.replyJSON(apiPath("index.php"), R"({"status":1,"list":[{"id":"11","name":"要闻","listdata":[)" + items + "]}]}");
+  const auto start = std::chrono::steady_clock::now();
+  auto page = launchHome();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->isGetData());
+  const double shownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto table = page->tableView();
+  ASSERT_EQ(table->numberOfRowsInSection(0), kItems);
+  EXPECT_LT(table->visibleCells().size(), 40u) << "rows only for what shows";
+  EXPECT_LT(shownSeconds, 20.0);
+}
+
 TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
   struct Case {
     double width, height;
@@ -235,9 +259,9 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
     ASSERT_TRUE(item);
     item->isRead = c.alreadyRead;
     auto radio = CustomPlayer::sharedInstance();
-    radio->setChannels({"兰维之声"});
+    radio->setPlayobj(radioStation("1", "兰维之声"));
     radio->setIsApplicationEnterBackground(true);
-    if (c.radioPlaying) radio->playChannelAtIndex(0);
+    if (c.radioPlaying) radio->play();
     const long before = readMarkCount();
     const auto reloads = page->tableView()->reloadCount();
 
@@ -253,7 +277,7 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
     ASSERT_TRUE(article->URL());
     EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=" + *item->mid);
     EXPECT_EQ(radio->isPlaying(), c.radioPlaying && !c.radioPausedAfter);
-    EXPECT_EQ(radio->lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
+    EXPECT_EQ(lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
   }
 }
 
@@ -278,9 +302,9 @@ TEST_F(VQMainViewControllerTest, BannerTapOpensTheArticleWithoutReadMarkOrPausin
   auto page = launchHome();
   ASSERT_TRUE(page);
   auto radio = CustomPlayer::sharedInstance();
-  radio->setChannels({"兰维之声"});
+  radio->setPlayobj(radioStation("1", "兰维之声"));
   radio->setIsApplicationEnterBackground(true);
-  radio->playChannelAtIndex(0);
+  radio->play();
   const long before = readMarkCount();
 
   page->adView_clickedAtIndex(page->adView(), 1);
@@ -293,7 +317,7 @@ TEST_F(VQMainViewControllerTest, BannerTapOpensTheArticleWithoutReadMarkOrPausin
   EXPECT_EQ(readMarkCount(), before);
   EXPECT_FALSE(page->banners()[1]->isRead);
   EXPECT_TRUE(radio->isPlaying());
-  EXPECT_TRUE(radio->lockScreenTitle().has_value());
+  EXPECT_TRUE(lockScreenTitle().has_value());
 
   const auto depth = navigation()->viewControllers().size();
   page->adView_clickedAtIndex(page->adView(), 3);  // outside the banners

@@ -2,9 +2,12 @@
 // disk caches, one download per URL, loads superseded by a newer load or a
 // plain image, http(s) only, failures, buttons, and clearing the cache.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,13 @@ class ImageLoaderTest : public OrbentaTest {
   }
 
   std::shared_ptr<NSURL> url(const std::string& path) { return NSURL::URLWithString(portal.url(path)); }
+  // Turns the run loop until the portal has been asked for path (the request
+  // goes out from the run loop once the disk look-up, off the main thread,
+  // has come back).
+  bool turnUntilRequested(const std::string& path) {
+    for (int i = 0; i < 1000 && portal.requestCount(path) == 0; ++i) settle(0.01);
+    return portal.requestCount(path) > 0;
+  }
   bool shows(const std::shared_ptr<UIImageView>& v, int width) {
     return v->image() && v->image() != placeholder && v->image()->pixelWidth() == width;
   }
@@ -122,8 +132,8 @@ TEST_F(ImageLoaderTest, OneDownloadPerURLForManyViews) {
     ImageLoader::setImageWithURL_placeholderImage_completed(views.back(), url("/pics/a.png"), placeholder,
                                                             outcome.completion());
   }
-  loop().runUntilIdle();  // the disk is looked at first, on the run loop
-  ASSERT_TRUE(portal.waitForRequests("/pics/a.png", 1));
+  // The disk is looked at first, off the main thread; then the network.
+  ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
   portal.release("/pics/a.png");
   ASSERT_TRUE(waitFor([&] { return outcomes[2].calls > 0 && outcomes[0].calls > 0; }));
   settle(0.05);
@@ -150,8 +160,8 @@ TEST_F(ImageLoaderTest, ANewerLoadOrAPlainImageCancelsTheOlderLoad) {
     Outcome older, newer;
     ImageLoader::setImageWithURL_placeholderImage_completed(target, url("/pics/a.png"), placeholder,
                                                             older.completion());
-    loop().runUntilIdle();  // the disk is looked at first, on the run loop
-  ASSERT_TRUE(portal.waitForRequests("/pics/a.png", 1));
+    // The disk is looked at first, off the main thread; then the network.
+  ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
     auto plain = UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(9, 9));
     if (c.plainImage) {
       target->setImage(plain);
@@ -230,8 +240,8 @@ TEST_F(ImageLoaderTest, AViewGoneOrALoadCancelledGetsNothing) {
   ImageLoader::setImageWithURL_placeholderImage_completed(doomed, url("/pics/a.png"), placeholder, gone.completion());
   ImageLoader::setImageWithURL_placeholderImage_completed(view, url("/pics/a.png"), placeholder,
                                                           cancelled.completion());
-  loop().runUntilIdle();  // the disk is looked at first, on the run loop
-  ASSERT_TRUE(portal.waitForRequests("/pics/a.png", 1));
+  // The disk is looked at first, off the main thread; then the network.
+  ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
   doomed.reset();
   ImageLoader::cancelCurrentImageLoad(view);
   portal.release("/pics/a.png");
@@ -289,6 +299,87 @@ TEST_F(ImageLoaderTest, ClearingTheDiskCacheAndTheMemoryLimit) {
   ImageLoader::setMemoryCacheLimit(150);
   EXPECT_FALSE(ImageLoader::imageFromMemoryCache(url("/pics/a.png")));
   EXPECT_TRUE(ImageLoader::imageFromMemoryCache(url("/pics/b.png")));
+}
+
+// Pictures are read and decoded off the main thread: while the decoder is
+// held, the run loop keeps turning and nothing is shown; once it goes on, the
+// current load gets its picture exactly once, a superseded or cancelled one
+// never, though their decodes ran.
+TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoadOnly) {
+  for (bool fromDisk : {false, true}) {
+    SCOPED_TRACE(fromDisk ? "from disk" : "downloaded");
+    ImageLoader::resetForTesting();
+    if (!fromDisk) ImageLoader::clearDiskOnCompletion(nullptr);
+    ImageLoader::setDecodingSuspendedForTesting(true);
+    auto current = std::make_shared<UIImageView>();
+    auto superseded = std::make_shared<UIImageView>();
+    auto cancelled = std::make_shared<UIImageView>();
+    Outcome currentOutcome, supersededOutcome, cancelledOutcome, newerOutcome;
+    ImageLoader::setImageWithURL_placeholderImage_completed(current, url("/pics/a.png"), placeholder,
+                                                            currentOutcome.completion());
+    ImageLoader::setImageWithURL_placeholderImage_completed(superseded, url("/pics/b.png"), placeholder,
+                                                            supersededOutcome.completion());
+    ImageLoader::setImageWithURL_placeholderImage_completed(cancelled, url("/pics/b.png"), placeholder,
+                                                            cancelledOutcome.completion());
+    // The disk is looked at on the decode thread, so nothing moves while it is held.
+    loop().runUntilIdle();
+    EXPECT_EQ(ImageLoader::pendingDecodeCountForTesting(), 2u);
+    if (!fromDisk) {
+      // Let the disk look-ups fail and the downloads arrive; hold their decodes.
+      ImageLoader::setDecodingSuspendedForTesting(false);
+      ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 0; }));
+      ImageLoader::setDecodingSuspendedForTesting(true);
+      ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 2; }));
+      EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
+      EXPECT_EQ(portal.requestCount("/pics/b.png"), 1u);
+    }
+    settle(0.05);
+    EXPECT_EQ(current->image(), placeholder);
+    EXPECT_EQ(currentOutcome.calls, 0);
+
+    // While the decodes wait: one load superseded by a newer one, one cancelled.
+    ImageLoader::setImageWithURL_placeholderImage_completed(superseded, url("/pics/a.png"), placeholder,
+                                                            newerOutcome.completion());
+    ImageLoader::cancelCurrentImageLoad(cancelled);
+    ImageLoader::setDecodingSuspendedForTesting(false);
+    ASSERT_TRUE(waitFor([&] { return currentOutcome.calls > 0 && newerOutcome.calls > 0; }));
+    settle(0.1);
+    EXPECT_EQ(currentOutcome.calls, 1);
+    EXPECT_EQ(currentOutcome.type, fromDisk ? ImageCacheTypeDisk : ImageCacheTypeNone);
+    EXPECT_TRUE(shows(current, 4));
+    EXPECT_EQ(newerOutcome.calls, 1);
+    EXPECT_TRUE(shows(superseded, 4));
+    EXPECT_EQ(supersededOutcome.calls, 0);
+    EXPECT_EQ(cancelledOutcome.calls, 0);
+    EXPECT_EQ(cancelled->image(), placeholder);
+    EXPECT_EQ(portal.requestCount("/pics/a.png"), fromDisk ? 0u : 1u) << "the newer load joined the download";
+    portal.clearRequests();
+  }
+}
+
+// A picture that takes long to decode never holds a turn of the main run
+// loop: no turn while it loads lasts half as long as decoding it once.
+TEST_F(ImageLoaderTest, ALargePictureNeverBlocksTheRunLoop) {
+  const std::string large = png(1800, 1800);
+  portal.replyBinary("/pics/large.png", large, "image/png");
+  const auto decodeStart = std::chrono::steady_clock::now();
+  ASSERT_TRUE(UIImage::imageWithData(large));
+  const double decodeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - decodeStart).count();
+
+  Outcome outcome;
+  ImageLoader::setImageWithURL_placeholderImage_completed(view, url("/pics/large.png"), placeholder,
+                                                          outcome.completion());
+  double longestTurn = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (outcome.calls == 0 && std::chrono::steady_clock::now() < deadline) {
+    const auto turnStart = std::chrono::steady_clock::now();
+    loop().runOnce();
+    longestTurn = std::max(longestTurn, std::chrono::duration<double>(std::chrono::steady_clock::now() - turnStart).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(outcome.calls, 1);
+  EXPECT_TRUE(shows(view, 1800));
+  EXPECT_LT(longestTurn, decodeSeconds / 2) << "decoding once took " << decodeSeconds << " s";
 }
 
 }  // namespace

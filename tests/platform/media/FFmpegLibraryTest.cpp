@@ -12,7 +12,7 @@
 #include "media/AVAudioPlayer.h"
 #include "media/AVError.h"
 #include "media/VideoStill.h"
-#include "platform/media/TestVideoClip.h"
+#include "support/TestVideoClip.h"
 #include "support/OrbentaTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "foundation/Sandbox.h"
-#include "platform/media/TestVideoClip.h"
+#include "support/TestVideoClip.h"
 #include "support/TestPortal.h"
 
 namespace {

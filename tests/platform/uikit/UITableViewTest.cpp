@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/UIKitTest.h"
+#include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 
@@ -26,6 +27,7 @@ class Rows : public UITableViewDataSource, public UITableViewDelegate {
   std::optional<double> rowHeight;
   std::optional<double> headerHeight;
   bool deleteOnCommit = true;
+  bool commits = true;
 
   long numberOfSectionsInTableView(const std::shared_ptr<UITableView>&) override {
     return static_cast<long>(sections.size());
@@ -68,6 +70,7 @@ class Rows : public UITableViewDataSource, public UITableViewDelegate {
     rows.erase(rows.begin() + ip.row);
     table->deleteRowsAtIndexPaths_withRowAnimation({ip}, UITableViewRowAnimationFade);
   }
+  bool implementsCommitEditingStyle() const override { return commits; }
 };
 
 std::vector<std::string> numbered(int n, const std::string& prefix = "Row ") {
@@ -186,6 +189,61 @@ TEST_F(UITableViewTest, DeletingARowAsksTheDataSourceToCommitAndShowsTheRest) {
   driver.runUntilIdle();
   EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"keep", "last"}));
   EXPECT_FALSE(table->userDeleteRowAtIndexPath({0, 9}));
+}
+
+TEST_F(UITableViewTest, ALeftSwipeRevealsDeleteWhoseTapCommitsAndTheUpdateIsRecorded) {
+  rows->sections = {{"keep", "drop", "last"}};
+  driver.runUntilIdle();
+  ASSERT_TRUE(driver.swipeText("drop"));
+  EXPECT_EQ(table->indexPathForDeleteConfirmation(), (NSIndexPath{0, 1}));
+  EXPECT_TRUE(rows->selected.empty()) << "a swipe selects nothing";
+  // A right swipe hides it; a tap on the row showing it only hides it too.
+  ASSERT_TRUE(driver.swipeText("drop", {120, 0}));
+  EXPECT_FALSE(table->indexPathForDeleteConfirmation());
+  ASSERT_TRUE(driver.swipeText("drop"));
+  ASSERT_TRUE(driver.tapText("drop"));
+  EXPECT_FALSE(table->indexPathForDeleteConfirmation());
+  EXPECT_TRUE(rows->selected.empty());
+
+  ASSERT_TRUE(driver.swipeText("drop"));
+  ASSERT_TRUE(driver.tapText("删除"));
+  EXPECT_EQ(rows->committed, (std::vector<NSIndexPath>{{0, 1}}));
+  driver.runUntilIdle();
+  EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"keep", "last"}));
+  ASSERT_EQ(table->rowUpdates().size(), 1u);
+  EXPECT_EQ(table->rowUpdates()[0].kind, "delete");
+  EXPECT_EQ(table->rowUpdates()[0].indexPaths, (std::vector<NSIndexPath>{{0, 1}}));
+  EXPECT_EQ(table->rowUpdates()[0].animation, UITableViewRowAnimationFade);
+  EXPECT_FALSE(driver.findViewWithText("删除")) << "the reused cell shows no delete button";
+
+  // A data source that does not commit gets no swipe to delete.
+  rows->commits = false;
+  ASSERT_TRUE(driver.swipeText("keep"));
+  EXPECT_FALSE(table->indexPathForDeleteConfirmation());
+}
+
+TEST_F(UITableViewTest, EditingShowsAControlPerRowThatLeadsToDelete) {
+  rows->sections = {{"a", "b"}};
+  driver.runUntilIdle();
+  table->setEditing_animated(true, true);
+  driver.runUntilIdle();
+  auto first = table->cellForRowAtIndexPath({0, 0});
+  auto second = table->cellForRowAtIndexPath({0, 1});
+  ASSERT_TRUE(first->editingControl() && second->editingControl());
+  EXPECT_TRUE(driver.isShowing(first->editingControl()));
+  EXPECT_GE(first->contentView()->frame().origin.x, 30) << "the row makes room for the control";
+  ASSERT_TRUE(driver.tap(second->editingControl()));
+  EXPECT_EQ(table->indexPathForDeleteConfirmation(), (NSIndexPath{0, 1}));
+  ASSERT_TRUE(driver.tapText("删除"));
+  EXPECT_EQ(rows->committed, (std::vector<NSIndexPath>{{0, 1}}));
+  driver.runUntilIdle();
+  EXPECT_TRUE(table->isEditing());
+  EXPECT_TRUE(driver.isShowing(table->cellForRowAtIndexPath({0, 0})->editingControl()));
+
+  table->setEditing(false);
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.isShowing(table->cellForRowAtIndexPath({0, 0})->editingControl()));
+  EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->contentView()->frame().origin.x, 0);
 }
 
 TEST_F(UITableViewTest, ScrollingToARowPutsItWhereAsked) {

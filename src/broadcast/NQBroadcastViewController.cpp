@@ -1,0 +1,234 @@
+#include "broadcast/NQBroadcastViewController.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "broadcast/CustomPlayer.h"
+#include "broadcast/VQLiveCell.h"
+#include "foundation/NSNotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "framework/FMPAImageView.h"
+#include "framework/XBTableSection.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "kits/ImageLoader.h"
+#include "kits/ProgressHUD.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/FCHTTPClient.h"
+#include "portal/FCUtil.h"
+#include "portal/VQLiveObj.h"
+#include "shell/AppDelegate.h"
+#include "uikit/CAAnimation.h"
+#include "uikit/CALayer.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+// The window the overlay of the list request goes on.
+std::shared_ptr<UIView> broadcastPageOverlayWindow() {
+  if (auto app = AppDelegate::sharedDelegate(); app && app->window()) return app->window();
+  auto windows = UIApplication::sharedApplication()->windows();
+  return windows.empty() ? nullptr : windows.front();
+}
+
+}  // namespace
+
+NQBroadcastViewController::~NQBroadcastViewController() {
+  becomeActiveObserver_.cancel();
+  floatCloseObserver_.cancel();
+}
+
+void NQBroadcastViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+  const double W = view()->bounds().size.width;
+  const double H = view()->bounds().size.height;
+  const double Hh = W * 180 / 640;
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQLiveCell>(kCellIdentifier);
+  table->setRowHeight(70);
+
+  viewPlayContent_ = std::make_shared<UIView>(CGRectMake(0, 0, W, Hh));
+  auto background = std::make_shared<UIImageView>(CGRectMake(0, 0, W, Hh));
+  background->setImage(UIImage::imageNamed("broadcastbg.png"));
+  viewPlayContent_->addSubview(background);
+
+  table->setFrame(CGRectMake(0, Hh, W, H - Hh));
+  view()->addSubview(viewPlayContent_);
+
+  backImageView_ = std::make_shared<FMPAImageView>(CGRectMake(W / 2 - (Hh - 24) / 2, 12, Hh - 24, Hh - 24));
+  viewPlayContent_->addSubview(backImageView_);
+
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->setToValue(static_cast<float>(M_PI * 2));
+  turn->setDuration(1.5);
+  turn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
+  turn->setRemovedOnCompletion(false);
+  turn->setRepeatCount(FLT_MAX);
+  auto disc = backImageView_->layer();
+  disc->addAnimation_forKey(turn, kAnimatedKey);
+  disc->setSpeed(0);
+  disc->setBeginTime(0);
+
+  playButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
+  playButton_->setFrame(CGRectMake(W / 2 - (Hh - 48) / 2, 24, Hh - 48, Hh - 48));
+  playButton_->setImage_forState(UIImage::imageNamed("video_control_btn_pause.png"), UIControlStateNormal);
+  playButton_->setAlpha(0.75);
+  playButton_->addTarget_action_forControlEvents(self<NQBroadcastViewController>(),
+                                                 &NQBroadcastViewController::playButtonEvent,
+                                                 UIControlEventTouchUpInside);
+  viewPlayContent_->addSubview(playButton_);
+
+  auto weak = weakSelf<NQBroadcastViewController>();
+  auto& center = NSNotificationCenter::defaultCenter();
+  becomeActiveObserver_ = center.addObserverForName(UIApplicationDidBecomeActiveNotification, [weak](const NSNotification& note) {
+    if (auto page = weak.lock()) page->fromBack(note);
+  });
+  floatCloseObserver_ = center.addObserverForName(FloatButtonCloseBroadcast, [weak](const NSNotification& note) {
+    if (auto page = weak.lock()) page->floatButonClosePlayer(note);
+  });
+
+  requestWeb();
+}
+
+void NQBroadcastViewController::requestWeb() {
+  // The completion holds the window, so the overlay comes down even when the
+  // pager dropped the page meanwhile.
+  auto window = broadcastPageOverlayWindow();
+  if (window) ProgressHUD::showHUDAddedTo_animated(window, true);
+  auto weak = weakSelf<NQBroadcastViewController>();
+  FCHTTPClient_News::broadcastListWithCompletion(
+      *FCHTTPClient::sharedClient(),
+      [weak, window](std::optional<RUVKModelList<VQLiveObj>> stations, std::shared_ptr<NSError> error) {
+        if (window) ProgressHUD::hideAllHUDsForView_animated(window, true);
+        auto page = weak.lock();
+        if (!page) return;
+        if (error) {
+          FCUtil::showTopInfo("获取数据失败");
+          page->refreshBtn()->setHidden(false);
+          return;
+        }
+        page->refreshBtn()->setHidden(true);
+        XBTableRows rows;
+        std::vector<std::shared_ptr<VQLiveObj>> list;
+        if (stations) {
+          for (const auto& station : *stations) {
+            rows.push_back(station);
+            list.push_back(station);
+          }
+        }
+        page->sections = {XBTableSection::sectionWithRows(rows)};
+        page->tableView()->reloadData();
+        CustomPlayer::sharedInstance()->setDatalist(std::move(list));
+      });
+}
+
+void NQBroadcastViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
+
+std::shared_ptr<UITableViewCell> NQBroadcastViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto section = sectionAtIndex(indexPath.section);
+  std::shared_ptr<VQLiveObj> station;
+  if (section && indexPath.row >= 0 && indexPath.row < static_cast<long>(section->rows.size()))
+    station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto cell = std::dynamic_pointer_cast<VQLiveCell>(table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  cell->setLivetype(1);
+  cell->setLiveObj(station);
+  auto selected = std::make_shared<UIView>(cell->frame());
+  selected->setBackgroundColor(UIColorRGB255(253, 222, 140));
+  cell->setSelectedBackgroundView(selected);
+  return cell;
+}
+
+void NQBroadcastViewController::tableView_willDisplayCell_forRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                            const std::shared_ptr<UITableViewCell>&,
+                                                                            const NSIndexPath& indexPath) {
+  auto visible = table->indexPathsForVisibleRows();
+  if (visible.empty() || visible.back().row != indexPath.row) return;
+  auto weak = weakSelf<NQBroadcastViewController>();
+  RunLoop::main().post([weak] {
+    auto page = weak.lock();
+    if (!page || !CustomPlayer::sharedInstance()->playobj()) return;
+    page->playButonBackImage();
+    page->UpdatePlayControle();
+    page->showPlayCell();
+  });
+}
+
+void NQBroadcastViewController::playButonBackImage() {
+  auto station = CustomPlayer::sharedInstance()->playobj();
+  if (!backImageView_) return;
+  ImageLoader::setImageWithURL_placeholderImage(backImageView_, station ? station->picURL : nullptr,
+                                                UIImage::imageNamed("defaultimg"));
+}
+
+void NQBroadcastViewController::showPlayCell() {
+  auto table = tableView();
+  if (curpath_) table->deselectRowAtIndexPath_animated(*curpath_, false);
+  auto current = CustomPlayer::sharedInstance()->playobj();
+  auto section = sectionAtIndex(0);
+  if (!section || !current) return;
+  for (long row = static_cast<long>(section->rows.size()) - 1; row >= 0; --row) {
+    auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(row)]);
+    if (!station || !station->isEqual(current.get())) continue;
+    curpath_ = NSIndexPath::indexPathForRow_inSection(row, 0);
+    table->selectRowAtIndexPath_animated_scrollPosition(curpath_, false, UITableViewScrollPositionNone);
+    return;
+  }
+}
+
+void NQBroadcastViewController::UpdatePlayControle() {
+  if (!backImageView_ || !playButton_) return;
+  auto disc = backImageView_->layer();
+  const bool playing = CustomPlayer::sharedInstance()->isPlaying();
+  if (playing) {
+    disc->setSpeed(0.2);
+    const double paused = disc->timeOffset();
+    disc->setBeginTime(disc->convertTime_fromLayer(CACurrentMediaTime(), nullptr) - paused);
+  } else {
+    const double now = disc->convertTime_fromLayer(CACurrentMediaTime(), nullptr);
+    disc->setSpeed(0);
+    disc->setTimeOffset(now);
+  }
+  playButton_->setImage_forState(UIImage::imageNamed(playing ? "video_control_btn_pause.png" : "video_control_btn_play.png"),
+                                 UIControlStateNormal);
+}
+
+void NQBroadcastViewController::playButtonEvent() {
+  auto player = CustomPlayer::sharedInstance();
+  if (!player->playobj()) return;
+  if (player->isPlaying()) {
+    player->pause();
+  } else {
+    player->play();
+  }
+  UpdatePlayControle();
+}
+
+void NQBroadcastViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                  const NSIndexPath& indexPath) {
+  auto section = sectionAtIndex(indexPath.section);
+  if (!section || indexPath.row < 0 || indexPath.row >= static_cast<long>(section->rows.size())) return;
+  auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto player = CustomPlayer::sharedInstance();
+  if (player->isPlaying() && player->playobj() && station && station->isEqual(player->playobj().get())) return;
+  curpath_ = indexPath;
+  player->setPlayobj(station);
+  playButonBackImage();
+  player->play();
+  UpdatePlayControle();
+}
+
+void NQBroadcastViewController::fromBack(const NSNotification&) {
+  if (!CustomPlayer::sharedInstance()->playobj()) return;
+  playButonBackImage();
+  UpdatePlayControle();
+  showPlayCell();
+}
+
+void NQBroadcastViewController::floatButonClosePlayer(const NSNotification&) { UpdatePlayControle(); }

@@ -1,0 +1,252 @@
+#include "news/VQCommentListViewController.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "account/VQLoginViewController.h"
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "kits/KeyboardManager.h"
+#include "kits/PullToRefresh.h"
+#include "news/NewsProgressOverlay.h"
+#include "news/VQCommentCell.h"
+#include "portal/FCHTTPClient+Comment.h"
+#include "portal/FCUser.h"
+#include "portal/FCUtil.h"
+#include "portal/RUVKModel.h"
+#include "portal/Settings.h"
+#include "portal/UIColor+QELA.h"
+#include "portal/VQCommentModel.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+
+namespace {
+
+constexpr double kCommentListRowExtra = 45;
+constexpr double kCommentListMeasureHeight = 280;
+
+// Measured heights by text and width: a reload asks every row's height, and
+// the same comments come back with every page.
+double commentListMeasuredTextHeight(const std::string& text, double width) {
+  static std::unordered_map<std::string, double> cache;
+  std::string key = std::to_string(width);
+  key += '\n';
+  key += text;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  TextStyle style;
+  style.font = UIFont::fontWithName_size("Arial", 15);
+  style.maxWidth = width;
+  style.maxHeight = kCommentListMeasureHeight;
+  style.lineSpacing = 4;
+  const double height = text.empty() ? 0 : TextMeasure::layoutText(text, style).size.height;
+  if (cache.size() > 4096) cache.clear();
+  cache.emplace(std::move(key), height);
+  return height;
+}
+
+}  // namespace
+
+VQCommentListViewController::~VQCommentListViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> VQCommentListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/conmmentlist.php"));
+    listFetcher_->setPageSize(10);
+  }
+  return listFetcher_;
+}
+
+void VQCommentListViewController::switchKeyboardManagerOn() {
+  auto manager = KeyboardManager::sharedManager();
+  manager->setEnable(true);
+  manager->setShouldResignOnTouchOutside(true);
+  manager->setEnableAutoToolbar(false);
+}
+
+void VQCommentListViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(UIColorRGB255(239, 239, 244));
+  // The full screen: the bar sits 64 points above its bottom, the bottom of
+  // the area under the status and navigation bars.
+  const CGSize size = UIScreen::mainScreen()->bounds().size;
+  const double W = size.width, H = size.height;
+  contentWidth_ = W - 30;
+  switchKeyboardManagerOn();
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQCommentCell>(kCellIdentifier);
+  table->setRowHeight(70);
+  table->setFrame(CGRectMake(5, 0, W - 10, H - 40));
+
+  auto weak = weakSelf<VQCommentListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->loadMore();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(
+      XBListFetcher_Records::dataChangedCalling(weak, &VQCommentListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQCommentModel>());
+
+  critiqueView_ = std::make_shared<UIView>(CGRectMake(0, H - 104, W, 40));
+  critiqueView_->setBackgroundColor(UIColor::whiteColor());
+  auto line = std::make_shared<UIView>(CGRectMake(0, 0, W, 1));
+  line->setBackgroundColor(UIColor::lightGrayColor());
+  critiqueView_->addSubview(line);
+  root->addSubview(critiqueView_);
+
+  textField_ = std::make_shared<UITextField>(CGRectMake(10, 5, W - 70, 30));
+  textField_->setBorderStyle(UITextBorderStyleRoundedRect);
+  textField_->setBackgroundColor(UIColor_QELA::bgGrayColor());
+  textField_->setPlaceholder(std::string("输入评论..."));
+  textField_->setFont(UIFont::fontWithName_size("Arial", 13));
+  critiqueView_->addSubview(textField_);
+
+  sendButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
+  sendButton_->setFrame(CGRectMake(W - 50, 5, 40, 30));
+  sendButton_->setTitle_forState(std::string("发送"), UIControlStateNormal);
+  sendButton_->setTitleColor_forState(UIColorRGB255(254, 124, 148), UIControlStateNormal);
+  sendButton_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
+  sendButton_->addTarget_action_forControlEvents(self<VQCommentListViewController>(),
+                                                 &VQCommentListViewController::sendTapped,
+                                                 UIControlEventTouchUpInside);
+  critiqueView_->addSubview(sendButton_);
+
+  freshList();
+}
+
+void VQCommentListViewController::viewWillAppear(bool animated) {
+  KDTableBaseViewController::viewWillAppear(animated);
+  // On each appearance: the log-in screen pushed from here switches it off.
+  switchKeyboardManagerOn();
+  setTitle("评论:" + (obj_ ? obj_->name.value_or("") : std::string()));
+}
+
+void VQCommentListViewController::viewWillDisappear(bool animated) {
+  KDTableBaseViewController::viewWillDisappear(animated);
+  KeyboardManager::sharedManager()->setEnable(false);
+}
+
+// --- Loading ---
+
+void VQCommentListViewController::freshList() {
+  overlay_ = NewsProgressOverlay::show();
+  HTTPParameters parameters;
+  if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->refreshList();
+}
+
+void VQCommentListViewController::loadMore() {
+  auto fetcher = listFetcher();
+  HTTPParameters parameters;
+  if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
+  if (!fetcher->list().empty()) {
+    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
+      parameters["id"] = *last->mid;
+  }
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->loadMore();
+}
+
+void VQCommentListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                              const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (!error) table->reloadData();
+}
+
+// --- Posting ---
+
+void VQCommentListViewController::sendTapped(const std::shared_ptr<NSObject>&) { sendMess(); }
+
+void VQCommentListViewController::sendMess() {
+  if (!textField_) return;
+  // One post at a time: a second tap would post the comment twice.
+  if (sending_) return;
+  const std::string text = textField_->text();
+  if (text.empty()) {
+    FCUtil::showTopInfo("请输入评论内容");
+    return;
+  }
+  auto user = FCUser::currentUser();
+  if (!user) {
+    FCUtil::showTopInfo("请登录后再发表评论");
+    if (textField_->isFirstResponder()) textField_->resignFirstResponder();
+    // The push may hide this screen; keep it for the handler.
+    auto keep = self<VQCommentListViewController>();
+    if (auto nav = navigationController()) {
+      nav->pushViewController_animated(std::make_shared<VQLoginViewController>(), true);
+    }
+    return;
+  }
+  sending_ = true;
+  auto weak = weakSelf<VQCommentListViewController>();
+  FCHTTPClient_Comment::contentComment_userId_activeId_completion(
+      *FCHTTPClient::sharedClient(), text, user->mid, obj_ ? obj_->mid : std::nullopt,
+      [weak](const nlohmann::json*, std::shared_ptr<NSError> error) {
+        auto list = weak.lock();
+        if (!list) return;
+        list->sending_ = false;
+        if (error) {
+          FCUtil::showErrorInfo(error);
+          return;
+        }
+        list->textField_->setText(std::string());
+        FCUtil::showTopInfo("评论成功");
+        list->freshList();
+      });
+  if (textField_->isFirstResponder()) textField_->resignFirstResponder();
+}
+
+// --- Rows ---
+
+std::shared_ptr<VQCommentModel> VQCommentListViewController::commentAtIndex(long row) {
+  const auto& list = listFetcher()->list();
+  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<VQCommentModel>(list[static_cast<std::size_t>(row)]);
+}
+
+double VQCommentListViewController::getTheHeight(long row) {
+  auto comment = commentAtIndex(row);
+  const std::string text = comment ? comment->conTent.value_or("") : std::string();
+  return commentListMeasuredTextHeight(text, contentWidth_) + kCommentListRowExtra;
+}
+
+long VQCommentListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQCommentListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto comment = commentAtIndex(indexPath.row);
+  // A row the current list no longer holds shows nothing of an old comment.
+  if (!comment) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  auto cell = std::dynamic_pointer_cast<VQCommentCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  cell->setCommentObj(comment);
+  cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
+  return cell;
+}
+
+std::optional<double> VQCommentListViewController::tableView_heightForRowAtIndexPath(
+    const std::shared_ptr<UITableView>&, const NSIndexPath& indexPath) {
+  return getTheHeight(indexPath.row);
+}

@@ -1,0 +1,250 @@
+#include "news/UIViewController+PhotoBrowser.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/NSURL.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "kits/BrowserPhoto.h"
+#include "kits/ImageLoader.h"
+#include "kits/PhotoBrowser.h"
+#include "media/PhotoAlbum.h"
+#include "support/OrbentaTest.h"
+#include "support/TestPortal.h"
+#include "testing/UITestDriver.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIButton.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
+#include "uikit/UIBarButtonItem.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using UIViewController_PhotoBrowser::PhotoList;
+
+class PhotoBrowserPresentersTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    UITestDriver::resetAll();
+    ImageLoader::resetForTesting();
+    // Three pictures of 640 x 360 (two the shape of the screen would fill it).
+    for (const char* name : {"one", "two", "three"}) {
+      portal.replyBinary(std::string("/pic/") + name + ".png",
+                         UIImagePNGRepresentation(UIImage::imageWithSolidColor(UIColor::redColor(), {640, 360})),
+                         "image/png");
+    }
+    screen = std::make_shared<UIViewController>();
+    nav = std::make_shared<UINavigationController>(screen);
+    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    driver.runUntilIdle();
+  }
+
+  PhotoList presenterFixturePhotos(std::vector<std::string> names) {
+    PhotoList list;
+    for (auto& name : names) {
+      auto photo = BrowserPhoto::photoWithURL(NSURL::URLWithString(portal.url("pic/" + name + ".png")));
+      photo->caption = "图 " + name;
+      list.push_back(photo);
+    }
+    return list;
+  }
+
+  std::shared_ptr<PhotoBrowser> shownBrowser() {
+    std::shared_ptr<UIViewController> top = screen->presentedViewController();
+    if (!top) top = nav->topViewController();
+    if (auto presentedNav = std::dynamic_pointer_cast<UINavigationController>(top)) top = presentedNav->topViewController();
+    return std::dynamic_pointer_cast<PhotoBrowser>(top);
+  }
+
+  bool waitForPicture(const std::shared_ptr<PhotoBrowser>& browser) {
+    return waitFor([&] {
+      auto page = browser->currentPage();
+      return page && (page->image() || page->failed());
+    });
+  }
+
+  TestPortal portal;
+  UITestDriver driver;
+  std::shared_ptr<UIViewController> screen;
+  std::shared_ptr<UINavigationController> nav;
+  std::shared_ptr<UIWindow> window;
+};
+
+TEST_F(PhotoBrowserPresentersTest, EachPresenterShowsTheBrowserWithItsOptions) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::shared_ptr<UIViewController>&)> present;
+    bool presented, arrows, action, swipe;
+    unsigned long index;
+  } cases[] = {
+      {"at index", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 2); }, true, true, true, true, 2},
+      {"navigate", [](auto& c) { UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(c, 1); }, false, false, true, true, 1},
+      {"single", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserSingle(c); }, true, false, false, false, 0},
+      {"index past the count", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 9); }, true, true, true, true, 2},
+  };
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two", "three"}));
+  for (const auto& c : cases) {
+    c.present(screen);
+    driver.runUntilIdle();
+    auto browser = shownBrowser();
+    ASSERT_TRUE(browser) << c.name;
+    EXPECT_EQ(static_cast<bool>(screen->presentedViewController()), c.presented) << c.name;
+    EXPECT_EQ(browser->displayNavArrows, c.arrows) << c.name;
+    EXPECT_EQ(browser->displayActionButton, c.action) << c.name;
+    EXPECT_EQ(browser->enableSwipeToDismiss, c.swipe) << c.name;
+    EXPECT_FALSE(browser->displaySelectionButtons || browser->alwaysShowControls || browser->enableGrid ||
+                 browser->startOnGrid);
+    EXPECT_TRUE(browser->zoomPhotosToFill);
+    EXPECT_EQ(browser->currentIndex(), c.index) << c.name;
+    EXPECT_EQ(*browser->title(), std::to_string(c.index + 1) + " / 3") << c.name;
+    if (c.presented) {
+      auto done = browser->navigationItem()->rightBarButtonItem();
+      ASSERT_TRUE(done) << c.name;
+      EXPECT_EQ(done->title().value_or(""), "完成");
+      ASSERT_TRUE(driver.tapText("完成")) << c.name;
+      driver.advance(1);
+      EXPECT_FALSE(screen->presentedViewController()) << c.name;
+    } else {
+      EXPECT_FALSE(browser->navigationItem()->rightBarButtonItem());
+      nav->popViewControllerAnimated(false);
+      driver.runUntilIdle();
+    }
+  }
+}
+
+TEST_F(PhotoBrowserPresentersTest, TheDelegateAnswersFromTheListAsItStands) {
+  // Nothing stored: a browser without photos.
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  ASSERT_TRUE(shownBrowser());
+  EXPECT_EQ(shownBrowser()->numberOfPhotos(), 0u);
+  EXPECT_FALSE(shownBrowser()->currentPage());
+  screen->dismissViewControllerAnimated_completion(false, {});
+  driver.runUntilIdle();
+
+  // Without a navigation controller the pushed form shows nothing.
+  auto lone = std::make_shared<UIViewController>();
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*lone, presenterFixturePhotos({"one"}));
+  UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(lone, 0);
+  EXPECT_FALSE(lone->presentedViewController());
+
+  // A list replaced while the browser shows: later questions read the new one.
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two"}));
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  auto browser = shownBrowser();
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->numberOfPhotos(), 2u);
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"three", "two", "one"}));
+  browser->reloadData();
+  EXPECT_EQ(browser->numberOfPhotos(), 3u);
+  EXPECT_EQ(browser->currentPage()->photo()->photoURL->absoluteString(), portal.url("pic/three.png"));
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, std::nullopt);
+  browser->reloadData();
+  EXPECT_EQ(browser->numberOfPhotos(), 0u);
+  EXPECT_FALSE(UIViewController_PhotoBrowser::photosForBrowser(*screen));
+}
+
+TEST_F(PhotoBrowserPresentersTest, PagesZoomCaptionsAndLoadsTheNeighbours) {
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two", "three"}));
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  auto browser = shownBrowser();
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(waitForPicture(browser));
+  // The page and its neighbour are asked for; the third is not yet.
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pic/two.png") == 1; }));
+  EXPECT_EQ(portal.requestCount("/pic/three.png"), 0u);
+  EXPECT_EQ(browser->captionText(), "图 one");
+
+  auto page = browser->currentPage();
+  const double rest = page->restingScale();
+  EXPECT_NEAR(rest, 320.0 / 640.0, 1e-9);  // fitted: the picture is wider than the screen's shape
+  ASSERT_TRUE(driver.doubleTap(page));
+  EXPECT_NEAR(page->zoomScale(), rest * PhotoBrowserDoubleTapZoom, 1e-9);
+  driver.advance(1);
+  EXPECT_FALSE(browser->areControlsHidden());  // a double tap does not toggle the bars
+  ASSERT_TRUE(driver.pinch(page, 0.1));
+  EXPECT_NEAR(page->zoomScale(), rest, 1e-9);  // clamped to the resting scale
+  ASSERT_TRUE(driver.pinch(page, 2));
+  EXPECT_NEAR(page->zoomScale(), rest * 2, 1e-9);
+
+  // Turning the page: title, caption, the next neighbour loads, the zoom left behind resets.
+  ASSERT_TRUE(driver.swipe(browser->pagingScrollView(), {-200, 0}));
+  EXPECT_EQ(browser->currentIndex(), 1u);
+  EXPECT_EQ(*browser->title(), "2 / 3");
+  EXPECT_EQ(browser->captionText(), "图 two");
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pic/three.png") == 1; }));
+  EXPECT_NEAR(page->zoomScale(), page->restingScale(), 1e-9);
+
+  // A single tap hides the bars once the double-tap wait is over.
+  ASSERT_TRUE(driver.tap(browser->currentPage()));
+  EXPECT_FALSE(browser->areControlsHidden());
+  driver.advance(PhotoBrowserSingleTapDelay + 0.01);
+  EXPECT_TRUE(browser->areControlsHidden());
+}
+
+TEST_F(PhotoBrowserPresentersTest, SavesThePictureIntoTheAlbumWhenAllowed) {
+  portal.replyStatus("/pic/missing.png", 404);
+  auto photos = presenterFixturePhotos({"one"});
+  photos.push_back(BrowserPhoto::photoWithURL(NSURL::URLWithString(portal.url("pic/missing.png"))));
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, photos);
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  auto browser = shownBrowser();
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(waitForPicture(browser));
+
+  struct Case {
+    bool denied;
+    std::string message;
+    std::size_t saved;
+  } cases[] = {{false, "已保存", 1}, {true, "保存失败", 1}, {false, "已保存", 2}};
+  for (const auto& c : cases) {
+    PhotoAlbum::setAccessDenied(c.denied);
+    ASSERT_TRUE(driver.tap(browser->actionButton()));
+    auto sheet = driver.visibleActionSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(driver.answerActionSheetWithButtonTitle("保存图片"));
+    driver.runUntilIdle();
+    EXPECT_NE(driver.findViewWithText(c.message), nullptr) << c.message;
+    EXPECT_EQ(PhotoAlbum::savedPictures().size(), c.saved);
+    driver.advance(3);
+  }
+  // A picture that never loaded cannot be saved: the button is off.
+  PhotoAlbum::setAccessDenied(false);
+  browser->setCurrentPhotoIndex(1);
+  ASSERT_TRUE(waitForPicture(browser));
+  EXPECT_TRUE(browser->currentPage()->failed());
+  EXPECT_FALSE(browser->actionButton()->isEnabled());
+  EXPECT_NE(browser->description().find("picture failed"), std::string::npos);
+}
+
+TEST_F(PhotoBrowserPresentersTest, AVerticalDragOfAHundredPointsDismissesWhenAllowed) {
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one"}));
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  auto browser = shownBrowser();
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(driver.drag(browser->pagingScrollView(), {0, 60}));
+  driver.advance(1);
+  EXPECT_TRUE(screen->presentedViewController());
+  ASSERT_TRUE(driver.drag(browser->pagingScrollView(), {0, 120}));
+  driver.advance(1);
+  EXPECT_FALSE(screen->presentedViewController());
+
+  // The single form does not dismiss on a drag.
+  UIViewController_PhotoBrowser::presentPhotoBrowserSingle(screen);
+  driver.runUntilIdle();
+  ASSERT_TRUE(shownBrowser());
+  ASSERT_TRUE(driver.drag(shownBrowser()->pagingScrollView(), {0, 150}));
+  driver.advance(1);
+  EXPECT_TRUE(screen->presentedViewController());
+}
+
+}  // namespace
