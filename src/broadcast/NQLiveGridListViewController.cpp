@@ -3,6 +3,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "framework/GridTileViews.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -128,28 +129,9 @@ std::shared_ptr<GridViewCell> NQLiveGridListViewController::gridView_cellForItem
   auto content = std::make_shared<UIView>(CGRectMake(0, 0, size.width, size.height));
   cell->setContentView(content);
 
-  auto picture = std::make_shared<UIImageView>(CGRectMake(5, 5, size.width - 8, size.height - 4.5 - 24));
-  picture->setContentMode(UIViewContentModeScaleToFill);
-  picture->setBackgroundColor(UIColor::clearColor());
-  picture->setClipsToBounds(true);
-  picture->layer()->setCornerRadius(4);
-  auto placeholder = UIImage::imageNamed("defaultimg");
-  if (channel->picURL) {
-    ImageLoader::setImageWithURL_placeholderImage(picture, channel->picURL, placeholder);
-  } else {
-    picture->setImage(placeholder);
-  }
-  content->addSubview(picture);
+  auto picture = GridTileViews::addPicture(content, size, channel->picURL);
   const double bottom = picture->frame().origin.y + picture->frame().size.height;
-
-  auto name = std::make_shared<UILabel>(CGRectMake(7, bottom, size.width, 24));
-  name->setTextAlignment(NSTextAlignmentLeft);
-  name->setTextColor(UIColor::blackColor());
-  name->setFont(UIFont::boldSystemFontOfSize(15));
-  name->setBackgroundColor(UIColor::clearColor());
-  name->setNumberOfLines(1);
-  name->setText(channel->name.value_or(""));
-  content->addSubview(name);
+  GridTileViews::addName(content, size, bottom, channel->name.value_or(""));
 
   if (playUrl_ && channel->liveurl == playUrl_) {
     auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));

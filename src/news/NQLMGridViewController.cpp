@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/NSURL.h"
+#include "framework/GridTileViews.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -105,28 +106,9 @@ std::shared_ptr<GridViewCell> NQLMGridViewController::gridView_cellForItemAtInde
   auto content = std::make_shared<UIView>(CGRectMake(0, 0, size.width, size.height));
   cell->setContentView(content);
 
-  auto picture = std::make_shared<UIImageView>(CGRectMake(5, 5, size.width - 8, size.height - 28.5));
-  picture->setContentMode(UIViewContentModeScaleToFill);
-  picture->setBackgroundColor(UIColor::clearColor());
-  picture->setClipsToBounds(true);
-  picture->layer()->setCornerRadius(4);
-  auto placeholder = UIImage::imageNamed("defaultimg");
-  if (record->logo) {
-    ImageLoader::setImageWithURL_placeholderImage(picture, record->logo, placeholder);
-  } else {
-    picture->setImage(placeholder);
-  }
-  content->addSubview(picture);
+  auto picture = GridTileViews::addPicture(content, size, record->logo);
   const double bottom = picture->frame().origin.y + picture->frame().size.height;
-
-  auto name = std::make_shared<UILabel>(CGRectMake(7, bottom, size.width, 24));
-  name->setTextAlignment(NSTextAlignmentLeft);
-  name->setTextColor(UIColor::blackColor());
-  name->setFont(UIFont::boldSystemFontOfSize(15));
-  name->setBackgroundColor(UIColor::clearColor());
-  name->setNumberOfLines(1);
-  name->setText(record->name.value_or(""));
-  content->addSubview(name);
+  GridTileViews::addName(content, size, bottom, record->name.value_or(""));
 
   auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
   mark->setTextAlignment(NSTextAlignmentRight);
