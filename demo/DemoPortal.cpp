@@ -281,6 +281,7 @@ struct DemoPortal::Impl {
       for (const auto& v : data["votes"]) {
         all.push_back({{"id", v["id"]}, {"title", v["title"]}, {"description", "参与投票"}, {"hits", "560"},
                        {"posttime", std::to_string(std::time(nullptr) - 86400)}, {"ifvote", v["ifvote"]},
+                       {"vodid", v.value("vodid", "")},
                        {"picurl", json::array({pic(v["pic"])})}});
       }
       reply(res, page(all, paramOr(req, "id")));
@@ -296,13 +297,30 @@ struct DemoPortal::Impl {
         auto it = tips.find(paramOr(req, "lmid"));
         if (it != tips.end()) all.assign(it->second.rbegin(), it->second.rend());
       }
+      // Every category shows the sample posts, each beginning at another one.
       const auto& posts = data["posts"];
-      for (std::size_t i = 0; i < posts.size(); ++i) {
-        const std::string id = std::to_string(5000 + posts.size() - i);
-        all.push_back({{"id", id}, {"title", posts[i]}, {"description", posts[i]}, {"hits", "42"},
-                       {"posttime", std::to_string(std::time(nullptr) - static_cast<long>(i) * 3600)},
-                       {"type", i == 1 ? "vod" : "img"}, {"vodid", ""}, {"icon", pic("avatar_" + id)},
-                       {"picurl", json::array({i == 1 ? clip("riverside") : pic("post_" + id)})}});
+      const std::string lmid = digitsOnly(paramOr(req, "lmid", "71"));
+      const std::size_t count = posts.size();
+      const std::size_t start = count ? static_cast<std::size_t>(JSON::integerValueOfText(lmid)) % count : 0;
+      const std::time_t now = std::time(nullptr);
+      for (std::size_t i = 0; i < count; ++i) {
+        const json& post = posts[(start + i) % count];
+        const std::string id = (lmid.empty() ? "0" : lmid) + std::to_string(100 + count - i);
+        const std::string kind = post.value("kind", "text");
+        const std::string name = post.value("name", "");
+        json item = {{"id", id},
+                     {"title", name},
+                     {"description", post.value("text", "")},
+                     {"hits", std::to_string(20 + (i * 17) % 300)},
+                     {"posttime", std::to_string(now - 90 - static_cast<long long>(i * i) * 2700)},
+                     {"type", kind == "clip" ? "vod" : "img"},
+                     {"vodid", kind == "article" ? "v" + id : ""},
+                     {"icon", name.empty() ? "" : pic("avatar_" + id)},
+                     {"picurl", json::array()}};
+        // A video post carries the sample clip; picture posts and the video article a picture.
+        if (kind == "clip") item["picurl"] = json::array({clip("riverside")});
+        if (kind == "img" || kind == "article") item["picurl"] = json::array({pic("post_" + id)});
+        all.push_back(item);
       }
       reply(res, page(all, paramOr(req, "id")));
     });

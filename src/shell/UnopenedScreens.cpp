@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "account/VQBLViewController.h"
+#include "account/VQHuDongListViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
@@ -49,12 +49,14 @@ std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments
   return list;
 }
 
-// The news-tip form of a community category, as the category's post list makes it: LMID.
-std::shared_ptr<UIViewController> unopenedTipForm(const Arguments& arguments) {
+// The post list of a community category, as the community tab makes it: LMID.
+std::shared_ptr<UIViewController> unopenedPostList(const Arguments& arguments) {
   if (arguments.size() != 1 || arguments[0].empty()) return nullptr;
-  auto form = std::make_shared<VQBLViewController>();
-  form->setBlLMID(arguments[0]);
-  return form;
+  auto category = std::make_shared<RUVKModel>();
+  category->mid = arguments[0];
+  auto list = std::make_shared<VQHuDongListViewController>();
+  list->setModel(category);
+  return list;
 }
 
 template <class Screen>
@@ -67,8 +69,8 @@ std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
 const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
-      {"VQBLViewController", "LMID", unopenedTipForm},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
+      {"VQHuDongListViewController", "LMID", unopenedPostList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
   };
   return table;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "DemoPortal.h"
 #include "ScopedScreenSize.h"
 #include "account/VQBLViewController.h"
 #include "account/VQHuDongCell.h"
@@ -28,8 +29,12 @@
 #include "news/UIViewController+PhotoBrowser.h"
 #include "graphics/UIImage.h"
 #include "portal/FCUser.h"
+#include "portal/FCUtil.h"
 #include "portal/HDModel.h"
 #include "portal/RUVKModel.h"
+#include "portal/Settings.h"
+#include "portal/FCHTTPClient.h"
+#include "uikit/UILabel.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
@@ -295,6 +300,54 @@ TEST_F(VQHuDongListViewControllerTest, AFailedFirstPageShowsTheFailureImageUntil
   EXPECT_TRUE(list->refreshBtn()->isHidden());
   EXPECT_EQ(rows(list), 1);
   EXPECT_EQ(portal.lastRequest(apiPath("baoliao.php"))->query, (HuDongListQuery{{"lmid", "71"}}));
+}
+
+TEST_F(VQHuDongListViewControllerTest, TheDemoPortalsPostsShowEveryKindOfRow) {
+  DemoPortal demo;
+  ASSERT_TRUE(demo.start());
+  Settings::setServerRoot(demo.serverRoot());
+  FCHTTPClient::resetSharedClientForTesting();
+  auto category = std::make_shared<RUVKModel>();
+  category->mid = "71";
+  auto list = std::make_shared<VQHuDongListViewController>();
+  list->setModel(category);
+  navigation()->pushViewController_animated(list, false);
+  ASSERT_TRUE(waitFor([&] { return !list->listFetcher()->list().empty(); }));
+  ASSERT_TRUE(waitForTouchOverlaysToLeave());
+  driver.runUntilIdle();
+
+  // A first page of ten, and a second one after it.
+  EXPECT_EQ(rows(list), 10);
+  EXPECT_TRUE(list->listFetcher()->hasMore());
+  PullToRefresh::triggerInfiniteScrolling(*list->tableView());
+  ASSERT_TRUE(waitFor([&] { return list->listFetcher()->list().size() > 10; }));
+  driver.runUntilIdle();
+
+  int masked = 0, unknown = 0, clips = 0, articles = 0, pictures = 0, longest = 0;
+  for (long row = 0; row < rows(list); ++row) {
+    auto post = list->itemAtIndex(row);
+    ASSERT_TRUE(post);
+    const std::string name = post->name.value_or("");
+    masked += FCUtil::maskedUserName(name) != name;
+    unknown += name.empty();
+    const bool hasPicture = post->imgURLs && !post->imgURLs->empty();
+    if (post->type == "vod") {
+      ++clips;
+      ASSERT_TRUE(hasPicture);
+      EXPECT_NE(post->imgURLs->front()->absoluteString().find("/demo/video/riverside.mp4"), std::string::npos);
+    }
+    articles += post->vodid && !post->vodid->empty();
+    pictures += hasPicture && post->type != "vod";
+    const double lines = (list->getTheHeight(row) - (hasPicture ? 121 : 51)) / 18.0;
+    longest = std::max(longest, static_cast<int>(lines + 0.5));
+  }
+  EXPECT_GE(masked, 3);
+  EXPECT_EQ(unknown, 1);
+  EXPECT_EQ(clips, 1);
+  EXPECT_EQ(articles, 1);
+  EXPECT_GE(pictures, 5);
+  EXPECT_GE(longest, 5);
+  EXPECT_LE(longest, 7);
 }
 
 }  // namespace

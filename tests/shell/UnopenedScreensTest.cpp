@@ -28,8 +28,10 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQNewsListViewController", {"65", "美食", "two"}, false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
-      {"VQBLViewController", {"61"}, true, ""},
-      {"VQBLViewController", {}, false, "usage: open VQBLViewController LMID"},
+      {"VQHuDongListViewController", {"71"}, true, ""},
+      {"VQHuDongListViewController", {}, false, "usage: open VQHuDongListViewController LMID"},
+      {"VQHuDongListViewController", {"71", "爆料"}, false, "usage: open VQHuDongListViewController LMID"},
+      {"VQBLViewController", {"61"}, false, "no such screen: VQBLViewController"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
   for (const auto& c : cases) {
@@ -46,7 +48,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQHuDongListViewController LMID\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
