@@ -1,9 +1,18 @@
 #include "account/VQHuDongListViewController.h"
 
+#include <algorithm>
+#include <latch>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+
 #include "account/VQBLViewController.h"
 #include "account/VQHuDongCell.h"
 #include "account/VQLoginViewController.h"
 #include "broadcast/SinglePlayerView.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/NSURL.h"
 #include "framework/PopupViewAnimationSpring.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -31,6 +40,28 @@
 namespace {
 
 constexpr double kHuDongListTextLimit = 280;
+constexpr std::size_t kHuDongListHeightCacheSize = 4096;
+// Below this many new texts a page is measured on the main thread alone.
+constexpr std::size_t kHuDongListSpreadFrom = 64;
+
+double huDongListTextHeight(const std::string& text, double width) {
+  TextStyle style;
+  style.font = UIFont::fontWithName_size("Arial", 15);
+  style.maxWidth = width;
+  style.maxHeight = kHuDongListTextLimit;
+  style.lineSpacing = 3;
+  return std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
+}
+
+// The threads that help measure a large page. They stay, so each keeps the
+// text-layout context it made on its first page.
+constexpr std::size_t kHuDongListMeasureHelpers = 3;
+DispatchQueue& huDongListMeasureQueue(std::size_t index) {
+  static DispatchQueue* queues[kHuDongListMeasureHelpers] = {
+      new DispatchQueue("community.measure.1"), new DispatchQueue("community.measure.2"),
+      new DispatchQueue("community.measure.3")};  // live as long as the process
+  return *queues[index];
+}
 constexpr double kHuDongListRoomWithPicture = 121;
 constexpr double kHuDongListRoomWithoutPicture = 51;
 
@@ -69,7 +100,12 @@ void VQHuDongListViewController::viewDidLoad() {
   auto fetcher = listFetcher();
   fetcher->setDataChangedBlock(
       XBListFetcher_Records::dataChangedCalling(weak, &VQHuDongListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<HDModel>());
+  fetcher->setGenerateListBlock([weak, records = XBListFetcher_Records::generateListOfRecords<HDModel>()](
+                                    const std::shared_ptr<XBListFetcher>& loader, const nlohmann::json& reply) {
+    auto items = records(loader, reply);
+    if (auto list = weak.lock(); list && items) list->measureTexts(*items);
+    return items;
+  });
 
   // The button floats over the list: it belongs to the view, not the table.
   baoliaobtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
@@ -154,15 +190,41 @@ std::shared_ptr<HDModel> VQHuDongListViewController::itemAtIndex(long row) {
 double VQHuDongListViewController::measuredTextHeight(const std::string& text) {
   if (text.empty()) return 0;
   if (auto it = textHeights_.find(text); it != textHeights_.end()) return it->second;
-  TextStyle style;
-  style.font = UIFont::fontWithName_size("Arial", 15);
-  style.maxWidth = contentWidth_;
-  style.maxHeight = kHuDongListTextLimit;
-  style.lineSpacing = 3;
-  const double height = std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
-  if (textHeights_.size() > 4096) textHeights_.clear();
+  const double height = huDongListTextHeight(text, contentWidth_);
+  if (textHeights_.size() >= kHuDongListHeightCacheSize) textHeights_.clear();
   textHeights_.emplace(text, height);
   return height;
+}
+
+void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<NSObject>>& items) {
+  if (contentWidth_ <= 0) return;
+  std::vector<const std::string*> texts;
+  std::unordered_set<std::string_view> seen;
+  for (const auto& item : items) {
+    auto post = std::dynamic_pointer_cast<HDModel>(item);
+    if (!post || !post->desc || post->desc->empty() || textHeights_.count(*post->desc)) continue;
+    if (seen.insert(*post->desc).second) texts.push_back(&*post->desc);
+  }
+  if (texts.size() < kHuDongListSpreadFrom) return;  // measured as the rows ask
+  // Text measurement is safe from any thread; each part writes its own slots.
+  std::vector<double> heights(texts.size());
+  const std::size_t parts = 1 + std::min<std::size_t>(kHuDongListMeasureHelpers,
+                                                      std::max(1u, std::thread::hardware_concurrency()) - 1);
+  const double width = contentWidth_;
+  auto measurePart = [&texts, &heights, parts, width](std::size_t part) {
+    for (std::size_t i = part; i < texts.size(); i += parts) heights[i] = huDongListTextHeight(*texts[i], width);
+  };
+  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
+  for (std::size_t part = 1; part < parts; ++part) {
+    huDongListMeasureQueue(part - 1).async([&measurePart, &done, part] {
+      measurePart(part);
+      done.count_down();
+    });
+  }
+  measurePart(0);
+  done.wait();
+  if (textHeights_.size() + texts.size() > kHuDongListHeightCacheSize) textHeights_.clear();
+  for (std::size_t i = 0; i < texts.size(); ++i) textHeights_.emplace(*texts[i], heights[i]);
 }
 
 double VQHuDongListViewController::getTheHeight(long row) {

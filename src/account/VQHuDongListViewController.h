@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Common/Base/KDTableBaseViewController.h"
 
@@ -73,6 +74,9 @@ class VQHuDongListViewController : public KDTableBaseViewController {
   // Shows a picture post's picture in the photo browser.
   void showPicture(const std::shared_ptr<HDModel>& post, const std::shared_ptr<NSURL>& picture);
   double measuredTextHeight(const std::string& text);
+  // Measures the texts of a new page that are not known yet, spread over a
+  // few threads, so the reload that follows finds every height.
+  void measureTexts(const std::vector<std::shared_ptr<NSObject>>& items);
 
   std::shared_ptr<RUVKModel> model_;
   std::shared_ptr<XBListFetcher> listFetcher_;

@@ -87,6 +87,7 @@ class VQHuDongListViewControllerTest : public NewsScreenTest {
     style.font = UIFont::fontWithName_size("Arial", 15);
     style.maxWidth = width;
     style.lineSpacing = 3;
+    style.maxHeight = 280;
     return TextMeasure::layoutText(text, style).size.height;
   }
   static bool toastShows(const std::string& text) {
@@ -154,6 +155,22 @@ TEST_F(VQHuDongListViewControllerTest, RowHeightsFollowTheTextAndThePicture) {
   EXPECT_EQ(list->getTheHeight(4), 51);
   EXPECT_EQ(list->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)).size.height,
             oneLine + 121);
+
+  // A large page is measured ahead on several threads: the same heights.
+  std::vector<json> many;
+  for (int i = 0; i < 150; ++i) {
+    std::string text = "第" + std::to_string(i) + "条";
+    for (int part = 0; part < i % 7; ++part) text += "晚上回家黑漆漆的，希望有关部门尽快来修一修。";
+    many.push_back(huDongListPost(std::to_string(1000 + i), text));
+  }
+  portal.replyJSON(apiPath("baoliao.php"), huDongListReply(many));
+  PullToRefresh::triggerPullToRefresh(*list->tableView());
+  ASSERT_TRUE(waitFor([&] { return list->listFetcher()->list().size() == many.size(); }));
+  ASSERT_TRUE(waitForTouchOverlaysToLeave());
+  for (long row = 0; row < static_cast<long>(many.size()); ++row) {
+    const std::string text = many[static_cast<std::size_t>(row)]["description"];
+    EXPECT_EQ(list->getTheHeight(row), std::min(textHeight(text, width - 20), 280.0) + 51) << row;
+  }
 }
 
 TEST_F(VQHuDongListViewControllerTest, ThePublishButtonFollowsTheScreenHeight) {
