@@ -44,6 +44,7 @@ std::shared_ptr<UILabel> huDongCellLabel(const std::shared_ptr<UIFont>& font, co
 struct HuDongStillCache {
   std::map<std::string, std::shared_ptr<UIImage>> stills;
   std::deque<std::string> order;
+  long started = 0;
   long made = 0;
 
   std::shared_ptr<UIImage> find(const std::string& url) const {
@@ -213,6 +214,7 @@ void VQHuDongCell::showVideoStill(const std::shared_ptr<NSURL>& clip) {
   imgView_->setImage(UIImage::imageNamed("defaultimg"));
   if (pendingStill_ == key) return;  // the still of this clip is on its way to this row
   pendingStill_ = key;
+  ++huDongStillCache().started;
   auto weak = weakSelf<VQHuDongCell>();
   huDongStillQueue().async([weak, clip, key] {
     auto still = FCUtil::thumbnailImageForVideo_atTime(clip, 1.0);
@@ -242,7 +244,13 @@ void VQHuDongCell::clearStillCacheForTesting() {
   auto& cache = huDongStillCache();
   cache.stills.clear();
   cache.order.clear();
+  cache.started = 0;
   cache.made = 0;
 }
 
 long VQHuDongCell::stillsMadeForTesting() { return huDongStillCache().made; }
+
+long VQHuDongCell::stillsPendingForTesting() {
+  const auto& cache = huDongStillCache();
+  return cache.started - cache.made;
+}

@@ -52,8 +52,10 @@ class VQHuDongCell : public UITableViewCell {
 
   // Forgets the kept stills (tests).
   static void clearStillCacheForTesting();
-  // Stills made since the start (or the last clear), for tests.
+  // Stills made since the start (or the last clear), and those asked for
+  // that have not come back yet, for tests.
   static long stillsMadeForTesting();
+  static long stillsPendingForTesting();
 
  private:
   void showVideoStill(const std::shared_ptr<NSURL>& clip);

@@ -42,12 +42,15 @@ class VQHuDongCellTest : public NewsScreenTest {
  protected:
   void SetUp() override {
     NewsScreenTest::SetUp();
+    ASSERT_TRUE(waitFor([] { return VQHuDongCell::stillsPendingForTesting() == 0; }));
     VQHuDongCell::clearStillCacheForTesting();
     NSDate::setNow(kHuDongCellNow);
     cell = std::make_shared<VQHuDongCell>(UITableViewCellStyleDefault, std::string(VQHuDongCell::kCellIdentifier));
     cell->setFrame(CGRectMake(0, 0, 320, 200));
   }
   void TearDown() override {
+    // A still still being made would count in the next test.
+    EXPECT_TRUE(waitFor([] { return VQHuDongCell::stillsPendingForTesting() == 0; }));
     NSDate::setClock({});
     cell.reset();
     host.reset();

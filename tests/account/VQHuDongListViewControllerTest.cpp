@@ -56,6 +56,8 @@ json huDongListPost(const std::string& id, const std::string& text = "小区门�
 class VQHuDongListViewControllerTest : public NewsScreenTest {
  protected:
   void TearDown() override {
+    // Stills of video rows still being made would count in the row tests.
+    EXPECT_TRUE(waitFor([] { return VQHuDongCell::stillsPendingForTesting() == 0; }));
     FCUser::clearCurrentUser();
     NewsScreenTest::TearDown();
   }
