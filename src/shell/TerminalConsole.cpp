@@ -87,6 +87,26 @@ std::string consoleAbsolutePath(const std::string& path) {
   return error ? path : absolute.string();
 }
 
+// A web page's address as the screen shows it: the value of a "password"
+// query item (the vote and forum pages carry the user's) is hidden.
+std::string consoleShownPageAddress(const std::string& address) {
+  const std::size_t query = address.find('?');
+  if (query == std::string::npos) return address;
+  const std::size_t fragment = address.find('#', query);
+  const std::size_t queryEnd = fragment == std::string::npos ? address.size() : fragment;
+  std::string shown = address.substr(0, query + 1);
+  for (std::size_t at = query + 1; at <= queryEnd;) {
+    std::size_t amp = address.find('&', at);
+    if (amp == std::string::npos || amp > queryEnd) amp = queryEnd;
+    std::string item = address.substr(at, amp - at);
+    if (item.rfind("password=", 0) == 0 && item.size() > 9) item = "password=****";
+    if (at > query + 1) shown += '&';
+    shown += item;
+    at = amp + 1;
+  }
+  return shown + address.substr(queryEnd);
+}
+
 bool parseNumber(const std::string& text, long& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -193,7 +213,9 @@ std::string TerminalConsole::screenText() const {
   text << driver_.dumpScreen(options);
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: " << (request && request->URL() ? request->URL()->absoluteString() : std::string("about:blank"))
+    text << "web page: "
+         << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
+                                        : std::string("about:blank"))
          << (page->isLoading() ? " (loading)" : "") << "\n";
   }
   for (auto& slider : driver_.findViewsOfClass<ValuePopupSlider>()) {

@@ -180,3 +180,45 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The community lists against the demo portal: the post list with its masked
+// names and the sample clip's row, and a vote page opened after logging in,
+// whose address never shows the password.
+TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
+  const int status = run("wait 6\n"  // the launch pictures of the second run
+                         "open VQHuDongListViewController 71\n"
+                         "wait 2\n"
+                         "back\n"
+                         "wait 1\n"
+                         "tapimage menu-button-right.png\n"
+                         "wait 1\n"
+                         "tap 用户名\n"
+                         "type lanvey\n"
+                         "tap 密码\n"
+                         "type demo123\n"
+                         "tap 登录\n"
+                         "wait 2\n"
+                         "tap 活动\n"
+                         "wait 2\n"
+                         "tap 评选最美社区工作者\n"
+                         "wait 1\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("stack: NQMainPagedViewController > VQHuDongListViewController"), std::string::npos) << out;
+  EXPECT_NE(out.find("UILabel \"138****5678\""), std::string::npos) << out;
+  EXPECT_NE(out.find("UILabel \"江边的晚霞太美了\""), std::string::npos) << out;
+  EXPECT_NE(out.find("VQSubjectVoteListViewController \"活动专题\" > GWebViewController"), std::string::npos) << out;
+  EXPECT_NE(out.find("showplayatc.php?id=3002&username=lanvey&password=****"), std::string::npos) << out;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
+  }
+}
+
+}  // namespace
