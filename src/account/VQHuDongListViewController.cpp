@@ -40,6 +40,9 @@
 namespace {
 
 constexpr double kHuDongListTextLimit = 280;
+// Room beside the text: the name line, with or without the picture under the text.
+constexpr double kHuDongListRoomWithPicture = 121;
+constexpr double kHuDongListRoomWithoutPicture = 51;
 constexpr std::size_t kHuDongListHeightCacheSize = 4096;
 // Below this many new texts a page is measured on the main thread alone.
 constexpr std::size_t kHuDongListSpreadFrom = 64;
@@ -62,8 +65,6 @@ DispatchQueue& huDongListMeasureQueue(std::size_t index) {
       new DispatchQueue("community.measure.3")};  // live as long as the process
   return *queues[index];
 }
-constexpr double kHuDongListRoomWithPicture = 121;
-constexpr double kHuDongListRoomWithoutPicture = 51;
 
 }  // namespace
 
