@@ -1,9 +1,220 @@
 #include "account/VQSubjectVoteListViewController.h"
 
-#include "shell/NeighbourNote.h"
+#include "account/VQActiveVoteCell.h"
+#include "account/VQLoginViewController.h"
+#include "foundation/NSURL.h"
+#include "framework/LoopScrollView.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/UIImage.h"
+#include "kits/DatabaseQueue.h"
+#include "kits/PullToRefresh.h"
+#include "news/GWebViewController.h"
+#include "news/NewsProgressOverlay.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/FCUser.h"
+#include "portal/FCUtil.h"
+#include "portal/Settings.h"
+#include "portal/VQActiveVoeteObj.h"
+#include "portal/VQActiveVoteImgObj.h"
+#include "shell/AppDelegate.h"
+#include "shell/DRQDatabase.h"
+#include "uikit/UINavigationController.h"
+
+VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> VQSubjectVoteListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/waptplist.php"));
+  }
+  return listFetcher_;
+}
 
 void VQSubjectVoteListViewController::viewDidLoad() {
-  KDBaseViewController::viewDidLoad();
+  KDTableBaseViewController::viewDidLoad();
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQActiveVoteCell>(VQActiveVoteCell::kCellIdentifier);
+  table->setRowHeight(VQActiveVoteCell::kRowHeight);
+
+  auto weak = weakSelf<VQSubjectVoteListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->loadMore();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(
+      XBListFetcher_Records::dataChangedCalling(weak, &VQSubjectVoteListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQActiveVoeteObj>());
+  freshList();
+}
+
+void VQSubjectVoteListViewController::viewWillAppear(bool animated) {
+  KDTableBaseViewController::viewWillAppear(animated);
   if (colTitle_) setTitle(*colTitle_);
-  NeighbourNote::show(*this, colTitle_.value_or(""));
+}
+
+std::shared_ptr<UIView> VQSubjectVoteListViewController::tableHeaderView() {
+  if (header_) return header_;
+  header_ = std::make_shared<UIView>(CGRectMake(0, 0, view()->bounds().size.width, kHeaderHeight));
+
+  auto banner = std::make_shared<AdView>(header_->bounds());
+  banner->setShowInfoView(true);
+  banner->scrollView()->setPageControlPostion(2);
+  banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQSubjectVoteListViewController>()));
+  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  header_->addSubview(banner);
+  banner->reloadData();
+  adView_ = banner;
+  return header_;
+}
+
+// --- Loading ---
+
+void VQSubjectVoteListViewController::freshList() {
+  NewsProgressOverlay::hide(overlay_);
+  overlay_ = NewsProgressOverlay::show();
+  requestWeb();
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters({});
+  fetcher->refreshList();
+}
+
+void VQSubjectVoteListViewController::loadMore() {
+  auto fetcher = listFetcher();
+  HTTPParameters parameters;
+  if (!fetcher->list().empty()) {
+    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
+      parameters["id"] = *last->mid;
+  }
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->loadMore();
+}
+
+void VQSubjectVoteListViewController::requestWeb() {
+  auto weak = weakSelf<VQSubjectVoteListViewController>();
+  FCHTTPClient_News::activeVotesBannderWithcompletion(
+      *FCHTTPClient::sharedClient(),
+      [weak](std::optional<RUVKModelList<VQActiveVoteImgObj>> records, std::shared_ptr<NSError> error) {
+        auto list = weak.lock();
+        if (!list || error) return;
+        list->banners_ = records ? std::move(*records) : RUVKModelList<VQActiveVoteImgObj>();
+        if (list->adView_) list->adView_->reloadData();
+      });
+}
+
+void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                                  const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (!error) table->reloadData();
+}
+
+// --- Rows ---
+
+std::shared_ptr<VQActiveVoeteObj> VQSubjectVoteListViewController::itemAtIndex(long row) {
+  const auto& list = listFetcher()->list();
+  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<VQActiveVoeteObj>(list[static_cast<std::size_t>(row)]);
+}
+
+long VQSubjectVoteListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQSubjectVoteListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<VQActiveVoteCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(VQActiveVoteCell::kCellIdentifier, indexPath));
+  cell->setObj(itemAtIndex(indexPath.row));
+  return cell;
+}
+
+std::optional<double> VQSubjectVoteListViewController::tableView_heightForRowAtIndexPath(
+    const std::shared_ptr<UITableView>&, const NSIndexPath&) {
+  return VQActiveVoteCell::kRowHeight;
+}
+
+void VQSubjectVoteListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                        const NSIndexPath& indexPath) {
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+  // A row left on screen after a failed refresh has no topic behind it.
+  auto item = itemAtIndex(indexPath.row);
+  if (!item) return;
+  // The push may take this screen off; keep it for the handler.
+  auto keep = self<VQSubjectVoteListViewController>();
+  // Marked before the log-in check: a vote topic is read even when the log-in follows.
+  if (!item->isRead) ReadItem(item);
+  openTopic(item, item->ifvote, item->vodid);
+}
+
+void VQSubjectVoteListViewController::ReadItem(const std::shared_ptr<VQActiveVoeteObj>& item) {
+  if (!item || !item->mid) return;
+  auto app = AppDelegate::sharedDelegate();
+  auto queue = app ? app->dbqueue() : nullptr;
+  if (!queue) return;
+  bool inserted = false;
+  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
+  if (!inserted) return;
+  item->isRead = true;
+  tableView()->reloadData();
+}
+
+void VQSubjectVoteListViewController::openTopic(const std::shared_ptr<RUVKModel>& record, long long ifvote,
+                                                const std::optional<std::string>& vodid) {
+  auto nav = navigationController();
+  auto page = std::make_shared<GWebViewController>();
+  page->setDataObj(record);
+  if (ifvote == 1) {
+    page->setCollectionType(0);
+    auto user = FCUser::currentUser();
+    if (!user) {
+      FCUtil::showTopInfo("请登录后再投票");
+      auto login = std::make_shared<VQLoginViewController>();
+      login->setLoginBlock(nullptr);
+      if (nav) nav->pushViewController_animated(login, true);
+      return;
+    }
+    // The name and password go in as encoded query items; the URL is never logged.
+    page->setURL(
+        NSURL::URLWithString(FCUtil::activeVoteWebUrlStringWithID_username_pwd(record->mid, user->name, user->pwd)));
+  } else {
+    page->setCollectionType(vodid && !vodid->empty() ? 1 : 0);
+    page->setURL(NSURL::URLWithString(FCUtil::activeVoteWebUrlStringWithID(record->mid)));
+  }
+  if (nav) nav->pushViewController_animated(page, true);
+}
+
+// --- Banner ---
+
+std::size_t VQSubjectVoteListViewController::numberOfImagesInAdView(const std::shared_ptr<AdView>&) {
+  return banners_.size();
+}
+
+AdViewItem VQSubjectVoteListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&,
+                                                                    std::size_t index) {
+  if (index >= banners_.size()) return std::monostate{};
+  return std::static_pointer_cast<NSObject>(banners_[index]);
+}
+
+std::optional<std::string> VQSubjectVoteListViewController::adView_infoTextForIndex(const std::shared_ptr<AdView>&,
+                                                                                    std::size_t index) {
+  if (index >= banners_.size()) return std::nullopt;
+  return banners_[index]->name;
+}
+
+void VQSubjectVoteListViewController::adView_clickedAtIndex(const std::shared_ptr<AdView>&, std::size_t index) {
+  if (index >= banners_.size()) return;
+  auto keep = self<VQSubjectVoteListViewController>();
+  auto banner = banners_[index];
+  openTopic(banner, banner->ifvote, banner->vodid);
 }

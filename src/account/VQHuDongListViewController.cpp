@@ -1,0 +1,235 @@
+#include "account/VQHuDongListViewController.h"
+
+#include "account/VQBLViewController.h"
+#include "account/VQHuDongCell.h"
+#include "account/VQLoginViewController.h"
+#include "broadcast/SinglePlayerView.h"
+#include "foundation/NSURL.h"
+#include "framework/PopupViewAnimationSpring.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/UIViewController+PopupViewController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
+#include "kits/BrowserPhoto.h"
+#include "kits/PullToRefresh.h"
+#include "news/GWebViewController.h"
+#include "news/NewsProgressOverlay.h"
+#include "news/UIViewController+PhotoBrowser.h"
+#include "portal/FCUser.h"
+#include "portal/FCUtil.h"
+#include "portal/HDModel.h"
+#include "portal/Settings.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+
+namespace {
+
+constexpr double kHuDongListTextLimit = 280;
+constexpr double kHuDongListRoomWithPicture = 121;
+constexpr double kHuDongListRoomWithoutPicture = 51;
+
+}  // namespace
+
+VQHuDongListViewController::~VQHuDongListViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> VQHuDongListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"));
+    listFetcher_->setPageSize(10);
+  }
+  return listFetcher_;
+}
+
+void VQHuDongListViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+  const CGSize size = view()->bounds().size;
+  contentWidth_ = size.width - 20;
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQHuDongCell>(VQHuDongCell::kCellIdentifier);
+  table->setRowHeight(70);
+  table->setFrame(CGRectMake(0, 0, size.width, size.height));
+
+  auto weak = weakSelf<VQHuDongListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->loadMore();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(
+      XBListFetcher_Records::dataChangedCalling(weak, &VQHuDongListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<HDModel>());
+
+  // The button floats over the list: it belongs to the view, not the table.
+  baoliaobtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
+  if (UIScreen::mainScreen()->bounds().size.height > 600) {
+    baoliaobtn_->setFrame(CGRectMake(size.width - 75, size.height - 229, 60, 60));
+  } else {
+    baoliaobtn_->setFrame(CGRectMake(size.width - 48, size.height - 199, 40, 40));
+  }
+  baoliaobtn_->setContentMode(UIViewContentModeScaleToFill);
+  baoliaobtn_->setImage_forState(UIImage::imageNamed("publish.png"), UIControlStateNormal);
+  baoliaobtn_->addTarget_action_forControlEvents(self<VQHuDongListViewController>(),
+                                                 &VQHuDongListViewController::baoliao, UIControlEventTouchUpInside);
+  view()->addSubview(baoliaobtn_);
+
+  freshList();
+}
+
+// --- Loading ---
+
+void VQHuDongListViewController::freshList() {
+  NewsProgressOverlay::hide(overlay_);
+  overlay_ = NewsProgressOverlay::show();
+  refreshBtn()->setHidden(true);
+  HTTPParameters parameters;
+  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->refreshList();
+}
+
+void VQHuDongListViewController::loadMore() {
+  auto fetcher = listFetcher();
+  HTTPParameters parameters;
+  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
+  if (!fetcher->list().empty()) {
+    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
+      parameters["id"] = *last->mid;
+  }
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->loadMore();
+}
+
+void VQHuDongListViewController::refreshAction(const std::shared_ptr<NSObject>&) { freshList(); }
+
+void VQHuDongListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                             const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (error) {
+    refreshBtn()->setHidden(false);
+    return;
+  }
+  refreshBtn()->setHidden(true);
+  table->reloadData();
+}
+
+// --- Publishing ---
+
+void VQHuDongListViewController::baoliao(const std::shared_ptr<NSObject>&) {
+  auto nav = navigationController();
+  if (FCUser::currentUser()) {
+    auto form = std::make_shared<VQBLViewController>();
+    form->setBlLMID(model_ ? model_->mid : std::nullopt);
+    if (nav) nav->pushViewController_animated(form, true);
+    return;
+  }
+  FCUtil::showTopInfo("请登录之后再发布");
+  auto login = std::make_shared<VQLoginViewController>();
+  if (nav) nav->pushViewController_animated(login, true);
+}
+
+// --- Rows ---
+
+std::shared_ptr<HDModel> VQHuDongListViewController::itemAtIndex(long row) {
+  const auto& list = listFetcher()->list();
+  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<HDModel>(list[static_cast<std::size_t>(row)]);
+}
+
+double VQHuDongListViewController::measuredTextHeight(const std::string& text) {
+  if (text.empty()) return 0;
+  if (auto it = textHeights_.find(text); it != textHeights_.end()) return it->second;
+  TextStyle style;
+  style.font = UIFont::fontWithName_size("Arial", 15);
+  style.maxWidth = contentWidth_;
+  style.maxHeight = kHuDongListTextLimit;
+  style.lineSpacing = 3;
+  const double height = std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
+  if (textHeights_.size() > 4096) textHeights_.clear();
+  textHeights_.emplace(text, height);
+  return height;
+}
+
+double VQHuDongListViewController::getTheHeight(long row) {
+  auto post = itemAtIndex(row);
+  if (!post) return kHuDongListRoomWithoutPicture;
+  const bool picture = post->basepicurl && !post->basepicurl->empty();
+  return measuredTextHeight(post->desc.value_or("")) +
+         (picture ? kHuDongListRoomWithPicture : kHuDongListRoomWithoutPicture);
+}
+
+long VQHuDongListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQHuDongListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<VQHuDongCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(VQHuDongCell::kCellIdentifier, indexPath));
+  cell->setObj(itemAtIndex(indexPath.row));
+  return cell;
+}
+
+std::optional<double> VQHuDongListViewController::tableView_heightForRowAtIndexPath(
+    const std::shared_ptr<UITableView>&, const NSIndexPath& indexPath) {
+  return getTheHeight(indexPath.row);
+}
+
+void VQHuDongListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                   const NSIndexPath& indexPath) {
+  auto post = itemAtIndex(indexPath.row);
+  // The push or popup may take this screen off; keep it for the handler.
+  auto keep = self<VQHuDongListViewController>();
+  if (post && post->vodid && !post->vodid->empty()) {
+    auto page = std::make_shared<GWebViewController>();
+    page->setDataObj(post);
+    page->setCollectionType(1);
+    page->setURL(NSURL::URLWithString(FCUtil::webUrlStringWithID(post->mid)));
+    if (auto nav = navigationController()) nav->pushViewController_animated(page, true);
+  } else if (post && post->imgURLs && !post->imgURLs->empty() && post->imgURLs->front()) {
+    const auto& first = post->imgURLs->front();
+    if (post->type == "vod") {
+      playClip(post, first);
+    } else {
+      showPicture(post, first);
+    }
+  }
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+}
+
+void VQHuDongListViewController::playClip(const std::shared_ptr<HDModel>& post, const std::shared_ptr<NSURL>& clip) {
+  // Only web clips are played; a clip of any other scheme opens nothing.
+  if (!clip->isHTTPURL()) return;
+  const double width = view()->frame().size.width;
+  auto player = SinglePlayerView::initWithFrame(CGRectMake(0, 0, width - 40, width * 3 * 0.25));
+  player->setParentVC(weakSelf<VQHuDongListViewController>());
+  player->setPlayurl(clip->absoluteString());
+  player->setTitle(post->desc.value_or(""));
+  // The callback keeps the player until the popup has gone, then stops it.
+  UIViewController_PopupViewController::my_presentPopupView_animation_dismissed(
+      self<VQHuDongListViewController>(), player, std::make_shared<PopupViewAnimationSpring>(),
+      [player] { player->stopplay(); });
+}
+
+void VQHuDongListViewController::showPicture(const std::shared_ptr<HDModel>& post,
+                                             const std::shared_ptr<NSURL>& picture) {
+  auto photo = BrowserPhoto::photoWithURL(picture);
+  photo->caption = post->desc;
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*this, UIViewController_PhotoBrowser::PhotoList{photo});
+  UIViewController_PhotoBrowser::presentPhotoBrowserSingle(self<VQHuDongListViewController>());
+}
