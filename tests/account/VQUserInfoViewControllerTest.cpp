@@ -54,6 +54,7 @@ class VQUserInfoViewControllerTest : public AccountScreenTest {
       usersSeen.push_back(user ? user->icon.value_or("") + "|" + user->nickname.value_or("") : "nobody");
       itemsSeen.push_back(
           SecureStore::passwordForService(FCUser::passwordItemService(), FCUser::passwordItemAccount()).has_value());
+      profileOnTopSeen.push_back(profile && nav->topViewController() == profile);
     });
   }
   void TearDown() override {
@@ -126,6 +127,7 @@ class VQUserInfoViewControllerTest : public AccountScreenTest {
   int iconUpdates = 0;
   std::vector<std::string> usersSeen;  // the stored user's "icon|nickname" at each notification
   std::vector<bool> itemsSeen;         // whether the password item existed then
+  std::vector<bool> profileOnTopSeen;  // whether the profile was still shown then
 };
 
 TEST_F(VQUserInfoViewControllerTest, RowsFollowTheReferrer) {
@@ -391,6 +393,7 @@ TEST_F(VQUserInfoViewControllerTest, LogOutForgetsTheUserBeforeTellingAndPops) {
   EXPECT_EQ(iconUpdates, 1);
   EXPECT_EQ(usersSeen, std::vector<std::string>{"nobody"});
   EXPECT_EQ(itemsSeen, std::vector<bool>{false});
+  EXPECT_EQ(profileOnTopSeen, std::vector<bool>{true});
   EXPECT_FALSE(FileUtil::exists(FCUser::userSavedPath()));
   EXPECT_EQ(nav->topViewController(), rootScreen);
   settle();
