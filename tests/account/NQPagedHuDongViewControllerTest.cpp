@@ -121,7 +121,9 @@ TEST_F(NQPagedHuDongViewControllerTest, SlotsAreEqualUnderFiveCategoriesAndTitle
           equal ? std::floor(320.0 / c.categories.size()) : huDongTabTitleWidth(c.categories[i].second) + 20;
       EXPECT_NEAR(CGRectGetMidX(items[i]->frame()), slotStart + slot / 2, 0.01);
       EXPECT_EQ(items[i]->frame().size.height, 32);
-      if (equal) EXPECT_EQ(items[i]->frame().size.width, slot);
+      if (equal) {
+        EXPECT_EQ(items[i]->frame().size.width, slot);
+      }
       auto button = std::dynamic_pointer_cast<UIButton>(items[i]);
       ASSERT_TRUE(button);
       EXPECT_EQ(button->titleForState(UIControlStateNormal).value_or(""), c.categories[i].second);
