@@ -1,103 +1,240 @@
 #include "account/VQUserInfoViewController.h"
 
+#include "account/AccountForm.h"
+#include "account/RightIconShowCell.h"
 #include "account/VQUserChangePwdViewController.h"
 #include "account/VQUserInfoEditViewController.h"
 #include "account/VQUserSexChangeViewController.h"
 #include "foundation/NSNotificationCenter.h"
+#include "foundation/Sandbox.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
+#include "kits/ProgressHUD.h"
+#include "news/NewsProgressOverlay.h"
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCUser.h"
-#include "shell/NeighbourNote.h"
-#include "uikit/UIButton.h"
+#include "portal/FCUtil.h"
+#include "portal/UIColor+QELA.h"
+#include "portal/UserInfo.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UITableViewCell.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
-struct ProfileEditEntry {
+constexpr const char* kProfileIconCellIdentifier = "iconcell";
+constexpr const char* kProfileValueCellIdentifier = "Cell";
+constexpr const char* kProfileLogoutCellIdentifier = "defaultcell";
+constexpr long kProfileNoEditor = -1;
+
+// The rows of the profile section after the avatar: title and editor code.
+struct ProfileRow {
   const char* title;
-  long type;
+  long editor;
 };
-constexpr ProfileEditEntry kProfileEditEntries[] = {
-    {"昵称", UserInfoEditFieldNickname},     {"邮箱", UserInfoEditFieldEmail},     {"性别", UserInfoEditFieldSex},
-    {"用户密码", UserInfoEditFieldPassword}, {"推荐人", UserInfoEditFieldReferee},
+constexpr ProfileRow kProfileRows[] = {
+    {"用户名", kProfileNoEditor},
+    {"昵称", UserInfoEditFieldNickname},
+    {"邮箱", UserInfoEditFieldEmail},
+    {"性别", UserInfoEditFieldSex},
+    {"用户密码", UserInfoEditFieldPassword},
+    {"推荐人", UserInfoEditFieldReferee},
 };
+
+// The profile row under the avatar at a table row (1 and up), or nullptr.
+const ProfileRow* profileRowAt(long row) {
+  const long index = row - 1;
+  if (index < 0 || index >= static_cast<long>(std::size(kProfileRows))) return nullptr;
+  return &kProfileRows[index];
+}
+
+// Source kinds of the avatar picker.
+constexpr std::int64_t kProfileCameraPhoto = 2;
+constexpr std::int64_t kProfileLibraryPhoto = 0;
 
 }  // namespace
 
-void VQUserInfoViewController::viewDidLoad() {
-  KDBaseViewController::viewDidLoad();
-  setTitle(std::string("用户信息"));
-  showProfile();
-  const double W = view()->bounds().size.width;
-  double top = 80;
-  std::weak_ptr<VQUserInfoViewController> weak = self<VQUserInfoViewController>();
-  for (const auto& entry : kProfileEditEntries) {
-    auto button = std::make_shared<UIButton>(CGRectMake(0, top, W, 40));
-    button->setBackgroundColor(UIColor::colorWithWhite_alpha(0.96, 1));
-    button->setTitle_forState(std::string(entry.title), UIControlStateNormal);
-    button->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::systemFontOfSize(16.5));
-    button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
-    button->setTitleEdgeInsets(UIEdgeInsetsMake(0, 15, 0, 0));
-    const long type = entry.type;
-    button->addTargetAction_forControlEvents(UITargetAction::makeBlock([weak, type](const UITargetAction::Sender&) {
-                                               if (auto strong = weak.lock()) strong->userInfoEdit(type);
-                                             }),
-                                             UIControlEventTouchUpInside);
-    view()->addSubview(button);
-    editButtons_.push_back(button);
-    top += 41;
+VQUserInfoViewController::~VQUserInfoViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<IMPhotoPickerController> VQUserInfoViewController::photoPicker() {
+  if (!photoPicker_) {
+    auto me = self<VQUserInfoViewController>();
+    photoPicker_ = IMPhotoPickerController::initWithDisplayController(me);
+    photoPicker_->setDelegate(std::static_pointer_cast<IMPhotoPickerControllerDelegate>(me));
+    photoPicker_->setAllowEditing(true);
   }
+  return photoPicker_;
+}
+
+void VQUserInfoViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(AccountForm::editorBackgroundColor());
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<RightIconShowCell>(kProfileIconCellIdentifier);
+  table->setRowHeight(40);
+  table->setSeparatorStyle(UITableViewCellSeparatorStyleSingleLine);
+  table->setTableFooterView(std::make_shared<UIView>());
   requestWeb();
 }
 
+void VQUserInfoViewController::viewWillAppear(bool animated) {
+  KDTableBaseViewController::viewWillAppear(animated);
+  UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyleDefault);
+  setTitle(std::string("用户信息"));
+}
+
 void VQUserInfoViewController::requestWeb() {
-  std::weak_ptr<VQUserInfoViewController> weak = self<VQUserInfoViewController>();
+  overlay_ = NewsProgressOverlay::show();
+  auto weak = weakSelf<VQUserInfoViewController>();
   FCHTTPClient_User::getUserInofWithID_completion(
       *FCHTTPClient::sharedClient(), uid_, [weak](std::shared_ptr<UserInfo> info, std::shared_ptr<NSError> error) {
+        NewsProgressOverlay::hideAll();
         auto strong = weak.lock();
-        if (!strong || error) return;
+        // A failed load stays silent: the screen keeps only its log-out row.
+        if (!strong || error || !info) return;
         strong->userinfo_ = std::move(info);
-        strong->showProfile();
+        strong->tableView()->reloadData();
       });
 }
 
-void VQUserInfoViewController::showProfile() {
-  std::string text = "用户 " + uid_.value_or("");
-  if (userinfo_) {
-    text += "  " + userinfo_->name.value_or("") + "\n昵称 " + userinfo_->nickname.value_or("") + "  邮箱 " +
-            userinfo_->email.value_or("") + "  性别 " + userinfo_->sex.value_or("");
-  }
-  NeighbourNote::show(*this, text);
+// --- Table ---
+
+long VQUserInfoViewController::numberOfSectionsInTableView(const std::shared_ptr<UITableView>&) { return 2; }
+
+long VQUserInfoViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long section) {
+  if (section == 1) return 1;
+  if (section != 0 || !userinfo_) return 0;
+  // The referrer row shows only while no referrer is set.
+  return userinfo_->referee.value_or("").empty() ? 7 : 6;
 }
+
+std::shared_ptr<UITableViewCell> VQUserInfoViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) {
+  if (indexPath.section == 1) {
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::string(kProfileLogoutCellIdentifier));
+    cell->textLabel()->setText("退出登录");
+    cell->textLabel()->setFont(UIFont::systemFontOfSize(16.5));
+    cell->textLabel()->setTextColor(UIColor_QELA::sliderGrayColor());
+    cell->textLabel()->setTextAlignment(NSTextAlignmentCenter);
+    return cell;
+  }
+  if (indexPath.row == 0) {
+    auto cell = std::dynamic_pointer_cast<RightIconShowCell>(
+        tableView->dequeueReusableCellWithIdentifier_forIndexPath(kProfileIconCellIdentifier, indexPath));
+    if (!cell) cell = std::make_shared<RightIconShowCell>(UITableViewCellStyleDefault, std::string(kProfileIconCellIdentifier));
+    cell->setIcon(userinfo_ ? userinfo_->icon : std::nullopt);
+    cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+    return cell;
+  }
+
+  auto cell = tableView->dequeueReusableCellWithIdentifier(kProfileValueCellIdentifier);
+  if (!cell) {
+    cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, std::string(kProfileValueCellIdentifier));
+  }
+  const ProfileRow* row = profileRowAt(indexPath.row);
+  std::string detail;
+  if (userinfo_ && row) {
+    switch (row->editor) {
+      case kProfileNoEditor:
+        detail = userinfo_->name.value_or("");
+        break;
+      case UserInfoEditFieldNickname:
+        detail = userinfo_->nickname.value_or("");
+        break;
+      case UserInfoEditFieldEmail:
+        detail = userinfo_->email.value_or("");
+        break;
+      case UserInfoEditFieldSex:
+        detail = userinfo_->sex.value_or("");
+        break;
+      default:
+        break;
+    }
+  }
+  cell->textLabel()->setText(row ? row->title : "");
+  cell->textLabel()->setFont(UIFont::systemFontOfSize(16.5));
+  cell->detailTextLabel()->setText(detail);
+  cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(16));
+  const bool editable = row && row->editor != kProfileNoEditor;
+  cell->setAccessoryType(editable ? UITableViewCellAccessoryDisclosureIndicator : UITableViewCellAccessoryNone);
+  cell->setSelectionStyle(editable ? UITableViewCellSelectionStyleDefault : UITableViewCellSelectionStyleNone);
+  return cell;
+}
+
+std::optional<double> VQUserInfoViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                                  const NSIndexPath& indexPath) {
+  return indexPath.section == 0 && indexPath.row == 0 ? 70 : 40;
+}
+
+std::optional<double> VQUserInfoViewController::tableView_heightForHeaderInSection(const std::shared_ptr<UITableView>&,
+                                                                                   long) {
+  return 10;
+}
+
+std::optional<double> VQUserInfoViewController::tableView_heightForFooterInSection(const std::shared_ptr<UITableView>&,
+                                                                                   long) {
+  return 10;
+}
+
+std::shared_ptr<UIView> VQUserInfoViewController::tableView_viewForHeaderInSection(const std::shared_ptr<UITableView>&,
+                                                                                   long) {
+  return AccountForm::sectionSpacer(view()->bounds().size.width);
+}
+
+std::shared_ptr<UIView> VQUserInfoViewController::tableView_viewForFooterInSection(const std::shared_ptr<UITableView>&,
+                                                                                   long) {
+  return AccountForm::sectionSpacer(view()->bounds().size.width);
+}
+
+void VQUserInfoViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+                                                                 const NSIndexPath& indexPath) {
+  tableView->deselectRowAtIndexPath_animated(indexPath, true);
+  if (indexPath.section == 1) {
+    logout();
+    return;
+  }
+  if (indexPath.section != 0) return;
+  if (indexPath.row == 0) {
+    addPhoto(nullptr);
+    return;
+  }
+  if (const ProfileRow* row = profileRowAt(indexPath.row); row && row->editor != kProfileNoEditor) {
+    userInfoEdit(row->editor);
+  }
+}
+
+// --- Editors ---
 
 void VQUserInfoViewController::userInfoEdit(long type) {
   auto me = self<VQUserInfoViewController>();
-  const std::optional<std::string> mid = userinfo_ ? userinfo_->mid : uid_;
+  auto delegate = std::static_pointer_cast<UserInfoEditDelegate>(me);
   switch (type) {
     case UserInfoEditFieldNickname:
     case UserInfoEditFieldEmail:
     case UserInfoEditFieldReferee: {
+      if (!userinfo_) return;
       auto editor = std::make_shared<VQUserInfoEditViewController>();
-      editor->setUid(mid);
+      editor->setUid(userinfo_->mid);
       editor->setType(type);
       std::string value;
-      if (userinfo_ && type == UserInfoEditFieldNickname) value = userinfo_->nickname.value_or("");
-      if (userinfo_ && type == UserInfoEditFieldEmail) value = userinfo_->email.value_or("");
+      if (type == UserInfoEditFieldNickname) value = userinfo_->nickname.value_or("");
+      if (type == UserInfoEditFieldEmail) value = userinfo_->email.value_or("");
       editor->setValue(value);
-      editor->setDelegate(std::static_pointer_cast<UserInfoEditDelegate>(me));
+      editor->setDelegate(delegate);
       presentViewController_animated_completion(std::make_shared<UINavigationController>(editor), true, nullptr);
       break;
     }
     case UserInfoEditFieldSex: {
+      auto nav = navigationController();
+      if (!userinfo_ || !nav) return;
       auto chooser = std::make_shared<VQUserSexChangeViewController>();
-      chooser->setUid(mid);
+      chooser->setUid(userinfo_->mid);
       chooser->setType(UserInfoEditFieldSex);
-      chooser->setValue(userinfo_ ? userinfo_->sex : std::nullopt);
-      chooser->setDelegate(std::static_pointer_cast<UserInfoEditDelegate>(me));
-      if (auto nav = navigationController()) nav->pushViewController_animated(chooser, true);
+      chooser->setValue(userinfo_->sex);
+      chooser->setDelegate(delegate);
+      nav->pushViewController_animated(chooser, true);
       break;
     }
     case UserInfoEditFieldPassword:
@@ -111,7 +248,7 @@ void VQUserInfoViewController::userInfoEdit(long type) {
 }
 
 void VQUserInfoViewController::updateUserInfo_value(long type, const std::string& value) {
-  if (!userinfo_) userinfo_ = std::make_shared<UserInfo>();
+  if (!userinfo_) return;
   switch (type) {
     case UserInfoEditFieldNickname:
       userinfo_->nickname = value;
@@ -128,7 +265,7 @@ void VQUserInfoViewController::updateUserInfo_value(long type, const std::string
     default:
       break;
   }
-  showProfile();
+  if (isViewLoaded()) tableView()->reloadData();
   if (type == UserInfoEditFieldNickname) {
     if (auto user = FCUser::currentUser()) {
       user->nickname = value;
@@ -136,4 +273,83 @@ void VQUserInfoViewController::updateUserInfo_value(long type, const std::string
     }
     NSNotificationCenter::defaultCenter().postNotificationName(UserIconUpdate);
   }
+}
+
+// --- Avatar ---
+
+void VQUserInfoViewController::addPhoto(const std::shared_ptr<NSObject>&) {
+  auto sheet = std::make_shared<UIActionSheet>();
+  sheet->setDelegate(std::static_pointer_cast<UIActionSheetDelegate>(self<VQUserInfoViewController>()));
+  sheet->addButtonWithTitle("拍照");
+  sheet->addButtonWithTitle("从相册中选取");
+  sheet->setCancelButtonIndex(sheet->addButtonWithTitle("取消"));
+  sheet_ = sheet;
+  auto window = view()->window();
+  sheet->showInView(window ? std::static_pointer_cast<UIView>(window) : view());
+}
+
+void VQUserInfoViewController::actionSheet_clickedButtonAtIndex(const std::shared_ptr<UIActionSheet>& sheet,
+                                                                long buttonIndex) {
+  if (sheet != sheet_) return;
+  sheet_.reset();
+  if (buttonIndex == 0) {
+    photoPicker()->presentWithSourceType_animated(kProfileCameraPhoto, true);
+  } else if (buttonIndex == 1) {
+    photoPicker()->presentWithSourceType_animated(kProfileLibraryPhoto, true);
+  }
+}
+
+void VQUserInfoViewController::imPhotoPickerController_selectImage_thumbnailImage_attribute(
+    const std::shared_ptr<IMPhotoPickerController>&, const std::string& imagePath, const std::string&,
+    const IMPickerAttributes&) {
+  filePath_ = imagePath;
+  if (!FileUtil::exists(imagePath)) return;
+  uploadIcon();
+}
+
+void VQUserInfoViewController::uploadIcon() {
+  // One upload at a time: the overlay covers the screen while it runs.
+  if (uploading_ || !filePath_) return;
+  HTTPParameters params;
+  if (userinfo_ && userinfo_->mid) params["uid"] = *userinfo_->mid;
+  overlay_ = NewsProgressOverlay::show();
+  uploading_ = true;
+  auto weak = weakSelf<VQUserInfoViewController>();
+  FCHTTPClient_User::updateUserIcon_params_progress_completion(
+      *FCHTTPClient::sharedClient(), *filePath_, params, nullptr,
+      [weak](std::optional<std::string> icon, std::shared_ptr<NSError> error) {
+        NewsProgressOverlay::hideAll();
+        auto strong = weak.lock();
+        if (strong) strong->uploading_ = false;
+        if (error) {
+          if (strong) FCUtil::showErrorInfo(error);
+          return;
+        }
+        // An accepted reply without an avatar keeps the old one: nothing is
+        // stored over it and nobody is told.
+        if (!icon || icon->empty()) return;
+        if (strong) strong->showNewIcon(*icon);
+        // The portal holds the new avatar now, so the stored user gets it even
+        // when the screen went while the upload ran.
+        if (auto user = FCUser::currentUser()) {
+          user->icon = *icon;
+          FCUser::saveCurrentUser(user);
+        }
+        NSNotificationCenter::defaultCenter().postNotificationName(UserIconUpdate);
+      });
+}
+
+void VQUserInfoViewController::showNewIcon(const std::string& icon) {
+  if (userinfo_) userinfo_->icon = icon;
+  if (isViewLoaded()) tableView()->reloadData();
+}
+
+// --- Log-out ---
+
+void VQUserInfoViewController::logout() {
+  // Kept alive until the pop has been asked for.
+  auto me = self<VQUserInfoViewController>();
+  FCUser::clearCurrentUser();
+  NSNotificationCenter::defaultCenter().postNotificationName(UserIconUpdate);
+  AccountForm::popIfOnTop(*this, true);
 }

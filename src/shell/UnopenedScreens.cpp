@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "account/VQHuDongListViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
@@ -49,16 +48,6 @@ std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments
   return list;
 }
 
-// The post list of a community category, as the community tab makes it: LMID.
-std::shared_ptr<UIViewController> unopenedPostList(const Arguments& arguments) {
-  if (arguments.size() != 1 || arguments[0].empty()) return nullptr;
-  auto category = std::make_shared<RUVKModel>();
-  category->mid = arguments[0];
-  auto list = std::make_shared<VQHuDongListViewController>();
-  list->setModel(category);
-  return list;
-}
-
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -70,7 +59,6 @@ const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
-      {"VQHuDongListViewController", "LMID", unopenedPostList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
   };
   return table;

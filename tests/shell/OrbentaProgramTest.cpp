@@ -169,7 +169,7 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQHuDongListViewController LMID\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
+  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),
@@ -191,9 +191,9 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
   const int status = run("wait 6\n"  // the launch pictures of the second run
-                         "open VQHuDongListViewController 71\n"
+                         "tab 3\n"
                          "wait 2\n"
-                         "back\n"
+                         "tab 0\n"
                          "wait 1\n"
                          "tapimage menu-button-right.png\n"
                          "wait 1\n"
@@ -210,7 +210,6 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("stack: NQMainPagedViewController > VQHuDongListViewController"), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"138****5678\""), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"江边的晚霞太美了\""), std::string::npos) << out;
   EXPECT_NE(out.find("VQSubjectVoteListViewController \"活动专题\" > GWebViewController"), std::string::npos) << out;

@@ -28,9 +28,6 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQNewsListViewController", {"65", "美食", "two"}, false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
-      {"VQHuDongListViewController", {"71"}, true, ""},
-      {"VQHuDongListViewController", {}, false, "usage: open VQHuDongListViewController LMID"},
-      {"VQHuDongListViewController", {"71", "爆料"}, false, "usage: open VQHuDongListViewController LMID"},
       {"VQBLViewController", {"61"}, false, "no such screen: VQBLViewController"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
@@ -48,7 +45,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQHuDongListViewController LMID\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
