@@ -6,6 +6,9 @@
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
+#include "news/VQOtherViewController.h"
+#include "news/VQPagePicViewController.h"
+#include "news/VQTJProListViewController.h"
 #include "portal/RUVKModel.h"
 #include "shell/AppDelegate.h"
 #include "uikit/UINavigationController.h"
@@ -49,6 +52,18 @@ std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments
   return list;
 }
 
+// The other-services pager of a column under a second title: LMID TITLE...
+// (the title's words joined by spaces).
+std::shared_ptr<UIViewController> unopenedOtherPager(const Arguments& arguments) {
+  if (arguments.size() < 2 || arguments[0].empty()) return nullptr;
+  std::string title = arguments[1];
+  for (std::size_t i = 2; i < arguments.size(); ++i) title += " " + arguments[i];
+  auto pager = std::make_shared<VQOtherViewController>();
+  pager->setLmid(arguments[0]);
+  pager->setCusTitle(title);
+  return pager;
+}
+
 // The news-tip form of a community category, as the category's post list makes it: LMID.
 std::shared_ptr<UIViewController> unopenedTipForm(const Arguments& arguments) {
   if (arguments.size() != 1 || arguments[0].empty()) return nullptr;
@@ -70,6 +85,9 @@ const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
       {"VQBLViewController", "LMID", unopenedTipForm},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
+      {"VQOtherViewController", "LMID TITLE", unopenedOtherPager},
+      {"VQPagePicViewController", "", unopenedPlain<VQPagePicViewController>},
+      {"VQTJProListViewController", "", unopenedPlain<VQTJProListViewController>},
   };
   return table;
 }
