@@ -6,6 +6,7 @@
 
 #include "news/NQLMGridViewController.h"
 #include "news/VQNewsListViewController.h"
+#include "news/VQOtherViewController.h"
 #include "portal/RUVKModel.h"
 #include "shell/UnopenedScreens.h"
 #include "support/OrbentaTest.h"
@@ -28,6 +29,10 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQNewsListViewController", {"65", "美食", "two"}, false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
+      {"VQOtherViewController", {"46", "便民", "服务"}, true, ""},
+      {"VQOtherViewController", {"46"}, false, "usage: open VQOtherViewController LMID TITLE"},
+      {"VQPagePicViewController", {}, true, ""},
+      {"VQTJProListViewController", {"1"}, false, "usage: open VQTJProListViewController "},
       {"VQBLViewController", {"61"}, true, ""},
       {"VQBLViewController", {}, false, "usage: open VQBLViewController LMID"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
@@ -45,8 +50,14 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->model()->mid, "65");
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
+  auto pager = std::dynamic_pointer_cast<VQOtherViewController>(
+      UnopenedScreens::make("VQOtherViewController", {"46", "便民", "服务"}, nullptr));
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->lmid(), "46");
+  EXPECT_EQ(pager->cusTitle(), "便民 服务");
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
+            "  VQPagePicViewController\n  VQTJProListViewController\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
