@@ -30,6 +30,8 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQBLViewController", {"61"}, true, ""},
       {"VQBLViewController", {}, false, "usage: open VQBLViewController LMID"},
+      {"VQVodGridShowViewController", {"43", "兰维", "故事"}, true, ""},
+      {"VQVodGridShowViewController", {"43"}, false, "usage: open VQVodGridShowViewController ID TITLE"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
   for (const auto& c : cases) {
@@ -46,7 +48,8 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"
+            "  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
