@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "account/VQBLViewController.h"
+#include "broadcast/VQVodGridShowViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
@@ -72,6 +73,20 @@ std::shared_ptr<UIViewController> unopenedTipForm(const Arguments& arguments) {
   return form;
 }
 
+// The on-demand grid of a column, as the sub-column list makes it: ID TITLE
+// (the title's words joined by spaces).
+std::shared_ptr<UIViewController> unopenedVodGrid(const Arguments& arguments) {
+  if (arguments.size() < 2 || arguments[0].empty()) return nullptr;
+  auto column = std::make_shared<RUVKModel>();
+  column->mid = arguments[0];
+  std::string title = arguments[1];
+  for (std::size_t i = 2; i < arguments.size(); ++i) title += " " + arguments[i];
+  column->name = title;
+  auto grid = std::make_shared<VQVodGridShowViewController>();
+  grid->setModel(column);
+  return grid;
+}
+
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -88,6 +103,7 @@ const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
       {"VQOtherViewController", "LMID TITLE", unopenedOtherPager},
       {"VQPagePicViewController", "", unopenedPlain<VQPagePicViewController>},
       {"VQTJProListViewController", "", unopenedPlain<VQTJProListViewController>},
+      {"VQVodGridShowViewController", "ID TITLE", unopenedVodGrid},
   };
   return table;
 }

@@ -35,6 +35,8 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"VQTJProListViewController", {"1"}, false, "usage: open VQTJProListViewController "},
       {"VQBLViewController", {"61"}, true, ""},
       {"VQBLViewController", {}, false, "usage: open VQBLViewController LMID"},
+      {"VQVodGridShowViewController", {"43", "兰维", "故事"}, true, ""},
+      {"VQVodGridShowViewController", {"43"}, false, "usage: open VQVodGridShowViewController ID TITLE"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
   for (const auto& c : cases) {
@@ -57,7 +59,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(pager->cusTitle(), "便民 服务");
   EXPECT_EQ(UnopenedScreens::listText(),
             "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
-            "  VQPagePicViewController\n  VQTJProListViewController\n");
+            "  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
