@@ -4,6 +4,7 @@
 
 #include "account/VQBLViewController.h"
 #include "broadcast/VQVodGridShowViewController.h"
+#include "news/LMListViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
@@ -96,6 +97,7 @@ std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
 
 const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
+      {"LMListViewController", "", unopenedPlain<LMListViewController>},
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
       {"VQBLViewController", "LMID", unopenedTipForm},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},

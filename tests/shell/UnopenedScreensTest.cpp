@@ -23,6 +23,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
     const char* problem;
   };
   const Case cases[] = {
+      {"LMListViewController", {}, true, ""},
       {"NQLMGridViewController", {}, true, ""},
       {"NQLMGridViewController", {"42"}, false, "usage: open NQLMGridViewController "},
       {"VQNewsListViewController", {"65", "美食", "2"}, true, ""},
@@ -58,7 +59,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(pager->lmid(), "46");
   EXPECT_EQ(pager->cusTitle(), "便民 服务");
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
+            "  LMListViewController\n  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
             "  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
