@@ -65,9 +65,7 @@ void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fet
 }
 
 std::shared_ptr<LMObject> LMListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<LMObject>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<LMObject>(*listFetcher(), row);
 }
 
 long LMListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

@@ -10,6 +10,7 @@
 #include "news/UIViewController+PhotoBrowser.h"
 #include "news/VQPicCell.h"
 #include "portal/FCHTTPClient+Pic.h"
+#include "portal/RUVKModel.h"
 #include "portal/Settings.h"
 
 std::shared_ptr<XBListFetcher> VQPicListViewController::listFetcher() {
@@ -68,11 +69,7 @@ void VQPicListViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
-  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters)));
   fetcher->loadMore();
 }
 
@@ -87,9 +84,7 @@ void VQPicListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& 
 // --- Rows ---
 
 std::shared_ptr<VQPicListObj> VQPicListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQPicListObj>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<VQPicListObj>(*listFetcher(), row);
 }
 
 long VQPicListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

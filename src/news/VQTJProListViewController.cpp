@@ -53,9 +53,7 @@ void VQTJProListViewController::dataChanged(const std::shared_ptr<XBListFetcher>
 }
 
 std::shared_ptr<VQNewsObj> VQTJProListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQNewsObj>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<VQNewsObj>(*listFetcher(), row);
 }
 
 long VQTJProListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
