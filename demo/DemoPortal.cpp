@@ -272,7 +272,9 @@ struct DemoPortal::Impl {
       }
       json photos = json::array();
       const long long count = 3 + JSON::integerValueOfText(id) % 3;
-      for (long long i = 1; i <= count; ++i) photos.push_back(pic("set_" + id + "_" + std::to_string(i)));
+      // The cover of the set's row comes first.
+      photos.push_back(pic("news_" + id));
+      for (long long i = 2; i <= count; ++i) photos.push_back(pic("set_" + id + "_" + std::to_string(i)));
       reply(res, {{"status", 1},
                   {"list", {{"id", id}, {"title", "兰维影像"}, {"description", description}, {"hits", "88"},
                             {"comments", "3"}, {"digg_num", "9"}, {"photourl", photos}}}});
