@@ -80,7 +80,8 @@ TEST_F(VQPicGalleryTest, ChannelsBecomeTabsOfPictureListsUnderItsTitle) {
   portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(1, 2, 0));
   auto gallery = std::dynamic_pointer_cast<VQPagePicViewController>(openScreen("VQPagePicViewController", {}));
   ASSERT_TRUE(gallery);
-  ASSERT_TRUE(portal.waitForRequests(apiPath("imglist.php")));
+  // The channels' reply makes the first page, whose list asks for its sets.
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount(apiPath("imglist.php")) > 0; }));
   driver.runUntilIdle();
   EXPECT_TRUE(portal.lastRequest(apiPath("imglm.php"))->queryString.empty());
   auto title = std::dynamic_pointer_cast<VQTitleBaseView>(gallery->navigationItem()->titleView());
