@@ -233,8 +233,21 @@ struct DemoPortal::Impl {
       reply(res, {{"status", 1}, {"list", list}});
     };
     api("vodlm.php", columns);
-    api("xwlm.php", columns);
-    api("imglm.php", columns);
+    // The service columns: four under column "46", all six under any other.
+    api("xwlm.php", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t count = paramOr(req, "lmid") == "46" ? 4 : 6;
+      json list = json::array();
+      for (const auto& c : data["serviceColumns"]) {
+        if (list.size() == count) break;
+        list.push_back({{"id", c["id"]}, {"name", c["name"]}});
+      }
+      reply(res, {{"status", 1}, {"list", list}});
+    });
+    api("imglm.php", [this](const httplib::Request&, httplib::Response& res) {
+      json list = json::array();
+      for (const auto& c : data["pictureChannels"]) list.push_back({{"id", c["id"]}, {"name", c["name"]}});
+      reply(res, {{"status", 1}, {"list", list}});
+    });
     api("vodlms.php", [this](const httplib::Request&, httplib::Response& res) {
       json list = json::array();
       for (const auto& c : data["subColumns42"]) {
@@ -251,11 +264,20 @@ struct DemoPortal::Impl {
       reply(res, page(sets, paramOr(req, "id")));
     });
     api("imgcent.php", [this](const httplib::Request& req, httplib::Response& res) {
-      const std::string id = paramOr(req, "id", "1");
+      // A set of three to five photos, captioned with the set's description.
+      const std::string id = digitsOnly(paramOr(req, "id", "1"));
+      std::string description = "兰维影像集";
+      for (const auto& n : columnNews(std::to_string(JSON::integerValueOfText(id) / 1000))) {
+        if (n["id"] == id) description = n["title"];
+      }
+      json photos = json::array();
+      const long long count = 3 + JSON::integerValueOfText(id) % 3;
+      // The cover of the set's row comes first.
+      photos.push_back(pic("news_" + id));
+      for (long long i = 2; i <= count; ++i) photos.push_back(pic("set_" + id + "_" + std::to_string(i)));
       reply(res, {{"status", 1},
-                  {"list", {{"id", id}, {"title", "兰维影像"}, {"description", "兰维影像集"}, {"hits", "88"},
-                            {"comments", "3"}, {"digg_num", "9"},
-                            {"photourl", {pic("set_" + id + "_1"), pic("set_" + id + "_2"), pic("set_" + id + "_3")}}}}});
+                  {"list", {{"id", id}, {"title", "兰维影像"}, {"description", description}, {"hits", "88"},
+                            {"comments", "3"}, {"digg_num", "9"}, {"photourl", photos}}}});
     });
     api("playbill.php", [](const httplib::Request&, httplib::Response& res) {
       json list = json::array();
@@ -539,8 +561,9 @@ DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
     if (auto parsed = JSON::parse(text); parsed && parsed->is_object()) impl_->data = *parsed;
   }
   if (!impl_->data.is_object()) impl_->data = json::object();
-  for (const char* key : {"homeBanners", "homeSections", "newsColumns", "headlines", "subColumns42", "tvChannels",
-                          "radioStations", "communityColumns", "posts", "votes", "launchImages", "users"}) {
+  for (const char* key : {"homeBanners", "homeSections", "newsColumns", "serviceColumns", "pictureChannels",
+                          "headlines", "subColumns42", "tvChannels", "radioStations", "communityColumns", "posts",
+                          "votes", "launchImages", "users"}) {
     if (!impl_->data.contains(key) || !impl_->data[key].is_array()) impl_->data[key] = json::array();
   }
   if (!impl_->data.contains("latestVersion")) impl_->data["latestVersion"] = "1.0";

@@ -28,6 +28,19 @@ XBListFetcher::GenerateListBlock generateListOfRecords() {
   };
 }
 
+// The item at an index of the loader's current list as a Record; nullptr
+// past either end or for an item of another kind.
+template <class Record>
+std::shared_ptr<Record> recordAtIndex(const XBListFetcher& fetcher, long index) {
+  const auto& list = fetcher.list();
+  if (index < 0 || index >= static_cast<long>(list.size())) return nullptr;
+  return std::dynamic_pointer_cast<Record>(list[static_cast<std::size_t>(index)]);
+}
+
+// The parameters of a next page: `parameters` with "id" = the mid of the
+// last record held (no "id" while the list is empty or that record has none).
+HTTPParameters parametersAfterLastRecord(const XBListFetcher& fetcher, HTTPParameters parameters);
+
 // The data-changed callback handing (loader, load-more flag, error) to a
 // method of a screen held weakly: a screen gone hears nothing.
 template <class Screen>

@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 
+#include "broadcast/VQVodGridShowViewController.h"
+#include "news/LMListViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQNewsListViewController.h"
+#include "news/VQOtherViewController.h"
+#include "news/VQPagePicViewController.h"
+#include "news/VQTJProListViewController.h"
 #include "portal/RUVKModel.h"
 #include "shell/AppDelegate.h"
 #include "uikit/UINavigationController.h"
@@ -48,6 +53,32 @@ std::shared_ptr<UIViewController> unopenedCommentList(const Arguments& arguments
   return list;
 }
 
+// The other-services pager of a column under a second title: LMID TITLE...
+// (the title's words joined by spaces).
+std::shared_ptr<UIViewController> unopenedOtherPager(const Arguments& arguments) {
+  if (arguments.size() < 2 || arguments[0].empty()) return nullptr;
+  std::string title = arguments[1];
+  for (std::size_t i = 2; i < arguments.size(); ++i) title += " " + arguments[i];
+  auto pager = std::make_shared<VQOtherViewController>();
+  pager->setLmid(arguments[0]);
+  pager->setCusTitle(title);
+  return pager;
+}
+
+// The on-demand grid of a column, as the sub-column list makes it: ID TITLE
+// (the title's words joined by spaces).
+std::shared_ptr<UIViewController> unopenedVodGrid(const Arguments& arguments) {
+  if (arguments.size() < 2 || arguments[0].empty()) return nullptr;
+  auto column = std::make_shared<RUVKModel>();
+  column->mid = arguments[0];
+  std::string title = arguments[1];
+  for (std::size_t i = 2; i < arguments.size(); ++i) title += " " + arguments[i];
+  column->name = title;
+  auto grid = std::make_shared<VQVodGridShowViewController>();
+  grid->setModel(column);
+  return grid;
+}
+
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -57,9 +88,14 @@ std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
 
 const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
+      {"LMListViewController", "", unopenedPlain<LMListViewController>},
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
+      {"VQOtherViewController", "LMID TITLE", unopenedOtherPager},
+      {"VQPagePicViewController", "", unopenedPlain<VQPagePicViewController>},
+      {"VQTJProListViewController", "", unopenedPlain<VQTJProListViewController>},
+      {"VQVodGridShowViewController", "ID TITLE", unopenedVodGrid},
   };
   return table;
 }

@@ -165,17 +165,24 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "wait 1\n"
                          "open NQLMGridViewController\n"
                          "wait 1\n"
+                         "open VQOtherViewController 46 便民 服务\n"
+                         "wait 1\n"
                          "open VQNoSuchViewController\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"),
+  EXPECT_NE(out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("UILabel \"兰维故事\""), std::string::npos) << out;
+  // The pager of column "46" under its two-word title, with that column's four services.
+  EXPECT_NE(out.find("> NQLMGridViewController > VQOtherViewController"), std::string::npos) << out;
+  EXPECT_NE(out.find("UILabel \"便民 服务\""), std::string::npos) << out;
+  EXPECT_NE(out.find("UIButton \"教育\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("UIButton \"文旅\""), std::string::npos) << out;
   EXPECT_NE(out.find("no such screen: VQNoSuchViewController"), std::string::npos) << out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "news/NQLMGridViewController.h"
 #include "news/VQNewsListViewController.h"
+#include "news/VQOtherViewController.h"
 #include "portal/RUVKModel.h"
 #include "shell/UnopenedScreens.h"
 #include "support/OrbentaTest.h"
@@ -22,13 +23,20 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
     const char* problem;
   };
   const Case cases[] = {
+      {"LMListViewController", {}, true, ""},
       {"NQLMGridViewController", {}, true, ""},
       {"NQLMGridViewController", {"42"}, false, "usage: open NQLMGridViewController "},
       {"VQNewsListViewController", {"65", "美食", "2"}, true, ""},
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQNewsListViewController", {"65", "美食", "two"}, false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
+      {"VQOtherViewController", {"46", "便民", "服务"}, true, ""},
+      {"VQOtherViewController", {"46"}, false, "usage: open VQOtherViewController LMID TITLE"},
+      {"VQPagePicViewController", {}, true, ""},
+      {"VQTJProListViewController", {"1"}, false, "usage: open VQTJProListViewController "},
       {"VQBLViewController", {"61"}, false, "no such screen: VQBLViewController"},
+      {"VQVodGridShowViewController", {"43", "兰维", "故事"}, true, ""},
+      {"VQVodGridShowViewController", {"43"}, false, "usage: open VQVodGridShowViewController ID TITLE"},
       {"VQMissingViewController", {}, false, "no such screen: VQMissingViewController"},
   };
   for (const auto& c : cases) {
@@ -44,8 +52,14 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->model()->mid, "65");
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
+  auto pager = std::dynamic_pointer_cast<VQOtherViewController>(
+      UnopenedScreens::make("VQOtherViewController", {"46", "便民", "服务"}, nullptr));
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->lmid(), "46");
+  EXPECT_EQ(pager->cusTitle(), "便民 服务");
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n");
+            "  LMListViewController\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
+            "  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {

@@ -1,0 +1,100 @@
+#include "news/LMListViewController.h"
+
+#include "broadcast/VQVodGridShowViewController.h"
+#include "broadcast/VideoLMCell.h"
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "kits/PullToRefresh.h"
+#include "news/NewsProgressOverlay.h"
+#include "portal/LMObject.h"
+#include "portal/Settings.h"
+#include "uikit/UINavigationController.h"
+
+namespace {
+
+constexpr double kLMListRowHeight = 70;
+
+}  // namespace
+
+LMListViewController::~LMListViewController() { NewsProgressOverlay::hide(overlay_); }
+
+std::shared_ptr<XBListFetcher> LMListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/getsublmbyid.php"));
+  }
+  return listFetcher_;
+}
+
+void LMListViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VideoLMCell>(kCellIdentifier);
+  table->setRowHeight(kLMListRowHeight);
+
+  auto weak = weakSelf<LMListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &LMListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<LMObject>());
+  freshList();
+}
+
+void LMListViewController::freshList() {
+  overlay_ = NewsProgressOverlay::show();
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters({{"lmid", kParentColumn}});
+  fetcher->refreshList();
+}
+
+void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                       const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  NewsProgressOverlay::hideAll();
+  if (!error) table->reloadData();
+}
+
+std::shared_ptr<LMObject> LMListViewController::itemAtIndex(long row) {
+  return XBListFetcher_Records::recordAtIndex<LMObject>(*listFetcher(), row);
+}
+
+long LMListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> LMListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto column = itemAtIndex(indexPath.row);
+  // A row the current list no longer holds shows nothing of an old column.
+  if (!column) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  auto cell = std::dynamic_pointer_cast<VideoLMCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  cell->setLiveObj(column);
+  return cell;
+}
+
+std::optional<double> LMListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                              const NSIndexPath&) {
+  return kLMListRowHeight;
+}
+
+void LMListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                             const NSIndexPath& indexPath) {
+  // A row the current list no longer holds opens nothing.
+  if (auto column = itemAtIndex(indexPath.row)) {
+    auto grid = std::make_shared<VQVodGridShowViewController>();
+    grid->setModel(column);
+    if (auto nav = navigationController()) nav->pushViewController_animated(grid, true);
+  }
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+}

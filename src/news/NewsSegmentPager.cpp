@@ -1,0 +1,52 @@
+#include "news/NewsSegmentPager.h"
+
+#include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/XBScrollSegmentControl.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "portal/UIColor+QELA.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+
+namespace NewsSegmentPager {
+
+std::shared_ptr<XBScrollSegmentControl> addSegmentBar(UIViewController& screen,
+                                                      std::weak_ptr<XBScrollSegmentControlDelegate> delegate) {
+  auto root = screen.view();
+  auto bar = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, root->bounds().size.width, kBarHeight));
+  bar->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
+  bar->setDelegate(std::move(delegate));
+  bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(bar);
+  return bar;
+}
+
+void addPages(const std::shared_ptr<UIViewController>& screen,
+              const std::shared_ptr<RUVKLazyloadPageViewController>& pages, double pagesHeight,
+              std::weak_ptr<RUVKLazyloadPageViewControllerDelegate> delegate,
+              std::weak_ptr<RUVKLazyloadPageViewControllerDataSource> dataSource) {
+  auto root = screen->view();
+  screen->addChildViewController(pages);
+  pages->view()->setFrame(CGRectMake(0, kBarHeight, root->bounds().size.width, pagesHeight));
+  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(pages->view());
+  pages->didMoveToParentViewController(screen);
+  pages->setDelegate(std::move(delegate));
+  pages->setDataSource(std::move(dataSource));
+}
+
+CGSize titleSize(const std::optional<std::string>& title, double fontSize) {
+  return TextMeasure::sizeOfText(title.value_or(""), UIFont::systemFontOfSize(fontSize));
+}
+
+std::shared_ptr<UIButton> segmentButton(const std::optional<std::string>& title, double fontSize) {
+  auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 4, kBarHeight));
+  button->setTitle_forState(title, UIControlStateNormal);
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
+  button->setTitleColor_forState(UIColorRGB255(85, 85, 85), UIControlStateNormal);
+  button->setTitleColor_forState(UIColor_QELA::mainColor(), UIControlStateSelected);
+  return button;
+}
+
+}  // namespace NewsSegmentPager

@@ -1,0 +1,131 @@
+#include "news/VQPicListViewController.h"
+
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "graphics/UIColor.h"
+#include "kits/PullToRefresh.h"
+#include "news/UIViewController+PhotoBrowser.h"
+#include "news/VQPicCell.h"
+#include "portal/FCHTTPClient+Pic.h"
+#include "portal/RUVKModel.h"
+#include "portal/Settings.h"
+
+std::shared_ptr<XBListFetcher> VQPicListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/imglist.php"));
+    listFetcher_->setPageSize(10);
+  }
+  return listFetcher_;
+}
+
+void VQPicListViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+  setAutomaticallyAdjustsScrollViewInsets(false);
+
+  auto table = tableView();
+  table->setSeparatorStyle(UITableViewCellSeparatorStyleSingleLine);
+  table->setSeparatorColor(UIColor::lightGrayColor());
+  table->registerClass_forCellReuseIdentifier<VQPicCell>(kCellIdentifier);
+  picRowHeight_ = view()->bounds().size.width * 9 / 16;
+  table->setRowHeight(picRowHeight_);
+
+  auto weak = weakSelf<VQPicListViewController>();
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->loadMore();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQPicListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQPicListObj>());
+  freshList();
+}
+
+void VQPicListViewController::viewDidLayoutSubviews() {
+  KDTableBaseViewController::viewDidLayoutSubviews();
+  // Separators run the full width.
+  tableView()->setSeparatorInset(UIEdgeInsetsZero);
+}
+
+// --- Loading ---
+
+void VQPicListViewController::freshList() {
+  HTTPParameters parameters;
+  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
+  parameters["id"] = "0";
+  auto fetcher = listFetcher();
+  fetcher->setRequestParameters(std::move(parameters));
+  fetcher->refreshList();
+}
+
+void VQPicListViewController::loadMore() {
+  auto fetcher = listFetcher();
+  HTTPParameters parameters;
+  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
+  fetcher->setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters)));
+  fetcher->loadMore();
+}
+
+void VQPicListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                          const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  if (!error) table->reloadData();
+}
+
+// --- Rows ---
+
+std::shared_ptr<VQPicListObj> VQPicListViewController::itemAtIndex(long row) {
+  return XBListFetcher_Records::recordAtIndex<VQPicListObj>(*listFetcher(), row);
+}
+
+long VQPicListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQPicListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<VQPicCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  cell->setObj(itemAtIndex(indexPath.row));
+  return cell;
+}
+
+std::optional<double> VQPicListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                                 const NSIndexPath&) {
+  return picRowHeight_ + VQPicCell::kTextBand;
+}
+
+void VQPicListViewController::tableView_willDisplayCell_forRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                          const std::shared_ptr<UITableViewCell>& cell,
+                                                                          const NSIndexPath&) {
+  if (cell) cell->setSeparatorInset(UIEdgeInsetsZero);
+}
+
+void VQPicListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                const NSIndexPath& indexPath) {
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+  auto set = itemAtIndex(indexPath.row);
+  // A row the current list no longer holds opens nothing, and so does a tap
+  // while a set is on its way: two taps would push two browsers.
+  if (!set || openingSet_) return;
+  openingSet_ = true;
+  auto weak = weakSelf<VQPicListViewController>();
+  FCHTTPClient_Pic::picDetrailWithID_withcompletion(
+      *FCHTTPClient::sharedClient(), set->mid, [weak](std::shared_ptr<VQPicsObj> pics, std::shared_ptr<NSError> error) {
+        auto list = weak.lock();
+        if (!list) return;
+        list->openingSet_ = false;
+        if (error || !pics) return;
+        UIViewController_PhotoBrowser::setPhotosForBrowser(*list, pics->photos);
+        UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(list, 0);
+      });
+}

@@ -1,0 +1,89 @@
+#include "news/VQTJProListViewController.h"
+
+#include "foundation/NSURL.h"
+#include "framework/UIScrollView+StatusController.h"
+#include "framework/XBListFetcher+Records.h"
+#include "framework/XBListFetcher.h"
+#include "framework/XBScrollViewStatusController.h"
+#include "kits/PullToRefresh.h"
+#include "news/GWebViewController.h"
+#include "news/VQNewsCell.h"
+#include "portal/FCUtil.h"
+#include "portal/Settings.h"
+#include "portal/VQNewsObj.h"
+#include "uikit/UINavigationController.h"
+
+std::shared_ptr<XBListFetcher> VQTJProListViewController::listFetcher() {
+  if (!listFetcher_) {
+    listFetcher_ = std::make_shared<XBListFetcher>();
+    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/recommend.php"));
+  }
+  return listFetcher_;
+}
+
+void VQTJProListViewController::viewDidLoad() {
+  KDTableBaseViewController::viewDidLoad();
+
+  auto table = tableView();
+  table->registerClass_forCellReuseIdentifier<VQNewsCell>(kCellIdentifier);
+  table->setRowHeight(VQNewsCell::kRowHeight);
+
+  auto weak = weakSelf<VQTJProListViewController>();
+  // Only the first page is ever shown: there is no infinite scrolling.
+  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
+    if (auto list = weak.lock()) list->freshList();
+  });
+  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+
+  auto fetcher = listFetcher();
+  fetcher->setDataChangedBlock(
+      XBListFetcher_Records::dataChangedCalling(weak, &VQTJProListViewController::dataChanged));
+  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
+  freshList();
+}
+
+void VQTJProListViewController::freshList() { listFetcher()->refreshList(); }
+
+void VQTJProListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
+                                            const std::shared_ptr<NSError>& error) {
+  auto table = tableView();
+  if (auto status = UIScrollView_StatusController::statusController(table))
+    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  if (!error) table->reloadData();
+}
+
+std::shared_ptr<VQNewsObj> VQTJProListViewController::itemAtIndex(long row) {
+  return XBListFetcher_Records::recordAtIndex<VQNewsObj>(*listFetcher(), row);
+}
+
+long VQTJProListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
+  return static_cast<long>(listFetcher()->list().size());
+}
+
+std::shared_ptr<UITableViewCell> VQTJProListViewController::tableView_cellForRowAtIndexPath(
+    const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
+  auto item = itemAtIndex(indexPath.row);
+  // A row the current list no longer holds shows nothing of an old item.
+  if (!item) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  auto cell = std::dynamic_pointer_cast<VQNewsCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  cell->setObj(item);
+  return cell;
+}
+
+std::optional<double> VQTJProListViewController::tableView_heightForRowAtIndexPath(
+    const std::shared_ptr<UITableView>&, const NSIndexPath&) {
+  return VQNewsCell::kRowHeight;
+}
+
+void VQTJProListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
+                                                                  const NSIndexPath& indexPath) {
+  table->deselectRowAtIndexPath_animated(indexPath, true);
+  auto item = itemAtIndex(indexPath.row);
+  if (!item) return;
+  auto page = std::make_shared<GWebViewController>();
+  page->setDataObj(item);
+  page->setCollectionType(item->vodid && !item->vodid->empty() ? 1 : 0);
+  page->setURL(NSURL::URLWithString(FCUtil::webUrlStringWithID(item->mid)));
+  if (auto nav = navigationController()) nav->pushViewController_animated(page, true);
+}
