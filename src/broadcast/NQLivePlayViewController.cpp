@@ -2,18 +2,12 @@
 
 #include "broadcast/DRQMoviePlayer.h"
 #include "broadcast/DRQMoviePlayerControls.h"
+#include "broadcast/MoviePlayerFadeIn.h"
 #include "broadcast/NQLiveGridListViewController.h"
 #include "foundation/NSURL.h"
-#include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "portal/FCUtil.h"
 #include "uikit/UIApplication.h"
-#include "uikit/UIBarButtonItem.h"
-#include "uikit/UINavigationItem.h"
-
-namespace {
-constexpr double kLivePlayFadeSeconds = 0.3;
-}  // namespace
 
 NQLivePlayViewController::~NQLivePlayViewController() {
   if (moviePlayer_) {
@@ -49,20 +43,9 @@ void NQLivePlayViewController::viewDidLoad() {
   root->addSubview(moviePlayer_->view());
 
   auto weak = weakSelf<NQLivePlayViewController>();
-  RunLoop::main().dispatchAfter(kLivePlayFadeSeconds, [weak] {
-    auto page = weak.lock();
-    if (!page) return;
-    page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
-    auto movie = page->moviePlayer_->view();
-    UIView::animateWithDuration_delay_options_animations_completion(
-        kLivePlayFadeSeconds, 0, 0, [movie] { movie->setAlpha(1.0); },
-        [weak](bool) {
-          auto page = weak.lock();
-          if (!page) return;
-          auto item = page->navigationItem();
-          if (auto left = item->leftBarButtonItem()) left->setEnabled(true);
-          if (auto right = item->rightBarButtonItem()) right->setEnabled(true);
-        });
+  MoviePlayerFadeIn::schedule(self<NQLivePlayViewController>(), moviePlayer_->view(), [weak] {
+    if (auto page = weak.lock())
+      page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
   });
 
   auto grid = livegridview();

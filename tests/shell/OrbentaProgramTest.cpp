@@ -169,7 +169,9 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQVodGridShowViewController ID TITLE\n"),
+  EXPECT_NE(out.find("screens to open:\n  NQLMGridViewController\n  VQBLViewController LMID\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n"
+                     "  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"
+                     "  VQPagedVideoViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),

@@ -48,8 +48,10 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(list->colTitle(), "美食");
   EXPECT_EQ(list->nType(), 2);
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"
-            "  VQVodGridShowViewController ID TITLE\n");
+            "  NQLMGridViewController\n  VQBLViewController LMID\n  VQBroadcastViewController\n"
+            "  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n"
+            "  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n"
+            "  VQPagedVideoViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {
