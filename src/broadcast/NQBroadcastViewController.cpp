@@ -2,6 +2,7 @@
 
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/RadioPlayBand.h"
+#include "broadcast/StationRows.h"
 #include "broadcast/VQLiveCell.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -99,17 +100,7 @@ void NQBroadcastViewController::requestWeb() {
           return;
         }
         page->refreshBtn()->setHidden(true);
-        XBTableRows rows;
-        std::vector<std::shared_ptr<VQLiveObj>> list;
-        if (stations) {
-          for (const auto& station : *stations) {
-            rows.push_back(station);
-            list.push_back(station);
-          }
-        }
-        page->sections = {XBTableSection::sectionWithRows(rows)};
-        page->tableView()->reloadData();
-        CustomPlayer::sharedInstance()->setDatalist(std::move(list));
+        CustomPlayer::sharedInstance()->setDatalist(StationRows::fill(*page, stations));
       });
 }
 
@@ -117,10 +108,7 @@ void NQBroadcastViewController::refreshAction(const std::shared_ptr<NSObject>&) 
 
 std::shared_ptr<UITableViewCell> NQBroadcastViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  std::shared_ptr<VQLiveObj> station;
-  if (section && indexPath.row >= 0 && indexPath.row < static_cast<long>(section->rows.size()))
-    station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
   auto cell = std::dynamic_pointer_cast<VQLiveCell>(table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
   cell->setLivetype(1);
@@ -160,9 +148,8 @@ void NQBroadcastViewController::playButtonEvent() {
 
 void NQBroadcastViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&,
                                                                   const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  if (!section || indexPath.row < 0 || indexPath.row >= static_cast<long>(section->rows.size())) return;
-  auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
+  if (!station) return;
   auto player = CustomPlayer::sharedInstance();
   if (player->isPlaying() && player->playobj() && station && station->isEqual(player->playobj().get())) return;
   curpath_ = indexPath;

@@ -1,11 +1,9 @@
 #include "broadcast/NQLivePlayViewController.h"
 
 #include "broadcast/DRQMoviePlayer.h"
-#include "broadcast/DRQMoviePlayerControls.h"
-#include "broadcast/MoviePlayerFadeIn.h"
+#include "broadcast/LiveMoviePlayer.h"
 #include "broadcast/NQLiveGridListViewController.h"
 #include "foundation/NSURL.h"
-#include "graphics/UIColor.h"
 #include "portal/FCUtil.h"
 #include "uikit/UIApplication.h"
 
@@ -31,22 +29,13 @@ void NQLivePlayViewController::viewDidLoad() {
   const CGSize size = root->frame().size;
   const double playerHeight = size.width * 9 / 16;
 
-  moviePlayer_ = std::make_shared<DRQMoviePlayer>(CGRectMake(0, 0, size.width, playerHeight));
-  moviePlayer_->view()->setAlpha(0);
-  moviePlayer_->setDelegate(std::weak_ptr<DRQMoviePlayerDelegate>(self<NQLivePlayViewController>()));
-  auto controls = DRQMoviePlayerControls::initWithMoviePlayer_live_style(moviePlayer_, true,
-                                                                         DRQMoviePlayerControlsStyleDefault);
-  controls->setBarColor(UIColor::colorWithRed_green_blue_alpha(195 / 255.0, 29 / 255.0, 29 / 255.0, 0.5));
-  controls->setTimeRemainingDecrements(true);
-  moviePlayer_->setControls(controls);
-  controls->setIsLive(true);
-  root->addSubview(moviePlayer_->view());
-
   auto weak = weakSelf<NQLivePlayViewController>();
-  MoviePlayerFadeIn::schedule(self<NQLivePlayViewController>(), moviePlayer_->view(), [weak] {
-    if (auto page = weak.lock())
-      page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
-  });
+  moviePlayer_ = LiveMoviePlayer::addToHost(
+      self<NQLivePlayViewController>(), std::weak_ptr<DRQMoviePlayerDelegate>(self<NQLivePlayViewController>()),
+      CGRectMake(0, 0, size.width, playerHeight), [weak] {
+        if (auto page = weak.lock())
+          page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
+      });
 
   auto grid = livegridview();
   addChildViewController(grid);

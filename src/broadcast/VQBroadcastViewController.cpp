@@ -2,6 +2,7 @@
 
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/RadioPlayBand.h"
+#include "broadcast/StationRows.h"
 #include "broadcast/VQLiveCell.h"
 #include "foundation/NSNotificationCenter.h"
 #include "framework/FMPAImageView.h"
@@ -72,17 +73,7 @@ void VQBroadcastViewController::requestWeb() {
       [weak](std::optional<RUVKModelList<VQLiveObj>> stations, std::shared_ptr<NSError> error) {
         auto page = weak.lock();
         if (!page || error) return;
-        XBTableRows rows;
-        std::vector<std::shared_ptr<VQLiveObj>> list;
-        if (stations) {
-          for (const auto& station : *stations) {
-            rows.push_back(station);
-            list.push_back(station);
-          }
-        }
-        page->sections = {XBTableSection::sectionWithRows(rows)};
-        page->tableView()->reloadData();
-        CustomPlayer::sharedInstance()->setDatalist(std::move(list));
+        CustomPlayer::sharedInstance()->setDatalist(StationRows::fill(*page, stations));
       });
 }
 
@@ -115,10 +106,7 @@ void VQBroadcastViewController::floatButonClosePlayer(const NSNotification&) {
 
 std::shared_ptr<UITableViewCell> VQBroadcastViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  std::shared_ptr<VQLiveObj> station;
-  if (section && indexPath.row >= 0 && indexPath.row < static_cast<long>(section->rows.size()))
-    station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
   auto cell = std::dynamic_pointer_cast<VQLiveCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
@@ -129,9 +117,8 @@ std::shared_ptr<UITableViewCell> VQBroadcastViewController::tableView_cellForRow
 
 void VQBroadcastViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&,
                                                                   const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  if (!section || indexPath.row < 0 || indexPath.row >= static_cast<long>(section->rows.size())) return;
-  auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
+  if (!station) return;
   auto player = CustomPlayer::sharedInstance();
   // The current station, playing or paused, is left to the play button.
   if (player->playobj() && station && station->isEqual(player->playobj().get())) return;

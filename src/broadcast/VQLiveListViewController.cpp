@@ -2,6 +2,7 @@
 
 #include "broadcast/VQLiveCell.h"
 #include "broadcast/VQLivePlayerViewController.h"
+#include "broadcast/StationRows.h"
 #include "framework/XBTableSection.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCHTTPClient.h"
@@ -31,10 +32,7 @@ void VQLiveListViewController::requestWeb() {
           return;
         }
         list->refreshBtn()->setHidden(true);
-        XBTableRows rows;
-        if (channels) rows.assign(channels->begin(), channels->end());
-        list->sections = {XBTableSection::sectionWithRows(rows)};
-        list->tableView()->reloadData();
+        StationRows::fill(*list, channels);
       });
 }
 
@@ -42,10 +40,7 @@ void VQLiveListViewController::refreshAction(const std::shared_ptr<NSObject>&) {
 
 std::shared_ptr<UITableViewCell> VQLiveListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  std::shared_ptr<VQLiveObj> channel;
-  if (section && indexPath.row >= 0 && indexPath.row < static_cast<long>(section->rows.size()))
-    channel = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto channel = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
   auto cell = std::dynamic_pointer_cast<VQLiveCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
@@ -57,9 +52,7 @@ std::shared_ptr<UITableViewCell> VQLiveListViewController::tableView_cellForRowA
 void VQLiveListViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& table,
                                                                  const NSIndexPath& indexPath) {
   table->deselectRowAtIndexPath_animated(indexPath, true);
-  auto section = sectionAtIndex(indexPath.section);
-  if (!section || indexPath.row < 0 || indexPath.row >= static_cast<long>(section->rows.size())) return;
-  auto channel = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto channel = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
   if (!channel) return;
   auto player = std::make_shared<VQLivePlayerViewController>();
   player->setLiveObj(channel);

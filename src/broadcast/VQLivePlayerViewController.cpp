@@ -3,10 +3,9 @@
 #include "broadcast/DRQMoviePlayer.h"
 #include "broadcast/DRQMoviePlayerControls.h"
 #include "broadcast/LivePlayerDelegate.h"
-#include "broadcast/MoviePlayerFadeIn.h"
+#include "broadcast/LiveMoviePlayer.h"
 #include "broadcast/VQPagedPlayBillViewController.h"
 #include "foundation/NSURL.h"
-#include "graphics/UIColor.h"
 #include "portal/VQLiveObj.h"
 #include "uikit/UIApplication.h"
 
@@ -34,21 +33,13 @@ void VQLivePlayerViewController::viewDidLoad() {
   const CGSize size = root->frame().size;
   const double playerHeight = size.width * 3 / 4;
 
-  moviePlayer_ = std::make_shared<DRQMoviePlayer>(CGRectMake(0, 0, size.width, playerHeight));
-  moviePlayer_->view()->setAlpha(0);
-  moviePlayer_->setDelegate(std::weak_ptr<DRQMoviePlayerDelegate>(self<VQLivePlayerViewController>()));
-  auto controls = DRQMoviePlayerControls::initWithMoviePlayer_live_style(moviePlayer_, true,
-                                                                         DRQMoviePlayerControlsStyleDefault);
-  controls->setBarColor(UIColor::colorWithRed_green_blue_alpha(195 / 255.0, 29 / 255.0, 29 / 255.0, 0.5));
-  controls->setTimeRemainingDecrements(true);
-  moviePlayer_->setControls(controls);
-  root->addSubview(moviePlayer_->view());
-
   auto weak = weakSelf<VQLivePlayerViewController>();
-  MoviePlayerFadeIn::schedule(self<VQLivePlayerViewController>(), moviePlayer_->view(), [weak] {
-    if (auto screen = weak.lock())
-      screen->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
-  });
+  moviePlayer_ = LiveMoviePlayer::addToHost(
+      self<VQLivePlayerViewController>(), std::weak_ptr<DRQMoviePlayerDelegate>(self<VQLivePlayerViewController>()),
+      CGRectMake(0, 0, size.width, playerHeight), [weak] {
+        if (auto screen = weak.lock())
+          screen->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
+      });
 
   auto pager = playbillView();
   addChildViewController(pager);

@@ -32,7 +32,7 @@ namespace {
 constexpr double kScheduleNow = 1425951000;
 constexpr const char* kScheduleToday = "2015-03-10";
 constexpr const char* kScheduleYesterday = "2015-03-09";
-constexpr const char* kChannelStream = "http://127.0.0.1:1/live/ch7.m3u8";
+constexpr const char* kScheduleChannelStream = "http://127.0.0.1:1/live/ch7.m3u8";
 
 struct ScheduleRow {
   const char* time;
@@ -98,7 +98,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
     auto channel = std::make_shared<VQLiveObj>();
     channel->mid = "7";
     channel->name = "兰维新闻综合";
-    channel->liveurl = kChannelStream;
+    channel->liveurl = kScheduleChannelStream;
     screen = std::make_shared<VQLivePlayerViewController>();
     screen->setLiveObj(channel);
     screen->setChanneltype(type);
@@ -168,19 +168,19 @@ class LivePlayerScheduleTest : public NewsScreenTest {
 };
 
 // The player's state before today's page loads.
-enum class PlayerBefore { Idle, LiveToday, PastDay };
+enum class SchedulePlayerBefore { Idle, LiveToday, PastDay };
 
-void preparePlayer(VQLivePlayerViewController& player, PlayerBefore state) {
+void prepareSchedulePlayer(VQLivePlayerViewController& player, SchedulePlayerBefore state) {
   switch (state) {
-    case PlayerBefore::Idle:
+    case SchedulePlayerBefore::Idle:
       return;
-    case PlayerBefore::LiveToday:
+    case SchedulePlayerBefore::LiveToday:
       player.setPlaydate(VQDateObj::InitWithShow_value_today("今天", kScheduleToday, true));
       player.setPlayIndex(0);
       player.setIsPlayLive(true);
       player.play("http://127.0.0.1:1/replay/08.mp4");  // before the view: only remembered
       return;
-    case PlayerBefore::PastDay:
+    case SchedulePlayerBefore::PastDay:
       player.setPlaydate(VQDateObj::InitWithShow_value_today("昨天", kScheduleYesterday, false));
       player.setPlayIndex(1);
       player.setIsPlayLive(false);
@@ -193,7 +193,7 @@ TEST_F(LivePlayerScheduleTest, TodayMarksTheProgrammeOnAirPlaysItAndAsksAgainWhe
     const char* name;
     int type;
     const char* onAirURL;
-    PlayerBefore before;
+    SchedulePlayerBefore before;
     std::vector<std::string> rows;
     std::string plays;  // "" when nothing new plays
     double start;
@@ -202,21 +202,21 @@ TEST_F(LivePlayerScheduleTest, TodayMarksTheProgrammeOnAirPlaysItAndAsksAgainWhe
   const std::string replay9 = "http://127.0.0.1:1/replay/09.mp4";
   const std::string live9 = "http://127.0.0.1:1/live/09.m3u8";
   const Case cases[] = {
-      {"live kind, idle", 0, "", PlayerBefore::Idle, {"回播", "直播*", "等待"}, kChannelStream, 0, 1},
-      {"programme kind, idle", 1, "", PlayerBefore::Idle, {"回播", "直播*", "等待"}, replay9, 1800, 1},
-      {"programme kind, idle, live stream", 1, "http://127.0.0.1:1/live/09.m3u8", PlayerBefore::Idle,
+      {"live kind, idle", 0, "", SchedulePlayerBefore::Idle, {"回播", "直播*", "等待"}, kScheduleChannelStream, 0, 1},
+      {"programme kind, idle", 1, "", SchedulePlayerBefore::Idle, {"回播", "直播*", "等待"}, replay9, 1800, 1},
+      {"programme kind, idle, live stream", 1, "http://127.0.0.1:1/live/09.m3u8", SchedulePlayerBefore::Idle,
        {"回播", "直播*", "等待"}, live9, 0, 1},
-      {"live kind, live earlier today", 0, "", PlayerBefore::LiveToday, {"回播", "直播*", "等待"}, "", 0, 1},
-      {"programme kind, live earlier today", 1, "", PlayerBefore::LiveToday, {"回播", "直播*", "等待"}, replay9, 0, 1},
-      {"live kind, past programme", 0, "", PlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
-      {"programme kind, past programme", 1, "", PlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
+      {"live kind, live earlier today", 0, "", SchedulePlayerBefore::LiveToday, {"回播", "直播*", "等待"}, "", 0, 1},
+      {"programme kind, live earlier today", 1, "", SchedulePlayerBefore::LiveToday, {"回播", "直播*", "等待"}, replay9, 0, 1},
+      {"live kind, past programme", 0, "", SchedulePlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
+      {"programme kind, past programme", 1, "", SchedulePlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     setScheduleClock(kScheduleNow);
     portal.clearRequests();
     portal.replyJSON(scheduleEndpoint(c.type), standardSchedule(c.onAirURL));
-    openChannel(c.type, [&](VQLivePlayerViewController& player) { preparePlayer(player, c.before); });
+    openChannel(c.type, [&](VQLivePlayerViewController& player) { prepareSchedulePlayer(player, c.before); });
     EXPECT_EQ(portal.lastRequest(scheduleEndpoint(c.type))->query,
               (std::map<std::string, std::string>{{"id", "7"}, {"data", kScheduleToday}}));
     EXPECT_EQ(statuses(), c.rows);
@@ -245,7 +245,7 @@ TEST_F(LivePlayerScheduleTest, AllStartedPlaysTheLastOnceAndAsksNoMore) {
                    scheduleReply({{"08:00:00", true, ""}, {"09:00:00", true, ""}, {"10:00:00", true, ""}}));
   openChannel(0);
   EXPECT_EQ(statuses(), (std::vector<std::string>{"回播", "回播", "直播*"}));
-  EXPECT_EQ(playing(), kChannelStream);
+  EXPECT_EQ(playing(), kScheduleChannelStream);
   EXPECT_EQ(screen->playIndex(), 2);
   EXPECT_FALSE(page()->nextBillTimer());
 
@@ -326,7 +326,7 @@ TEST_F(LivePlayerScheduleTest, TapsSwitchBetweenAReplayAndTheProgrammeOnAir) {
   ASSERT_TRUE(driver.tapText("兰维生活"));
   driver.runUntilIdle();
   EXPECT_EQ(statuses(), (std::vector<std::string>{"回播", "直播*", "等待"}));
-  EXPECT_EQ(playing(), kChannelStream);
+  EXPECT_EQ(playing(), kScheduleChannelStream);
   EXPECT_TRUE(controlsLive());
 
   // Not started, or already playing: nothing.
