@@ -279,18 +279,38 @@ struct DemoPortal::Impl {
                   {"list", {{"id", id}, {"title", "兰维影像"}, {"description", description}, {"hits", "88"},
                             {"comments", "3"}, {"digg_num", "9"}, {"photourl", photos}}}});
     });
-    api("playbill.php", [](const httplib::Request&, httplib::Response& res) {
+    // A channel's day: a programme every 2 hours from 06:00:00, started ones
+    // enabled (every one of a past day, none of a future day), each with its
+    // replay clip. The per-programme schedule gives the programme on air a
+    // live stream of its own.
+    auto schedule = [this](const httplib::Request& req, httplib::Response& res, bool perProgramme) {
+      const std::string channel = paramOr(req, "id", "1");
+      const std::string day = paramOr(req, "data");
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      char today[16];
+      std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+      const int minutesNow = local.tm_hour * 60 + local.tm_min;
+      const char* shows[] = {"兰维早新闻", "早间剧场", "健康课堂", "午间新闻", "兰维生活",
+                             "纪录片",     "兰维新闻", "黄金剧场", "晚间新闻"};
       json list = json::array();
-      const char* shows[] = {"早间新闻", "兰维生活", "午间新闻", "纪录片", "晚间新闻", "电视剧"};
-      for (int i = 0; i < 6; ++i) {
-        list.push_back({{"id", std::to_string(i + 1)}, {"name", shows[i]},
-                        {"time", std::to_string(7 + i * 3) + ":00"}, {"enabled", "true"}, {"ios", "null"}});
+      int onAir = -1;
+      for (int i = 0; i < 9; ++i) {
+        const int hour = 6 + i * 2;
+        const bool started = day < today || (day == today && hour * 60 <= minutesNow);
+        if (started && day == today) onAir = i;
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:00:00", hour);
+        list.push_back({{"id", channel + "_" + std::to_string(i + 1)}, {"name", shows[i]}, {"time", time},
+                        {"enabled", started ? "true" : "false"}, {"ios", clip("riverside")}});
       }
+      if (perProgramme && onAir >= 0) list[onAir]["ios"] = root() + "demo/live/ch" + channel + ".mp4";
       reply(res, {{"status", 1}, {"list", list}});
-    });
-    server.Get("/do/myapi/playbillquistra.php", [](const httplib::Request&, httplib::Response& res) {
-      reply(res, {{"status", 1}, {"list", json::array()}});
-    });
+    };
+    api("playbill.php", [schedule](const httplib::Request& req, httplib::Response& res) { schedule(req, res, false); });
+    api("playbillquistra.php",
+        [schedule](const httplib::Request& req, httplib::Response& res) { schedule(req, res, true); });
     api("waptpimg.php", [this](const httplib::Request&, httplib::Response& res) {
       json list = json::array();
       for (const auto& v : data["votes"]) {

@@ -1,9 +1,8 @@
 #include "broadcast/NQBroadcastViewController.h"
 
-#include <cfloat>
-#include <cmath>
-
 #include "broadcast/CustomPlayer.h"
+#include "broadcast/RadioPlayBand.h"
+#include "broadcast/StationRows.h"
 #include "broadcast/VQLiveCell.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -11,15 +10,12 @@
 #include "framework/XBTableSection.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
-#include "kits/ImageLoader.h"
 #include "kits/ProgressHUD.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/FCUtil.h"
 #include "portal/VQLiveObj.h"
 #include "shell/AppDelegate.h"
-#include "uikit/CAAnimation.h"
-#include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
@@ -63,16 +59,7 @@ void NQBroadcastViewController::viewDidLoad() {
   backImageView_ = std::make_shared<FMPAImageView>(CGRectMake(W / 2 - (Hh - 24) / 2, 12, Hh - 24, Hh - 24));
   viewPlayContent_->addSubview(backImageView_);
 
-  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  turn->setToValue(static_cast<float>(M_PI * 2));
-  turn->setDuration(1.5);
-  turn->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionLinear));
-  turn->setRemovedOnCompletion(false);
-  turn->setRepeatCount(FLT_MAX);
-  auto disc = backImageView_->layer();
-  disc->addAnimation_forKey(turn, kAnimatedKey);
-  disc->setSpeed(0);
-  disc->setBeginTime(0);
+  RadioPlayBand::addTurning(backImageView_);
 
   playButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
   playButton_->setFrame(CGRectMake(W / 2 - (Hh - 48) / 2, 24, Hh - 48, Hh - 48));
@@ -113,17 +100,7 @@ void NQBroadcastViewController::requestWeb() {
           return;
         }
         page->refreshBtn()->setHidden(true);
-        XBTableRows rows;
-        std::vector<std::shared_ptr<VQLiveObj>> list;
-        if (stations) {
-          for (const auto& station : *stations) {
-            rows.push_back(station);
-            list.push_back(station);
-          }
-        }
-        page->sections = {XBTableSection::sectionWithRows(rows)};
-        page->tableView()->reloadData();
-        CustomPlayer::sharedInstance()->setDatalist(std::move(list));
+        CustomPlayer::sharedInstance()->setDatalist(StationRows::fill(*page, stations));
       });
 }
 
@@ -131,10 +108,7 @@ void NQBroadcastViewController::refreshAction(const std::shared_ptr<NSObject>&) 
 
 std::shared_ptr<UITableViewCell> NQBroadcastViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  std::shared_ptr<VQLiveObj> station;
-  if (section && indexPath.row >= 0 && indexPath.row < static_cast<long>(section->rows.size()))
-    station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
   auto cell = std::dynamic_pointer_cast<VQLiveCell>(table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
   cell->setLivetype(1);
@@ -160,61 +134,22 @@ void NQBroadcastViewController::tableView_willDisplayCell_forRowAtIndexPath(cons
   });
 }
 
-void NQBroadcastViewController::playButonBackImage() {
-  auto station = CustomPlayer::sharedInstance()->playobj();
-  if (!backImageView_) return;
-  ImageLoader::setImageWithURL_placeholderImage(backImageView_, station ? station->picURL : nullptr,
-                                                UIImage::imageNamed("defaultimg"));
-}
+void NQBroadcastViewController::playButonBackImage() { RadioPlayBand::showStationLogo(backImageView_); }
 
 void NQBroadcastViewController::showPlayCell() {
-  auto table = tableView();
-  if (curpath_) table->deselectRowAtIndexPath_animated(*curpath_, false);
-  auto current = CustomPlayer::sharedInstance()->playobj();
-  auto section = sectionAtIndex(0);
-  if (!section || !current) return;
-  for (long row = static_cast<long>(section->rows.size()) - 1; row >= 0; --row) {
-    auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(row)]);
-    if (!station || !station->isEqual(current.get())) continue;
-    curpath_ = NSIndexPath::indexPathForRow_inSection(row, 0);
-    table->selectRowAtIndexPath_animated_scrollPosition(curpath_, false, UITableViewScrollPositionNone);
-    return;
-  }
+  RadioPlayBand::selectCurrentStation(tableView(), sectionAtIndex(0), curpath_);
 }
 
-void NQBroadcastViewController::UpdatePlayControle() {
-  if (!backImageView_ || !playButton_) return;
-  auto disc = backImageView_->layer();
-  const bool playing = CustomPlayer::sharedInstance()->isPlaying();
-  if (playing) {
-    disc->setSpeed(0.2);
-    const double paused = disc->timeOffset();
-    disc->setBeginTime(disc->convertTime_fromLayer(CACurrentMediaTime(), nullptr) - paused);
-  } else {
-    const double now = disc->convertTime_fromLayer(CACurrentMediaTime(), nullptr);
-    disc->setSpeed(0);
-    disc->setTimeOffset(now);
-  }
-  playButton_->setImage_forState(UIImage::imageNamed(playing ? "video_control_btn_pause.png" : "video_control_btn_play.png"),
-                                 UIControlStateNormal);
-}
+void NQBroadcastViewController::UpdatePlayControle() { RadioPlayBand::followPlayer(backImageView_, playButton_); }
 
 void NQBroadcastViewController::playButtonEvent() {
-  auto player = CustomPlayer::sharedInstance();
-  if (!player->playobj()) return;
-  if (player->isPlaying()) {
-    player->pause();
-  } else {
-    player->play();
-  }
-  UpdatePlayControle();
+  if (RadioPlayBand::togglePlayback()) UpdatePlayControle();
 }
 
 void NQBroadcastViewController::tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>&,
                                                                   const NSIndexPath& indexPath) {
-  auto section = sectionAtIndex(indexPath.section);
-  if (!section || indexPath.row < 0 || indexPath.row >= static_cast<long>(section->rows.size())) return;
-  auto station = std::dynamic_pointer_cast<VQLiveObj>(section->rows[static_cast<std::size_t>(indexPath.row)]);
+  auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
+  if (!station) return;
   auto player = CustomPlayer::sharedInstance();
   if (player->isPlaying() && player->playobj() && station && station->isEqual(player->playobj().get())) return;
   curpath_ = indexPath;

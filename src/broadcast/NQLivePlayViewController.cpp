@@ -1,19 +1,11 @@
 #include "broadcast/NQLivePlayViewController.h"
 
 #include "broadcast/DRQMoviePlayer.h"
-#include "broadcast/DRQMoviePlayerControls.h"
+#include "broadcast/LiveMoviePlayer.h"
 #include "broadcast/NQLiveGridListViewController.h"
 #include "foundation/NSURL.h"
-#include "foundation/RunLoop.h"
-#include "graphics/UIColor.h"
 #include "portal/FCUtil.h"
 #include "uikit/UIApplication.h"
-#include "uikit/UIBarButtonItem.h"
-#include "uikit/UINavigationItem.h"
-
-namespace {
-constexpr double kLivePlayFadeSeconds = 0.3;
-}  // namespace
 
 NQLivePlayViewController::~NQLivePlayViewController() {
   if (moviePlayer_) {
@@ -37,33 +29,13 @@ void NQLivePlayViewController::viewDidLoad() {
   const CGSize size = root->frame().size;
   const double playerHeight = size.width * 9 / 16;
 
-  moviePlayer_ = std::make_shared<DRQMoviePlayer>(CGRectMake(0, 0, size.width, playerHeight));
-  moviePlayer_->view()->setAlpha(0);
-  moviePlayer_->setDelegate(std::weak_ptr<DRQMoviePlayerDelegate>(self<NQLivePlayViewController>()));
-  auto controls = DRQMoviePlayerControls::initWithMoviePlayer_live_style(moviePlayer_, true,
-                                                                         DRQMoviePlayerControlsStyleDefault);
-  controls->setBarColor(UIColor::colorWithRed_green_blue_alpha(195 / 255.0, 29 / 255.0, 29 / 255.0, 0.5));
-  controls->setTimeRemainingDecrements(true);
-  moviePlayer_->setControls(controls);
-  controls->setIsLive(true);
-  root->addSubview(moviePlayer_->view());
-
   auto weak = weakSelf<NQLivePlayViewController>();
-  RunLoop::main().dispatchAfter(kLivePlayFadeSeconds, [weak] {
-    auto page = weak.lock();
-    if (!page) return;
-    page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
-    auto movie = page->moviePlayer_->view();
-    UIView::animateWithDuration_delay_options_animations_completion(
-        kLivePlayFadeSeconds, 0, 0, [movie] { movie->setAlpha(1.0); },
-        [weak](bool) {
-          auto page = weak.lock();
-          if (!page) return;
-          auto item = page->navigationItem();
-          if (auto left = item->leftBarButtonItem()) left->setEnabled(true);
-          if (auto right = item->rightBarButtonItem()) right->setEnabled(true);
-        });
-  });
+  moviePlayer_ = LiveMoviePlayer::addToHost(
+      self<NQLivePlayViewController>(), std::weak_ptr<DRQMoviePlayerDelegate>(self<NQLivePlayViewController>()),
+      CGRectMake(0, 0, size.width, playerHeight), [weak] {
+        if (auto page = weak.lock())
+          page->configureViewForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
+      });
 
   auto grid = livegridview();
   addChildViewController(grid);

@@ -1,8 +1,15 @@
 #include "shell/UnopenedScreens.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "broadcast/VQBroadcastViewController.h"
+#include "broadcast/VQLiveListViewController.h"
+#include "broadcast/VQLivePlayerViewController.h"
+#include "broadcast/VQPagedVideoViewController.h"
+#include "broadcast/VQTabedLiveViewController.h"
 #include "broadcast/VQVodGridShowViewController.h"
+#include "foundation/RunLoop.h"
 #include "news/LMListViewController.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQCommentListViewController.h"
@@ -10,7 +17,10 @@
 #include "news/VQOtherViewController.h"
 #include "news/VQPagePicViewController.h"
 #include "news/VQTJProListViewController.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/FCHTTPClient.h"
 #include "portal/RUVKModel.h"
+#include "portal/VQLiveObj.h"
 #include "shell/AppDelegate.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIWindow.h"
@@ -79,6 +89,43 @@ std::shared_ptr<UIViewController> unopenedVodGrid(const Arguments& arguments) {
   return grid;
 }
 
+// The live player screen of a channel of the portal's channel list, as the
+// channel list makes it: ID [TYPE]. The list is asked for at once (the loop
+// turns until it answers, at most 10 s); an unknown channel is refused.
+std::shared_ptr<UIViewController> unopenedLivePlayer(const Arguments& arguments) {
+  if (arguments.empty() || arguments.size() > 2 || arguments[0].empty()) return nullptr;
+  long type = 0;
+  if (arguments.size() == 2) {
+    char* end = nullptr;
+    type = std::strtol(arguments[1].c_str(), &end, 10);
+    if (!end || *end != '\0' || arguments[1].empty()) return nullptr;
+  }
+  struct Lookup {
+    bool done = false;
+    std::shared_ptr<VQLiveObj> channel;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  const std::string id = arguments[0];
+  FCHTTPClient_News::liveListWithCompletion(
+      *FCHTTPClient::sharedClient(),
+      [lookup, id](std::optional<RUVKModelList<VQLiveObj>> channels, std::shared_ptr<NSError>) {
+        lookup->done = true;
+        if (!channels) return;
+        for (const auto& channel : *channels) {
+          if (channel && channel->mid == id) {
+            lookup->channel = channel;
+            return;
+          }
+        }
+      });
+  RunLoop::main().runUntil([lookup] { return lookup->done; });
+  if (!lookup->channel) return nullptr;
+  auto screen = std::make_shared<VQLivePlayerViewController>();
+  screen->setLiveObj(lookup->channel);
+  screen->setChanneltype(static_cast<std::int32_t>(type));
+  return screen;
+}
+
 template <class Screen>
 std::shared_ptr<UIViewController> unopenedPlain(const Arguments& arguments) {
   return arguments.empty() ? std::make_shared<Screen>() : nullptr;
@@ -90,11 +137,16 @@ const std::vector<UnopenedScreens::Entry>& UnopenedScreens::entries() {
   static const std::vector<Entry> table = {
       {"LMListViewController", "", unopenedPlain<LMListViewController>},
       {"NQLMGridViewController", "", unopenedPlain<NQLMGridViewController>},
+      {"VQBroadcastViewController", "", unopenedPlain<VQBroadcastViewController>},
       {"VQCommentListViewController", "ID [NAME]", unopenedCommentList},
+      {"VQLiveListViewController", "", unopenedPlain<VQLiveListViewController>},
+      {"VQLivePlayerViewController", "ID [TYPE]", unopenedLivePlayer},
       {"VQNewsListViewController", "LMID [TITLE] [NTYPE]", unopenedNewsList},
       {"VQOtherViewController", "LMID TITLE", unopenedOtherPager},
       {"VQPagePicViewController", "", unopenedPlain<VQPagePicViewController>},
+      {"VQPagedVideoViewController", "", unopenedPlain<VQPagedVideoViewController>},
       {"VQTJProListViewController", "", unopenedPlain<VQTJProListViewController>},
+      {"VQTabedLiveViewController", "", unopenedPlain<VQTabedLiveViewController>},
       {"VQVodGridShowViewController", "ID TITLE", unopenedVodGrid},
   };
   return table;

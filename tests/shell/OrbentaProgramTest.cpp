@@ -171,7 +171,7 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
-  EXPECT_NE(out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n"),
+  EXPECT_NE(out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),

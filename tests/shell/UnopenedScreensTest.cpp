@@ -58,8 +58,7 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   EXPECT_EQ(pager->lmid(), "46");
   EXPECT_EQ(pager->cusTitle(), "便民 服务");
   EXPECT_EQ(UnopenedScreens::listText(),
-            "  LMListViewController\n  NQLMGridViewController\n  VQCommentListViewController ID [NAME]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n"
-            "  VQPagePicViewController\n  VQTJProListViewController\n  VQVodGridShowViewController ID TITLE\n");
+            "  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {

@@ -1,0 +1,123 @@
+#include "broadcast/VQPagedVideoViewController.h"
+
+#include "broadcast/VQVideoListViewController.h"
+#include "framework/VQTitleBaseView.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "portal/FCHTTPClient+News.h"
+#include "portal/FCHTTPClient.h"
+#include "portal/RUVKModel.h"
+#include "portal/UIColor+QELA.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationItem.h"
+
+namespace {
+
+constexpr double kPagedVideoBarHeight = 32;
+
+}  // namespace
+
+std::shared_ptr<RUVKLazyloadPageViewController> VQPagedVideoViewController::pageViewController() {
+  if (!pageViewController_) pageViewController_ = std::make_shared<RUVKLazyloadPageViewController>();
+  return pageViewController_;
+}
+
+void VQPagedVideoViewController::viewDidLoad() {
+  KDBaseViewController::viewDidLoad();
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  auto root = view();
+  const CGSize size = root->bounds().size;
+
+  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kPagedVideoBarHeight));
+  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
+  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQPagedVideoViewController>()));
+  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(segment_);
+
+  auto pages = pageViewController();
+  addChildViewController(pages);
+  pages->view()->setFrame(CGRectMake(0, kPagedVideoBarHeight, size.width, size.height - 64 - kPagedVideoBarHeight));
+  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
+  root->addSubview(pages->view());
+  pages->didMoveToParentViewController(self<VQPagedVideoViewController>());
+  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<VQPagedVideoViewController>()));
+  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<VQPagedVideoViewController>()));
+
+  auto weak = weakSelf<VQPagedVideoViewController>();
+  FCHTTPClient_News::videoSegmentsWithcompletion(
+      *FCHTTPClient::sharedClient(),
+      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
+        auto pager = weak.lock();
+        if (!pager || error) return;
+        pager->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
+        pager->segment_->reloadData();
+        pager->pageViewController()->reloadControllers();
+      });
+}
+
+void VQPagedVideoViewController::viewWillAppear(bool animated) {
+  KDBaseViewController::viewWillAppear(animated);
+  auto title = std::make_shared<VQTitleBaseView>(CGRectMake(0, 0, 125, 44));
+  title->setSecTitle("点播");
+  navigationItem()->setTitleView(title);
+}
+
+std::optional<std::string> VQPagedVideoViewController::titleAtIndex(std::uint64_t index) const {
+  if (index >= categorys_.size() || !categorys_[index]) return std::nullopt;
+  return categorys_[index]->name;
+}
+
+// --- Segment bar ---
+
+std::uint64_t VQPagedVideoViewController::numberOfSectionsInSegmentControl(
+    const std::shared_ptr<XBScrollSegmentControl>&) {
+  return categorys_.size();
+}
+
+CGSize VQPagedVideoViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
+                                                                     std::uint64_t index) {
+  CGSize size = TextMeasure::sizeOfText(titleAtIndex(index).value_or(""), UIFont::systemFontOfSize(14));
+  size.width += 20;
+  return size;
+}
+
+std::shared_ptr<UIControl> VQPagedVideoViewController::segmentControl_itemAtIndex(
+    const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
+  auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 4, kPagedVideoBarHeight));
+  button->setTitle_forState(titleAtIndex(index), UIControlStateNormal);
+  button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
+  button->setTitleColor_forState(UIColor::darkGrayColor(), UIControlStateNormal);
+  button->setTitleColor_forState(UIColor_QELA::mainColor(), UIControlStateSelected);
+  button->sizeToFit();
+  CGRect frame = button->frame();
+  frame.size.height = kPagedVideoBarHeight;
+  button->setFrame(frame);
+  return button;
+}
+
+void VQPagedVideoViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
+                                                                   std::uint64_t index) {
+  pageViewController()->setCurrentPage(index);
+}
+
+// --- Pages ---
+
+std::uint64_t VQPagedVideoViewController::numberOfPagesInController(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
+  return categorys_.size();
+}
+
+std::shared_ptr<UIViewController> VQPagedVideoViewController::pageController_viewControllerAtIndex(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
+  if (index >= categorys_.size()) return nullptr;
+  auto list = std::make_shared<VQVideoListViewController>();
+  list->setModel(categorys_[index]);
+  return list;
+}
+
+void VQPagedVideoViewController::pageController_scrollToPageAtIndex(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
+  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+}
