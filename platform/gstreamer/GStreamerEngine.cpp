@@ -17,7 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -52,6 +54,18 @@ bool gstIsPlaylistUrl(const std::string& url) {
 // Whether the machine has a sound device GStreamer can open (asked once).
 bool gstHasSoundDevice() {
   static const bool has = [] {
+    // Without a sound server's socket or a sound card there is nothing to try
+    // (and ALSA would print its complaints).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    bool candidate = std::getenv("PULSE_SERVER") != nullptr ||
+                     (runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) ||
+                                  fs::exists(fs::path(runtime) / "pipewire-0", ec)));
+    for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+      if (entry.path().filename().string().rfind("pcmC", 0) == 0) candidate = true;
+    }
+    if (!candidate) return false;
     GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
     if (!sink) return false;
     gst_object_ref_sink(sink);

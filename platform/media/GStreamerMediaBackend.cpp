@@ -100,6 +100,46 @@ class UnplayableMediaStream : public MediaStream, public std::enable_shared_from
   MediaBackend::EventHandler handler_;
 };
 
+}  // namespace
+
+// A stream of the engine as the backend hands it out: it passes every call
+// on and remembers its URL and whether it was told to play.
+class GStreamerTrackedStream : public MediaStream {
+ public:
+  GStreamerTrackedStream(std::string url, std::shared_ptr<MediaStream> inner, std::shared_ptr<bool> playing)
+      : url_(std::move(url)), inner_(std::move(inner)), playing_(std::move(playing)) {}
+  ~GStreamerTrackedStream() override { inner_->close(); }
+  void playAtRate(double rate) override {
+    *playing_ = rate != 0;
+    inner_->playAtRate(rate);
+  }
+  void pause() override {
+    *playing_ = false;
+    inner_->pause();
+  }
+  void seek(double seconds) override { inner_->seek(seconds); }
+  double position() const override { return inner_->position(); }
+  bool isSeekable() const override { return inner_->isSeekable(); }
+  void close() override {
+    *playing_ = false;
+    open_ = false;
+    inner_->close();
+  }
+  void setFrameSink(FrameSink sink) override { inner_->setFrameSink(std::move(sink)); }
+
+  const std::string& url() const { return url_; }
+  bool isOpen() const { return open_; }
+  bool isPlaying() const { return *playing_; }
+
+ private:
+  std::string url_;
+  std::shared_ptr<MediaStream> inner_;
+  std::shared_ptr<bool> playing_;  // also cleared by the stream's end or failure
+  bool open_ = true;
+};
+
+namespace {
+
 std::string gstreamerPercentDecoded(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -177,7 +217,17 @@ std::shared_ptr<MediaStream> GStreamerMediaBackend::open(const std::string& url,
   if (location.empty()) {
     error = "This address cannot be played: " + url;
   } else if (load(&error)) {
-    return engine_->open(location, std::move(handler));
+    // An end or a failure stops the playing the stream was told.
+    auto playing = std::make_shared<bool>(false);
+    auto inner = engine_->open(location, [playing, handler](const MediaEvent& event) {
+      if (event.kind == MediaEventKind::Ended || event.kind == MediaEventKind::Failed) *playing = false;
+      if (handler) handler(event);
+    });
+    auto stream = std::make_shared<GStreamerTrackedStream>(url, std::move(inner), std::move(playing));
+    std::lock_guard lock(mutex_);
+    std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });
+    streams_.push_back(stream);
+    return stream;
   }
   auto stream = std::make_shared<UnplayableMediaStream>(std::move(handler));
   stream->report(error);
@@ -206,4 +256,14 @@ std::string GStreamerMediaBackend::playableLocation(const std::string& url) {
   const std::string root = gstreamerRealPath(Sandbox::root());
   if (real.empty() || root.empty() || real.rfind(root + "/", 0) != 0) return {};
   return real;
+}
+
+std::vector<GStreamerMediaBackend::StreamState> GStreamerMediaBackend::openStreams() const {
+  std::vector<StreamState> states;
+  std::lock_guard lock(mutex_);
+  for (const auto& weak : streams_) {
+    auto stream = weak.lock();
+    if (stream && stream->isOpen()) states.push_back({stream->url(), stream->isPlaying(), stream->position()});
+  }
+  return states;
 }

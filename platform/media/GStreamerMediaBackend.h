@@ -28,6 +28,14 @@ class GStreamerMediaBackend : public MediaBackend {
 
   std::shared_ptr<MediaStream> open(const std::string& url, EventHandler handler) override;
 
+  // The streams open now, oldest first (for a person at the terminal).
+  struct StreamState {
+    std::string url;
+    bool playing = false;  // told to play and not ended, failed or paused since
+    double position = 0;
+  };
+  std::vector<StreamState> openStreams() const;
+
   // Loads the engine now (the first open does it otherwise). Answers whether
   // it runs; else *error says why, the same on every later call.
   bool load(std::string* error = nullptr);
@@ -45,8 +53,9 @@ class GStreamerMediaBackend : public MediaBackend {
 
  private:
   Options options_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   bool tried_ = false;
   std::string error_;
   std::shared_ptr<MediaBackend> engine_;
+  std::vector<std::weak_ptr<class GStreamerTrackedStream>> streams_;
 };

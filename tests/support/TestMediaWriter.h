@@ -36,10 +36,12 @@ struct Spec {
   double startSeconds = 0;  // the first timestamp (a playlist's later segments)
   bool video = false;
   int width = 96, height = 64, fps = 10;
+  int videoBitRate = 200000;
   Picture picture = brightPicture;
   bool audio = true;
   int sampleRate = 22050;
   double toneHz = 440;
+  int audioBitRate = 48000;
   bool fastStart = true;  // MP4: the index before the samples
 };
 
@@ -84,7 +86,7 @@ inline bool write(const std::string& path, const Spec& spec) {
       c->framerate = {spec.fps, 1};
       c->pix_fmt = AV_PIX_FMT_YUV420P;
       c->gop_size = spec.fps;  // a key frame every second
-      c->bit_rate = 200000;
+      c->bit_rate = spec.videoBitRate;
     });
     if (!video) return false;
     videoStream = avformat_new_stream(out, nullptr);
@@ -95,7 +97,7 @@ inline bool write(const std::string& path, const Spec& spec) {
     audio = detail::openEncoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC, out, [&](AVCodecContext* c, const AVCodec* e) {
       c->sample_fmt = e->sample_fmts ? e->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
       c->sample_rate = spec.sampleRate;
-      c->bit_rate = 48000;
+      c->bit_rate = spec.audioBitRate;
       c->time_base = {1, spec.sampleRate};
       av_channel_layout_default(&c->ch_layout, 1);
     });
