@@ -16,43 +16,10 @@
 #include "foundation/Sandbox.h"
 #include "media/GStreamerMediaBackend.h"
 #include "support/OrbentaTest.h"
-#include "support/TestMediaWriter.h"
+#include "gstreamer/GStreamerTestMedia.h"
 #include "support/TestPortal.h"
 
 namespace {
-
-// The media of the tests, written once per program.
-struct GstTestMedia {
-  std::string aac, mp3, mp4;
-  std::vector<std::string> segments;  // 2 s transport-stream segments
-};
-
-const GstTestMedia& gstTestMedia() {
-  static const GstTestMedia media = [] {
-    GstTestMedia m;
-    const std::string scratch = std::filesystem::temp_directory_path() / ("gst-media-" + std::to_string(getpid()));
-    TestMediaWriter::Spec tone;
-    tone.seconds = 3;
-    m.aac = TestMediaWriter::bytes(scratch + ".aac", tone);
-    tone.container = "mp3";
-    m.mp3 = TestMediaWriter::bytes(scratch + ".mp3", tone);
-    TestMediaWriter::Spec clip;
-    clip.container = "mp4";
-    clip.seconds = 4;
-    clip.video = true;
-    clip.fastStart = false;  // the index at the end: the player asks for it with a range request
-    m.mp4 = TestMediaWriter::bytes(scratch + ".mp4", clip);
-    for (int i = 0; i < 4; ++i) {
-      TestMediaWriter::Spec segment = clip;
-      segment.container = "mpegts";
-      segment.seconds = 2;
-      segment.startSeconds = 2.0 * i;
-      m.segments.push_back(TestMediaWriter::bytes(scratch + ".ts", segment));
-    }
-    return m;
-  }();
-  return media;
-}
 
 // What a stream reported, in order.
 struct GstTestEvents {
@@ -85,7 +52,7 @@ class GStreamerBackendTest : public OrbentaTest {
  protected:
   void SetUp() override {
     OrbentaTest::SetUp();
-    const auto& media = gstTestMedia();
+    const auto& media = gstreamerTestMedia();
     ASSERT_FALSE(media.aac.empty());
     ASSERT_FALSE(media.mp3.empty());
     ASSERT_FALSE(media.mp4.empty());
@@ -270,7 +237,7 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
 
 TEST_F(GStreamerBackendTest, OnlyWebAddressesAndSandboxFilesArePlayable) {
   const std::string inside = Sandbox::documentsDirectory() + "/tone.aac";
-  std::ofstream(inside, std::ios::binary) << gstTestMedia().aac;
+  std::ofstream(inside, std::ios::binary) << gstreamerTestMedia().aac;
   std::filesystem::create_symlink("/etc/hostname", Sandbox::documentsDirectory() + "/link");
   const std::string real = std::filesystem::canonical(inside).string();
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 }
 
 #include <cmath>
@@ -64,6 +65,7 @@ inline Codec openEncoder(AVCodecID id, AVFormatContext* out, const std::function
 
 // Writes the file; answers whether it was written whole.
 inline bool write(const std::string& path, const Spec& spec) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not wanted
   const bool mp3 = spec.container == "mp3";
   const bool mp4 = spec.container == "mp4";
   const bool ts = spec.container == "mpegts";
