@@ -77,11 +77,11 @@ GStreamerBackendFactory gstreamerModuleFactory(std::string& error) {
 }
 
 // A stream that cannot play: it reports the error once and does nothing else.
-class UnplayableMediaStream : public MediaStream, public std::enable_shared_from_this<UnplayableMediaStream> {
+class GStreamerUnplayableStream : public MediaStream, public std::enable_shared_from_this<GStreamerUnplayableStream> {
  public:
-  explicit UnplayableMediaStream(MediaBackend::EventHandler handler) : handler_(std::move(handler)) {}
+  explicit GStreamerUnplayableStream(MediaBackend::EventHandler handler) : handler_(std::move(handler)) {}
   void report(std::string error) {
-    std::weak_ptr<UnplayableMediaStream> weak = weak_from_this();
+    std::weak_ptr<GStreamerUnplayableStream> weak = weak_from_this();
     RunLoop::main().post([weak, error = std::move(error)] {
       auto self = weak.lock();
       if (!self || !self->handler_) return;
@@ -229,7 +229,7 @@ std::shared_ptr<MediaStream> GStreamerMediaBackend::open(const std::string& url,
     streams_.push_back(stream);
     return stream;
   }
-  auto stream = std::make_shared<UnplayableMediaStream>(std::move(handler));
+  auto stream = std::make_shared<GStreamerUnplayableStream>(std::move(handler));
   stream->report(error);
   return stream;
 }

@@ -7,6 +7,8 @@
 
 #include "media/MediaBackend.h"
 
+class GStreamerTrackedStream;
+
 // The media engine that really plays: GStreamer, in a module of our own
 // (liborbenta_gstreamer.so) loaded with dlopen on the first open(), so the
 // program starts without GStreamer's libraries. Where the module or
@@ -57,5 +59,5 @@ class GStreamerMediaBackend : public MediaBackend {
   bool tried_ = false;
   std::string error_;
   std::shared_ptr<MediaBackend> engine_;
-  std::vector<std::weak_ptr<class GStreamerTrackedStream>> streams_;
+  std::vector<std::weak_ptr<GStreamerTrackedStream>> streams_;
 };
