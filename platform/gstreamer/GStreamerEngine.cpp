@@ -118,6 +118,7 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
   static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
   static GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data);
+  static GstFlowReturn takeSample(GstSample* sample, gpointer data);
   static GstPadProbeReturn onSinkPadData(GstPad* pad, GstPadProbeInfo* info, gpointer data);
 
  private:
@@ -253,20 +254,20 @@ GstBusSyncReply GstPlayback::onBusMessage(GstBus*, GstMessage* message, gpointer
   return GST_BUS_DROP;
 }
 
-GstFlowReturn GstPlayback::onNewSample(GstAppSink* sink, gpointer data) {
-  GstSample* sample = gst_app_sink_pull_sample(sink);
+GstFlowReturn GstPlayback::takeSample(GstSample* sample, gpointer data) {
   if (!sample) return GST_FLOW_EOS;
   if (auto self = static_cast<WeakSelf*>(data)->lock()) self->takeFrame(sample);
   gst_sample_unref(sample);
   return GST_FLOW_OK;
 }
 
+GstFlowReturn GstPlayback::onNewSample(GstAppSink* sink, gpointer data) {
+  return takeSample(gst_app_sink_pull_sample(sink), data);
+}
+
+// The first picture, shown while the stream is ready but not yet playing.
 GstFlowReturn GstPlayback::onNewPreroll(GstAppSink* sink, gpointer data) {
-  GstSample* sample = gst_app_sink_pull_preroll(sink);
-  if (!sample) return GST_FLOW_EOS;
-  if (auto self = static_cast<WeakSelf*>(data)->lock()) self->takeFrame(sample);
-  gst_sample_unref(sample);
-  return GST_FLOW_OK;
+  return takeSample(gst_app_sink_pull_preroll(sink), data);
 }
 
 GstPadProbeReturn GstPlayback::onSinkPadData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
