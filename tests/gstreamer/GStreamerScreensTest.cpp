@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "DemoPortal.h"
 #include "broadcast/CustomPlayer.h"
+#include "broadcast/MoviePlayerTest.h"
+#include "broadcast/SinglePlayerView.h"
+#include "framework/PopupViewAnimationSpring.h"
+#include "framework/UIViewController+PopupViewController.h"
 #include "broadcast/DRQMoviePlayer.h"
 #include "broadcast/DrqFloatView.h"
 #include "broadcast/NQBroadcastViewController.h"
@@ -27,6 +32,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
+#include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
@@ -175,6 +181,62 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   EXPECT_FALSE(buttonShows());
   EXPECT_EQ(closeCount, 1);
   EXPECT_EQ(radio->player()->currentItem()->status(), AVPlayerItemStatusFailed);
+}
+
+// The popup clip player on the demo portal's own clip (an evening sky over
+// the river): the popup shows the clip's picture, then it ends by itself.
+class GStreamerPopupClipTest : public MoviePlayerTest {
+ protected:
+  void SetUp() override {
+    MoviePlayerTest::SetUp();
+    MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true}));
+    host->view->removeFromSuperview();
+    screen = std::make_shared<UIViewController>();
+    screen->view()->setFrame(window->bounds());
+    window->setRootViewController(screen);
+    driver.runUntilIdle();
+    ASSERT_TRUE(demo.start(0));
+  }
+  void TearDown() override {
+    popup.reset();
+    screen.reset();
+    MoviePlayerTest::TearDown();
+    demo.stop();
+  }
+
+  DemoPortal demo;
+  std::shared_ptr<UIViewController> screen;
+  std::shared_ptr<SinglePlayerView> popup;
+};
+
+TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
+  popup = SinglePlayerView::initWithFrame({0, 0, 280, 240});
+  popup->setParentVC(screen);
+  popup->setPlayurl(demo.serverRoot() + "demo/video/riverside.mp4");
+  popup->setTitle("江边的晚霞太美了");
+  UIViewController_PopupViewController::my_presentPopupView_animation_dismissed(
+      screen, popup, std::make_shared<PopupViewAnimationSpring>(), [] {});
+  driver.runUntilIdle();
+  driver.advance(0.6);  // the movie fades in
+  auto player = popup->moviePlayer();
+  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, 20));
+  driver.advance(1.0);
+  EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
+  EXPECT_NEAR(player->duration(), 4.0, 0.1);
+  EXPECT_NEAR(player->currentPlaybackTime(), 1.6, 0.001) << "it played from the presentation on";
+
+  ViewRenderer::Options options;
+  options.scale = 2.0;
+  auto screenImage = ViewRenderer::renderScreen(driver.visibleWindows(), UIScreen::mainScreen()->bounds(), options);
+  const CGRect movie = player->view()->convertRect_toView(player->view()->bounds(), nullptr);
+  // The sky in the upper part of the picture is lit, not the black of an empty player.
+  EXPECT_TRUE(gstScreensPixelShows(screenImage, CGRectGetMidX(movie), movie.origin.y + movie.size.height * 0.3));
+  ASSERT_TRUE(ViewRenderer::writeScreenPNG(driver.visibleWindows(), UIScreen::mainScreen()->bounds(),
+                                           sandboxRoot + "/popup.png", options));
+
+  driver.advance(3.5);
+  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
+  EXPECT_EQ(player->view()->layer()->contents(), nullptr) << "no picture after the end";
 }
 
 }  // namespace
