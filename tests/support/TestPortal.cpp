@@ -107,6 +107,7 @@ std::string TestPortal::normalized(std::string_view path) {
 void TestPortal::reply(std::string_view path, Reply reply) {
   std::lock_guard lock(mutex_);
   streamed_.erase(normalized(path));
+  livePlaylists_.erase(normalized(path));
   replies_[normalized(path)] = std::move(reply);
 }
 
