@@ -3,6 +3,8 @@
 #include <cairo.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -86,6 +88,9 @@ struct DemoPortal::Impl {
   httplib::Server server;
   std::thread thread;
   int port = 0;
+  std::atomic<bool> stopping{false};
+  // The live channels' playlists move on from this moment.
+  std::chrono::steady_clock::time_point liveSince = std::chrono::steady_clock::now();
   std::mutex mutex;  // guards the users and comments the demo accepts
   std::map<std::string, std::vector<json>> comments;
   std::map<std::string, std::vector<json>> tips;  // sent news tips per category, oldest first
@@ -99,6 +104,23 @@ struct DemoPortal::Impl {
   // A stream path of the sample data lives under the demo root; full URLs stay.
   std::string stream(const std::string& url) const {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ? url : root() + "demo/" + url;
+  }
+
+  std::string broadcastFile(const std::string& name) const { return dataDir + "/broadcast/" + name; }
+
+  std::string livePlaylist(const std::string& name) const {
+    constexpr int kSegments = 3, kWindow = 3;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - liveSince).count();
+    const long sequence = static_cast<long>(elapsed / 2.0);
+    std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" +
+                       std::to_string(sequence) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" +
+                       std::to_string(sequence / kSegments) + "\n";
+    for (long i = sequence; i < sequence + kWindow; ++i) {
+      // The segments' timestamps start over with each cycle.
+      if (i % kSegments == 0 && i > 0) text += "#EXT-X-DISCONTINUITY\n";
+      text += "#EXTINF:2.000,\n" + name + "/" + std::to_string(i % kSegments) + ".ts\n";
+    }
+    return text;
   }
 
   static void reply(httplib::Response& res, const json& body) {
@@ -525,14 +547,48 @@ struct DemoPortal::Impl {
       }
       res.set_content(movie, "video/mp4");
     });
-    // The TV channels' live streams: each plays the sample clip.
-    server.Get(R"(/demo/live/([A-Za-z0-9_]+)\.mp4)", [this](const httplib::Request&, httplib::Response& res) {
-      std::string movie;
-      if (!FileUtil::readFile(dataDir + "/riverside.mp4", movie)) {
+    // The TV channels: live HLS, a window of three 2-second segments that
+    // moves on every 2 seconds, cycling through the channel's segments
+    // (demo/data/broadcast, made by resources/make_demo_media.cpp).
+    server.Get(R"(/demo/live/([A-Za-z0-9_]+)\.m3u8)", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.matches[1];
+      if (!FileUtil::exists(broadcastFile("tv_" + name + "_0.ts"))) {
         res.status = 404;
         return;
       }
-      res.set_content(movie, "video/mp4");
+      res.set_header("Cache-Control", "no-cache");
+      res.set_content(livePlaylist(name), "application/vnd.apple.mpegurl");
+    });
+    server.Get(R"(/demo/live/([A-Za-z0-9_]+)/([0-9])\.ts)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string segment;
+      if (!FileUtil::readFile(broadcastFile("tv_" + std::string(req.matches[1]) + "_" + std::string(req.matches[2]) + ".ts"),
+                              segment)) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(segment, "video/mp2t");
+    });
+    // The radio stations: an endless MP3 stream, the station's tune again and
+    // again, sent about as fast as it plays after a head start.
+    server.Get(R"(/demo/radio/([A-Za-z0-9_]+)\.mp3)", [this](const httplib::Request& req, httplib::Response& res) {
+      auto tune = std::make_shared<std::string>();
+      if (!FileUtil::readFile(broadcastFile("radio_" + std::string(req.matches[1]) + ".mp3"), *tune) || tune->empty()) {
+        res.status = 404;
+        return;
+      }
+      const auto since = std::chrono::steady_clock::now();
+      res.set_chunked_content_provider("audio/mpeg", [this, tune, since](std::size_t offset, httplib::DataSink& sink) {
+        constexpr std::size_t kHeadStart = 64 * 1024, kPiece = 4096;
+        constexpr double kBytesPerSecond = 6000;  // a little above the tune's 32 kbit/s
+        for (int waited = 0; !stopping; ++waited) {
+          const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+          if (offset < kHeadStart + elapsed * kBytesPerSecond) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (stopping || !sink.is_writable()) return false;
+        const std::size_t at = offset % tune->size();
+        return sink.write(tune->data() + at, std::min(kPiece, tune->size() - at));
+      });
     });
     auto htmlPage = [](const std::string& title, const std::string& body) {
       return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
@@ -611,6 +667,7 @@ bool DemoPortal::start(int port) {
 
 void DemoPortal::stop() {
   if (!impl_->thread.joinable()) return;
+  impl_->stopping = true;  // endless radio streams end
   impl_->server.stop();
   impl_->thread.join();
 }

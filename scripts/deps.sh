@@ -7,6 +7,8 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   libavformat-dev libavcodec-dev libswscale-dev libzxing-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 time
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "DemoPortal.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "media/GStreamerMediaBackend.h"
 #include "portal/Settings.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
@@ -25,12 +26,13 @@ namespace {
 
 void printUsage() {
   std::cout << "orbenta: the Lanvey news and broadcasting application in a terminal.\n\n"
-               "Usage: orbenta [--sandbox PATH] [--server URL] [--measure-startup]\n"
+               "Usage: orbenta [--sandbox PATH] [--server URL] [--mute] [--measure-startup]\n"
                "  --sandbox PATH     where the application keeps its data between runs\n"
                "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
                "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
                "                     of ORBENTA_SERVER_ROOT or settings.json in the sandbox; with\n"
                "                     none, the bundled demo portal is started on 127.0.0.1)\n"
+               "  --mute             play radio and TV without sound (video still shows)\n"
                "  --measure-startup  start, wait for the home tab, print the time it took and the\n"
                "                     peak memory, and quit\n"
                "  --help             this text\n\n"
@@ -84,6 +86,7 @@ int main(int argc, char* argv[]) {
   std::string sandbox;
   std::string server;
   bool measure = false;
+  bool mute = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -93,6 +96,8 @@ int main(int argc, char* argv[]) {
       sandbox = argv[++i];
     } else if (arg == "--server" && i + 1 < argc) {
       server = argv[++i];
+    } else if (arg == "--mute") {
+      mute = true;
     } else if (arg == "--measure-startup") {
       measure = true;
     } else {
@@ -103,6 +108,9 @@ int main(int argc, char* argv[]) {
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
   if (!server.empty()) Settings::setServerRoot(server);
+
+  // The players play through GStreamer; its module loads when the first stream opens.
+  MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{mute}));
 
   std::unique_ptr<DemoPortal> demo;
   if (!Settings::hasConfiguredServerRoot()) {
@@ -121,7 +129,6 @@ int main(int argc, char* argv[]) {
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
     console = std::make_unique<TerminalConsole>(std::cin, std::cout);
-    TerminalConsole::playWebStreamsByThemselves();
     // Commands start once the launch (posted by UIApplicationMain) has run.
     TerminalConsole* terminal = console.get();
     RunLoop::main().post([terminal] { RunLoop::main().post([terminal] { terminal->start(); }); });

@@ -216,11 +216,31 @@ void RunLoop::advance(double seconds) {
   const double target = virtualNow_ + std::max(seconds, 0.0);
   runUntilIdle();
   while (auto timer = nextTimer(target)) {
-    virtualNow_ = std::max(virtualNow_, timer->fireAt_);
+    setVirtualNow(std::max(virtualNow_, timer->fireAt_));
     runUntilIdle();
   }
-  virtualNow_ = target;
+  setVirtualNow(target);
   runUntilIdle();
+}
+
+void RunLoop::setVirtualNow(double now) {
+  const bool moved = now != virtualNow_;
+  virtualNow_ = now;
+  if (!moved || clockObservers_.empty()) return;
+  std::vector<std::uint64_t> ids;
+  for (const auto& [id, fn] : clockObservers_) ids.push_back(id);
+  for (auto id : ids) {
+    auto it = clockObservers_.find(id);
+    if (it == clockObservers_.end()) continue;
+    auto fn = it->second;  // the observer may remove itself while it runs
+    fn(now);
+  }
+}
+
+Subscription RunLoop::addVirtualClockObserver(std::function<void(double now)> observer) {
+  const std::uint64_t id = nextObserver_++;
+  clockObservers_.emplace(id, std::move(observer));
+  return Subscription([this, id] { clockObservers_.erase(id); });
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSeconds) {

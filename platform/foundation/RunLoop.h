@@ -103,6 +103,10 @@ class RunLoop {
   // Virtual clock: moves time forward by seconds, firing every timer due on the
   // way at its own time.
   void advance(double seconds);
+  // Called on the main thread each time advance() moves the virtual clock,
+  // with the new time, before the timers due then run (a media engine steps
+  // its own clock along).
+  Subscription addVirtualClockObserver(std::function<void(double now)> observer);
   // Turns, waiting for work posted from other threads, until the predicate
   // holds or the real-time deadline passes. Answers the predicate's last value.
   bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
@@ -136,6 +140,8 @@ class RunLoop {
   std::uint64_t nextSeq_ = 1;
   std::map<std::uint64_t, Task> observers_;
   std::uint64_t nextObserver_ = 1;
+  std::map<std::uint64_t, std::function<void(double)>> clockObservers_;
+  void setVirtualNow(double now);
   RunLoopMode mode_ = RunLoopMode::Default;
 
   bool virtual_ = false;

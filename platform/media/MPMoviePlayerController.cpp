@@ -6,6 +6,8 @@
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "uikit/CALayer.h"
 #include "media/MediaBackend.h"
 #include "uikit/UIView.h"
 
@@ -112,7 +114,21 @@ void MPMoviePlayerController::openStream() {
   stream_ = MediaBackend::shared()->open(contentURL_->absoluteString(), [weak](const MediaEvent& event) {
     if (auto self = weak.lock()) self->handle(event);
   });
-  if (stoppedTime_ > 0 && stream_) stream_->seek(stoppedTime_);
+  if (!stream_) return;
+  // The engine's pictures become the movie view's contents.
+  std::weak_ptr<UIView> weakView = view_;
+  stream_->setFrameSink([weak, weakView](const MediaFrame& frame) {
+    auto self = weak.lock();
+    auto view = weakView.lock();
+    if (!self || !view || frame.width <= 0 || frame.height <= 0) return;
+    auto layer = view->layer();
+    layer->setContentsGravity(self->scalingMode_ == MPMovieScalingModeAspectFill ? "resizeAspectFill"
+                              : self->scalingMode_ == MPMovieScalingModeFill      ? "resize"
+                                                                                  : "resizeAspect");
+    layer->setContents(std::make_shared<UIImage>(frame.width, frame.height, frame.pixels));
+    view->setNeedsDisplay();
+  });
+  if (stoppedTime_ > 0) stream_->seek(stoppedTime_);
 }
 
 void MPMoviePlayerController::closeStream() {
@@ -121,6 +137,7 @@ void MPMoviePlayerController::closeStream() {
   stream_ = nullptr;
   stoppedTime_ = stream->position();
   stream->close();
+  view_->layer()->setContents(nullptr);  // no picture without a stream
 }
 
 void MPMoviePlayerController::handle(const MediaEvent& event) {

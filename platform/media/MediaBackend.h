@@ -34,11 +34,12 @@ struct MediaEvent {
   }
 };
 
-// A decoded picture of a stream, for a view that shows the movie: RGBA rows.
+// A decoded picture of a stream, for a view that shows the movie: opaque
+// 0xFFRRGGBB pixels row after row (UIImage's layout), width × height values.
 struct MediaFrame {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;
+  std::vector<std::uint32_t> pixels;
 };
 
 // One opened URL of a media engine. Main thread only.
@@ -53,6 +54,8 @@ class MediaStream {
   virtual void seek(double seconds) = 0;
   // Where playing stands, in seconds.
   virtual double position() const = 0;
+  // Whether seek can move it (a live stream cannot).
+  virtual bool isSeekable() const { return true; }
   // Ends the stream; it reports nothing afterwards.
   virtual void close() = 0;
   // Where decoded pictures go (an engine without pictures ignores it).

@@ -147,8 +147,22 @@ void drawBorder(cairo_t* cr, const CALayer& layer, const CGRect& rect, double ra
 
 void drawContents(cairo_t* cr, const CALayer& layer, const CGRect& rect) {
   if (!layer.contents()) return;
+  CGRect target = rect;
+  const std::string& gravity = layer.contentsGravity();
+  const CGSize size = layer.contents()->size();
+  if ((gravity == "resizeAspect" || gravity == "resizeAspectFill") && size.width > 0 && size.height > 0) {
+    // Kept in proportion, centred: fitted inside, or filling and cut at the bounds.
+    const double sx = rect.size.width / size.width, sy = rect.size.height / size.height;
+    const double scale = gravity == "resizeAspect" ? std::min(sx, sy) : std::max(sx, sy);
+    const double w = size.width * scale, h = size.height * scale;
+    target = CGRectMake(rect.origin.x + (rect.size.width - w) / 2, rect.origin.y + (rect.size.height - h) / 2, w, h);
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+  cairo_clip(cr);
   CGContext context(cr);
-  context.drawUIImage(*layer.contents(), rect);
+  context.drawUIImage(*layer.contents(), target);
+  cairo_restore(cr);
 }
 
 // Strokes only the part of the path between strokeStart and strokeEnd.

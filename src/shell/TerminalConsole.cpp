@@ -23,6 +23,7 @@
 #include "kits/ShareService.h"
 #include "kits/ValuePopupSlider.h"
 #include "media/ALAssetsLibrary.h"
+#include "media/GStreamerMediaBackend.h"
 #include "media/AVCaptureDevice.h"
 #include "media/MPNowPlayingInfoCenter.h"
 #include "media/PhotoAlbum.h"
@@ -493,7 +494,22 @@ void TerminalConsole::playWebStreamsByThemselves() {
 
 std::string TerminalConsole::mediaCommand(const std::string& argument) {
   auto media = ScriptedMediaBackend::shared();
-  if (!media) return "the media engine is not the scripted one\n";
+  if (!media) {
+    auto engine = std::dynamic_pointer_cast<GStreamerMediaBackend>(MediaBackend::shared());
+    if (!engine) return "the media engine is not the scripted one\n";
+    if (!argument.empty()) return "the media engine plays by itself: it takes no answers\n";
+    auto streams = engine->openStreams();
+    if (streams.empty()) return "no media stream is open\n";
+    std::ostringstream text;
+    int number = 1;
+    for (const auto& stream : streams) {
+      char position[32];
+      std::snprintf(position, sizeof position, "%.1f", stream.position);
+      text << number++ << ". " << stream.url << " (" << (stream.playing ? "playing" : "not playing") << ", at "
+           << position << " s)\n";
+    }
+    return text.str();
+  }
   auto open = media->openStreams();
   if (argument.empty()) {
     if (open.empty()) return "no media stream is open\n";

@@ -119,7 +119,7 @@ TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkComman
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_NE(out.find("兰维新闻综合"), std::string::npos) << out;
   EXPECT_NE(out.find("播放中"), std::string::npos) << out;
-  EXPECT_NE(out.find("/demo/live/news.mp4 (playing"), std::string::npos) << out;
+  EXPECT_NE(out.find("/demo/live/news.m3u8 (playing"), std::string::npos) << out;
   EXPECT_NE(out.find("net wifi|cellular|none"), std::string::npos) << out;
   EXPECT_NE(out.find("no web page shows"), std::string::npos) << out;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include <httplib.h>
@@ -105,6 +107,7 @@ std::string TestPortal::normalized(std::string_view path) {
 void TestPortal::reply(std::string_view path, Reply reply) {
   std::lock_guard lock(mutex_);
   streamed_.erase(normalized(path));
+  livePlaylists_.erase(normalized(path));
   replies_[normalized(path)] = std::move(reply);
 }
 
@@ -159,6 +162,7 @@ void TestPortal::removeReply(std::string_view path) {
   std::lock_guard lock(mutex_);
   replies_.erase(normalized(path));
   streamed_.erase(normalized(path));
+  livePlaylists_.erase(normalized(path));
 }
 
 void TestPortal::hold(std::string_view path) {
@@ -326,6 +330,11 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
     response.set_content("stopping", "text/plain");
     return;
   }
+  if (auto live = livePlaylists_.find(path); live != livePlaylists_.end()) {
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(livePlaylistText(live->second), "application/vnd.apple.mpegurl");
+    return;
+  }
   if (auto streamed = streamed_.find(path); streamed != streamed_.end()) {
     serveStreaming(streamed->second, response);
     return;
@@ -338,10 +347,48 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
   }
   const Reply& reply = it->second;
   response.status = reply.status;
+  // Media replies answer a byte range with its part: the server cuts the body
+  // to the range; the status says so.
+  const bool ranged = std::any_of(reply.headers.begin(), reply.headers.end(), [](const auto& header) {
+    return header.first == "Accept-Ranges" && header.second == "bytes";
+  });
+  if (ranged && reply.status == 200 && !request.ranges.empty()) response.status = 206;
   for (const auto& [key, value] : reply.headers) response.set_header(key, value);
   if (reply.contentType.empty()) {
     response.body = reply.body;
   } else {
     response.set_content(reply.body, reply.contentType);
   }
+}
+
+void TestPortal::replyMedia(std::string_view path, std::string bytes, std::string contentType) {
+  // The server answers a Range header of a 200 reply with 206 and that part.
+  reply(path, Reply{200, std::move(contentType), std::move(bytes), {{"Accept-Ranges", "bytes"}}});
+}
+
+void TestPortal::replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths,
+                                   double segmentSeconds, std::size_t window) {
+  std::lock_guard lock(mutex_);
+  livePlaylists_[normalized(path)] =
+      LivePlaylist{std::move(segmentPaths), segmentSeconds, std::max<std::size_t>(window, 1),
+                   std::chrono::steady_clock::now()};
+}
+
+std::string TestPortal::livePlaylistText(const LivePlaylist& playlist) {
+  const std::size_t count = playlist.segments.size();
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - playlist.since).count();
+  const auto sequence = static_cast<std::size_t>(elapsed / playlist.segmentSeconds);
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.3f", playlist.segmentSeconds);
+  std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
+                     std::to_string(static_cast<long>(std::ceil(playlist.segmentSeconds))) +
+                     "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence) + "\n";
+  if (count == 0) return text;
+  text += "#EXT-X-DISCONTINUITY-SEQUENCE:" + std::to_string(sequence / count) + "\n";
+  for (std::size_t i = sequence; i < sequence + playlist.window; ++i) {
+    // Each time the segments start over, their timestamps start over too.
+    if (i % count == 0 && i > 0) text += "#EXT-X-DISCONTINUITY\n";
+    text += "#EXTINF:" + std::string(duration) + ",\n" + playlist.segments[i % count] + "\n";
+  }
+  return text;
 }

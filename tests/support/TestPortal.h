@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <map>
@@ -110,6 +111,17 @@ class TestPortal {
   // Forgets the canned reply of a path (it answers 404 again).
   void removeReply(std::string_view path);
 
+  // --- Media ---
+  // Media bytes that answer range requests ("Range: bytes=A-B" → 206 with
+  // that part), as a media server does, so a player can seek in them.
+  void replyMedia(std::string_view path, std::string bytes, std::string contentType);
+  // A live HLS playlist at path over the given segments (paths of this
+  // portal, served with replyMedia; each segmentSeconds long): a window of
+  // `window` segments that moves on by one every segmentSeconds of real time
+  // since this call, cycling through the segments, without an end tag.
+  void replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths, double segmentSeconds,
+                         std::size_t window = 3);
+
   // --- Holding (for cancellation) ---
   // Requests to path are recorded, then wait until release(path) or the
   // portal's destruction before they are answered.
@@ -148,6 +160,13 @@ class TestPortal {
     double intervalSeconds = 0;
   };
   void serveStreaming(const Streamed& reply, httplib::Response& response);
+  struct LivePlaylist {
+    std::vector<std::string> segments;
+    double segmentSeconds = 2;
+    std::size_t window = 3;
+    std::chrono::steady_clock::time_point since;
+  };
+  static std::string livePlaylistText(const LivePlaylist& playlist);
   static std::string normalized(std::string_view path);
 
   std::unique_ptr<httplib::Server> server_;
@@ -158,6 +177,7 @@ class TestPortal {
   mutable std::condition_variable changed_;
   std::map<std::string, Reply> replies_;
   std::map<std::string, Streamed> streamed_;
+  std::map<std::string, LivePlaylist> livePlaylists_;
   std::set<std::string> heldPaths_;
   std::map<std::string, std::size_t> waiting_;
   std::map<std::string, std::size_t> generation_;

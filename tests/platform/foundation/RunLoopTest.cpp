@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,27 @@ TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnUntilCancelled) {
   loop.post([] {});
   loop.runUntilIdle();
   EXPECT_EQ(turns, seen);
+}
+
+}  // namespace
+
+namespace {
+
+// A clock observer hears each time the virtual clock stops on the way (a
+// timer's time, then the end), before the timers due then run; nothing when
+// time does not move; nothing once its subscription ends.
+TEST_F(RunLoopTest, VirtualClockObserversHearEachMoveBeforeTheTimersDueThen) {
+  std::vector<std::string> journal;
+  loop.performAfter(1.5, [&] { journal.push_back("timer " + std::to_string(loop.now()).substr(0, 3)); });
+  auto observer = loop.addVirtualClockObserver([&](double now) {
+    journal.push_back("clock " + std::to_string(now).substr(0, 3));
+  });
+  loop.advance(2.0);
+  loop.advance(0);
+  EXPECT_EQ(journal, (std::vector<std::string>{"clock 1.5", "timer 1.5", "clock 2.0"}));
+  observer.cancel();
+  loop.advance(1.0);
+  EXPECT_EQ(journal.size(), 3u);
 }
 
 }  // namespace

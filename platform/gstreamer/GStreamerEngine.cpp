@@ -1,0 +1,638 @@
+// The media engine on GStreamer, built as a module of its own
+// (liborbenta_gstreamer.so) that the platform loads with dlopen the first
+// time a player opens a stream: the program starts without GStreamer and a
+// machine without it loses only the players.
+//
+// Each stream is one playbin (playbin3 for HLS) with an appsink for video
+// (BGRx frames, UIImage's pixel layout) and the sound device or a null sink
+// for audio. GStreamer's threads never call the players: a bus sync handler
+// and the appsink's callback post to the main run loop, which runs the
+// players' handlers. When the run loop runs on its virtual clock the pipeline
+// runs on a GstTestClock that follows it step by step.
+#include <gst/app/gstappsink.h>
+#include <gst/check/gsttestclock.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "media/GStreamerHost.h"
+
+namespace {
+
+constexpr double kGstNoDuration = std::numeric_limits<double>::quiet_NaN();
+// The virtual clock moves the pipeline's clock in steps of at most this long,
+// so the streams are fed step by step as in real playing.
+constexpr GstClockTime kGstClockStep = GST_SECOND / 2;
+// A step gives up waiting for the sinks after this long without progress (a
+// stream waiting for the network).
+constexpr auto kGstStepPatience = std::chrono::milliseconds(250);
+// How long the virtual clock waits for a seek or a resume to settle.
+constexpr auto kGstSettlePatience = std::chrono::seconds(2);
+
+double gstSeconds(gint64 nanoseconds) { return static_cast<double>(nanoseconds) / GST_SECOND; }
+GstClockTime gstNanoseconds(double seconds) {
+  return seconds <= 0 ? 0 : static_cast<GstClockTime>(std::llround(seconds * GST_SECOND));
+}
+
+bool gstIsPlaylistUrl(const std::string& url) {
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".m3u8") == 0;
+}
+
+// Whether the machine has a sound device GStreamer can open (asked once).
+bool gstHasSoundDevice() {
+  static const bool has = [] {
+    // Without a sound server's socket or a sound card there is nothing to try
+    // (and ALSA would print its complaints).
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    bool candidate = std::getenv("PULSE_SERVER") != nullptr ||
+                     (runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) ||
+                                  fs::exists(fs::path(runtime) / "pipewire-0", ec)));
+    for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+      if (entry.path().filename().string().rfind("pcmC", 0) == 0) candidate = true;
+    }
+    if (!candidate) return false;
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!sink) return false;
+    gst_object_ref_sink(sink);
+    bool usable = gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS;
+    if (usable && GST_IS_BIN(sink)) {
+      // autoaudiosink falls back to a fake sink when nothing else opens.
+      GstIterator* it = gst_bin_iterate_sinks(GST_BIN(sink));
+      GValue item = G_VALUE_INIT;
+      while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        auto* child = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(child);
+        const char* name = factory ? GST_OBJECT_NAME(factory) : "";
+        if (std::strstr(name, "fake")) usable = false;
+        g_value_reset(&item);
+      }
+      g_value_unset(&item);
+      gst_iterator_free(it);
+    }
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(sink);
+    return usable;
+  }();
+  return has;
+}
+
+struct GstHostRef {
+  GStreamerHost host;
+};
+
+// The state of one stream, shared with GStreamer's threads through weak
+// references; only close() (main thread) tears the pipeline down.
+class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstPlayback> {
+ public:
+  GstPlayback(std::shared_ptr<GstHostRef> host, MediaBackend::EventHandler handler)
+      : host_(std::move(host)), handler_(std::move(handler)) {}
+  ~GstPlayback() override { close(); }
+
+  bool start(const std::string& url, std::string* error);
+
+  // MediaStream:
+  void playAtRate(double rate) override;
+  void pause() override;
+  void seek(double seconds) override;
+  double position() const override;
+  bool isSeekable() const override;
+  void close() override;
+  void setFrameSink(FrameSink sink) override { frameSink_ = std::move(sink); }
+
+  // GStreamer's threads:
+  static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
+  static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
+  static GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data);
+  static GstFlowReturn takeSample(GstSample* sample, gpointer data);
+  static GstPadProbeReturn onSinkPadData(GstPad* pad, GstPadProbeInfo* info, gpointer data);
+
+ private:
+  using WeakSelf = std::weak_ptr<GstPlayback>;
+  static WeakSelf* newWeakSelf(const std::shared_ptr<GstPlayback>& self) { return new WeakSelf(self); }
+  static void deleteWeakSelf(gpointer data) { delete static_cast<WeakSelf*>(data); }
+
+  void handle(GstMessage* message);
+  void report(MediaEvent event);
+  void fail(const std::string& text);
+  void prerolled();
+  void reportDuration();
+  void applyPendingSeek();
+  void takeFrame(GstSample* sample);
+  void deliverFrame();
+  void followVirtualClock(double now);
+  void settleSinks(GstClockTime now);
+
+  std::shared_ptr<GstHostRef> host_;
+  MediaBackend::EventHandler handler_;
+  FrameSink frameSink_;
+  GstElement* pipeline_ = nullptr;
+  GstElement* videoSink_ = nullptr;
+  GstElement* audioSink_ = nullptr;
+  GstClock* testClock_ = nullptr;
+  Subscription clockObservation_;
+
+  // Shared with GStreamer's threads.
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> eosSeen_{false};
+  std::atomic<bool> errorSeen_{false};
+  std::atomic<int> sinksWithData_{0};
+  std::atomic<int> sinksAtEos_{0};
+  std::atomic<bool> audioHasData_{false}, videoHasData_{false};
+  std::mutex frameMutex_;
+  std::optional<MediaFrame> pendingFrame_;
+
+  // Main thread.
+  bool wantPlaying_ = false;
+  bool prerolled_ = false;
+  bool playingReported_ = false;
+  bool failed_ = false;
+  bool ended_ = false;
+  bool live_ = false;
+  bool playlist_ = false;
+  bool durationReported_ = false;
+  bool bufferingPaused_ = false;
+  double duration_ = kGstNoDuration;
+  double rate_ = 1.0;
+  std::optional<double> pendingSeek_;
+  mutable double lastPosition_ = 0;
+};
+
+bool GstPlayback::start(const std::string& url, std::string* error) {
+  const bool playlist = gstIsPlaylistUrl(url);
+  playlist_ = playlist;
+  pipeline_ = gst_element_factory_make(playlist ? "playbin3" : "playbin", nullptr);
+  if (!pipeline_) {
+    *error = std::string("GStreamer has no ") + (playlist ? "playbin3" : "playbin") + " (gstreamer1.0-plugins-base)";
+    return false;
+  }
+  gst_object_ref_sink(pipeline_);
+  std::string uri = url;
+  if (!url.empty() && url[0] == '/') {
+    // A file of the sandbox (the platform checked the path).
+    gchar* fileUri = gst_filename_to_uri(url.c_str(), nullptr);
+    uri = fileUri ? fileUri : "";
+    g_free(fileUri);
+  }
+
+  const bool virtualClock = host_->host.isVirtualClock();
+  const bool toDevice = !host_->host.mute && !virtualClock && gstHasSoundDevice();
+  audioSink_ = gst_element_factory_make(toDevice ? "autoaudiosink" : "fakesink", "audio-out");
+  videoSink_ = gst_element_factory_make("appsink", "video-out");
+  if (!audioSink_ || !videoSink_) {
+    *error = "GStreamer's sinks are missing (gstreamer1.0-plugins-base)";
+    if (audioSink_) gst_object_unref(gst_object_ref_sink(audioSink_));
+    if (videoSink_) gst_object_unref(gst_object_ref_sink(videoSink_));
+    audioSink_ = videoSink_ = nullptr;
+    return false;
+  }
+  if (!toDevice) g_object_set(audioSink_, "sync", TRUE, nullptr);
+  GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx,pixel-aspect-ratio=1/1");
+  g_object_set(videoSink_, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", FALSE, "emit-signals", FALSE,
+               nullptr);
+  gst_caps_unref(caps);
+
+  auto self = shared_from_this();
+  GstAppSinkCallbacks callbacks = {};
+  callbacks.new_sample = &GstPlayback::onNewSample;
+  callbacks.new_preroll = &GstPlayback::onNewPreroll;
+  gst_app_sink_set_callbacks(GST_APP_SINK(videoSink_), &callbacks, newWeakSelf(self), &GstPlayback::deleteWeakSelf);
+  for (GstElement* sink : {audioSink_, videoSink_}) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (!pad) continue;  // autoaudiosink's ghost pad appears on READY; its data is not counted then
+    gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &GstPlayback::onSinkPadData, newWeakSelf(self), &GstPlayback::deleteWeakSelf);
+    g_object_set_data(G_OBJECT(pad), "orbenta-video", GINT_TO_POINTER(sink == videoSink_));
+    gst_object_unref(pad);
+  }
+  g_object_set(pipeline_, "uri", uri.c_str(), "audio-sink", audioSink_, "video-sink", videoSink_, nullptr);
+
+  if (virtualClock) {
+    testClock_ = gst_test_clock_new_with_start_time(gstNanoseconds(host_->host.now()));
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline_), testClock_);
+    WeakSelf weak = self;
+    clockObservation_ = host_->host.observeVirtualClock([weak](double now) {
+      if (auto stream = weak.lock()) stream->followVirtualClock(now);
+    });
+  }
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_set_sync_handler(bus, &GstPlayback::onBusMessage, newWeakSelf(self), &GstPlayback::deleteWeakSelf);
+  gst_object_unref(bus);
+
+  report(MediaEvent::of(MediaEventKind::Loading));
+  // Ready the stream (the players play it right after opening).
+  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_NO_PREROLL) live_ = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- GStreamer's threads
+
+GstBusSyncReply GstPlayback::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+  WeakSelf weak = *static_cast<WeakSelf*>(data);
+  auto self = weak.lock();
+  if (!self || self->closed_) return GST_BUS_DROP;
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) self->errorSeen_ = true;
+  if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) self->eosSeen_ = true;
+  std::shared_ptr<GstMessage> held(gst_message_ref(message), [](GstMessage* m) { gst_message_unref(m); });
+  self->host_->host.post([weak, held] {
+    if (auto stream = weak.lock()) stream->handle(held.get());
+  });
+  return GST_BUS_DROP;
+}
+
+GstFlowReturn GstPlayback::takeSample(GstSample* sample, gpointer data) {
+  if (!sample) return GST_FLOW_EOS;
+  if (auto self = static_cast<WeakSelf*>(data)->lock()) self->takeFrame(sample);
+  gst_sample_unref(sample);
+  return GST_FLOW_OK;
+}
+
+GstFlowReturn GstPlayback::onNewSample(GstAppSink* sink, gpointer data) {
+  return takeSample(gst_app_sink_pull_sample(sink), data);
+}
+
+// The first picture, shown while the stream is ready but not yet playing.
+GstFlowReturn GstPlayback::onNewPreroll(GstAppSink* sink, gpointer data) {
+  return takeSample(gst_app_sink_pull_preroll(sink), data);
+}
+
+GstPadProbeReturn GstPlayback::onSinkPadData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  auto self = static_cast<WeakSelf*>(data)->lock();
+  if (!self) return GST_PAD_PROBE_OK;
+  const bool video = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(pad), "orbenta-video")) != 0;
+  std::atomic<bool>& hasData = video ? self->videoHasData_ : self->audioHasData_;
+  if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+    if (!hasData.exchange(true)) ++self->sinksWithData_;
+  } else if (GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info)) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) ++self->sinksAtEos_;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) self->sinksAtEos_ = 0;
+  }
+  return GST_PAD_PROBE_OK;
+}
+
+void GstPlayback::takeFrame(GstSample* sample) {
+  if (closed_) return;
+  GstStructure* shape = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+  int width = 0, height = 0;
+  gst_structure_get_int(shape, "width", &width);
+  gst_structure_get_int(shape, "height", &height);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  if (width <= 0 || height <= 0 || !buffer) return;
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+  const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 3) & ~std::size_t(3);
+  MediaFrame frame;
+  if (map.size >= stride * static_cast<std::size_t>(height)) {
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+      // BGRx in memory is 0x??RRGGBB on this little-endian machine: make it opaque.
+      const auto* row = reinterpret_cast<const std::uint32_t*>(map.data + stride * y);
+      std::uint32_t* out = frame.pixels.data() + static_cast<std::size_t>(width) * y;
+      for (int x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
+    }
+  }
+  gst_buffer_unmap(buffer, &map);
+  if (frame.pixels.empty()) return;
+  bool post = false;
+  {
+    std::lock_guard lock(frameMutex_);
+    post = !pendingFrame_;  // the main thread takes only the newest frame
+    pendingFrame_ = std::move(frame);
+  }
+  if (!post) return;
+  WeakSelf weak = weak_from_this();
+  host_->host.post([weak] {
+    if (auto stream = weak.lock()) stream->deliverFrame();
+  });
+}
+
+// ---------------------------------------------------------------- main thread
+
+void GstPlayback::deliverFrame() {
+  std::optional<MediaFrame> frame;
+  {
+    std::lock_guard lock(frameMutex_);
+    frame.swap(pendingFrame_);
+  }
+  if (closed_ || !frame || !frameSink_) return;
+  auto sink = frameSink_;  // the sink may close the stream
+  sink(*frame);
+}
+
+void GstPlayback::report(MediaEvent event) {
+  WeakSelf weak = weak_from_this();
+  host_->host.post([weak, event = std::move(event)] {
+    auto stream = weak.lock();
+    if (!stream || stream->closed_ || !stream->handler_) return;
+    auto handler = stream->handler_;  // the handler may close the stream
+    handler(event);
+  });
+}
+
+void GstPlayback::fail(const std::string& text) {
+  if (failed_ || closed_) return;
+  failed_ = true;
+  wantPlaying_ = false;
+  // Stop the streaming threads now; the player closes the stream on the report.
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  report(MediaEvent::of(MediaEventKind::Failed, 0, text.empty() ? "The stream cannot be played" : text));
+}
+
+void GstPlayback::handle(GstMessage* message) {
+  if (closed_ || failed_) return;
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+      GError* err = nullptr;
+      gchar* debug = nullptr;
+      gst_message_parse_error(message, &err, &debug);
+      // The text is GStreamer's (a refused port reads only "Internal data stream error").
+      std::string text = err && err->message ? err->message : "";
+      if (err) g_error_free(err);
+      g_free(debug);
+      fail(text);
+      break;
+    }
+    case GST_MESSAGE_EOS:
+      if (ended_) break;
+      ended_ = true;
+      wantPlaying_ = false;
+      if (!std::isnan(duration_)) lastPosition_ = duration_;
+      report(MediaEvent::of(MediaEventKind::Ended));
+      break;
+    case GST_MESSAGE_STATE_CHANGED: {
+      if (GST_MESSAGE_SRC(message) != GST_OBJECT(pipeline_)) break;
+      GstState oldState, newState, pending;
+      gst_message_parse_state_changed(message, &oldState, &newState, &pending);
+      if (newState == GST_STATE_PAUSED && !prerolled_) prerolled();
+      if (newState == GST_STATE_PLAYING && !playingReported_) {
+        if (!prerolled_) prerolled();
+        playingReported_ = true;
+        report(MediaEvent::of(MediaEventKind::Playthrough));
+      }
+      break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+      if (!prerolled_) prerolled();
+      reportDuration();
+      applyPendingSeek();
+      break;
+    case GST_MESSAGE_DURATION_CHANGED:
+      if (prerolled_) reportDuration();
+      break;
+    case GST_MESSAGE_BUFFERING: {
+      // A live stream plays on at the live edge; on the virtual clock nothing
+      // waits for the network. Others pause below 100 % and resume at it.
+      if (live_ || testClock_) break;
+      int percent = 100;
+      gst_message_parse_buffering(message, &percent);
+      if (percent < 100 && !bufferingPaused_) {
+        bufferingPaused_ = true;
+        if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+        if (prerolled_) report(MediaEvent::of(MediaEventKind::Stalled));
+      } else if (percent >= 100 && bufferingPaused_) {
+        bufferingPaused_ = false;
+        if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+        if (prerolled_) report(MediaEvent::of(MediaEventKind::Playable));
+      }
+      break;
+    }
+    case GST_MESSAGE_CLOCK_LOST:
+      if (wantPlaying_) {
+        gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+        gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+      }
+      break;
+    case GST_MESSAGE_LATENCY:
+      gst_bin_recalculate_latency(GST_BIN(pipeline_));
+      break;
+    default:
+      break;
+  }
+}
+
+void GstPlayback::prerolled() {
+  prerolled_ = true;
+  report(MediaEvent::of(MediaEventKind::Playable));
+  reportDuration();
+}
+
+void GstPlayback::reportDuration() {
+  gint64 length = -1;
+  const bool known = gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &length) && length > 0;
+  if (known && !live_) {
+    const double seconds = gstSeconds(length);
+    if (durationReported_ && seconds == duration_) return;
+    duration_ = seconds;
+    durationReported_ = true;
+    report(MediaEvent::of(MediaEventKind::Duration, seconds));
+  } else if (!known && playlist_ && !durationReported_) {
+    // A playlist without a length once it is ready is live: it has no duration.
+    live_ = true;
+    durationReported_ = true;
+    report(MediaEvent::of(MediaEventKind::Duration, kGstNoDuration));
+  }
+}
+
+void GstPlayback::applyPendingSeek() {
+  if (!pendingSeek_ || !prerolled_) return;
+  const double target = *pendingSeek_;
+  pendingSeek_.reset();
+  const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+  if (rate_ > 0) {
+    gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, gint64(gstNanoseconds(target)),
+                     GST_SEEK_TYPE_NONE, 0);
+  } else {
+    gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
+                     gint64(gstNanoseconds(target)));
+  }
+  lastPosition_ = target;
+  ended_ = false;
+}
+
+void GstPlayback::playAtRate(double rate) {
+  if (closed_ || failed_ || !pipeline_) return;
+  if (rate == 0) return pause();
+  wantPlaying_ = true;
+  if (rate != rate_) {
+    rate_ = rate;
+    if (!live_ && !pendingSeek_) pendingSeek_ = position();
+    applyPendingSeek();
+  }
+  if (ended_) {
+    // Playing again after the end starts over.
+    pendingSeek_ = 0.0;
+    applyPendingSeek();
+  }
+  if (!bufferingPaused_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+}
+
+void GstPlayback::pause() {
+  if (closed_ || failed_ || !pipeline_) return;
+  lastPosition_ = position();
+  wantPlaying_ = false;
+  gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+}
+
+void GstPlayback::seek(double seconds) {
+  if (closed_ || failed_ || !pipeline_ || live_) return;
+  pendingSeek_ = std::max(0.0, seconds);
+  applyPendingSeek();  // waits for the stream to be ready when it is not yet
+}
+
+bool GstPlayback::isSeekable() const {
+  if (closed_ || failed_ || live_ || !prerolled_ || !pipeline_) return false;
+  GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+  gboolean canSeek = FALSE;
+  if (gst_element_query(pipeline_, query)) gst_query_parse_seeking(query, nullptr, &canSeek, nullptr, nullptr);
+  gst_query_unref(query);
+  return canSeek;
+}
+
+double GstPlayback::position() const {
+  if (closed_ || !pipeline_) return lastPosition_;
+  if (pendingSeek_) return *pendingSeek_;
+  if (ended_) return lastPosition_;
+  gint64 at = -1;
+  if (prerolled_ && !failed_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &at) && at >= 0) {
+    lastPosition_ = gstSeconds(at);
+  }
+  return lastPosition_;
+}
+
+void GstPlayback::close() {
+  if (closed_.exchange(true)) return;
+  if (!pipeline_) return;
+  lastPosition_ = ended_ ? lastPosition_ : [this] {
+    gint64 at = -1;
+    return prerolled_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &at) && at >= 0 ? gstSeconds(at)
+                                                                                              : lastPosition_;
+  }();
+  clockObservation_.cancel();
+  handler_ = nullptr;
+  frameSink_ = nullptr;
+  // Joins the streaming threads; what they still post is dropped (closed_).
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+  gst_object_unref(bus);
+  gst_object_unref(pipeline_);
+  pipeline_ = nullptr;
+  if (testClock_) gst_object_unref(testClock_);
+  testClock_ = nullptr;
+}
+
+// ---------------------------------------------------------------- the virtual clock
+
+void GstPlayback::followVirtualClock(double now) {
+  if (closed_ || !testClock_) return;
+  auto* clock = GST_TEST_CLOCK(testClock_);
+  const GstClockTime target = gstNanoseconds(now);
+  // A seek or a resume still settling finishes first, so virtual time does
+  // not pass while the pipeline is not yet playing.
+  if (wantPlaying_ && !failed_) {
+    const auto giveUp = std::chrono::steady_clock::now() + kGstSettlePatience;
+    while (!errorSeen_ && std::chrono::steady_clock::now() < giveUp) {
+      GstState state = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
+      gst_element_get_state(pipeline_, &state, &pending, 20 * GST_MSECOND);
+      if (state == GST_STATE_PLAYING && pending == GST_STATE_VOID_PENDING) break;
+    }
+  }
+  GstClockTime at = gst_clock_get_time(testClock_);
+  while (at < target && !closed_) {
+    at = std::min(at + kGstClockStep, target);
+    gst_test_clock_set_time(clock, at);
+    settleSinks(at);
+  }
+}
+
+// Releases the clock waits that are due until every sink still receiving data
+// waits on a future time: then the pipeline has played exactly up to `now`.
+void GstPlayback::settleSinks(GstClockTime now) {
+  GstState state = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
+  gst_element_get_state(pipeline_, &state, &pending, 0);
+  if (state != GST_STATE_PLAYING || !wantPlaying_) return;
+  auto* clock = GST_TEST_CLOCK(testClock_);
+  auto lastProgress = std::chrono::steady_clock::now();
+  while (!errorSeen_ && !closed_) {
+    GstClockID id = nullptr;
+    if (gst_test_clock_peek_next_pending_id(clock, &id)) {
+      const GstClockTime due = gst_clock_id_get_time(id);
+      gst_clock_id_unref(id);
+      if (due <= now) {
+        gst_test_clock_crank(clock);
+        lastProgress = std::chrono::steady_clock::now();
+        continue;
+      }
+    }
+    const int active = sinksWithData_.load() - sinksAtEos_.load();
+    if (active <= 0 ? (eosSeen_.load() || sinksWithData_.load() > 0) : gst_test_clock_peek_id_count(clock) >= guint(active))
+      break;
+    if (std::chrono::steady_clock::now() - lastProgress > kGstStepPatience) break;
+    g_usleep(200);
+  }
+}
+
+// ---------------------------------------------------------------- the engine
+
+class GstEngine : public MediaBackend {
+ public:
+  explicit GstEngine(std::shared_ptr<GstHostRef> host) : host_(std::move(host)) {}
+
+  std::shared_ptr<MediaStream> open(const std::string& url, EventHandler handler) override {
+    auto stream = std::make_shared<GstPlayback>(host_, handler);
+    std::string error;
+    if (stream->start(url, &error)) return stream;
+    stream->close();
+    // The players learn it as a failed stream, on a later turn.
+    host_->host.post([handler, error] {
+      if (handler) handler(MediaEvent::of(MediaEventKind::Failed, 0, error));
+    });
+    return stream;
+  }
+
+ private:
+  std::shared_ptr<GstHostRef> host_;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool orbenta_gstreamer_backend(
+    const GStreamerHost& host, std::shared_ptr<MediaBackend>* backend, std::string* error) {
+  GError* initError = nullptr;
+  if (!gst_init_check(nullptr, nullptr, &initError)) {
+    if (error) *error = std::string("GStreamer could not start: ") + (initError ? initError->message : "unknown");
+    if (initError) g_error_free(initError);
+    return false;
+  }
+  for (const char* needed : {"playbin", "playbin3", "appsink", "fakesink", "souphttpsrc"}) {
+    GstElementFactory* factory = gst_element_factory_find(needed);
+    if (!factory) {
+      if (error) *error = std::string("GStreamer's element ") + needed + " is missing";
+      return false;
+    }
+    gst_object_unref(factory);
+  }
+  auto ref = std::make_shared<GstHostRef>();
+  ref->host = host;
+  *backend = std::make_shared<GstEngine>(std::move(ref));
+  return true;
+}
+
+// Keep the entry point's type in step with the loader's.
+static_assert(std::is_same_v<decltype(&orbenta_gstreamer_backend), GStreamerBackendFactory>);

@@ -1,0 +1,284 @@
+// The GStreamer engine against the loopback portal, on the run loop's
+// virtual clock, with media the tests write with FFmpeg.
+#include <dirent.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/Sandbox.h"
+#include "media/GStreamerMediaBackend.h"
+#include "support/OrbentaTest.h"
+#include "gstreamer/GStreamerTestMedia.h"
+#include "support/TestPortal.h"
+
+namespace {
+
+// What a stream reported, in order.
+struct GstTestEvents {
+  std::vector<MediaEvent> events;
+  std::vector<MediaFrame> frames;
+
+  int count(MediaEventKind kind) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == kind;
+    return n;
+  }
+  bool has(MediaEventKind kind) const { return count(kind) > 0; }
+  const MediaEvent* last(MediaEventKind kind) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->kind == kind) return &*it;
+    return nullptr;
+  }
+};
+
+std::size_t gstTestThreadCount() {
+  std::size_t n = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return n;
+}
+
+class GStreamerBackendTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    const auto& media = gstreamerTestMedia();
+    ASSERT_FALSE(media.aac.empty());
+    ASSERT_FALSE(media.mp3.empty());
+    ASSERT_FALSE(media.mp4.empty());
+    portal.replyMedia("/media/tone.aac", media.aac, "audio/aac");
+    portal.replyMedia("/media/tone.mp3", media.mp3, "audio/mpeg");
+    portal.replyMedia("/media/clip.mp4", media.mp4, "video/mp4");
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < media.segments.size(); ++i) {
+      names.push_back("seg" + std::to_string(i) + ".ts");
+      portal.replyMedia("/live/" + names.back(), media.segments[i], "video/mp2t");
+    }
+    portal.replyLivePlaylist("/live/channel.m3u8", names, 2.0);
+    portal.replyJSON("/notmedia.mp4", "<html><body>This is not media</body></html>");
+    backend = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
+    std::string error;
+    ASSERT_TRUE(backend->load(&error)) << error;
+  }
+  void TearDown() override {
+    if (stream) stream->close();
+    stream.reset();
+    OrbentaTest::TearDown();
+  }
+
+  std::shared_ptr<MediaStream> open(const std::string& url) {
+    auto recorder = record;
+    stream = backend->open(url, [recorder](const MediaEvent& e) { recorder->events.push_back(e); });
+    stream->setFrameSink([recorder](const MediaFrame& f) { recorder->frames.push_back(f); });
+    return stream;
+  }
+  // Opens and plays; waits (real time) until the stream plays.
+  void play(const std::string& url) {
+    open(url)->playAtRate(1);
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
+  }
+  // Runs the virtual clock on, in steps as a screen's timers would.
+  void advance(double seconds, double step = 0.5) {
+    for (double done = 0; done + 1e-9 < seconds; done += step) loop().advance(std::min(step, seconds - done));
+  }
+
+  TestPortal portal;
+  std::shared_ptr<GStreamerMediaBackend> backend;
+  std::shared_ptr<MediaStream> stream;
+  std::shared_ptr<GstTestEvents> record = std::make_shared<GstTestEvents>();
+};
+
+// ---------------------------------------------------------------- playing
+
+TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
+  for (const char* path : {"/media/tone.aac", "/media/tone.mp3"}) {
+    SCOPED_TRACE(path);
+    record = std::make_shared<GstTestEvents>();
+    play(portal.url(path));
+    ASSERT_FALSE(record->events.empty());
+    EXPECT_EQ(record->events.front().kind, MediaEventKind::Loading);
+    EXPECT_TRUE(record->has(MediaEventKind::Playable));
+    EXPECT_TRUE(stream->isSeekable());
+
+    advance(2.5);
+    EXPECT_NEAR(stream->position(), 2.5, 0.001);
+    // A raw AAC stream has its length estimated once some of it played.
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+    EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 3.0, 0.1);
+    EXPECT_FALSE(record->has(MediaEventKind::Ended));
+    advance(1.0);
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, 5));
+    EXPECT_EQ(record->count(MediaEventKind::Ended), 1);
+    EXPECT_FALSE(record->has(MediaEventKind::Failed));
+    EXPECT_TRUE(record->frames.empty()) << "no pictures in a sound";
+    stream->close();
+  }
+}
+
+TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
+  play(portal.url("/media/clip.mp4"));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 4.0, 0.15);
+  advance(1.0);
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }));
+  const MediaFrame& frame = record->frames.back();
+  EXPECT_EQ(frame.width, 96);
+  EXPECT_EQ(frame.height, 64);
+  ASSERT_EQ(frame.pixels.size(), 96u * 64u);
+  const std::uint32_t centre = frame.pixels[32 * 96 + 48] & 0xFFFFFF;
+  EXPECT_NE(centre, 0u) << "the centre pixel is black";
+  EXPECT_EQ(frame.pixels[0] >> 24, 0xFFu) << "opaque";
+
+  // A seek into the clip goes on playing from there (a range request).
+  stream->seek(2.5);
+  EXPECT_NEAR(stream->position(), 2.5, 0.001);
+  ASSERT_TRUE(waitFor([&] {
+    return std::fabs(stream->position() - 2.5) < 0.05 && portal.requestCount("/media/clip.mp4") >= 1;
+  }));
+  advance(0.5);
+  EXPECT_NEAR(stream->position(), 3.0, 0.001);
+  EXPECT_FALSE(record->has(MediaEventKind::Failed));
+  bool ranged = false;
+  for (const auto& request : portal.requestsTo("/media/clip.mp4")) ranged = ranged || request.header("Range");
+  EXPECT_TRUE(ranged);
+}
+
+TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
+  play(portal.url("/live/channel.m3u8"));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  EXPECT_TRUE(std::isnan(record->last(MediaEventKind::Duration)->duration));
+  EXPECT_FALSE(stream->isSeekable());
+  advance(20.0);
+  settle(0.1);
+  EXPECT_FALSE(record->has(MediaEventKind::Failed));
+  EXPECT_FALSE(record->has(MediaEventKind::Ended));
+  EXPECT_GT(stream->position(), 1.0);
+  EXPECT_FALSE(record->frames.empty());
+  EXPECT_GE(portal.requestCount("/live/channel.m3u8"), 2u) << "the playlist is read again";
+}
+
+TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
+  play(portal.url("/media/tone.aac"));
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+  stream->pause();
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+  stream->playAtRate(1);
+  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }));
+  settle(0.1);
+  advance(0.5);
+  EXPECT_NEAR(stream->position(), 1.5, 0.001);
+}
+
+// ---------------------------------------------------------------- failures
+
+TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
+  struct Case {
+    const char* name;
+    std::string url;
+  };
+  const std::vector<Case> cases = {
+      {"404", portal.url("/missing.mp3")},
+      {"a web page", portal.url("/notmedia.mp4")},
+      {"a refused port", TestPortal::closedPortURL() + "radio.mp3"},
+      {"another scheme", "rtmp://127.0.0.1/live"},
+      {"a file outside the sandbox", "file:///etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = std::make_shared<GstTestEvents>();
+    open(c.url)->playAtRate(1);
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    settle(0.3);
+    EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
+    EXPECT_FALSE(record->last(MediaEventKind::Failed)->error.empty());
+    EXPECT_FALSE(record->has(MediaEventKind::Ended));
+    stream->close();
+  }
+}
+
+TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
+  // A first stream warms GStreamer's shared threads up.
+  play(portal.url("/media/tone.aac"));
+  stream->close();
+  settle(0.2);
+  const std::size_t before = gstTestThreadCount();
+
+  portal.hold("/held.mp3");
+  record = std::make_shared<GstTestEvents>();
+  open(portal.url("/held.mp3"))->playAtRate(1);
+  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, 10));
+  stream->close();
+  stream.reset();
+  portal.release("/held.mp3");
+  // Threads end on their own: look again every 50 ms (real time) for up to 10 s.
+  const auto closedAt = std::chrono::steady_clock::now();
+  while (gstTestThreadCount() > before && std::chrono::steady_clock::now() - closedAt < std::chrono::seconds(10)) {
+    settle(0.05);
+  }
+  EXPECT_LE(gstTestThreadCount(), before);
+  settle(0.2);
+  EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
+}
+
+// ---------------------------------------------------------------- where it plays from
+
+TEST_F(GStreamerBackendTest, OnlyWebAddressesAndSandboxFilesArePlayable) {
+  const std::string inside = Sandbox::documentsDirectory() + "/tone.aac";
+  std::ofstream(inside, std::ios::binary) << gstreamerTestMedia().aac;
+  std::filesystem::create_symlink("/etc/hostname", Sandbox::documentsDirectory() + "/link");
+  const std::string real = std::filesystem::canonical(inside).string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://127.0.0.1:9/a.mp3", "http://127.0.0.1:9/a.mp3"},
+      {"HTTPS://example.org/live.m3u8", "HTTPS://example.org/live.m3u8"},
+      {inside, real},
+      {"file://" + inside, real},
+      {"file://" + Sandbox::documentsDirectory() + "/../Documents/tone.aac", real},
+      {Sandbox::documentsDirectory() + "/link", ""},
+      {"file:///etc/passwd", ""},
+      {Sandbox::documentsDirectory() + "/missing.aac", ""},
+      {"ftp://127.0.0.1/a.mp3", ""},
+      {"http:", ""},
+      {"tone.aac", ""},
+      {"", ""},
+  };
+  for (const auto& [url, expected] : cases) {
+    EXPECT_EQ(GStreamerMediaBackend::playableLocation(url), expected) << url;
+  }
+
+  play(inside);
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+}
+
+TEST_F(GStreamerBackendTest, AMissingEngineFailsEveryStreamWithAClearError) {
+  GStreamerMediaBackend::setModulePathForTesting("/nonexistent/liborbenta_gstreamer.so");
+  auto missing = std::make_shared<GStreamerMediaBackend>();
+  std::string error;
+  const bool loaded = missing->load(&error);
+  GStreamerMediaBackend::setModulePathForTesting("");
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(error.find("liborbenta_gstreamer.so"), std::string::npos) << error;
+  auto events = std::make_shared<GstTestEvents>();
+  auto failing = missing->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
+  EXPECT_TRUE(events->events.empty()) << "never inline";
+  failing->playAtRate(1);
+  loop().runUntilIdle();
+  ASSERT_EQ(events->events.size(), 1u);
+  EXPECT_EQ(events->events[0].kind, MediaEventKind::Failed);
+  EXPECT_EQ(events->events[0].error, error);
+}
+
+}  // namespace

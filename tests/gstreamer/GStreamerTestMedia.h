@@ -1,0 +1,47 @@
+#pragma once
+
+// The media the GStreamer tests play, written once per test program with
+// FFmpeg: a 3-second tone (AAC in ADTS, MP3), a 4-second clip (MPEG-4 video
+// 96 × 64 and AAC in MP4, its index at the end) and four 2-second
+// transport-stream segments of the same picture for a live playlist.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestMediaWriter.h"
+
+struct GStreamerTestMedia {
+  std::string aac, mp3, mp4;
+  std::vector<std::string> segments;
+};
+
+inline const GStreamerTestMedia& gstreamerTestMedia() {
+  static const GStreamerTestMedia media = [] {
+    GStreamerTestMedia m;
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / ("gst-media-" + std::to_string(getpid()))).string();
+    TestMediaWriter::Spec tone;
+    tone.seconds = 3;
+    m.aac = TestMediaWriter::bytes(scratch + ".aac", tone);
+    tone.container = "mp3";
+    m.mp3 = TestMediaWriter::bytes(scratch + ".mp3", tone);
+    TestMediaWriter::Spec clip;
+    clip.container = "mp4";
+    clip.seconds = 4;
+    clip.video = true;
+    clip.fastStart = false;  // the index at the end: the player asks for it with a range request
+    m.mp4 = TestMediaWriter::bytes(scratch + ".mp4", clip);
+    for (int i = 0; i < 4; ++i) {
+      TestMediaWriter::Spec segment = clip;
+      segment.container = "mpegts";
+      segment.seconds = 2;
+      segment.startSeconds = 2.0 * i;
+      m.segments.push_back(TestMediaWriter::bytes(scratch + ".ts", segment));
+    }
+    return m;
+  }();
+  return media;
+}
