@@ -20,6 +20,7 @@
 #include "shell/VQMainViewController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWebView.h"
 
 namespace {
 
@@ -114,6 +115,9 @@ int main(int argc, char* argv[]) {
     Settings::setServerRoot(demo->serverRoot());
     if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
   }
+
+  // Web pages are real: the web engine is loaded when the first one shows.
+  UIWebView::setUsesWebEngine(true);
 
   std::unique_ptr<TerminalConsole> console;
   if (measure) {
