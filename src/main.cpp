@@ -22,6 +22,14 @@
 #include "uikit/UIView.h"
 #include "uikit/UIWebView.h"
 
+#ifdef ORBENTA_UBSAN_SUPPRESSIONS
+// Sanitized builds: the web engine's libraries call code of the program that the
+// undefined-behaviour checks cannot follow (see the file).
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options() {
+  return "suppressions=" ORBENTA_UBSAN_SUPPRESSIONS;
+}
+#endif
+
 namespace {
 
 void printUsage() {

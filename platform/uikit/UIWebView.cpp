@@ -66,6 +66,7 @@ struct UIWebView::PageClient : WebPageClient {
   void webPageDidFinish(const std::string&) override {
     auto keep = view.weak_from_this().lock();
     view.loading_ = false;
+    ++view.finishedLoads_;
     if (auto d = view.delegate()) d->webViewDidFinishLoad(view.selfPtr());
   }
   void webPageDidFail(const WebPageError& error) override {
@@ -82,6 +83,7 @@ struct UIWebView::PageClient : WebPageClient {
     view.layer()->setContents(
         std::make_shared<UIImage>(pixels.width, pixels.height, std::move(pixels.pixels), pixels.scale));
     ++view.drawCount_;
+    view.drawnLoads_ = pixels.finishedLoads;
   }
 
   UIWebView& view;

@@ -122,6 +122,9 @@ class UIWebView : public UIView {
   const std::string& pageTitle() const { return pageTitle_; }
   // How many times the page was drawn into the view's contents.
   unsigned long drawCount() const { return drawCount_; }
+  // Whether the view's contents show the page as its last finished load left
+  // it (false while a load runs and until it is drawn after finishing).
+  bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
   // A finger taps the page at a point of the view. False without a page.
   bool clickAt(const CGPoint& point);
   // Clicks, by script, the first link of the page whose text is `text` (else
@@ -159,6 +162,8 @@ class UIWebView : public UIView {
   std::string engineError_;
   std::string pageTitle_;
   unsigned long drawCount_ = 0;
+  unsigned long finishedLoads_ = 0;
+  unsigned long drawnLoads_ = 0;
   Subscription scrollSubscription_;
   std::unique_ptr<PageClient> pageClient_;
   std::unique_ptr<WebPage> page_;  // destroyed before its client

@@ -36,6 +36,8 @@ struct WebPagePixels {
   int height = 0;
   double scale = 1;
   std::vector<std::uint32_t> pixels;
+  // How many loads of the page had finished when it was drawn.
+  unsigned long finishedLoads = 0;
 };
 
 // What a page tells the web view. The engine calls these on the main run

@@ -142,6 +142,7 @@ class WebKitPage : public WebPage {
   std::string approvedNewWindowURL_;
   bool loadFailed_ = false;
   bool loading_ = false;
+  unsigned long finishedLoads_ = 0;
   bool scalesToFit_ = false;
   bool drawPending_ = false;
   double width_ = 0;
@@ -150,8 +151,9 @@ class WebKitPage : public WebPage {
 
 class WebKitEngine : public WebEngine {
  public:
-  WebKitEngine(WebEngineHost host, WebKitWebContext* context, std::shared_ptr<GLibEventSource> source)
-      : host(std::move(host)), context(context), source(std::move(source)) {}
+  WebKitEngine(WebEngineHost host, WebKitWebContext* context, WebKitUserContentManager* content,
+               std::shared_ptr<GLibEventSource> source)
+      : host(std::move(host)), context(context), content(content), source(std::move(source)) {}
 
   std::unique_ptr<WebPage> makePage(WebPageClient& client, double width, double height) override {
     return std::make_unique<WebKitPage>(*this, client, width, height);
@@ -159,6 +161,7 @@ class WebKitEngine : public WebEngine {
 
   const WebEngineHost host;
   WebKitWebContext* const context;
+  WebKitUserContentManager* const content;
   const std::shared_ptr<GLibEventSource> source;
 };
 
@@ -174,7 +177,7 @@ WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width
       "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", engine_.context,
-                                       nullptr));
+                                       "user-content-manager", engine_.content, nullptr));
   g_object_unref(settings);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -233,6 +236,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->loading_ = false;
     // A failed load also ends with "finished": it was reported as a failure.
     if (self->loadFailed_) return;
+    ++self->finishedLoads_;
     self->post([self, url] { self->finished(url); });
   }
 }
@@ -457,12 +461,13 @@ namespace {
 struct SnapshotRequest {
   std::shared_ptr<bool> alive;
   WebKitPage* page;
+  unsigned long finishedLoads;
   std::function<void(WebPagePixels)> deliver;
 };
 }  // namespace
 
 void WebKitPage::snapshot() {
-  auto* request = new SnapshotRequest{alive_, this, [this](WebPagePixels pixels) {
+  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, [this](WebPagePixels pixels) {
                                         client_.webPageDidDraw(std::move(pixels));
                                       }};
   webkit_web_view_get_snapshot(
@@ -477,6 +482,7 @@ void WebKitPage::snapshot() {
           return;
         }
         WebPagePixels pixels;
+        pixels.finishedLoads = request->finishedLoads;
         double scaleX = 1, scaleY = 1;
         cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
         cairo_surface_t* image = surface;
@@ -519,6 +525,47 @@ void WebKitPage::snapshot() {
 
 // ---------------------------------------------------------------- start
 
+// The phone's web view honours an element's -webkit-text-size-adjust (a
+// percentage scales the text inside it, not its pictures); this engine does
+// not, so every page gets this script first: setting the property on an
+// element's style scales the font size of the element and everything in it
+// from their own sizes, and 100% gives them back.
+constexpr const char* kTextSizeAdjustScript = R"JS(
+(function(){
+  var proto = CSSStyleDeclaration.prototype, owners = new WeakMap(), original = new WeakMap();
+  var styleProperty = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'style');
+  if (!styleProperty || !styleProperty.get) return;
+  Object.defineProperty(HTMLElement.prototype, 'style', {
+    configurable: true, enumerable: styleProperty.enumerable,
+    get: function() { var s = styleProperty.get.call(this); owners.set(s, this); return s; },
+    set: styleProperty.set
+  });
+  var values = new WeakMap();
+  function adjust(element, value) {
+    var match = /^\s*([0-9.]+)%\s*$/.exec(String(value));
+    var factor = match ? parseFloat(match[1]) / 100 : 1;
+    if (!(factor > 0)) factor = 1;
+    var all = [element].concat(Array.prototype.slice.call(element.querySelectorAll('*')));
+    all.forEach(function(e) {
+      if (!original.has(e)) original.set(e, {size: parseFloat(getComputedStyle(e).fontSize), inline: styleProperty.get.call(e).fontSize});
+    });
+    all.forEach(function(e) {
+      var o = original.get(e), style = styleProperty.get.call(e);
+      style.fontSize = factor === 1 ? o.inline : (o.size * factor) + 'px';
+    });
+  }
+  Object.defineProperty(proto, 'webkitTextSizeAdjust', {
+    configurable: true,
+    get: function() { return values.has(this) ? values.get(this) : ''; },
+    set: function(value) {
+      values.set(this, String(value));
+      var element = owners.get(this);
+      if (element) adjust(element, value);
+    }
+  });
+})();
+)JS";
+
 std::string webEngineJoin(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
@@ -558,7 +605,14 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
 
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* textSizeAdjust =
+      webkit_user_script_new(kTextSizeAdjustScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, textSizeAdjust);
+  webkit_user_script_unref(textSizeAdjust);
+
   auto source = std::make_shared<GLibEventSource>();
   host->installEventSource(source);
-  return new WebKitEngine(*host, context, source);
+  return new WebKitEngine(*host, context, content, source);
 }
