@@ -27,9 +27,9 @@ WebEngineLoadState& webEngineLoadState() {
   return *state;
 }
 
-WebEngine* startWebEngine(const std::string& path, std::string& error) {
+WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& error) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module && path.find('/') != std::string::npos) {
+  if (!module && searchToo) {
     // Not beside the program: by the library search path.
     module = dlopen(kWebEngineModuleName, RTLD_NOW | RTLD_LOCAL);
   }
@@ -79,7 +79,7 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
   if (!state.tried) {
     state.tried = true;
     state.error.clear();
-    state.engine = startWebEngine(state.path.empty() ? defaultModulePath() : state.path, state.error);
+    state.engine = startWebEngine(state.path.empty() ? defaultModulePath() : state.path, state.path.empty(), state.error);
     if (!state.engine) NSLog("web pages cannot be shown: " + state.error);
   }
   if (!state.engine && error) *error = state.error;
