@@ -7,6 +7,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   libavformat-dev libavcodec-dev libswscale-dev libzxing-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 time
+  libwebkit2gtk-4.1-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
