@@ -151,17 +151,17 @@ class WebKitPage : public WebPage {
 
 class WebKitEngine : public WebEngine {
  public:
-  WebKitEngine(WebEngineHost host, WebKitWebContext* context, WebKitUserContentManager* content,
-               std::shared_ptr<GLibEventSource> source)
-      : host(std::move(host)), context(context), content(content), source(std::move(source)) {}
+  WebKitEngine(WebEngineHost host, WebKitWebView* firstView, std::shared_ptr<GLibEventSource> source)
+      : host(std::move(host)), firstView(firstView), source(std::move(source)) {}
 
   std::unique_ptr<WebPage> makePage(WebPageClient& client, double width, double height) override {
     return std::make_unique<WebKitPage>(*this, client, width, height);
   }
 
   const WebEngineHost host;
-  WebKitWebContext* const context;
-  WebKitUserContentManager* const content;
+  // A view that never shows a page: every page is made related to it, so all
+  // share its settings, scripts and web process.
+  WebKitWebView* const firstView;
   const std::shared_ptr<GLibEventSource> source;
 };
 
@@ -169,16 +169,8 @@ class WebKitEngine : public WebEngine {
 
 WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width, double height)
     : engine_(engine), client_(client), width_(std::max(width, 1.0)), height_(std::max(height, 1.0)) {
-  // The page's scripts run; what would let web content reach local files or
-  // debug the page stays off.
-  WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
-      "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
-      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", engine_.context,
-                                       "user-content-manager", engine_.content, nullptr));
-  g_object_unref(settings);
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(engine_.firstView));
+  g_object_ref_sink(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
@@ -200,6 +192,7 @@ WebKitPage::~WebKitPage() {
   }
   held_.clear();
   gtk_widget_destroy(window_);
+  g_object_unref(view_);
 }
 
 void WebKitPage::post(std::function<void()> work) {
@@ -612,7 +605,19 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   webkit_user_content_manager_add_script(content, textSizeAdjust);
   webkit_user_script_unref(textSizeAdjust);
 
+  // The pages' scripts run; what would let web content reach local files or
+  // debug the page stays off.
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
+      "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+  auto* firstView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", context,
+                                                 "user-content-manager", content, nullptr));
+  g_object_ref_sink(firstView);
+  g_object_unref(settings);
+
   auto source = std::make_shared<GLibEventSource>();
   host->installEventSource(source);
-  return new WebKitEngine(*host, context, content, source);
+  return new WebKitEngine(*host, firstView, source);
 }
