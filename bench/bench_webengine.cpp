@@ -5,6 +5,9 @@
 //           the memory it adds, all its processes counted (PSS);
 //   warm:   one more article loaded and drawn (goal under 150 ms).
 // Without DISPLAY the engine starts a private Xvfb, as the program does.
+// Each run starts in a fresh sandbox, whose caches the engine fills first
+// (the program's first start); ORBENTA_BENCH_SANDBOX names a folder kept
+// between runs instead (every later start of the program).
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -84,11 +87,17 @@ BenchWebPage& benchWebPage() {
 void BM_EngineColdStartToFirstArticleDrawn(benchmark::State& state) {
   auto& page = benchWebPage();
   for (auto _ : state) {
-    Sandbox::makeTemporaryRoot();
+    if (const char* kept = std::getenv("ORBENTA_BENCH_SANDBOX")) {
+      Sandbox::setRoot(kept);
+    } else {
+      Sandbox::makeTemporaryRoot();
+    }
     page.portal.start(0);
     const long before = benchTreePssKiB(getpid());
     const auto start = std::chrono::steady_clock::now();
     UIWebView::setUsesWebEngine(true);
+    WebEngineLoader::engine();  // the module, the display and the toolkit: the rest is the page's
+    const double engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     page.view = std::make_shared<UIWebView>(CGRect{0, 0, 320, 454});
     if (!page.loadNextArticle()) {
       std::string error;
@@ -97,6 +106,7 @@ void BM_EngineColdStartToFirstArticleDrawn(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["engine_start_ms"] = engineSeconds * 1000;
     state.counters["added_pss_MiB"] = static_cast<double>(benchTreePssKiB(getpid()) - before) / 1024.0;
   }
 }
