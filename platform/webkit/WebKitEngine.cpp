@@ -240,7 +240,9 @@ void WebKitPage::finished(const std::string& url) {
     const double pageWidth = std::atof(width.value.c_str());
     webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
   }
+  const auto alive = alive_;
   client_.webPageDidFinish(url);
+  if (!*alive) return;  // the delegate let the page go
   const auto size = evaluateScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
@@ -249,6 +251,7 @@ void WebKitPage::finished(const std::string& url) {
   if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
     const double zoom = webkit_web_view_get_zoom_level(view_);
     client_.webPageContentSizeDidChange(width * zoom, height * zoom);
+    if (!*alive) return;
   }
   draw();
 }
@@ -312,7 +315,14 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
   if (it == held_.end()) return;
   WebKitPolicyDecision* decision = it->second;
   held_.erase(it);
+  const auto alive = alive_;
   const bool allow = client_.webPageShouldNavigate(url, linkClicked);
+  if (!*alive) {
+    // The delegate let the page go while it answered.
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return;
+  }
   if (newWindow) {
     // The page has no other windows: an allowed link meant for one loads here.
     webkit_policy_decision_ignore(decision);

@@ -255,3 +255,36 @@ TEST_F(WebEnginePageTest, AFinishedPageIsDrawnIntoTheView) {
   EXPECT_EQ(picture->pixelHeight(), 960);
   EXPECT_EQ(picture->pixels()[static_cast<std::size_t>(480 * 640 + 320)], 0xffff0000u);
 }
+
+// A delegate may let its web view go while it answers (its screen leaves):
+// nothing of the page runs on afterwards.
+TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
+  portal.replyJSON("/page.html", "<html><body>兰维</body></html>", kEngineHTML);
+  struct ReleasingDelegate : UIWebViewDelegate {
+    std::shared_ptr<UIWebView> held;
+    std::string when;
+    bool released = false;
+    void letGo(const std::string& moment) {
+      if (moment != when || !held) return;
+      held.reset();
+      released = true;
+    }
+    bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>&,
+                                                           const std::shared_ptr<NSURLRequest>&,
+                                                           UIWebViewNavigationType) override {
+      letGo("asked");
+      return true;
+    }
+    void webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) override { letGo("finished"); }
+  };
+  for (const char* when : {"asked", "finished"}) {
+    SCOPED_TRACE(when);
+    auto delegate = std::make_shared<ReleasingDelegate>();
+    delegate->when = when;
+    delegate->held = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
+    delegate->held->setDelegate(delegate);
+    delegate->held->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/page.html"))));
+    ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
+    settle(0.5);
+  }
+}
