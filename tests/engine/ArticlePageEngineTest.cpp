@@ -21,6 +21,7 @@
 #include "shell/ShellTest.h"
 #include "shell/TerminalConsole.h"
 #include "support/TestPortal.h"
+#include "uikit/NSURLRequest.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
@@ -149,7 +150,7 @@ TEST_F(ArticlePageEngineTest, TheArticleScreensPictureShowsTheTextOfThePage) {
   }
   EXPECT_GT(dark, 2000) << "the headline and the first paragraph";
   EXPECT_TRUE(ViewRenderer::writeScreenPNG(driver.visibleWindows(), UIScreen::mainScreen()->bounds(),
-                                           "/tmp/wt31-engine-article.png", options));
+                                           sandboxRoot + "/article.png", options));
 }
 
 // A title the page sets by script shows on the program's screen.
@@ -169,6 +170,36 @@ TEST_F(ArticlePageEngineTest, APageTitleSetByScriptReachesTheScreen) {
       << screen->webView()->pageTitle() << " " << console.screenText();
   EXPECT_NE(console.screenText().find("web page: " + portal.url("/titled.html") + " \"论坛首页\""), std::string::npos)
       << console.screenText();
+}
+
+}  // namespace
+
+namespace {
+
+// The demo portal's vote page works in the page: its button answers the
+// choice; its forum page lists threads that open.
+TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesWork) {
+  auto screen = std::make_shared<LiveWebViewPlayerViewController>();
+  screen->setURL(NSURL::URLWithString(demo.serverRoot() + "wap/showplayatc.php?id=3001"));
+  navigation()->pushViewController_animated(screen, false);
+  driver.runUntilIdle();
+  auto webView = screen->webView();
+  ASSERT_TRUE(waitForDrawnPage(webView));
+  EXPECT_EQ(webView->pageTitle(), "我心中的兰维十大美景");
+  const std::string result = "document.getElementById('result').textContent";
+  webView->stringByEvaluatingJavaScriptFromString("document.getElementById('vote').click()");
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "请先选择一项");
+  webView->stringByEvaluatingJavaScriptFromString("document.querySelectorAll('input[name=choice]')[2].click()");
+  webView->stringByEvaluatingJavaScriptFromString("document.getElementById('vote').click()");
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
+
+  webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 20));
+  const std::string thread = webView->stringByEvaluatingJavaScriptFromString("document.links[1].textContent");
+  ASSERT_FALSE(thread.empty());
+  ASSERT_TRUE(driver.tapWebPageLink(webView, thread));
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 20));
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/bbs/thread.php");
 }
 
 }  // namespace
