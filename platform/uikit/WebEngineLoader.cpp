@@ -8,6 +8,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "uikit/PrivateDisplay.h"
 #include "uikit/UIScreen.h"
 #include "uikit/WebEngine.h"
 
@@ -28,6 +29,15 @@ WebEngineLoadState& webEngineLoadState() {
 }
 
 WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& error) {
+  if (!searchToo && access(path.c_str(), R_OK) != 0) {
+    error = "the web engine could not be loaded: there is no " + path;
+    return nullptr;
+  }
+  const std::string temporary = FileUtil::join(Sandbox::temporaryDirectory(), "WebKit");
+  FileUtil::createDirectories(temporary);
+  // Without a display the engine gets a private one; it comes up while the
+  // engine's libraries load.
+  if (!PrivateDisplay::begin(temporary, &error)) return nullptr;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module && searchToo) {
     // Not beside the program: by the library search path.
@@ -36,20 +46,23 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
   if (!module) {
     const char* why = dlerror();
     error = std::string("the web engine could not be loaded") + (why ? std::string(": ") + why : std::string());
+    PrivateDisplay::end();
     return nullptr;
   }
   auto start = reinterpret_cast<OrbentaWebEngineStart>(dlsym(module, kWebEngineStartSymbol));
   if (!start) {
     error = "the web engine module has no entry point";
     dlclose(module);
+    PrivateDisplay::end();
     return nullptr;
   }
+  if (!PrivateDisplay::finish(&error)) return nullptr;
   WebEngineHost host;
   host.scale = static_cast<int>(UIScreen::mainScreen()->scale() + 0.5);
   const std::string library = FileUtil::join(Sandbox::root(), "Library");
   host.dataDirectory = FileUtil::join(library, "WebKit");
   host.cacheDirectory = FileUtil::join(Sandbox::cachesDirectory(), "WebKit");
-  host.temporaryDirectory = FileUtil::join(Sandbox::temporaryDirectory(), "WebKit");
+  host.temporaryDirectory = temporary;
   host.post = [](std::function<void()> work) { RunLoop::main().post(std::move(work)); };
   host.installEventSource = [](std::shared_ptr<RunLoopEventSource> source) {
     RunLoop::main().setEventSource(std::move(source));

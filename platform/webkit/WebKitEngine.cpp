@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -20,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "PrivateDisplay.h"
 #include "foundation/RunLoop.h"
 #include "uikit/WebEngine.h"
 
@@ -579,7 +579,6 @@ bool webEngineMakeFolder(const std::string& path) { return g_mkdir_with_parents(
 
 extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_start(const WebEngineHost* host,
                                                                                      std::string* error) {
-  std::string problem;
   auto fail = [&](const std::string& why) -> WebEngine* {
     if (error) *error = why;
     return nullptr;
@@ -590,7 +589,8 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   for (const auto* folder : {&host->dataDirectory, &host->cacheDirectory, &host->temporaryDirectory}) {
     if (folder->empty() || !webEngineMakeFolder(*folder)) return fail("the web engine's folder could not be made");
   }
-  if (!PrivateDisplay::ensure(host->temporaryDirectory, &problem)) return fail(problem);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return fail("there is no display for web pages");
   // The toolkit's own files stay in the engine's folders too.
   g_setenv("XDG_CACHE_HOME", webEngineJoin(host->cacheDirectory, "toolkit").c_str(), TRUE);
   g_setenv("XDG_DATA_HOME", webEngineJoin(host->dataDirectory, "toolkit-data").c_str(), TRUE);

@@ -1,4 +1,4 @@
-#include "PrivateDisplay.h"
+#include "uikit/PrivateDisplay.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@ namespace {
 
 pid_t privateDisplayServer = -1;
 std::string privateDisplayCookieFile;
+int privateDisplayReadyPipe = -1;  // while the server begun has not said its number
 
 void endPrivateDisplay() {
   if (privateDisplayServer > 0) {
@@ -50,7 +51,7 @@ std::string privateDisplayFindProgram(const std::string& name) {
   return "";
 }
 
-void appendCounted(std::string& out, const std::string& bytes) {
+void privateDisplayAppendCounted(std::string& out, const std::string& bytes) {
   out += static_cast<char>((bytes.size() >> 8) & 0xff);
   out += static_cast<char>(bytes.size() & 0xff);
   out += bytes;
@@ -58,7 +59,7 @@ void appendCounted(std::string& out, const std::string& bytes) {
 
 // An authority file with one MIT-MAGIC-COOKIE-1 entry for every address and
 // display number (the server's number is only known once it runs).
-bool writeCookieFile(const std::string& path, std::string* error) {
+bool privateDisplayWriteCookieFile(const std::string& path, std::string* error) {
   std::string cookie(16, '\0');
   if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
     *error = "no random bytes for the display's cookie";
@@ -67,10 +68,10 @@ bool writeCookieFile(const std::string& path, std::string* error) {
   std::string entry;
   entry += '\xff';
   entry += '\xff';  // any address family
-  appendCounted(entry, "");
-  appendCounted(entry, "");
-  appendCounted(entry, "MIT-MAGIC-COOKIE-1");
-  appendCounted(entry, cookie);
+  privateDisplayAppendCounted(entry, "");
+  privateDisplayAppendCounted(entry, "");
+  privateDisplayAppendCounted(entry, "MIT-MAGIC-COOKIE-1");
+  privateDisplayAppendCounted(entry, cookie);
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = "the display's cookie file could not be made: " + std::string(std::strerror(errno));
@@ -86,7 +87,7 @@ bool writeCookieFile(const std::string& path, std::string* error) {
 }
 
 // Reads the display number the server writes once it listens.
-bool readDisplayNumber(int fd, std::string& number) {
+bool privateDisplayReadNumber(int fd, std::string& number) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   std::string text;
   while (text.find('\n') == std::string::npos) {
@@ -111,7 +112,7 @@ bool readDisplayNumber(int fd, std::string& number) {
 }
 
 // Cookie files of earlier processes that ended without their exit handlers.
-void removeStaleCookieFiles(const std::string& folder) {
+void privateDisplayRemoveStaleCookies(const std::string& folder) {
   static const std::string kPrefix = "display-cookie-";
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
@@ -126,7 +127,7 @@ void removeStaleCookieFiles(const std::string& folder) {
 
 }  // namespace
 
-bool PrivateDisplay::ensure(const std::string& scratchFolder, std::string* error) {
+bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error) {
   const char* display = std::getenv("DISPLAY");
   if (display && *display) return true;
   if (privateDisplayServer > 0) return true;
@@ -135,10 +136,10 @@ bool PrivateDisplay::ensure(const std::string& scratchFolder, std::string* error
     *error = "there is no DISPLAY and no Xvfb to make one (Debian package xvfb)";
     return false;
   }
-  removeStaleCookieFiles(scratchFolder);
+  privateDisplayRemoveStaleCookies(scratchFolder);
   const std::string cookieFile = scratchFolder + "/display-cookie-" + std::to_string(getpid());
   unlink(cookieFile.c_str());  // left by an earlier process of the same number
-  if (!writeCookieFile(cookieFile, error)) return false;
+  if (!privateDisplayWriteCookieFile(cookieFile, error)) return false;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -181,16 +182,31 @@ bool PrivateDisplay::ensure(const std::string& scratchFolder, std::string* error
   }
   privateDisplayServer = child;
   privateDisplayCookieFile = cookieFile;
+  privateDisplayReadyPipe = pipeFds[0];
+  return true;
+}
+
+void PrivateDisplay::end() {
+  if (privateDisplayReadyPipe >= 0) {
+    close(privateDisplayReadyPipe);
+    privateDisplayReadyPipe = -1;
+  }
+  endPrivateDisplay();
+}
+
+bool PrivateDisplay::finish(std::string* error) {
+  if (privateDisplayReadyPipe < 0) return true;
   std::string number;
-  const bool listening = readDisplayNumber(pipeFds[0], number);
-  close(pipeFds[0]);
+  const bool listening = privateDisplayReadNumber(privateDisplayReadyPipe, number);
+  close(privateDisplayReadyPipe);
+  privateDisplayReadyPipe = -1;
   if (!listening) {
     endPrivateDisplay();
     *error = "Xvfb did not start";
     return false;
   }
   setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("XAUTHORITY", cookieFile.c_str(), 1);
+  setenv("XAUTHORITY", privateDisplayCookieFile.c_str(), 1);
   // Registered before the toolkit starts, so it runs after the toolkit's own exit handlers.
   std::atexit(endPrivateDisplay);
   return true;
