@@ -590,29 +590,116 @@ struct DemoPortal::Impl {
         return sink.write(tune->data() + at, std::min(kPiece, tune->size() - at));
       });
     });
-    auto htmlPage = [](const std::string& title, const std::string& body) {
-      return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
-             "</title></head><body><h1>" + title + "</h1><div id=\"contentShow\">" + body + "</div></body></html>";
-    };
-    server.Get("/wap/showplay.php", [this, htmlPage](const httplib::Request& req, httplib::Response& res) {
-      // Three pictures of the article, each drawn for the article and its place.
-      const std::string aid = digitsOnly(paramOr(req, "aid"));
-      std::string body = "<p>文章 " + aid + "</p>";
-      for (int i = 1; i <= 3; ++i) {
-        body += "<p><img src=\"" + pic("article_" + (aid.empty() ? std::string("0") : aid) + "_" + std::to_string(i)) +
-                "\" width=\"100%\"></p>";
-      }
-      res.set_content(htmlPage("兰维新闻", body), "text/html; charset=utf-8");
+    // The portal's pages: small real pages with the portal's look.
+    server.Get("/wap/showplay.php", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(articlePage(digitsOnly(paramOr(req, "aid"))), "text/html; charset=utf-8");
     });
-    server.Get("/wap/showplayatc.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
-      res.set_content(htmlPage("投票", "<p>感谢参与投票</p>"), "text/html; charset=utf-8");
+    server.Get("/wap/showplayatc.php", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(votePage(digitsOnly(paramOr(req, "id"))), "text/html; charset=utf-8");
     });
-    server.Get("/bbs/discuz_login_api.php", [htmlPage](const httplib::Request&, httplib::Response& res) {
-      res.set_content(htmlPage("兰维论坛", "<p>欢迎来到兰维论坛</p>"), "text/html; charset=utf-8");
+    server.Get("/bbs/discuz_login_api.php", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(forumPage(), "text/html; charset=utf-8");
     });
-    server.Get("/apk_url.htm", [htmlPage](const httplib::Request&, httplib::Response& res) {
-      res.set_content(htmlPage("下载 Orbenta", "<p>兰维第一新闻门户</p>"), "text/html; charset=utf-8");
+    server.Get("/bbs/thread.php", [this](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(threadPage(digitsOnly(paramOr(req, "tid"))), "text/html; charset=utf-8");
     });
+    server.Get("/apk_url.htm", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(demoPage("下载 Orbenta", "<header><h1>下载 Orbenta</h1></header><div id=\"contentShow\">"
+                                               "<p>兰维第一新闻门户，新闻、直播、点播与互动社区尽在掌中。</p></div>"),
+                      "text/html; charset=utf-8");
+    });
+  }
+
+  // A page of the portal: its head with the shared style, then the body.
+  static std::string demoPage(const std::string& title, const std::string& body) {
+    return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+           title +
+           "</title><style>"
+           "body{margin:0;font-family:'WenQuanYi Micro Hei',sans-serif;color:#222;background:#fff}"
+           "header{padding:14px 16px 10px;border-bottom:1px solid #eee}"
+           "h1{font-size:21px;line-height:1.4;margin:0 0 8px;font-weight:bold}"
+           ".meta{font-size:12px;color:#999}.meta b{color:#fc861a;font-weight:normal}"
+           "#contentShow{padding:4px 16px 20px;font-size:16px;line-height:1.75}"
+           "#contentShow p{margin:10px 0;text-indent:2em}"
+           "#contentShow p.pic{text-indent:0;margin:14px 0 4px}"
+           "#contentShow img{display:block;width:100%;height:auto;border-radius:4px}"
+           ".caption{font-size:12px;color:#888;text-align:center;margin:0 0 12px}"
+           "footer{font-size:12px;color:#aaa;padding:0 16px 24px}"
+           "ul.list{list-style:none;margin:0;padding:0}"
+           "ul.list li{border-bottom:1px solid #eee;padding:12px 16px}"
+           "ul.list a{color:#222;text-decoration:none;font-size:16px}"
+           "ul.list .meta{margin-top:4px}"
+           "label.option{display:block;padding:10px 16px;border-bottom:1px solid #f2f2f2;font-size:16px}"
+           "button{margin:16px;width:calc(100% - 32px);padding:12px;border:0;border-radius:6px;"
+           "background:#fc861a;color:#fff;font-size:17px}"
+           "#result{margin:0 16px;color:#fc861a;font-size:15px}"
+           "</style></head><body>" +
+           body + "</body></html>";
+  }
+
+  std::string headline(long long number) const {
+    const auto& headlines = data["headlines"];
+    if (headlines.empty()) return "兰维新闻";
+    return headlines[static_cast<std::size_t>(number % static_cast<long long>(headlines.size()))];
+  }
+
+  // An article: headline, source and time, text with three pictures of the article.
+  std::string articlePage(const std::string& aid) const {
+    const std::string id = aid.empty() ? std::string("0") : aid;
+    const long long number = JSON::integerValueOfText(id);
+    const std::string title = headline(number);
+    static const char* const kParagraphs[] = {
+        "记者从市有关部门获悉，这项工作自今年春季启动以来，各项进展顺利，市民反响良好。",
+        "据介绍，相关部门将继续听取市民意见，分步推进，确保工程质量与安全，并及时向社会公布进展。",
+        "不少市民表示，家门口的变化看得见、摸得着，生活越来越方便，对城市的未来充满期待。",
+        "下一步，兰维市还将在更多街区推广这一做法，让更多群众共享城市发展成果。"};
+    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维融媒</b> · 文章 " + id +
+                       "</div></header><div id=\"contentShow\">";
+    for (int i = 1; i <= 3; ++i) {
+      body += "<p>" + std::string(kParagraphs[i - 1]) + "</p>";
+      body += "<p class=\"pic\"><img src=\"" + pic("article_" + id + "_" + std::to_string(i)) +
+              "\" alt=\"\"></p><div class=\"caption\">图" + std::to_string(i) + "　" + title + "</div>";
+    }
+    body += "<p>" + std::string(kParagraphs[3]) + "</p></div><footer>来源：兰维新闻网　责任编辑：融媒中心</footer>";
+    return demoPage(title, body);
+  }
+
+  // A vote topic: its options and a button that counts the choice in the page.
+  std::string votePage(const std::string& voteId) const {
+    std::string title = "投票";
+    for (const auto& vote : data["votes"]) {
+      if (vote.value("id", "") == voteId) title = vote.value("title", title);
+    }
+    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>";
+    static const char* const kOptions[] = {"兰维大桥夜景", "老城历史街巷", "滨江湿地公园", "西山观景台"};
+    int index = 0;
+    for (const char* option : kOptions) {
+      body += "<label class=\"option\"><input type=\"radio\" name=\"choice\" value=\"" + std::to_string(index++) +
+              "\"> " + option + "</label>";
+    }
+    body += "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
+            "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
+            "<p id=\"result\"></p>";
+    return demoPage(title, body);
+  }
+
+  // The forum's front page: a few threads.
+  std::string forumPage() const {
+    std::string body = "<header><h1>兰维论坛</h1><div class=\"meta\"><b>欢迎来到兰维论坛</b> · 今日新帖 12</div></header>"
+                       "<ul class=\"list\">";
+    for (int i = 1; i <= 5; ++i) {
+      body += "<li><a href=\"thread.php?tid=" + std::to_string(i) + "\">" + headline(i * 7) +
+              "</a><div class=\"meta\">回复 " + std::to_string(3 * i + 2) + "</div></li>";
+    }
+    return demoPage("兰维论坛", body + "</ul>");
+  }
+
+  std::string threadPage(const std::string& tid) const {
+    const std::string title = headline(JSON::integerValueOfText(tid.empty() ? "0" : tid) * 7);
+    return demoPage(title, "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维论坛</b></div></header>"
+                           "<div id=\"contentShow\"><p>欢迎大家讨论，文明发言。</p>"
+                           "<p><a href=\"discuz_login_api.php\">返回论坛</a></p></div>");
   }
 
   std::string userName(const std::string& uid) const {

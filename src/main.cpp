@@ -21,6 +21,15 @@
 #include "shell/VQMainViewController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWebView.h"
+
+#ifdef ORBENTA_UBSAN_SUPPRESSIONS
+// Sanitized builds: the web engine's libraries call code of the program that the
+// undefined-behaviour checks cannot follow (see the file).
+extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options() {
+  return "suppressions=" ORBENTA_UBSAN_SUPPRESSIONS;
+}
+#endif
 
 namespace {
 
@@ -122,6 +131,9 @@ int main(int argc, char* argv[]) {
     Settings::setServerRoot(demo->serverRoot());
     if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
   }
+
+  // Web pages are real: the web engine is loaded when the first one shows.
+  UIWebView::setUsesWebEngine(true);
 
   std::unique_ptr<TerminalConsole> console;
   if (measure) {

@@ -56,11 +56,39 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::post(Task task) {
+  std::shared_ptr<RunLoopEventSource> source;
   {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
+    source = eventSource_;
   }
   wake_.notify_all();
+  if (source) source->wake();
+}
+
+void RunLoop::setEventSource(std::shared_ptr<RunLoopEventSource> source) {
+  std::lock_guard lock(mutex_);
+  eventSource_ = std::move(source);
+}
+
+std::shared_ptr<RunLoopEventSource> RunLoop::eventSource() const {
+  std::lock_guard lock(mutex_);
+  return eventSource_;
+}
+
+void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point wakeAt,
+                          bool orStop) {
+  auto ready = [this, orStop] { return !posted_.empty() || (orStop && stopped_); };
+  if (!eventSource_) {
+    wake_.wait_until(lock, wakeAt, ready);
+    return;
+  }
+  if (ready()) return;
+  // A post between here and the wait wakes the source, so the wait returns at once.
+  auto source = eventSource_;
+  lock.unlock();
+  source->waitUntil(wakeAt);
+  lock.lock();
 }
 
 std::shared_ptr<NSTimer> RunLoop::performAfter(double seconds, Task task, const void* owner, RunLoopMode mode) {
@@ -189,6 +217,7 @@ void RunLoop::runObservers() {
 }
 
 bool RunLoop::runOnce() {
+  if (auto source = eventSource()) source->dispatchReady();
   std::deque<Task> tasks;
   {
     std::lock_guard lock(mutex_);
@@ -259,7 +288,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSecond
       }
     }
     std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty(); });
+    waitForWork(lock, wakeAt, false);
   }
 }
 
@@ -282,17 +311,20 @@ void RunLoop::run() {
       wakeAt = std::min(wakeAt, due);
     }
     lock.lock();
-    wake_.wait_until(lock, wakeAt, [this] { return !posted_.empty() || stopped_; });
+    waitForWork(lock, wakeAt, true);
     if (stopped_) return;
   }
 }
 
 void RunLoop::stop() {
+  std::shared_ptr<RunLoopEventSource> source;
   {
     std::lock_guard lock(mutex_);
     stopped_ = true;
+    source = eventSource_;
   }
   wake_.notify_all();
+  if (source) source->wake();
 }
 
 std::size_t RunLoop::pendingTimerCount() const { return timers_.size(); }

@@ -21,6 +21,21 @@ enum class RunLoopMode { Default, Tracking, Common };
 
 class RunLoop;
 
+// The events of another library's loop (a toolkit's main context) that the
+// main run loop drives: each turn dispatches what is ready in it, and while
+// the run loop waits it blocks in the source. Main thread only, but wake.
+class RunLoopEventSource {
+ public:
+  virtual ~RunLoopEventSource() = default;
+  // Dispatches what is ready, without blocking.
+  virtual void dispatchReady() = 0;
+  // Blocks until the source has something ready, wake() is called or the
+  // deadline passes. A wake() before the wait makes it return at once.
+  virtual void waitUntil(std::chrono::steady_clock::time_point deadline) = 0;
+  // Ends a wait early; safe from any thread.
+  virtual void wake() = 0;
+};
+
 // A timer on the main run loop. The run loop keeps it until it is invalidated
 // (a one-shot timer invalidates itself after firing).
 class NSTimer : public NSObject {
@@ -79,6 +94,12 @@ class RunLoop {
   // Runs at the end of every turn (pending layouts run here).
   Subscription addEndOfTurnObserver(Task observer);
 
+  // Drives another loop's events from now on (nullptr: none): every turn
+  // dispatches them and waiting blocks in the source, woken by post. It stays
+  // across resetForTesting.
+  void setEventSource(std::shared_ptr<RunLoopEventSource> source);
+  std::shared_ptr<RunLoopEventSource> eventSource() const;
+
   // --- Modes ---
   RunLoopMode currentMode() const { return mode_; }
   void setMode(RunLoopMode mode);
@@ -126,6 +147,9 @@ class RunLoop {
   void schedule(const std::shared_ptr<NSTimer>& timer);
   void runObservers();
   bool runsInCurrentMode(const NSTimer& timer) const;
+  // Waits until work is posted (or, with orStop, stop is asked), the event
+  // source has events or wakeAt passes.
+  void waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point wakeAt, bool orStop);
 
   friend class NSTimer;
 
@@ -134,6 +158,7 @@ class RunLoop {
   std::condition_variable wake_;
   std::deque<Task> posted_;
   bool stopped_ = false;
+  std::shared_ptr<RunLoopEventSource> eventSource_;  // guarded by mutex_
 
   // Timers by (fire time, sequence); main thread only.
   std::multimap<std::pair<double, std::uint64_t>, std::shared_ptr<NSTimer>> timers_;

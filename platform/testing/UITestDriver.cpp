@@ -19,6 +19,7 @@
 #include "uikit/UITextView.h"
 #include "uikit/UITouch.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -327,6 +328,36 @@ UITouchResult UITestDriver::doubleTap(const std::shared_ptr<UIView>& view) {
   }
   result.delivered = result.hitView != nullptr;
   if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  return result;
+}
+
+UITouchResult UITestDriver::tapWebPage(const std::shared_ptr<UIWebView>& webView, const CGPoint& point) {
+  if (!webView) return refused(nullptr, "not found: no web view");
+  std::shared_ptr<UIView> view = webView;
+  if (!isShowing(view)) return refused(view, "not on screen: the web view does not show");
+  const CGRect frame = visibleFrame(view);
+  if (point.x < 0 || point.y < 0 || point.x >= frame.size.width || point.y >= frame.size.height) {
+    return refused(view, "not on screen: the point is outside the web view");
+  }
+  UITouchResult result;
+  result.target = view;
+  result.hitView = view->window()->tapAtPoint(CGPoint{frame.origin.x + point.x, frame.origin.y + point.y});
+  if (!webView->clickAt(point)) {
+    return refused(view, "not interactive: the web view shows no page" +
+                             (webView->engineError().empty() ? std::string() : " (" + webView->engineError() + ")"));
+  }
+  result.delivered = true;
+  return result;
+}
+
+UITouchResult UITestDriver::tapWebPageLink(const std::shared_ptr<UIWebView>& webView, const std::string& text) {
+  if (!webView) return refused(nullptr, "not found: no web view");
+  std::shared_ptr<UIView> view = webView;
+  if (!isShowing(view)) return refused(view, "not on screen: the web view does not show");
+  if (!webView->clickLinkWithText(text)) return refused(view, "not found: no link of the page shows " + text);
+  UITouchResult result;
+  result.delivered = true;
+  result.target = view;
   return result;
 }
 

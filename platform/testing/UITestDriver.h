@@ -12,6 +12,7 @@ class UIActionSheet;
 class UIAlertView;
 class UIScrollView;
 class UIView;
+class UIWebView;
 class UIWindow;
 
 // What became of a touch the driver tried: delivered, or refused with the
@@ -111,6 +112,12 @@ class UITestDriver {
   // A finger drags the scroll view by delta and lifts; the deceleration runs
   // to its end on the clock. Refused when it does not show or cannot scroll.
   UITouchResult swipe(const std::shared_ptr<UIScrollView>& scrollView, const CGPoint& delta);
+  // A finger taps a real web page at a point of its web view (points): the
+  // touch goes through the view's recognizers, then the page gets the press
+  // and release. Refused when the web view does not show or shows no page.
+  UITouchResult tapWebPage(const std::shared_ptr<UIWebView>& webView, const CGPoint& point);
+  // Clicks the first link of a real web page showing the text (by script).
+  UITouchResult tapWebPageLink(const std::shared_ptr<UIWebView>& webView, const std::string& text);
   // Moves the enclosing scroll views (without dragging) so the view's centre shows.
   bool scrollToShow(const std::shared_ptr<UIView>& view);
 

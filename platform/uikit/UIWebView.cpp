@@ -1,28 +1,166 @@
 #include "uikit/UIWebView.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/NSError.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIKitInternal.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/WebEngine.h"
+#include "uikit/WebEngineLoader.h"
+#include "graphics/UIImage.h"
+#include "uikit/CALayer.h"
 
 namespace {
 bool& pagesFinishByThemselves() {
   static bool v = true;
   return v;
 }
+
+bool& webViewsUseWebEngine() {
+  static bool v = false;
+  return v;
+}
+
+// The error a delegate hears for a failed real page.
+std::shared_ptr<NSError> webViewErrorOfPage(const WebPageError& error) {
+  switch (error.kind) {
+    case WebPageError::Kind::Cancelled:
+      return NSError::withDescription("NSURLErrorDomain", -999, "cancelled");
+    case WebPageError::Kind::PolicyInterrupted:
+      return NSError::withDescription("WebKitErrorDomain", 102, "Frame load interrupted");
+    case WebPageError::Kind::Network:
+      return NSError::withDescription("NSURLErrorDomain", -1004, error.message);
+    case WebPageError::Kind::Other:
+      break;
+  }
+  return NSError::withDescription("NSURLErrorDomain", -1, error.message);
+}
 }  // namespace
+
+// Hears the real page on the run loop's turns and tells the delegate.
+struct UIWebView::PageClient : WebPageClient {
+  explicit PageClient(UIWebView& view) : view(view) {}
+
+  bool webPageShouldNavigate(const std::string& url, bool linkClicked) override {
+    auto keep = view.weak_from_this().lock();
+    auto address = NSURL::URLWithString(url);
+    if (!address) return false;  // nothing the platform could name is opened
+    auto d = view.delegate();
+    if (!d) return true;
+    return d->webView_shouldStartLoadWithRequest_navigationType(
+        view.selfPtr(), NSURLRequest::requestWithURL(address),
+        linkClicked ? UIWebViewNavigationTypeLinkClicked : UIWebViewNavigationTypeOther);
+  }
+  void webPageDidStart(const std::string& url) override {
+    auto keep = view.weak_from_this().lock();
+    view.loading_ = true;
+    if (auto address = NSURL::URLWithString(url)) view.request_ = NSURLRequest::requestWithURL(address);
+    view.loadedURLs_.push_back(url);
+    view.scrollView_->setContentOffset(CGPointZero);
+    if (auto d = view.delegate()) d->webViewDidStartLoad(view.selfPtr());
+  }
+  void webPageDidFinish(const std::string&) override {
+    auto keep = view.weak_from_this().lock();
+    view.loading_ = false;
+    ++view.finishedLoads_;
+    if (auto d = view.delegate()) d->webViewDidFinishLoad(view.selfPtr());
+  }
+  void webPageDidFail(const WebPageError& error) override {
+    auto keep = view.weak_from_this().lock();
+    view.loading_ = false;
+    if (auto d = view.delegate()) d->webView_didFailLoadWithError(view.selfPtr(), webViewErrorOfPage(error));
+  }
+  void webPageTitleDidChange(const std::string& title) override { view.pageTitle_ = title; }
+  void webPageContentSizeDidChange(double width, double height) override {
+    view.scrollView_->setContentSize(CGSize{width, height});
+  }
+  void webPageDidDraw(WebPagePixels pixels) override {
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    view.layer()->setContents(
+        std::make_shared<UIImage>(pixels.width, pixels.height, std::move(pixels.pixels), pixels.scale));
+    ++view.drawCount_;
+    view.drawnLoads_ = pixels.finishedLoads;
+  }
+
+  UIWebView& view;
+};
 
 UIWebView::UIWebView() : UIWebView(CGRectZero) {}
 
-UIWebView::UIWebView(const CGRect& frame) : UIView(frame) {
+UIWebView::UIWebView(const CGRect& frame) : UIView(frame), realPages_(webViewsUseWebEngine()) {
   scrollView_ = std::make_shared<UIScrollView>(bounds());
   scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   addSubview(scrollView_);
 }
 
 UIWebView::~UIWebView() = default;
+
+void UIWebView::setUsesWebEngine(bool v) { webViewsUseWebEngine() = v; }
+
+bool UIWebView::usesWebEngine() { return webViewsUseWebEngine(); }
+
+bool UIWebView::ensurePage() {
+  if (page_) return true;
+  if (!realPages_) return false;
+  WebEngine* engine = WebEngineLoader::engine(&engineError_);
+  if (!engine) return false;
+  engineError_.clear();
+  pageClient_ = std::make_unique<PageClient>(*this);
+  page_ = engine->makePage(*pageClient_, bounds().size.width, bounds().size.height);
+  page_->setScalesPageToFit(scalesPageToFit_);
+  scrollSubscription_ = scrollView_->addScrollObserver([this](UIScrollView& scrollView, UIScrollEvent event) {
+    if (event == UIScrollEvent::DidScroll && page_) page_->scrollTo(scrollView.contentOffset().x, scrollView.contentOffset().y);
+  });
+  return true;
+}
+
+void UIWebView::failWithoutEngine() {
+  NSLog("web page not shown: " + engineError_);
+  std::weak_ptr<NSObject> weak = weak_from_this();
+  UIWebView* raw = this;
+  auto error = NSError::withDescription("WebKitErrorDomain", 0, engineError_);
+  RunLoop::main().post([weak, raw, error] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto d = raw->delegate()) d->webView_didFailLoadWithError(raw->selfPtr(), error);
+  });
+}
+
+void UIWebView::boundsSizeDidChange(const CGSize&) {
+  if (page_) page_->setSize(bounds().size.width, bounds().size.height);
+}
+
+void UIWebView::setScalesPageToFit(bool v) {
+  scalesPageToFit_ = v;
+  if (page_) page_->setScalesPageToFit(v);
+}
+
+bool UIWebView::clickAt(const CGPoint& point) {
+  if (!page_) return false;
+  page_->click(point.x, point.y);
+  return true;
+}
+
+bool UIWebView::clickLinkWithText(const std::string& text) {
+  if (!page_) return false;
+  std::string literal;
+  try {
+    literal = nlohmann::json(text).dump();
+  } catch (const nlohmann::json::exception&) {
+    return false;  // not UTF-8: no link has that text
+  }
+  const auto result = page_->evaluateScript(
+      "(function(t){var l=document.links,c=null;for(var i=0;i<l.length;i++){"
+      "var s=(l[i].innerText||l[i].textContent||'').trim();if(s===t){c=l[i];break;}"
+      "if(!c&&s.indexOf(t)>=0)c=l[i];}if(!c)return '';c.click();return 'clicked';})(" +
+          literal + ")",
+      kScriptTimeout);
+  return result.value == "clicked";
+}
 
 std::shared_ptr<UIWebView> UIWebView::selfPtr() { return uikit_internal::sharedOrAlias(this); }
 
@@ -56,6 +194,13 @@ bool UIWebView::start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNav
 
 void UIWebView::loadRequest(const std::shared_ptr<NSURLRequest>& request) {
   if (!request) return;
+  if (realPages_) {
+    if (!request->URL()) return;
+    if (!ensurePage()) return failWithoutEngine();
+    html_.reset();
+    page_->loadURL(request->URL()->absoluteString());
+    return;
+  }
   if (start(request, UIWebViewNavigationTypeOther)) {
     html_.reset();
     history_.resize(static_cast<std::size_t>(index_ + 1));
@@ -65,36 +210,74 @@ void UIWebView::loadRequest(const std::shared_ptr<NSURLRequest>& request) {
 }
 
 void UIWebView::loadHTMLString_baseURL(const std::string& html, const std::shared_ptr<NSURL>& baseURL) {
+  if (realPages_) {
+    if (!ensurePage()) return failWithoutEngine();
+    html_ = html;
+    page_->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string());
+    return;
+  }
   auto request = NSURLRequest::requestWithURL(baseURL);
   if (start(request, UIWebViewNavigationTypeOther)) html_ = html;
 }
 
 void UIWebView::stopLoading() {
+  if (realPages_) {
+    if (page_) page_->stopLoading();
+    return;
+  }
   loading_ = false;
   ++loadId_;
 }
 
 void UIWebView::reload() {
+  if (realPages_) {
+    if (page_) page_->reload();
+    return;
+  }
   if (request_) start(request_, UIWebViewNavigationTypeReload);
 }
 
+bool UIWebView::canGoBack() const {
+  if (realPages_) return page_ && page_->canGoBack();
+  return index_ > 0;
+}
+
+bool UIWebView::canGoForward() const {
+  if (realPages_) return page_ && page_->canGoForward();
+  return index_ + 1 < static_cast<long>(history_.size());
+}
+
 void UIWebView::goBack() {
+  if (realPages_) {
+    if (page_ && page_->canGoBack()) page_->goBack();
+    return;
+  }
   if (!canGoBack()) return;
   if (start(history_[static_cast<std::size_t>(index_ - 1)], UIWebViewNavigationTypeBackForward)) --index_;
 }
 
 void UIWebView::goForward() {
+  if (realPages_) {
+    if (page_ && page_->canGoForward()) page_->goForward();
+    return;
+  }
   if (!canGoForward()) return;
   if (start(history_[static_cast<std::size_t>(index_ + 1)], UIWebViewNavigationTypeBackForward)) ++index_;
 }
 
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
   scripts_.push_back(script);
+  if (realPages_) {
+    if (!ensurePage()) return "";
+    auto result = page_->evaluateScript(script, kScriptTimeout);
+    if (!result.ok) NSLog("web page script failed: " + result.error);
+    return result.value;
+  }
   return scriptHandler_ ? scriptHandler_(script) : std::string();
 }
 
 void UIWebView::finishLoad() {
-  if (!loading_) return;
+  if (!loading_ || realPages_) return;
   auto keep = weak_from_this().lock();
   loading_ = false;
   ++loadId_;
@@ -102,7 +285,7 @@ void UIWebView::finishLoad() {
 }
 
 void UIWebView::failLoad(const std::shared_ptr<NSError>& error) {
-  if (!loading_) return;
+  if (!loading_ || realPages_) return;
   auto keep = weak_from_this().lock();
   loading_ = false;
   ++loadId_;
@@ -110,7 +293,7 @@ void UIWebView::failLoad(const std::shared_ptr<NSError>& error) {
 }
 
 bool UIWebView::clickLink(const std::shared_ptr<NSURL>& url) {
-  if (!url) return false;
+  if (!url || realPages_) return false;
   auto request = NSURLRequest::requestWithURL(url);
   if (!start(request, UIWebViewNavigationTypeLinkClicked)) return false;
   html_.reset();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Subscription.h"
 #include "uikit/UIView.h"
 
 class NSError;
@@ -13,6 +14,7 @@ class NSURL;
 class NSURLRequest;
 class UIScrollView;
 class UIWebView;
+class WebPage;
 
 enum UIWebViewNavigationType {
   UIWebViewNavigationTypeLinkClicked = 0,
@@ -38,15 +40,23 @@ class UIWebViewDelegate {
                                             const std::shared_ptr<NSError>& error) {}
 };
 
-// A web page in a view. It shows no page: it records what it is asked (the
-// requests and HTML it loads, the scripts it runs) and lets a test or a
-// person answer for the page (the load finishes or fails, a link is tapped,
-// a script returns a value).
+// A web page in a view, in one of two ways chosen when the view is made:
 //
-// A load asks the delegate whether to start, then tells it did-start on the
-// next run-loop turn. When pages finish by themselves (the default) the
-// did-finish follows on the turn after; otherwise the load waits for
-// finishLoad or failLoad.
+// Recording (the default): it shows no page. It records what it is asked
+// (the requests and HTML it loads, the scripts it runs) and lets a test or a
+// person answer for the page (the load finishes or fails, a link is tapped,
+// a script returns a value). A load asks the delegate whether to start, then
+// tells it did-start on the next run-loop turn. When pages finish by
+// themselves (the default) the did-finish follows on the turn after;
+// otherwise the load waits for finishLoad or failLoad.
+//
+// Real pages (setUsesWebEngine): the web engine loads and runs the page on
+// real time. Every navigation of the page is held until the delegate answers
+// on a run-loop turn (a link a person clicks as link clicked, everything
+// else as other); starts, finishes and failures reach the delegate on later
+// turns. After a finish, a script, a scroll or a tap the page is drawn again
+// as the view's contents. The scroll view scrolls the page. Without the
+// engine (module or libraries missing) every load fails with the reason.
 class UIWebView : public UIView {
  public:
   UIWebView();
@@ -65,25 +75,29 @@ class UIWebView : public UIView {
   bool isLoading() const { return loading_; }
   void stopLoading();
   void reload();
-  bool canGoBack() const { return index_ > 0; }
-  bool canGoForward() const { return index_ + 1 < static_cast<long>(history_.size()); }
+  bool canGoBack() const;
+  bool canGoForward() const;
   void goBack();
   void goForward();
 
   bool scalesPageToFit() const { return scalesPageToFit_; }
-  void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
+  void setScalesPageToFit(bool v);
   bool allowsInlineMediaPlayback() const { return inlineMedia_; }
   void setAllowsInlineMediaPlayback(bool v) { inlineMedia_ = v; }
   bool mediaPlaybackRequiresUserAction() const { return mediaNeedsAction_; }
   void setMediaPlaybackRequiresUserAction(bool v) { mediaNeedsAction_ = v; }
   std::shared_ptr<UIScrollView> scrollView() const { return scrollView_; }
 
-  // Runs a script in the page: recorded, answered by the script handler ("" without one).
+  // Runs a script in the page: recorded, answered by the script handler ("" without one);
+  // a real page answers itself, waiting at most kScriptTimeout ("" for undefined,
+  // and for a script that throws or does not answer, with a log line).
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+  static constexpr double kScriptTimeout = 5.0;
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
   void setScriptHandler(std::function<std::string(const std::string&)> handler) { scriptHandler_ = std::move(handler); }
 
   // --- The page (tests and people) ---
+  // Recording only (a real page ignores these):
   // Whether loads finish by themselves (this web view; the default follows
   // setPagesFinishByThemselves).
   void setFinishesLoadsByItself(bool v) { finishesByItself_ = v; }
@@ -96,7 +110,35 @@ class UIWebView : public UIView {
   // Every URL a load started for, in order ("about:blank" for HTML without a base).
   const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
 
+  // --- Real pages ---
+  // Whether web views made from now on show real pages (the program) or
+  // record (the default).
+  static void setUsesWebEngine(bool v);
+  static bool usesWebEngine();
+  bool showsRealPages() const { return realPages_; }
+  // Why this view cannot show real pages ("" while it can).
+  const std::string& engineError() const { return engineError_; }
+  // The page's title as the page sets it ("" until it has one).
+  const std::string& pageTitle() const { return pageTitle_; }
+  // How many times the page was drawn into the view's contents.
+  unsigned long drawCount() const { return drawCount_; }
+  // Whether the view's contents show the page as its last finished load left
+  // it (false while a load runs and until it is drawn after finishing).
+  bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
+  // A finger taps the page at a point of the view. False without a page.
+  bool clickAt(const CGPoint& point);
+  // Clicks, by script, the first link of the page whose text is `text` (else
+  // the first that contains it). Answers whether the page had one.
+  bool clickLinkWithText(const std::string& text);
+
+ protected:
+  void boundsSizeDidChange(const CGSize& oldSize) override;
+
  private:
+  struct PageClient;
+  friend struct PageClient;
+  bool ensurePage();
+  void failWithoutEngine();
   bool start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
   std::shared_ptr<UIWebView> selfPtr();
 
@@ -115,4 +157,14 @@ class UIWebView : public UIView {
   std::function<std::string(const std::string&)> scriptHandler_;
   std::optional<bool> finishesByItself_;
   std::vector<std::string> loadedURLs_;
+
+  bool realPages_ = false;
+  std::string engineError_;
+  std::string pageTitle_;
+  unsigned long drawCount_ = 0;
+  unsigned long finishedLoads_ = 0;
+  unsigned long drawnLoads_ = 0;
+  Subscription scrollSubscription_;
+  std::unique_ptr<PageClient> pageClient_;
+  std::unique_ptr<WebPage> page_;  // destroyed before its client
 };

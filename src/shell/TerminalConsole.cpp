@@ -171,8 +171,10 @@ std::string TerminalConsole::helpText() {
          "  pick cancel               the photo picker's \"取消\"\n"
          "  camera allow|deny|none    the camera permission, or no camera at all\n"
          "  library allow|deny        the photo library permission\n"
-         "  page finish|fail          the frontmost web page finishes or fails loading\n"
-         "  page link URL             a link of the frontmost web page is tapped (the page is asked)\n"
+         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page)\n"
+         "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
+         "  page finish|fail          a recorded page (no web engine) finishes or fails loading;\n"
+         "                            page link URL taps a link of it\n"
          "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
          "  share dismiss             close the share sheet without sharing\n"
          "  slide VALUE               drag the frontmost slider to the value\n"
@@ -214,10 +216,12 @@ std::string TerminalConsole::screenText() const {
   text << driver_.dumpScreen(options);
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: "
-         << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
-                                        : std::string("about:blank"))
-         << (page->isLoading() ? " (loading)" : "") << "\n";
+    text << "web page: " << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
+                                                       : std::string("about:blank"));
+    if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
+    text << (page->isLoading() ? " (loading)" : "");
+    if (!page->engineError().empty()) text << " (not shown: " << page->engineError() << ")";
+    text << "\n";
   }
   for (auto& slider : driver_.findViewsOfClass<ValuePopupSlider>()) {
     if (slider->isPopUpShowing()) text << "slider popup: " << slider->formattedValue() << "\n";
@@ -396,6 +400,26 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     std::istringstream words(argument);
     std::string what, address;
     words >> what >> address;
+    if (page->showsRealPages()) {
+      if (what == "click") {
+        char* end = nullptr;
+        const double x = std::strtod(address.c_str(), &end);
+        const bool xRead = !address.empty() && end && *end == '\0';
+        std::string yText;
+        words >> yText;
+        const double y = std::strtod(yText.c_str(), &end);
+        if (!xRead || yText.empty() || !end || *end != '\0') return "page click X Y\n";
+        return refused(driver_.tapWebPage(page, CGPointMake(x, y)));
+      }
+      if (what == "link") {
+        const std::string text = trim(argument.substr(4));
+        if (text.empty()) return "page link TEXT\n";
+        const auto result = driver_.tapWebPageLink(page, text);
+        return result ? "clicked\n" : "refused: " + result.reason + "\n";
+      }
+      if (what == "finish" || what == "fail") return "the page loads by itself\n";
+      return "page click X Y|link TEXT\n";
+    }
     if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
     if (what == "fail") {
       if (!page->isLoading()) return "the page is not loading\n";

@@ -9,41 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/OrbentaTest.h"
+#include "support/ProgramTest.h"
 
 namespace {
 
-// The orbenta program beside this test program in the build folder.
-std::string programPath() {
-  char buffer[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return (std::filesystem::path(std::string(buffer, static_cast<std::size_t>(n))).parent_path() / "orbenta").string();
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class OrbentaProgramTest : public OrbentaTest {
- protected:
-  // Runs the program on the sandbox with the commands as its input; answers
-  // its exit status and fills out with what it printed.
-  int run(const std::string& commands, std::string& out, const std::string& arguments = "") {
-    const std::string input = sandboxRoot + "/commands.txt";
-    const std::string output = sandboxRoot + "/out.txt";
-    std::ofstream(input) << commands;
-    const std::string command = "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 120 '" +
-                                programPath() + "' --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input +
-                                "' > '" + output + "' 2> '" + sandboxRoot + "/err.txt'";
-    const int status = std::system(command.c_str());
-    out = readAll(output);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+class OrbentaProgramTest : public ProgramTest {};
 
 TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();

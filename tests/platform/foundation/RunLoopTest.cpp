@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +104,80 @@ TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnUntilCancelled) {
   loop.post([] {});
   loop.runUntilIdle();
   EXPECT_EQ(turns, seen);
+}
+
+// An event source of its own: a pipe whose bytes are its events.
+class PipeEventSource : public RunLoopEventSource {
+ public:
+  PipeEventSource() {
+    pipe2(events, O_CLOEXEC | O_NONBLOCK);
+    pipe2(wakes, O_CLOEXEC | O_NONBLOCK);
+  }
+  ~PipeEventSource() override {
+    for (int fd : {events[0], events[1], wakes[0], wakes[1]}) close(fd);
+  }
+  void dispatchReady() override {
+    char byte;
+    while (read(events[0], &byte, 1) == 1) dispatched.push_back(byte);
+  }
+  void waitUntil(std::chrono::steady_clock::time_point deadline) override {
+    ++waits;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd fds[2] = {{events[0], POLLIN, 0}, {wakes[0], POLLIN, 0}};
+    poll(fds, 2, static_cast<int>(std::max<long long>(left.count(), 0)));
+    char byte;
+    while (read(wakes[0], &byte, 1) == 1) {
+    }
+  }
+  void wake() override {
+    const char byte = 'w';
+    (void)!write(wakes[1], &byte, 1);
+  }
+  void send(char event) { (void)!write(events[1], &event, 1); }
+
+  int events[2];
+  int wakes[2];
+  std::string dispatched;
+  std::atomic<int> waits = 0;
+};
+
+// The run loop dispatches the source's events every turn, waits in the
+// source, and a post from another thread ends that wait.
+TEST_F(RunLoopTest, AnEventSourceIsDrivenEachTurnAndWokenByPosts) {
+  auto source = std::make_shared<PipeEventSource>();
+  loop.setEventSource(source);
+  source->send('a');
+  loop.runOnce();
+  EXPECT_EQ(source->dispatched, "a");
+
+  // Its events end a wait, and dispatch on the next turn.
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    source->send('b');
+  });
+  EXPECT_FALSE(loop.runUntil([&] { return source->dispatched == "ab"; }, 0.02)) << "nothing came yet";
+  EXPECT_TRUE(loop.runUntil([&] { return source->dispatched == "ab"; }, 5));
+  sender.join();
+
+  // A post from another thread wakes the wait long before its deadline.
+  bool ran = false;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loop.post([&] { ran = true; });
+  });
+  EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+  poster.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_GT(source->waits.load(), 0);
+
+  // It stays across a reset; nullptr ends it.
+  loop.resetForTesting();
+  EXPECT_EQ(loop.eventSource(), source);
+  loop.setEventSource(nullptr);
+  source->send('c');
+  loop.runOnce();
+  EXPECT_EQ(source->dispatched, "ab");
 }
 
 }  // namespace

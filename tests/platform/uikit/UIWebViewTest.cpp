@@ -5,6 +5,7 @@
 #include "platform/uikit/UIKitTest.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIWebView.h"
+#include "uikit/WebEngineLoader.h"
 
 namespace {
 
@@ -68,6 +69,30 @@ TEST_F(UIWebViewTest, ATestAnswersForThePageLinksAndScripts) {
 
   web.reset();
   driver.runUntilIdle();  // a load of a view that is gone calls nobody
+}
+
+// Without the web engine's module, a view meant for real pages fails each
+// load with the reason, once, and the rest goes on.
+TEST_F(UIWebViewTest, WithoutTheEngineRealPagesFailWithTheReason) {
+  struct ModulePathForTest {
+    explicit ModulePathForTest(const std::string& path) { WebEngineLoader::setModulePathForTesting(path); }
+    ~ModulePathForTest() { WebEngineLoader::setModulePathForTesting(""); }
+  } missingModule(sandboxRoot + "/none/liborbenta_webkit.so");
+  UIWebView::setUsesWebEngine(true);
+  auto real = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, 500));
+  UIWebView::setUsesWebEngine(false);
+  real->setDelegate(recorder);
+  ASSERT_TRUE(real->showsRealPages());
+  EXPECT_FALSE(web->showsRealPages());
+  real->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString("http://portal.test/a.html")));
+  EXPECT_TRUE(recorder->events.empty()) << "the failure comes on a later turn";
+  driver.runUntilIdle();
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail 0"}));
+  EXPECT_NE(real->engineError().find("the web engine could not be loaded"), std::string::npos) << real->engineError();
+  EXPECT_EQ(real->stringByEvaluatingJavaScriptFromString("1+1"), "");
+  EXPECT_FALSE(real->clickAt(CGPointMake(10, 10)));
+  EXPECT_FALSE(real->clickLinkWithText("下一页"));
+  EXPECT_FALSE(WebEngineLoader::isStarted());
 }
 
 }  // namespace

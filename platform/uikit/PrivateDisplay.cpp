@@ -1,0 +1,213 @@
+#include "uikit/PrivateDisplay.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/random.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+pid_t privateDisplayServer = -1;
+std::string privateDisplayCookieFile;
+int privateDisplayReadyPipe = -1;  // while the server begun has not said its number
+
+void endPrivateDisplay() {
+  if (privateDisplayServer > 0) {
+    kill(privateDisplayServer, SIGTERM);
+    waitpid(privateDisplayServer, nullptr, 0);
+    privateDisplayServer = -1;
+  }
+  if (!privateDisplayCookieFile.empty()) {
+    unlink(privateDisplayCookieFile.c_str());
+    privateDisplayCookieFile.clear();
+  }
+}
+
+std::string privateDisplayFindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = folders.find(':', start);
+    const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty()) {
+      const std::string candidate = folder + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
+void privateDisplayAppendCounted(std::string& out, const std::string& bytes) {
+  out += static_cast<char>((bytes.size() >> 8) & 0xff);
+  out += static_cast<char>(bytes.size() & 0xff);
+  out += bytes;
+}
+
+// An authority file with one MIT-MAGIC-COOKIE-1 entry for every address and
+// display number (the server's number is only known once it runs).
+bool privateDisplayWriteCookieFile(const std::string& path, std::string* error) {
+  std::string cookie(16, '\0');
+  if (getrandom(cookie.data(), cookie.size(), 0) != static_cast<ssize_t>(cookie.size())) {
+    *error = "no random bytes for the display's cookie";
+    return false;
+  }
+  std::string entry;
+  entry += '\xff';
+  entry += '\xff';  // any address family
+  privateDisplayAppendCounted(entry, "");
+  privateDisplayAppendCounted(entry, "");
+  privateDisplayAppendCounted(entry, "MIT-MAGIC-COOKIE-1");
+  privateDisplayAppendCounted(entry, cookie);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *error = "the display's cookie file could not be made: " + std::string(std::strerror(errno));
+    return false;
+  }
+  const bool written = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+  close(fd);
+  if (!written) {
+    unlink(path.c_str());
+    *error = "the display's cookie file could not be written";
+  }
+  return written;
+}
+
+// Reads the display number the server writes once it listens.
+bool privateDisplayReadNumber(int fd, std::string& number) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  std::string text;
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[32];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // the server ended before it listened
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  number = text.substr(0, text.find('\n'));
+  if (number.empty()) return false;
+  for (char c : number) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Cookie files of earlier processes that ended without their exit handlers.
+void privateDisplayRemoveStaleCookies(const std::string& folder) {
+  static const std::string kPrefix = "display-cookie-";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(kPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink((folder + "/" + name).c_str());
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
+bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  if (privateDisplayServer > 0) return true;
+  const std::string server = privateDisplayFindProgram("Xvfb");
+  if (server.empty()) {
+    *error = "there is no DISPLAY and no Xvfb to make one (Debian package xvfb)";
+    return false;
+  }
+  privateDisplayRemoveStaleCookies(scratchFolder);
+  const std::string cookieFile = scratchFolder + "/display-cookie-" + std::to_string(getpid());
+  unlink(cookieFile.c_str());  // left by an earlier process of the same number
+  if (!privateDisplayWriteCookieFile(cookieFile, error)) return false;
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    unlink(cookieFile.c_str());
+    *error = "no pipe for the display server";
+    return false;
+  }
+  // Everything the child needs is made before fork: it only calls what is
+  // safe between fork and exec.
+  const std::string fdText = std::to_string(pipeFds[1]);
+  std::vector<std::string> arguments = {server,         "-displayfd", fdText,     "-screen", "0",
+                                        "1280x1024x24", "-nolisten",  "tcp",      "-auth",   cookieFile,
+                                        "-noreset"};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const pid_t parent = getpid();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    fcntl(pipeFds[1], F_SETFD, 0);
+    if (devNull >= 0) {
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  if (devNull >= 0) close(devNull);
+  if (child < 0) {
+    close(pipeFds[0]);
+    unlink(cookieFile.c_str());
+    *error = "the display server could not be started";
+    return false;
+  }
+  privateDisplayServer = child;
+  privateDisplayCookieFile = cookieFile;
+  privateDisplayReadyPipe = pipeFds[0];
+  return true;
+}
+
+void PrivateDisplay::end() {
+  if (privateDisplayReadyPipe >= 0) {
+    close(privateDisplayReadyPipe);
+    privateDisplayReadyPipe = -1;
+  }
+  endPrivateDisplay();
+}
+
+bool PrivateDisplay::finish(std::string* error) {
+  if (privateDisplayReadyPipe < 0) return true;
+  std::string number;
+  const bool listening = privateDisplayReadNumber(privateDisplayReadyPipe, number);
+  close(privateDisplayReadyPipe);
+  privateDisplayReadyPipe = -1;
+  if (!listening) {
+    endPrivateDisplay();
+    *error = "Xvfb did not start";
+    return false;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("XAUTHORITY", privateDisplayCookieFile.c_str(), 1);
+  // Registered before the toolkit starts, so it runs after the toolkit's own exit handlers.
+  std::atexit(endPrivateDisplay);
+  return true;
+}

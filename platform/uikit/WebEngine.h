@@ -1,0 +1,124 @@
+#pragma once
+
+// The boundary between the web view and a real web engine that lives in a
+// module of its own (liborbenta_webkit.so), loaded on first use. Everything
+// here is header-only: the module links none of the platform's libraries and
+// reaches the run loop only through WebEngineHost.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RunLoopEventSource;
+
+// Bumped whenever a class below changes, so a stale module is refused.
+inline constexpr int kWebEngineInterfaceVersion = 1;
+
+// What a page reports about a load that failed.
+struct WebPageError {
+  enum class Kind {
+    Cancelled,          // another load or stop ended it
+    PolicyInterrupted,  // a navigation the page was refused
+    Network,            // the host could not be reached, the connection broke...
+    Other,
+  };
+  Kind kind = Kind::Other;
+  std::string url;
+  std::string message;
+};
+
+// A drawn picture of the page's visible area: premultiplied 0xAARRGGBB rows.
+struct WebPagePixels {
+  int width = 0;
+  int height = 0;
+  double scale = 1;
+  std::vector<std::uint32_t> pixels;
+  // How many loads of the page had finished when it was drawn.
+  unsigned long finishedLoads = 0;
+};
+
+// What a page tells the web view. The engine calls these on the main run
+// loop's turns (never from inside its own signal handlers).
+class WebPageClient {
+ public:
+  virtual ~WebPageClient() = default;
+  // A navigation (of the page or one of its frames) wants to start: the
+  // engine holds it until this answers.
+  virtual bool webPageShouldNavigate(const std::string& url, bool linkClicked) = 0;
+  virtual void webPageDidStart(const std::string& url) = 0;
+  virtual void webPageDidFinish(const std::string& url) = 0;
+  virtual void webPageDidFail(const WebPageError& error) = 0;
+  virtual void webPageTitleDidChange(const std::string& title) = 0;
+  // The page's scrollable size in points, after a load finished.
+  virtual void webPageContentSizeDidChange(double width, double height) = 0;
+  virtual void webPageDidDraw(WebPagePixels pixels) = 0;
+};
+
+// The answer of a script.
+struct WebScriptResult {
+  bool ok = false;     // false: it threw, or did not answer in time (error says which)
+  std::string value;   // "" for undefined and null
+  std::string error;
+};
+
+// One page of the engine, shown by one web view. Main thread only.
+// Destroying it refuses every navigation it still holds.
+class WebPage {
+ public:
+  virtual ~WebPage() = default;
+  virtual void loadURL(const std::string& url) = 0;
+  virtual void loadHTML(const std::string& html, const std::string& baseURL) = 0;
+  virtual void stopLoading() = 0;
+  virtual void reload() = 0;
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual std::string title() const = 0;
+  // Runs a script in the page and waits for its answer, at most timeoutSeconds
+  // (only the engine turns meanwhile, not the run loop).
+  virtual WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) = 0;
+  // The view's size in points.
+  virtual void setSize(double width, double height) = 0;
+  // Whether a page wider than the view is zoomed out to the view's width.
+  virtual void setScalesPageToFit(bool scales) = 0;
+  virtual void scrollTo(double x, double y) = 0;
+  // A finger taps the point (points in the view): a press and release.
+  virtual void click(double x, double y) = 0;
+  // Draws the visible area; the picture reaches webPageDidDraw.
+  virtual void draw() = 0;
+};
+
+// The engine: one per process, never destroyed.
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+  virtual std::unique_ptr<WebPage> makePage(WebPageClient& client, double width, double height) = 0;
+};
+
+// What the process gives the engine when it starts it.
+struct WebEngineHost {
+  int interfaceVersion = kWebEngineInterfaceVersion;
+  // Pixels per point of the screen.
+  int scale = 2;
+  // The engine's own folders (cookies, local storage; cache; scratch files).
+  std::string dataDirectory;
+  std::string cacheDirectory;
+  std::string temporaryDirectory;
+  // Runs work on the main run loop; safe from any thread.
+  std::function<void(std::function<void()>)> post;
+  // Has the main run loop drive the engine's event loop.
+  std::function<void(std::shared_ptr<RunLoopEventSource>)> installEventSource;
+  // A line for the log.
+  std::function<void(const std::string&)> log;
+};
+
+// The module's entry point: starts the engine on the calling (main) thread;
+// nullptr with *error set when it cannot.
+extern "C" {
+using OrbentaWebEngineStart = WebEngine* (*)(const WebEngineHost* host, std::string* error);
+}
+inline constexpr const char* kWebEngineStartSymbol = "orbenta_web_engine_start";

@@ -1,0 +1,633 @@
+// The web engine module (liborbenta_webkit.so): WebKitGTK behind the web
+// view. Loaded with dlopen on the first page, so a process that shows no web
+// page never loads GTK or WebKit. Everything runs on the main thread: the
+// main run loop drives GLib's default context, and signal handlers only post
+// to the run loop.
+
+#include <gtk/gtk.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "uikit/WebEngine.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// GLib's default context as an event source of the main run loop.
+class GLibEventSource : public RunLoopEventSource {
+ public:
+  GLibEventSource() : wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~GLibEventSource() override {
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
+
+  void dispatchReady() override {
+    GMainContext* context = g_main_context_default();
+    for (int i = 0; i < 64 && g_main_context_iteration(context, FALSE); ++i) {
+    }
+  }
+  void waitUntil(SteadyClock::time_point deadline) override { iterate(deadline, true); }
+  void wake() override {
+    const std::uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) {
+      // Already signalled (the counter is full): the wait returns anyway.
+    }
+  }
+
+  // One iteration of the context that blocks until one of its sources is
+  // ready, the deadline passes or (withWake) wake() is called.
+  void iterate(SteadyClock::time_point deadline, bool withWake) {
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context)) {
+      std::this_thread::sleep_until(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(5)));
+      return;
+    }
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    if (fds_.size() < 16) fds_.resize(16);
+    gint count = 0;
+    while ((count = g_main_context_query(context, priority, &timeout, fds_.data(),
+                                         static_cast<gint>(fds_.size()) - 1)) > static_cast<gint>(fds_.size()) - 1) {
+      fds_.resize(static_cast<std::size_t>(count) + 1);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const gint leftMs = static_cast<gint>(std::clamp<long long>(left, 0, INT_MAX));
+    if (timeout < 0 || timeout > leftMs) timeout = leftMs;
+    gint total = count;
+    if (withWake) {
+      fds_[static_cast<std::size_t>(count)] = GPollFD{wakeFd_, G_IO_IN, 0};
+      total = count + 1;
+    }
+    g_poll(fds_.data(), static_cast<guint>(total), timeout);
+    if (withWake && fds_[static_cast<std::size_t>(count)].revents) {
+      std::uint64_t value = 0;
+      if (read(wakeFd_, &value, sizeof value) < 0) {
+        // Nothing to clear.
+      }
+    }
+    if (g_main_context_check(context, priority, fds_.data(), count)) g_main_context_dispatch(context);
+    g_main_context_release(context);
+  }
+
+ private:
+  int wakeFd_;
+  std::vector<GPollFD> fds_;
+};
+
+class WebKitEngine;
+
+class WebKitPage : public WebPage {
+ public:
+  WebKitPage(WebKitEngine& engine, WebPageClient& client, double width, double height);
+  ~WebKitPage() override;
+
+  void loadURL(const std::string& url) override;
+  void loadHTML(const std::string& html, const std::string& baseURL) override;
+  void stopLoading() override { webkit_web_view_stop_loading(view_); }
+  void reload() override { webkit_web_view_reload(view_); }
+  bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
+  bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
+  void goBack() override { webkit_web_view_go_back(view_); }
+  void goForward() override { webkit_web_view_go_forward(view_); }
+  std::string title() const override {
+    const char* title = webkit_web_view_get_title(view_);
+    return title ? title : "";
+  }
+  WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) override;
+  void setSize(double width, double height) override;
+  void setScalesPageToFit(bool scales) override { scalesToFit_ = scales; }
+  void scrollTo(double x, double y) override;
+  void click(double x, double y) override;
+  void draw() override;
+
+ private:
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+  static void onTitle(GObject* object, GParamSpec* spec, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+
+  // Posts work that runs only while this page lives.
+  void post(std::function<void()> work);
+  void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
+  void finished(const std::string& url);
+  void snapshot();
+  void sendPointerEvent(GdkEventType type, double x, double y);
+
+  WebKitEngine& engine_;
+  WebPageClient& client_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::map<std::uint64_t, WebKitPolicyDecision*> held_;
+  std::uint64_t nextDecision_ = 1;
+  std::string approvedNewWindowURL_;
+  bool loadFailed_ = false;
+  bool loading_ = false;
+  unsigned long finishedLoads_ = 0;
+  bool scalesToFit_ = false;
+  bool drawPending_ = false;
+  double width_ = 0;
+  double height_ = 0;
+};
+
+class WebKitEngine : public WebEngine {
+ public:
+  WebKitEngine(WebEngineHost host, WebKitWebView* firstView, std::shared_ptr<GLibEventSource> source)
+      : host(std::move(host)), firstView(firstView), source(std::move(source)) {}
+
+  std::unique_ptr<WebPage> makePage(WebPageClient& client, double width, double height) override {
+    return std::make_unique<WebKitPage>(*this, client, width, height);
+  }
+
+  const WebEngineHost host;
+  // A view that never shows a page: every page is made related to it, so all
+  // share its settings, scripts and web process.
+  WebKitWebView* const firstView;
+  const std::shared_ptr<GLibEventSource> source;
+};
+
+// ---------------------------------------------------------------- page
+
+WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width, double height)
+    : engine_(engine), client_(client), width_(std::max(width, 1.0)), height_(std::max(height, 1.0)) {
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(engine_.firstView));
+  g_object_ref_sink(view_);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
+  window_ = gtk_offscreen_window_new();
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  setSize(width_, height_);
+  gtk_widget_show_all(window_);
+}
+
+WebKitPage::~WebKitPage() {
+  *alive_ = false;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  for (auto& [id, decision] : held_) {
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+  }
+  held_.clear();
+  gtk_widget_destroy(window_);
+  g_object_unref(view_);
+}
+
+void WebKitPage::post(std::function<void()> work) {
+  engine_.host.post([alive = alive_, work = std::move(work)] {
+    if (*alive) work();
+  });
+}
+
+void WebKitPage::loadURL(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+
+void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
+  webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void WebKitPage::setSize(double width, double height) {
+  width_ = std::max(width, 1.0);
+  height_ = std::max(height, 1.0);
+  const int w = static_cast<int>(std::lround(width_));
+  const int h = static_cast<int>(std::lround(height_));
+  gtk_widget_set_size_request(window_, w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+  draw();
+}
+
+void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string url = uri ? uri : "";
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->loadFailed_ = false;
+    self->loading_ = true;
+    self->post([self, url] { self->client_.webPageDidStart(url); });
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    self->loading_ = false;
+    // A failed load also ends with "finished": it was reported as a failure.
+    if (self->loadFailed_) return;
+    ++self->finishedLoads_;
+    self->post([self, url] { self->finished(url); });
+  }
+}
+
+void WebKitPage::finished(const std::string& url) {
+  if (scalesToFit_) {
+    const auto width = evaluateScript("document.documentElement.scrollWidth", 2);
+    const double pageWidth = std::atof(width.value.c_str());
+    webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
+  }
+  const auto alive = alive_;
+  client_.webPageDidFinish(url);
+  if (!*alive) return;  // the delegate let the page go
+  const auto size = evaluateScript(
+      "(function(){var e=document.documentElement,b=document.body||e;"
+      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
+      2);
+  double width = 0, height = 0;
+  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
+    const double zoom = webkit_web_view_get_zoom_level(view_);
+    client_.webPageContentSizeDidChange(width * zoom, height * zoom);
+    if (!*alive) return;
+  }
+  draw();
+}
+
+gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  self->loadFailed_ = true;
+  self->loading_ = false;
+  WebPageError failure;
+  failure.url = uri ? uri : "";
+  failure.message = error && error->message ? error->message : "the page could not be loaded";
+  if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    failure.kind = WebPageError::Kind::Cancelled;
+  } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
+    failure.kind = WebPageError::Kind::PolicyInterrupted;
+  } else if (error && error->domain != WEBKIT_PLUGIN_ERROR && error->domain != WEBKIT_DOWNLOAD_ERROR) {
+    failure.kind = WebPageError::Kind::Network;
+  }
+  self->post([self, failure] { self->client_.webPageDidFail(failure); });
+  return TRUE;  // the engine's own error page never shows
+}
+
+void WebKitPage::onTitle(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  const std::string title = self->title();
+  self->post([self, title] { self->client_.webPageTitleDidChange(title); });
+}
+
+gboolean WebKitPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show is not downloaded either.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string url = uri ? uri : "";
+  const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (!newWindow && !self->approvedNewWindowURL_.empty() && url == self->approvedNewWindowURL_) {
+    // A link meant for a new window, already allowed, now loading here.
+    self->approvedNewWindowURL_.clear();
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  const std::uint64_t id = self->nextDecision_++;
+  self->held_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+  self->post([self, id, url, linkClicked, newWindow] { self->answerDecision(id, url, linkClicked, newWindow); });
+  return TRUE;
+}
+
+void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return;
+  WebKitPolicyDecision* decision = it->second;
+  held_.erase(it);
+  const auto alive = alive_;
+  const bool allow = client_.webPageShouldNavigate(url, linkClicked);
+  if (!*alive) {
+    // The delegate let the page go while it answered.
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    return;
+  }
+  if (newWindow) {
+    // The page has no other windows: an allowed link meant for one loads here.
+    webkit_policy_decision_ignore(decision);
+    if (allow) {
+      approvedNewWindowURL_ = url;
+      webkit_web_view_load_uri(view_, url.c_str());
+    }
+  } else if (allow) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  g_object_unref(decision);
+}
+
+gboolean WebKitPage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  // No dialog shows over the page: alerts are dismissed, confirmations
+  // declined (leaving a page is confirmed), prompts answered with nothing.
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}
+
+void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  const bool wasLoading = self->loading_;
+  self->loading_ = false;
+  self->engine_.host.log(std::string("web engine: the page's process ended (") +
+                         (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended") + ")");
+  if (!wasLoading) return;
+  WebPageError failure;
+  failure.kind = WebPageError::Kind::Other;
+  failure.message = "the page's process ended";
+  self->post([self, failure] { self->client_.webPageDidFail(failure); });
+}
+
+namespace {
+struct ScriptWait {
+  bool done = false;
+  WebScriptResult result;
+};
+}  // namespace
+
+WebScriptResult WebKitPage::evaluateScript(const std::string& script, double timeoutSeconds) {
+  auto wait = std::make_shared<ScriptWait>();
+  webkit_web_view_evaluate_javascript(
+      view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* asyncResult, gpointer data) {
+        std::unique_ptr<std::shared_ptr<ScriptWait>> holder(static_cast<std::shared_ptr<ScriptWait>*>(data));
+        auto& wait = **holder;
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error);
+        if (!value) {
+          wait.result.ok = false;
+          wait.result.error = error && error->message ? error->message : "the script failed";
+          if (error) g_error_free(error);
+        } else {
+          wait.result.ok = true;
+          if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            char* text = jsc_value_to_string(value);
+            wait.result.value = text ? text : "";
+            g_free(text);
+          }
+          g_object_unref(value);
+        }
+        wait.done = true;
+      },
+      new std::shared_ptr<ScriptWait>(wait));
+  const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                 std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
+  while (!wait->done && SteadyClock::now() < deadline) engine_.source->iterate(deadline, false);
+  if (!wait->done) {
+    WebScriptResult late;
+    late.error = "the script did not answer in time";
+    return late;
+  }
+  draw();
+  return wait->result;
+}
+
+void WebKitPage::scrollTo(double x, double y) {
+  char script[96];
+  std::snprintf(script, sizeof script, "window.scrollTo(%.3f,%.3f)", x, y);
+  webkit_web_view_evaluate_javascript(view_, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  draw();
+}
+
+void WebKitPage::sendPointerEvent(GdkEventType type, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view_);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  GdkEvent* event = gdk_event_new(type);
+  if (type == GDK_MOTION_NOTIFY) {
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.send_event = TRUE;
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = event->motion.x_root = x;
+    event->motion.y = event->motion.y_root = y;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = event->button.x_root = x;
+    event->button.y = event->button.y_root = y;
+    event->button.button = 1;
+    event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+  }
+  gdk_event_set_device(event, pointer);
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+}
+
+void WebKitPage::click(double x, double y) {
+  sendPointerEvent(GDK_MOTION_NOTIFY, x, y);
+  sendPointerEvent(GDK_BUTTON_PRESS, x, y);
+  sendPointerEvent(GDK_BUTTON_RELEASE, x, y);
+  draw();
+}
+
+void WebKitPage::draw() {
+  if (drawPending_) return;
+  drawPending_ = true;
+  post([this] {
+    drawPending_ = false;
+    snapshot();
+  });
+}
+
+namespace {
+struct SnapshotRequest {
+  std::shared_ptr<bool> alive;
+  WebKitPage* page;
+  unsigned long finishedLoads;
+  std::function<void(WebPagePixels)> deliver;
+};
+}  // namespace
+
+void WebKitPage::snapshot() {
+  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, [this](WebPagePixels pixels) {
+                                        client_.webPageDidDraw(std::move(pixels));
+                                      }};
+  webkit_web_view_get_snapshot(
+      view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<SnapshotRequest> request(static_cast<SnapshotRequest*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        if (error) g_error_free(error);
+        if (!surface || !*request->alive) {
+          if (surface) cairo_surface_destroy(surface);
+          return;
+        }
+        WebPagePixels pixels;
+        pixels.finishedLoads = request->finishedLoads;
+        double scaleX = 1, scaleY = 1;
+        cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+        cairo_surface_t* image = surface;
+        if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+          // Redrawn into an image of the same pixel size.
+          double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+          cairo_t* probe = cairo_create(surface);
+          cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
+          cairo_destroy(probe);
+          const int w = static_cast<int>(std::lround((x2 - x1) * scaleX));
+          const int h = static_cast<int>(std::lround((y2 - y1) * scaleY));
+          image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
+          cairo_t* cr = cairo_create(image);
+          cairo_scale(cr, scaleX, scaleY);
+          cairo_set_source_surface(cr, surface, 0, 0);
+          cairo_paint(cr);
+          cairo_destroy(cr);
+        }
+        cairo_surface_flush(image);
+        pixels.width = cairo_image_surface_get_width(image);
+        pixels.height = cairo_image_surface_get_height(image);
+        pixels.scale = scaleX > 0 ? scaleX : 1;
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data8 = cairo_image_surface_get_data(image);
+        pixels.pixels.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+        for (int row = 0; row < pixels.height; ++row) {
+          std::memcpy(pixels.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(pixels.width),
+                      data8 + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
+                      static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
+        }
+        if (image != surface) cairo_surface_destroy(image);
+        cairo_surface_destroy(surface);
+        // Reaches the web view on a turn of the run loop.
+        auto deliver = request->deliver;
+        request->page->post([deliver, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels)); });
+      },
+      request);
+}
+
+// ---------------------------------------------------------------- start
+
+// The phone's web view honours an element's -webkit-text-size-adjust (a
+// percentage scales the text inside it, not its pictures); this engine does
+// not, so every page gets this script first: setting the property on an
+// element's style scales the font size of the element and everything in it
+// from their own sizes, and 100% gives them back.
+constexpr const char* kTextSizeAdjustScript = R"JS(
+(function(){
+  var proto = CSSStyleDeclaration.prototype, owners = new WeakMap(), original = new WeakMap();
+  var styleProperty = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'style');
+  if (!styleProperty || !styleProperty.get) return;
+  Object.defineProperty(HTMLElement.prototype, 'style', {
+    configurable: true, enumerable: styleProperty.enumerable,
+    get: function() { var s = styleProperty.get.call(this); owners.set(s, this); return s; },
+    set: styleProperty.set
+  });
+  var values = new WeakMap();
+  function adjust(element, value) {
+    var match = /^\s*([0-9.]+)%\s*$/.exec(String(value));
+    var factor = match ? parseFloat(match[1]) / 100 : 1;
+    if (!(factor > 0)) factor = 1;
+    var all = [element].concat(Array.prototype.slice.call(element.querySelectorAll('*')));
+    all.forEach(function(e) {
+      if (!original.has(e)) original.set(e, {size: parseFloat(getComputedStyle(e).fontSize), inline: styleProperty.get.call(e).fontSize});
+    });
+    all.forEach(function(e) {
+      var o = original.get(e), style = styleProperty.get.call(e);
+      style.fontSize = factor === 1 ? o.inline : (o.size * factor) + 'px';
+    });
+  }
+  Object.defineProperty(proto, 'webkitTextSizeAdjust', {
+    configurable: true,
+    get: function() { return values.has(this) ? values.get(this) : ''; },
+    set: function(value) {
+      values.set(this, String(value));
+      var element = owners.get(this);
+      if (element) adjust(element, value);
+    }
+  });
+})();
+)JS";
+
+std::string webEngineJoin(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool webEngineMakeFolder(const std::string& path) { return g_mkdir_with_parents(path.c_str(), 0700) == 0; }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_start(const WebEngineHost* host,
+                                                                                     std::string* error) {
+  auto fail = [&](const std::string& why) -> WebEngine* {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (!host || host->interfaceVersion != kWebEngineInterfaceVersion) {
+    return fail("the web engine module was built for another version of the program");
+  }
+  for (const auto* folder : {&host->dataDirectory, &host->cacheDirectory, &host->temporaryDirectory}) {
+    if (folder->empty() || !webEngineMakeFolder(*folder)) return fail("the web engine's folder could not be made");
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return fail("there is no display for web pages");
+  // The toolkit's own files stay in the engine's folders too.
+  g_setenv("XDG_CACHE_HOME", webEngineJoin(host->cacheDirectory, "toolkit").c_str(), TRUE);
+  g_setenv("XDG_DATA_HOME", webEngineJoin(host->dataDirectory, "toolkit-data").c_str(), TRUE);
+  g_setenv("XDG_CONFIG_HOME", webEngineJoin(host->dataDirectory, "toolkit-config").c_str(), TRUE);
+  g_setenv("GDK_SCALE", std::to_string(std::max(host->scale, 1)).c_str(), TRUE);
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened for web pages");
+
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", host->dataDirectory.c_str(), "base-cache-directory", host->cacheDirectory.c_str(), nullptr);
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
+                                               webEngineJoin(host->dataDirectory, "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* textSizeAdjust =
+      webkit_user_script_new(kTextSizeAdjustScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, textSizeAdjust);
+  webkit_user_script_unref(textSizeAdjust);
+
+  // The pages' scripts run; what would let web content reach local files or
+  // debug the page stays off.
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-javascript", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
+      "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+  auto* firstView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", context,
+                                                 "user-content-manager", content, nullptr));
+  g_object_ref_sink(firstView);
+  g_object_unref(settings);
+
+  auto source = std::make_shared<GLibEventSource>();
+  host->installEventSource(source);
+  return new WebKitEngine(*host, firstView, source);
+}

@@ -1,0 +1,38 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "graphics/UIImage.h"
+#include "support/ProgramTest.h"
+
+namespace {
+
+// The orbenta program with real pages (it shares this program's display).
+class OrbentaEngineProgramTest : public ProgramTest {};
+
+// The article page shows the demo article; a tap on its first picture opens
+// the photo browser there and a link the page does not have is refused.
+TEST_F(OrbentaEngineProgramTest, TheArticlePageShowsThePageAndTakesTaps) {
+  const std::string png = sandboxRoot + "/article.png";
+  std::string out;
+  const int status = run("push 12 台风预警\n"
+                         "alert 1\n"
+                         "wait 2\n"
+                         "png " + png + "\n"
+                         "page link 没有这个链接\n"
+                         "page finish\n"
+                         "page click 160 270\n"
+                         "wait 1\n"
+                         "quit\n",
+                         out);
+  EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_NE(out.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\""), std::string::npos) << out;
+  EXPECT_NE(out.find("refused: not found: no link of the page shows 没有这个链接"), std::string::npos) << out;
+  EXPECT_NE(out.find("the page loads by itself"), std::string::npos) << out;
+  EXPECT_NE(out.find("photo browser 1 / 3"), std::string::npos) << out;
+  // (The first run's guide covers the screen; the page's pixels are checked in-process.)
+  EXPECT_NE(out.find("written " + png), std::string::npos) << out;
+  EXPECT_TRUE(UIImage::imageWithContentsOfFile(png));
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+#include "uikit/UIWebView.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
+#include "graphics/UIImage.h"
+#include "support/OrbentaTest.h"
+#include "support/TestPortal.h"
+#include "uikit/CALayer.h"
+#include "uikit/NSURLRequest.h"
+#include "uikit/UIScrollView.h"
+
+namespace {
+
+// Pages of the tests are UTF-8 text.
+constexpr const char* kEngineHTML = "text/html; charset=utf-8";
+
+// Records what a real page tells its delegate; refuses the schemes it is given.
+class EnginePageRecorder : public UIWebViewDelegate {
+ public:
+  bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>&,
+                                                         const std::shared_ptr<NSURLRequest>& request,
+                                                         UIWebViewNavigationType type) override {
+    const std::string url = request && request->URL() ? request->URL()->absoluteString() : "";
+    events.push_back(std::string(type == UIWebViewNavigationTypeLinkClicked ? "link " : "other ") + url);
+    const std::string scheme = url.substr(0, url.find(':'));
+    return std::find(refused.begin(), refused.end(), scheme) == refused.end();
+  }
+  void webViewDidStartLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("start"); }
+  void webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("finish"); }
+  void webView_didFailLoadWithError(const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSError>& error) override {
+    events.push_back("fail " + std::to_string(error ? error->code() : 0));
+  }
+
+  long count(const std::string& prefix) const {
+    return std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+  }
+
+  std::vector<std::string> events;
+  std::vector<std::string> refused{"tel"};
+};
+
+class WebEnginePageTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    webView = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
+    recorder = std::make_shared<EnginePageRecorder>();
+    webView->setDelegate(recorder);
+  }
+  void TearDown() override {
+    webView.reset();
+    OrbentaTest::TearDown();
+  }
+
+  void load(const std::string& url) { webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(url))); }
+  // Waits until the load ended (finished or failed) as many times in all.
+  bool waitForLoadsEnded(long loads, double seconds = 20) {
+    return waitFor([&] { return recorder->count("finish") + recorder->count("fail") >= loads; }, seconds);
+  }
+  std::string script(const std::string& text) { return webView->stringByEvaluatingJavaScriptFromString(text); }
+
+  TestPortal portal;
+  std::shared_ptr<UIWebView> webView;
+  std::shared_ptr<EnginePageRecorder> recorder;
+};
+
+constexpr const char* kEngineLinksPage =
+    "<!DOCTYPE html><html><head><meta charset='utf-8'><title>链接</title></head><body>"
+    "<p><a id='call' href='tel:+8657112345'>拨打热线</a></p>"
+    "<p><a id='next' href='/next.html'>下一页</a></p>"
+    "<p><a id='away' href='/next.html' target='_blank'>新窗口</a></p>"
+    "</body></html>";
+
+}  // namespace
+
+// A page that loads finishes once, a 404 is a page too, and an address that
+// cannot be reached fails once: nothing of the engine's own shows, the page
+// before stays.
+TEST_F(WebEnginePageTest, EveryLoadEndsOnceAndFailuresShowNoErrorPage) {
+  portal.replyJSON("/page.html", "<html><body><p>兰维新闻</p></body></html>", kEngineHTML);
+  portal.replyStatus("/missing.html", 404, "<html><body>not found here</body></html>", kEngineHTML);
+  struct Case {
+    std::string name;
+    std::string url;
+    bool fails;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"a page", portal.url("/page.html"), false, "兰维新闻"},
+      {"a missing page", portal.url("/missing.html"), false, "not found here"},
+      {"a refused port", TestPortal::closedPortURL(), true, "not found here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->events.clear();
+    load(c.url);
+    ASSERT_TRUE(waitForLoadsEnded(1));
+    settle(0.5);  // a second ending would show now
+    EXPECT_EQ(recorder->count("finish"), c.fails ? 0 : 1);
+    EXPECT_EQ(recorder->count("fail"), c.fails ? 1 : 0);
+    EXPECT_EQ(recorder->count("other " + c.url), 1) << "the delegate is asked once";
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_EQ(script("document.body ? document.body.innerText.trim() : ''"), c.body);
+  }
+  EXPECT_EQ(recorder->events.back(), "fail -1004");
+}
+
+// Links ask the delegate as link clicked; a refused one loads nothing, an
+// allowed one (also one meant for a new window) loads in the page.
+TEST_F(WebEnginePageTest, LinksAskTheDelegateAndOnlyAllowedOnesLoad) {
+  portal.replyJSON("/links.html", kEngineLinksPage, kEngineHTML);
+  portal.replyJSON("/next.html", "<html><head><title>下一页</title></head><body>next</body></html>", kEngineHTML);
+  struct Case {
+    std::string link;
+    std::string asked;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"拨打热线", "link tel:+8657112345", false},
+      {"下一页", "link " + portal.url("/next.html"), true},
+      {"新窗口", "link " + portal.url("/next.html"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    recorder->events.clear();
+    load(portal.url("/links.html"));
+    ASSERT_TRUE(waitForLoadsEnded(1));
+    recorder->events.clear();
+    const auto requestsBefore = portal.requests().size();
+    ASSERT_TRUE(webView->clickLinkWithText(c.link));
+    ASSERT_TRUE(waitFor([&] { return recorder->count("link ") > 0; }));
+    EXPECT_EQ(recorder->events.front(), c.asked);
+    if (c.loads) {
+      ASSERT_TRUE(waitForLoadsEnded(1));
+      EXPECT_EQ(recorder->count("finish"), 1);
+      EXPECT_EQ(script("location.pathname"), "/next.html");
+    } else {
+      settle(0.5);
+      EXPECT_EQ(recorder->count("start"), 0) << "nothing loads";
+      EXPECT_EQ(recorder->count("fail"), 0);
+      EXPECT_EQ(portal.requests().size(), requestsBefore);
+      EXPECT_EQ(script("location.pathname"), "/links.html");
+    }
+  }
+  EXPECT_FALSE(webView->clickLinkWithText("没有这个链接"));
+}
+
+// A navigation the page makes by script asks as "other".
+TEST_F(WebEnginePageTest, ScriptNavigationsAskAsOther) {
+  portal.replyJSON("/links.html", kEngineLinksPage, kEngineHTML);
+  load(portal.url("/links.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  recorder->events.clear();
+  script("window.location.href='tel:110'");
+  ASSERT_TRUE(waitFor([&] { return recorder->count("other ") > 0; }));
+  EXPECT_EQ(recorder->events.front(), "other tel:110");
+}
+
+// Scripts answer as strings; undefined, null, an exception all answer "".
+TEST_F(WebEnginePageTest, ScriptsAnswerWithTheirValueAsText) {
+  webView->loadHTMLString_baseURL("<html><head><title>标题</title></head><body><p id='p'>段落</p></body></html>",
+                                  NSURL::URLWithString(portal.url("/")));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"6*7", "42"},
+      {"document.title", "标题"},
+      {"document.getElementById('p').textContent", "段落"},
+      {"true", "true"},
+      {"void 0", ""},
+      {"null", ""},
+      {"nosuchfunction()", ""},
+      {"throw new Error('x')", ""},
+  };
+  for (const auto& [text, answer] : cases) EXPECT_EQ(script(text), answer) << text;
+  EXPECT_EQ(webView->evaluatedScripts().size(), cases.size());
+}
+
+// An HTML text resolves its addresses against the base URL; going back
+// returns to the page before.
+TEST_F(WebEnginePageTest, HTMLTextUsesItsBaseAndGoingBackReturns) {
+  portal.replyJSON("/first.html", "<html><head><title>第一页</title></head><body>first</body></html>", kEngineHTML);
+  portal.replyJSON("/second.html", "<html><head><title>第二页</title></head><body>second</body></html>", kEngineHTML);
+  webView->loadHTMLString_baseURL("<html><body><a href='first.html'>第一页</a></body></html>",
+                                  NSURL::URLWithString(portal.url("/dir/")));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  EXPECT_EQ(webView->loadedHTML(), std::optional<std::string>("<html><body><a href='first.html'>第一页</a></body></html>"));
+  EXPECT_EQ(script("document.links[0].href"), portal.url("/dir/first.html"));
+
+  load(portal.url("/first.html"));
+  ASSERT_TRUE(waitForLoadsEnded(2));
+  load(portal.url("/second.html"));
+  ASSERT_TRUE(waitForLoadsEnded(3));
+  EXPECT_EQ(webView->pageTitle(), "第二页");
+  ASSERT_TRUE(webView->canGoBack());
+  webView->goBack();
+  ASSERT_TRUE(waitForLoadsEnded(4));
+  EXPECT_EQ(script("document.title"), "第一页");
+  EXPECT_EQ(webView->request()->URL()->absoluteString(), portal.url("/first.html"));
+  EXPECT_TRUE(webView->canGoForward());
+}
+
+// The page's size reaches the scroll view; moving the scroll view scrolls
+// the page and draws it again.
+TEST_F(WebEnginePageTest, TheScrollViewScrollsThePage) {
+  portal.replyJSON("/long.html",
+                   "<html><head><meta name='viewport' content='width=device-width'></head>"
+                   "<body style='margin:0'><div style='height:3000px;background:#fc861a'>long</div></body></html>", kEngineHTML);
+  load(portal.url("/long.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  auto scrollView = webView->scrollView();
+  ASSERT_TRUE(waitFor([&] { return scrollView->contentSize().height >= 3000; }));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }));
+  const auto draws = webView->drawCount();
+  scrollView->setContentOffset(CGPoint{0, 1200});
+  ASSERT_TRUE(waitFor([&] { return script("String(window.scrollY)") == "1200"; }));
+  EXPECT_TRUE(waitFor([&] { return webView->drawCount() > draws; }));
+}
+
+// A page wider than the view is zoomed out to the view's width when the view
+// scales pages to fit, and left as it is otherwise.
+TEST_F(WebEnginePageTest, ScalesPageToFitZoomsAWidePageToTheViewWidth) {
+  portal.replyJSON("/wide.html", "<html><body style='margin:0'><div style='width:960px;height:100px'>wide</div></body></html>", kEngineHTML);
+  for (const bool fits : {false, true}) {
+    SCOPED_TRACE(fits ? "fits" : "as it is");
+    webView = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
+    webView->setDelegate(recorder);
+    webView->setScalesPageToFit(fits);
+    recorder->events.clear();
+    load(portal.url("/wide.html"));
+    ASSERT_TRUE(waitForLoadsEnded(1));
+    ASSERT_TRUE(waitFor([&] { return webView->scrollView()->contentSize().width > 0; }));
+    if (fits) {
+      EXPECT_LE(webView->scrollView()->contentSize().width, 321);
+    } else {
+      EXPECT_GE(webView->scrollView()->contentSize().width, 960);
+    }
+  }
+}
+
+// A finished page is drawn into the view's contents at the screen's scale.
+TEST_F(WebEnginePageTest, AFinishedPageIsDrawnIntoTheView) {
+  portal.replyJSON("/red.html", "<html><body style='margin:0;background:#ff0000'></body></html>", kEngineHTML);
+  load(portal.url("/red.html"));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 20));
+  auto picture = webView->layer()->contents();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixelWidth(), 640);
+  EXPECT_EQ(picture->pixelHeight(), 960);
+  EXPECT_EQ(picture->pixels()[static_cast<std::size_t>(480 * 640 + 320)], 0xffff0000u);
+}
+
+// A delegate may let its web view go while it answers (its screen leaves):
+// nothing of the page runs on afterwards.
+TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
+  portal.replyJSON("/page.html", "<html><body>兰维</body></html>", kEngineHTML);
+  struct ReleasingDelegate : UIWebViewDelegate {
+    std::shared_ptr<UIWebView> held;
+    std::string when;
+    bool released = false;
+    void letGo(const std::string& moment) {
+      if (moment != when || !held) return;
+      held.reset();
+      released = true;
+    }
+    bool webView_shouldStartLoadWithRequest_navigationType(const std::shared_ptr<UIWebView>&,
+                                                           const std::shared_ptr<NSURLRequest>&,
+                                                           UIWebViewNavigationType) override {
+      letGo("asked");
+      return true;
+    }
+    void webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) override { letGo("finished"); }
+  };
+  for (const char* when : {"asked", "finished"}) {
+    SCOPED_TRACE(when);
+    auto delegate = std::make_shared<ReleasingDelegate>();
+    delegate->when = when;
+    delegate->held = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
+    delegate->held->setDelegate(delegate);
+    delegate->held->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/page.html"))));
+    ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
+    settle(0.5);
+  }
+}
