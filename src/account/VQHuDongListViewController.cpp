@@ -141,10 +141,7 @@ void VQHuDongListViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
+  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   fetcher->setRequestParameters(std::move(parameters));
   fetcher->loadMore();
 }
@@ -183,9 +180,7 @@ void VQHuDongListViewController::baoliao(const std::shared_ptr<NSObject>&) {
 // --- Rows ---
 
 std::shared_ptr<HDModel> VQHuDongListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<HDModel>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<HDModel>(*listFetcher(), row);
 }
 
 double VQHuDongListViewController::measuredTextHeight(const std::string& text) {

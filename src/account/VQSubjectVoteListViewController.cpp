@@ -90,10 +90,7 @@ void VQSubjectVoteListViewController::freshList() {
 void VQSubjectVoteListViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
+  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   fetcher->setRequestParameters(std::move(parameters));
   fetcher->loadMore();
 }
@@ -122,9 +119,7 @@ void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFe
 // --- Rows ---
 
 std::shared_ptr<VQActiveVoeteObj> VQSubjectVoteListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQActiveVoeteObj>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<VQActiveVoeteObj>(*listFetcher(), row);
 }
 
 long VQSubjectVoteListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {

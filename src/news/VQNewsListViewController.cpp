@@ -92,10 +92,7 @@ void VQNewsListViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
+  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   if (!model_ || !model_->mid) {
     // Nothing was loaded for a column without an id; stop the spinner.
     if (auto status = UIScrollView_StatusController::statusController(tableView()))
@@ -131,9 +128,7 @@ void VQNewsListViewController::dataChanged(const std::shared_ptr<XBListFetcher>&
 // --- Rows ---
 
 std::shared_ptr<VQNewsObj> VQNewsListViewController::itemAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQNewsObj>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<VQNewsObj>(*listFetcher(), row);
 }
 
 long VQNewsListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
