@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "foundation/NSError.h"
 
@@ -30,11 +31,20 @@ int hexValue(char c) {
 }
 
 // Characters a URL text may hold anywhere (besides "%XX" escapes); "[" and "]"
-// only inside the authority, "#" only once.
-bool isURLChar(unsigned char c) {
-  if (isUnreserved(c)) return true;
-  return std::strchr(":/?#@!$&'()*+,;=", c) != nullptr && c != '\0';
-}
+// only inside the authority, "#" only once. A table: every picture URL of a
+// list page passes through here.
+struct URLCharTable {
+  bool allowed[256] = {};
+  constexpr URLCharTable() {
+    for (int c = 'a'; c <= 'z'; ++c) allowed[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) allowed[c] = true;
+    for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
+    for (const char* p = "-._~:/?#@!$&'()*+,;="; *p; ++p) allowed[static_cast<unsigned char>(*p)] = true;
+  }
+};
+constexpr URLCharTable kURLChars;
+
+bool isURLChar(unsigned char c) { return kURLChars.allowed[c]; }
 
 bool validEscapes(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -46,13 +56,17 @@ bool validEscapes(std::string_view text) {
 }
 
 bool validChars(std::string_view text, bool allowBrackets) {
+  bool escapes = false;
   for (unsigned char c : text) {
-    if (c == '%') continue;
+    if (c == '%') {
+      escapes = true;
+      continue;
+    }
     if (allowBrackets && (c == '[' || c == ']')) continue;
     if (c == '#') return false;  // checked by the caller before splitting
     if (!isURLChar(c)) return false;
   }
-  return validEscapes(text);
+  return !escapes || validEscapes(text);
 }
 
 std::optional<Parts> split(std::string_view text) {
@@ -60,7 +74,9 @@ std::optional<Parts> split(std::string_view text) {
   std::string_view rest = text;
   // scheme ":" — a scheme starts with a letter and comes before any "/?#".
   const std::size_t colon = rest.find(':');
-  const std::size_t delimiter = rest.find_first_of("/?#");
+  std::size_t delimiter = 0;
+  while (delimiter < rest.size() && rest[delimiter] != '/' && rest[delimiter] != '?' && rest[delimiter] != '#') ++delimiter;
+  if (delimiter == rest.size()) delimiter = std::string_view::npos;
   if (colon != std::string_view::npos && colon > 0 && (delimiter == std::string_view::npos || colon < delimiter)) {
     std::string_view scheme = rest.substr(0, colon);
     bool ok = std::isalpha(static_cast<unsigned char>(scheme[0])) != 0;
@@ -179,11 +195,11 @@ bool NSURL::assign(std::string_view absoluteText) {
   auto parts = split(absoluteText);
   if (!parts) return false;
   absolute_ = std::string(absoluteText);
-  scheme_ = parts->scheme;
-  authority_ = parts->authority;
-  path_ = parts->path;
-  query_ = parts->query;
-  fragment_ = parts->fragment;
+  scheme_ = std::move(parts->scheme);
+  authority_ = std::move(parts->authority);
+  path_ = std::move(parts->path);
+  query_ = std::move(parts->query);
+  fragment_ = std::move(parts->fragment);
   host_.reset();
   port_.reset();
   user_.reset();
@@ -209,7 +225,9 @@ bool NSURL::assign(std::string_view absoluteText) {
         port = after.substr(1);
       }
     } else {
-      if (authority.find_first_of("[]") != std::string_view::npos) return false;
+      for (char c : authority) {
+        if (c == '[' || c == ']') return false;
+      }
       if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
         host = authority.substr(0, colon);
         port = authority.substr(colon + 1);
@@ -298,6 +316,8 @@ std::string NSURL::percentEncodePath(std::string_view text) {
 }
 
 std::string NSURL::percentDecode(std::string_view text, bool plusAsSpace) {
+  if (text.find('%') == std::string_view::npos && (!plusAsSpace || text.find('+') == std::string_view::npos))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
