@@ -90,10 +90,7 @@ void VQVodGridShowViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
+  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   fetcher->setRequestParameters(std::move(parameters));
   fetcher->loadMore();
 }
@@ -110,9 +107,7 @@ void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetche
 }
 
 std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) {
-  const auto& list = listFetcher()->list();
-  if (index < 0 || index >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQNewsObj>(list[static_cast<std::size_t>(index)]);
+  return XBListFetcher_Records::recordAtIndex<VQNewsObj>(*listFetcher(), index);
 }
 
 long VQVodGridShowViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {

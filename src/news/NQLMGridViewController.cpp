@@ -75,9 +75,7 @@ void NQLMGridViewController::dataChanged(const std::shared_ptr<XBListFetcher>& f
 }
 
 std::shared_ptr<LMObject> NQLMGridViewController::itemAtIndex(long index) {
-  const auto& list = listFetcher()->list();
-  if (index < 0 || index >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<LMObject>(list[static_cast<std::size_t>(index)]);
+  return XBListFetcher_Records::recordAtIndex<LMObject>(*listFetcher(), index);
 }
 
 long NQLMGridViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {

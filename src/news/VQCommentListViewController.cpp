@@ -156,10 +156,7 @@ void VQCommentListViewController::loadMore() {
   auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
-  if (!fetcher->list().empty()) {
-    if (auto last = std::dynamic_pointer_cast<RUVKModel>(fetcher->list().back()); last && last->mid)
-      parameters["id"] = *last->mid;
-  }
+  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   fetcher->setRequestParameters(std::move(parameters));
   fetcher->loadMore();
 }
@@ -219,9 +216,7 @@ void VQCommentListViewController::sendMess() {
 // --- Rows ---
 
 std::shared_ptr<VQCommentModel> VQCommentListViewController::commentAtIndex(long row) {
-  const auto& list = listFetcher()->list();
-  if (row < 0 || row >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQCommentModel>(list[static_cast<std::size_t>(row)]);
+  return XBListFetcher_Records::recordAtIndex<VQCommentModel>(*listFetcher(), row);
 }
 
 double VQCommentListViewController::getTheHeight(long row) {

@@ -205,9 +205,7 @@ void VQMainViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fet
 // --- Records of the loader's current list ---
 
 std::shared_ptr<VQIndexModel> VQMainViewController::sectionModelAtIndex(long section) {
-  const auto& list = listFetcher()->list();
-  if (section < 0 || section >= static_cast<long>(list.size())) return nullptr;
-  return std::dynamic_pointer_cast<VQIndexModel>(list[static_cast<std::size_t>(section)]);
+  return XBListFetcher_Records::recordAtIndex<VQIndexModel>(*listFetcher(), section);
 }
 
 std::shared_ptr<VQImageObj> VQMainViewController::itemAtIndexPath(const NSIndexPath& indexPath) {

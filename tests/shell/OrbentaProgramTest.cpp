@@ -15,6 +15,26 @@ namespace {
 
 class OrbentaProgramTest : public ProgramTest {};
 
+// The log-in form filled with the demo portal's user, from the home page's
+// right bar button.
+constexpr const char* kOrbentaDemoLogIn =
+    "tapimage menu-button-right.png\n"
+    "wait 1\n"
+    "tap 用户名\n"
+    "type lanvey\n"
+    "tap 密码\n"
+    "type demo123\n"
+    "tap 登录\n";
+
+// The demo user's password shows only where a typed command was echoed,
+// never on a screen.
+void expectDemoPasswordOnlyInTypedCommands(const std::string& out) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
+  }
+}
+
 TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
@@ -100,14 +120,8 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
-  const int status = run("wait 6\n"  // the launch pictures of the second run
-                         "tapimage menu-button-right.png\n"
-                         "wait 1\n"
-                         "tap 用户名\n"
-                         "type lanvey\n"
-                         "tap 密码\n"
-                         "type demo123\n"
-                         "tap 登录\n"
+  const int status = run(std::string("wait 6\n") +  // the launch pictures of the second run
+                         kOrbentaDemoLogIn +
                          "wait 1\n"
                          "tab 4\n"
                          "quit\n",
@@ -116,11 +130,7 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   EXPECT_NE(out.find("NQMainPagedViewController > VQLoginViewController \"登录\""), std::string::npos) << out;
   EXPECT_EQ(out.find("refused"), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"兰维市民\""), std::string::npos) << out;
-  // The password shows only where the command was echoed, never on the screen.
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
-  }
+  expectDemoPasswordOnlyInTypedCommands(out);
 }
 
 }  // namespace
@@ -167,18 +177,12 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
-  const int status = run("wait 6\n"  // the launch pictures of the second run
-                         "tab 3\n"
-                         "wait 2\n"
-                         "tab 0\n"
-                         "wait 1\n"
-                         "tapimage menu-button-right.png\n"
-                         "wait 1\n"
-                         "tap 用户名\n"
-                         "type lanvey\n"
-                         "tap 密码\n"
-                         "type demo123\n"
-                         "tap 登录\n"
+  const int status = run(std::string("wait 6\n"  // the launch pictures of the second run
+                                     "tab 3\n"
+                                     "wait 2\n"
+                                     "tab 0\n"
+                                     "wait 1\n") +
+                         kOrbentaDemoLogIn +
                          "wait 2\n"
                          "tap 活动\n"
                          "wait 2\n"
@@ -191,10 +195,7 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   EXPECT_NE(out.find("UILabel \"江边的晚霞太美了\""), std::string::npos) << out;
   EXPECT_NE(out.find("VQSubjectVoteListViewController \"活动专题\" > GWebViewController"), std::string::npos) << out;
   EXPECT_NE(out.find("showplayatc.php?id=3002&username=lanvey&password=****"), std::string::npos) << out;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
-  }
+  expectDemoPasswordOnlyInTypedCommands(out);
 }
 
 }  // namespace
