@@ -1,5 +1,8 @@
 #include "net/HTTPEngine.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -229,13 +232,35 @@ struct HTTPEngine::State {
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
   std::deque<std::shared_ptr<HTTPTransfer>> waiting;
   std::thread worker;
+  // Wakes the worker from its poll. An eventfd costs a write and a read per
+  // wake-up, less than libcurl's own socket pair (a send, and reads until
+  // it is empty).
+  int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+  void wake() const {
+    if (wakeFd >= 0) {
+      eventfd_write(wakeFd, 1);
+    } else {
+      curl_multi_wakeup(multi.get());
+    }
+  }
+
+  // Waits for a socket of a transfer, a wake-up or the time-out.
+  void waitForActivity() {
+    curl_waitfd extra{wakeFd, CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(multi.get(), wakeFd >= 0 ? &extra : nullptr, wakeFd >= 0 ? 1 : 0, 1000, nullptr);
+    if (wakeFd >= 0 && (extra.revents & CURL_WAIT_POLLIN)) {
+      eventfd_t count = 0;
+      eventfd_read(wakeFd, &count);
+    }
+  }
 
   // The multi handle is only replaced under the mutex, so the wake-up is
   // sent under it too.
   void send(Command command, std::shared_ptr<HTTPTransfer> transfer) {
     std::lock_guard lock(mutex);
     commands.emplace_back(command, std::move(transfer));
-    curl_multi_wakeup(multi.get());
+    wake();
   }
 
   // Drops the connections kept for reuse by replacing the multi handle; only
@@ -353,7 +378,7 @@ struct HTTPEngine::State {
       }
       // Places freed for waiting transfers are filled at once.
       if (!waiting.empty() && running.size() < kMaximumRunningTransfers) continue;
-      curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      waitForActivity();
     }
   }
 };
@@ -488,7 +513,7 @@ void HTTPEngine::closeIdleConnections() {
     std::lock_guard lock(state_->mutex);
     state_->closeRequests.emplace_back();
     done = state_->closeRequests.back().get_future();
-    curl_multi_wakeup(state_->multi.get());
+    state_->wake();
   }
   done.wait_for(std::chrono::seconds(5));
 }

@@ -23,7 +23,7 @@ struct HTTPTransferResult {
 
 // The transfer engine on libcurl: one worker thread owns a multi handle and
 // runs every transfer of the process. Start and cancel commands reach it
-// through a locked queue and curl_multi_wakeup. Only http and https are
+// through a locked queue and a wake-up of its poll. Only http and https are
 // spoken, redirects included; no "Expect: 100-continue" is sent; a request
 // fails when it cannot connect or receives nothing for its time-out.
 //
