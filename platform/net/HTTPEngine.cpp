@@ -1,7 +1,7 @@
 #include "net/HTTPEngine.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -232,34 +233,59 @@ struct HTTPEngine::State {
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
   std::deque<std::shared_ptr<HTTPTransfer>> waiting;
   std::thread worker;
-  // Wakes the worker from its poll. An eventfd costs a write and a read per
-  // wake-up, less than libcurl's own socket pair (a send, and reads until
-  // it is empty).
-  int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Wakes the worker from its poll: a write and a read per wake-up. Without
+  // it (no descriptor left at start) the worker looks for commands every
+  // few milliseconds instead.
+  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+  // Worker thread only. The worker runs its own poll over the sockets
+  // libcurl asks it to watch, and tells libcurl which socket is ready (the
+  // socket interface): libcurl then reads and writes without polling each
+  // socket again, which halves the system calls of a small request.
+  std::unordered_map<curl_socket_t, int> watched;  // socket -> CURL_POLL_IN/OUT/INOUT
+  std::optional<std::chrono::steady_clock::time_point> timerDue;
+  std::vector<pollfd> pollSet;
+
+  static int watchSocket(CURL*, curl_socket_t socket, int what, void* context, void*) {
+    auto* state = static_cast<State*>(context);
+    if (what == CURL_POLL_REMOVE) {
+      state->watched.erase(socket);
+    } else {
+      state->watched[socket] = what;
+    }
+    return 0;
+  }
+
+  static int setTimer(CURLM*, long milliseconds, void* context) {
+    auto* state = static_cast<State*>(context);
+    if (milliseconds < 0) {
+      state->timerDue.reset();
+    } else {
+      state->timerDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    }
+    return 0;
+  }
+
+  void makeMulti() {
+    CURLM* made = curl_multi_init();
+    if (made) {
+      curl_multi_setopt(made, CURLMOPT_SOCKETFUNCTION, watchSocket);
+      curl_multi_setopt(made, CURLMOPT_SOCKETDATA, this);
+      curl_multi_setopt(made, CURLMOPT_TIMERFUNCTION, setTimer);
+      curl_multi_setopt(made, CURLMOPT_TIMERDATA, this);
+    }
+    multi.reset(made);
+  }
 
   void wake() const {
-    if (wakeFd >= 0) {
-      eventfd_write(wakeFd, 1);
-    } else {
-      curl_multi_wakeup(multi.get());
-    }
+    if (wakeFd >= 0) eventfd_write(wakeFd, 1);
   }
 
-  // Waits for a socket of a transfer, a wake-up or the time-out.
-  void waitForActivity() {
-    curl_waitfd extra{wakeFd, CURL_WAIT_POLLIN, 0};
-    curl_multi_poll(multi.get(), wakeFd >= 0 ? &extra : nullptr, wakeFd >= 0 ? 1 : 0, 1000, nullptr);
-    if (wakeFd >= 0 && (extra.revents & CURL_WAIT_POLLIN)) {
-      eventfd_t count = 0;
-      eventfd_read(wakeFd, &count);
-    }
-  }
-
-  // The multi handle is only replaced under the mutex, so the wake-up is
-  // sent under it too.
   void send(Command command, std::shared_ptr<HTTPTransfer> transfer) {
-    std::lock_guard lock(mutex);
-    commands.emplace_back(command, std::move(transfer));
+    {
+      std::lock_guard lock(mutex);
+      commands.emplace_back(command, std::move(transfer));
+    }
     wake();
   }
 
@@ -267,12 +293,10 @@ struct HTTPEngine::State {
   // when no transfer runs (their connections would go too).
   void closeIdleConnections() {
     if (!running.empty()) return;
-    curl_handles::Multi old;
-    {
-      std::lock_guard lock(mutex);
-      old = std::move(multi);
-      multi.reset(curl_multi_init());
-    }
+    multi.reset();  // its sockets are closed and unwatched here
+    watched.clear();
+    timerDue.reset();
+    makeMulti();
   }
 
   void finish(CURL* easy, CURLcode code) {
@@ -348,6 +372,59 @@ struct HTTPEngine::State {
     }
   }
 
+  // Tells libcurl what happened (a socket ready, or its timer due), then
+  // finishes the transfers that are done.
+  void act(curl_socket_t socket, int events) {
+    int stillRunning = 0;
+    curl_multi_socket_action(multi.get(), socket, events, &stillRunning);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+    }
+  }
+
+  // Waits for a watched socket, a wake-up, or libcurl's timer (at most a
+  // second), and acts on what is ready.
+  void waitAndAct() {
+    using Clock = std::chrono::steady_clock;
+    int waitMilliseconds = wakeFd >= 0 ? 1000 : 10;
+    if (timerDue) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timerDue - Clock::now()).count();
+      waitMilliseconds = static_cast<int>(std::clamp<long long>(left, 0, waitMilliseconds));
+    }
+    pollSet.clear();
+    if (wakeFd >= 0) pollSet.push_back({wakeFd, POLLIN, 0});
+    for (const auto& [socket, what] : watched) {
+      const short events = static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
+      pollSet.push_back({socket, events, 0});
+    }
+    if (poll(pollSet.data(), pollSet.size(), waitMilliseconds) > 0) {
+      // Acting may unwatch or close later sockets of the set (a transfer
+      // that ends): each is looked up again first.
+      for (const pollfd& ready : pollSet) {
+        if (ready.revents == 0) continue;
+        if (ready.fd == wakeFd) {
+          eventfd_t count = 0;
+          eventfd_read(wakeFd, &count);
+          continue;
+        }
+        const auto it = watched.find(ready.fd);
+        if (it == watched.end()) continue;
+        // A hang-up or an error is left to libcurl's next read (or write).
+        const bool broken = ready.revents & (POLLHUP | POLLERR);
+        int events = 0;
+        if ((ready.revents & POLLIN) || broken) events |= CURL_CSELECT_IN;
+        if ((ready.revents & POLLOUT) || (broken && (it->second & CURL_POLL_OUT))) events |= CURL_CSELECT_OUT;
+        if (ready.revents & POLLNVAL) events |= CURL_CSELECT_ERR;
+        act(ready.fd, events);
+      }
+    }
+    if (timerDue && Clock::now() >= *timerDue) {
+      timerDue.reset();
+      act(CURL_SOCKET_TIMEOUT, 0);
+    }
+  }
+
   void run() {
     while (true) {
       std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
@@ -370,15 +447,14 @@ struct HTTPEngine::State {
         for (auto& done : closes) done.set_value();
       }
       startWaiting();
-      int stillRunning = 0;
-      curl_multi_perform(multi.get(), &stillRunning);
-      int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-        if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+      // A transfer just added has its timer due at once.
+      if (timerDue && std::chrono::steady_clock::now() >= *timerDue) {
+        timerDue.reset();
+        act(CURL_SOCKET_TIMEOUT, 0);
       }
       // Places freed for waiting transfers are filled at once.
       if (!waiting.empty() && running.size() < kMaximumRunningTransfers) continue;
-      waitForActivity();
+      waitAndAct();
     }
   }
 };
@@ -395,7 +471,7 @@ HTTPEngine& HTTPEngine::shared() {
 
 HTTPEngine::HTTPEngine() : state_(new State()) {
   globalInit();
-  state_->multi.reset(curl_multi_init());
+  state_->makeMulti();
   state_->worker = std::thread([state = state_] { state->run(); });
   state_->worker.detach();
 }
@@ -513,7 +589,7 @@ void HTTPEngine::closeIdleConnections() {
     std::lock_guard lock(state_->mutex);
     state_->closeRequests.emplace_back();
     done = state_->closeRequests.back().get_future();
-    state_->wake();
   }
+  state_->wake();
   done.wait_for(std::chrono::seconds(5));
 }
