@@ -218,6 +218,36 @@ TEST_F(HTTPRequestOperationManagerTest, FollowsHTTPRedirects) {
   EXPECT_EQ(outcome.operation->response()->URLString, portal.url("new"));
 }
 
+// A reply with "Connection: close" makes the client close that connection;
+// the next request opens a new one, often on the descriptor just freed, while
+// other requests run on kept connections.
+TEST_F(HTTPRequestOperationManagerTest, ConnectionsClosedAfterAReplyAreReplacedWhileOthersAreKept) {
+  portal.reply("/closing", {200, "text/json", R"({"kind":"closing"})", {{"Connection", "close"}}});
+  portal.replyJSON("/kept", R"({"kind":"kept"})", "text/json");
+  auto manager = makeManager(portal.rootURL());
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const char* paths[] = {"closing", "kept", "closing", "kept"};
+    Outcome outcomes[4];
+    for (int i = 0; i < 4; ++i) {
+      manager->GET_parameters_success_failure(paths[i], {}, outcomes[i].success(), outcomes[i].failure());
+    }
+    ASSERT_TRUE(waitFor([&] {
+      for (const auto& outcome : outcomes) {
+        if (!outcome.done()) return false;
+      }
+      return true;
+    }));
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(outcomes[i].calls, 1);
+      ASSERT_FALSE(outcomes[i].error) << outcomes[i].error->localizedDescription();
+      EXPECT_EQ((*outcomes[i].object)["kind"], paths[i]);
+    }
+  }
+  EXPECT_EQ(portal.requestCount("/closing"), 10u);
+  EXPECT_EQ(portal.requestCount("/kept"), 10u);
+}
+
 TEST_F(HTTPRequestOperationManagerTest, URLsThatCannotBeSentFailOnTheMainQueueWithoutAnOperation) {
   struct Case {
     const char* name;
