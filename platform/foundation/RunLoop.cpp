@@ -1,10 +1,17 @@
 #include "foundation/RunLoop.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
 namespace {
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t), "the wake word is a futex word");
 // Shortest interval of a repeating timer, as the platform clamps it.
 constexpr double kMinimumRepeatInterval = 0.0001;
 }  // namespace
@@ -62,8 +69,14 @@ void RunLoop::post(Task task) {
     posted_.push_back(std::move(task));
     source = eventSource_;
   }
-  wake_.notify_all();
+  wakeWaiter();
   if (source) source->wake();
+}
+
+void RunLoop::wakeWaiter() {
+  if (!sleeping_.load()) return;
+  wakeWord_.fetch_add(1);
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 void RunLoop::setEventSource(std::shared_ptr<RunLoopEventSource> source) {
@@ -80,7 +93,26 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::stead
                           bool orStop) {
   auto ready = [this, orStop] { return !posted_.empty() || (orStop && stopped_); };
   if (!eventSource_) {
-    wake_.wait_until(lock, wakeAt, ready);
+    // A post after this check sees sleeping_ (set before it) and changes the
+    // word, so the wait below returns at once or is woken.
+    const std::uint32_t seen = wakeWord_.load();
+    sleeping_.store(true);
+    if (ready()) {
+      sleeping_.store(false);
+      return;
+    }
+    lock.unlock();
+    // steady_clock is CLOCK_MONOTONIC, which the futex wait takes as an
+    // absolute time; a day at most, which also keeps it in range.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::hours(24);
+    const auto until = std::chrono::duration_cast<std::chrono::nanoseconds>(std::min(wakeAt, limit).time_since_epoch());
+    timespec due{};
+    due.tv_sec = static_cast<time_t>(until.count() / 1000000000);
+    due.tv_nsec = static_cast<long>(until.count() % 1000000000);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord_), FUTEX_WAIT_BITSET_PRIVATE, seen, &due, nullptr,
+            FUTEX_BITSET_MATCH_ANY);
+    sleeping_.store(false);
+    lock.lock();
     return;
   }
   if (ready()) return;
@@ -120,7 +152,7 @@ void RunLoop::addTimer(const std::shared_ptr<NSTimer>& timer) {
 void RunLoop::schedule(const std::shared_ptr<NSTimer>& timer) {
   timer->seq_ = nextSeq_++;
   timers_.emplace(std::make_pair(timer->fireAt_, timer->seq_), timer);
-  wake_.notify_all();
+  wakeWaiter();
 }
 
 Subscription RunLoop::addEndOfTurnObserver(Task observer) {
@@ -323,7 +355,7 @@ void RunLoop::stop() {
     stopped_ = true;
     source = eventSource_;
   }
-  wake_.notify_all();
+  wakeWaiter();
   if (source) source->wake();
 }
 

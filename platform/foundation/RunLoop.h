@@ -1,7 +1,7 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -150,12 +150,19 @@ class RunLoop {
   // Waits until work is posted (or, with orStop, stop is asked), the event
   // source has events or wakeAt passes.
   void waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point wakeAt, bool orStop);
+  // Wakes the thread waiting in waitForWork, if any.
+  void wakeWaiter();
 
   friend class NSTimer;
 
   std::thread::id mainThread_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  // The waiting thread sleeps on this word (a futex) while sleeping_ is
+  // set; a post bumps it and wakes the thread. Unlike a condition variable,
+  // this leaves the mutex uncontended after the wake-up, which saves a
+  // system call on every hand-over from another thread.
+  std::atomic<std::uint32_t> wakeWord_{0};
+  std::atomic<bool> sleeping_{false};
   std::deque<Task> posted_;
   bool stopped_ = false;
   std::shared_ptr<RunLoopEventSource> eventSource_;  // guarded by mutex_
