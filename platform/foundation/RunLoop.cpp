@@ -250,7 +250,7 @@ void RunLoop::runObservers() {
 
 bool RunLoop::runOnce() {
   if (auto source = eventSource()) source->dispatchReady();
-  std::deque<Task> tasks;
+  std::vector<Task> tasks;  // a vector: an empty one allocates nothing
   {
     std::lock_guard lock(mutex_);
     tasks.swap(posted_);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,7 +162,7 @@ class RunLoop {
   // system call on every hand-over from another thread.
   std::atomic<std::uint32_t> wakeWord_{0};
   std::atomic<bool> sleeping_{false};
-  std::deque<Task> posted_;
+  std::vector<Task> posted_;
   bool stopped_ = false;
   std::shared_ptr<RunLoopEventSource> eventSource_;  // guarded by mutex_
 
