@@ -246,8 +246,8 @@ bool NSURL::assign(std::string_view absoluteText) {
 std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
   if (text.empty()) return nullptr;
   auto url = std::make_shared<NSURL>();
+  // Without a base the relative text is the absolute one; it is not kept twice.
   if (!url->assign(text)) return nullptr;
-  url->relative_ = std::string(text);
   return url;
 }
 

@@ -44,7 +44,7 @@ class NSURL : public NSObject {
   // The whole URL as text (resolved against the base when there is one).
   const std::string& absoluteString() const { return absolute_; }
   // The text as it was given (relative to baseURL when there is one).
-  const std::string& relativeString() const { return relative_; }
+  const std::string& relativeString() const { return base_ ? relative_ : absolute_; }
   const std::shared_ptr<NSURL>& baseURL() const { return base_; }
   std::shared_ptr<NSURL> absoluteURL() const;
 
@@ -83,7 +83,7 @@ class NSURL : public NSObject {
   bool assign(std::string_view absoluteText);
 
   std::string absolute_;
-  std::string relative_;
+  std::string relative_;  // only with a base; otherwise absolute_ serves
   std::shared_ptr<NSURL> base_;
   std::optional<std::string> scheme_;
   std::optional<std::string> authority_;
