@@ -1,22 +1,26 @@
 // List benchmark: the main thread's work when a 1,000-item "xwlist.php"
 // page arrives at a news list screen: the items made into VQNewsObj records
 // by the generate-list callback, the loader's list replaced (the previous
-// reply and records freed), the status controller run (animations, infinite
+// records freed), the status controller run (animations, infinite
 // scrolling, subtitle, labels) and the table reloaded and laid out (visible
-// rows rebuilt). The reply is parsed on the HTTP worker thread, so the parse
-// is not timed here. Goal: under 2.5 ms a page.
+// rows rebuilt). Goal: under 2.5 ms a page.
+//
+// The page comes from the loopback portal through the HTTP layer, as in the
+// program: the HTTP worker thread parses the reply, and frees it there when
+// the loader lets the previous page go. Neither is timed: they are not the
+// main thread's work.
 //
 // Also the parts alone: parsing (worker thread), records, and the status and
 // table reload.
 //
-// Measured (Release, 8 cores shared with other builds, load average about 30;
-// medians of 5 repetitions, two interleaved runs against the build before the
-// parse moved to the worker; the page is 393 KB), CPU time:
-//   BM_ApplyXwlistPage1000   5.6 to 6.2 ms   (before, parse included: 7.5 to 9.7 ms; goal not met)
-//   BM_ParseXwlistPage1000   3.6 to 4.9 ms   (nlohmann-json, now on the HTTP worker thread)
-//   BM_Records1000           1.6 to 2.2 ms   (VQNewsObj records, two picture URLs each)
+// Measured (Release, pinned to one core with taskset, quiet machine; medians
+// of 5 repetitions), CPU time of the main thread:
+//   BM_ApplyXwlistPage1000   1.76 to 1.81 ms (2.69 to 2.92 ms when the main
+//                            thread freed the previous reply itself)
+//   BM_ParseXwlistPage1000   3.0 ms          (nlohmann-json, on the HTTP worker thread)
+//   BM_Records1000           1.0 to 1.6 ms   (VQNewsObj records, two picture URLs each)
 //   BM_StatusAndReload1000   0.11 ms         (status controller, reload, layout)
-// The rest of a page is freeing the previous reply and records.
+// The rest of a page is freeing the previous records.
 // The loader keeps the reply the HTTP layer parsed instead of copying it
 // (a copy of this page costs 1.1 ms).
 
@@ -28,6 +32,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -36,7 +41,11 @@
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
 #include "kits/PullToRefresh.h"
+#include "net/HTTPRequestOperation.h"
+#include "net/HTTPRequestOperationManager.h"
+#include "net/JSONResponseSerializer.h"
 #include "portal/VQNewsObj.h"
+#include "support/TestPortal.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UIWindow.h"
@@ -113,15 +122,39 @@ class Screen : public UITableViewDataSource {
   std::shared_ptr<XBListFetcher> fetcher;
 };
 
+// Fetches the page from the loopback portal through the HTTP layer, as the
+// program does: the HTTP worker thread parses the reply, and frees it there
+// once the screen lets it go.
+std::shared_ptr<const nlohmann::json> fetchPage(HTTPRequestOperationManager& manager) {
+  std::shared_ptr<const nlohmann::json> reply;
+  bool done = false;
+  manager.GET_parameters_success_failure(
+      "do/myapi/xwlist.php", {},
+      [&](const std::shared_ptr<HTTPRequestOperation>& operation, const nlohmann::json* object) {
+        if (object) reply = std::shared_ptr<const nlohmann::json>(operation, object);  // held with its operation
+        done = true;
+      },
+      [&](const std::shared_ptr<HTTPRequestOperation>&, const std::shared_ptr<NSError>&) { done = true; });
+  RunLoop::main().runUntil([&] { return done; }, 30.0);
+  return reply;
+}
+
 void BM_ApplyXwlistPage1000(benchmark::State& state) {
   const std::string body = xwlistPage();
+  TestPortal portal;
+  portal.replyJSON("/do/myapi/xwlist.php", body, "application/json");
+  auto manager = std::make_shared<HTTPRequestOperationManager>(NSURL::URLWithString(portal.rootURL()));
+  manager->setResponseSerializer(JSONResponseSerializer::serializer());
   auto screen = std::make_shared<Screen>();
   screen->table->setDataSource(screen);
   for (auto _ : state) {
-    // The HTTP worker thread parses the reply; the main thread gets the parsed
-    // value. The parse is not timed: it is not the main thread's work.
+    // The fetch and the parse are not timed: they are not the main thread's work.
     state.PauseTiming();
-    auto reply = std::make_shared<const nlohmann::json>(nlohmann::json::parse(body));
+    auto reply = fetchPage(*manager);
+    if (!reply) {
+      state.SkipWithError("the page could not be fetched");
+      break;
+    }
     state.ResumeTiming();
     screen->fetcher->applyResponse_loadMore_error(std::move(reply), false, nullptr);
     screen->window->layoutIfNeeded();

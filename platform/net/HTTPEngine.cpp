@@ -228,6 +228,7 @@ struct HTTPEngine::State {
   mutable std::mutex mutex;
   std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> commands;
   std::vector<std::promise<void>> closeRequests;
+  std::vector<std::function<void()>> releases;  // guarded by mutex
   std::atomic<std::size_t> active{0};
   // Worker thread only: transfers running, and those waiting for a place.
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
@@ -429,11 +430,15 @@ struct HTTPEngine::State {
     while (true) {
       std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
       std::vector<std::promise<void>> closes;
+      std::vector<std::function<void()>> released;
       {
         std::lock_guard lock(mutex);
         pending.swap(commands);
         closes.swap(closeRequests);
+        released.swap(releases);
       }
+      for (auto& release : released) release();
+      released.clear();
       for (auto& [command, transfer] : pending) {
         if (command == Command::Start) {
           waiting.push_back(std::move(transfer));
@@ -473,6 +478,7 @@ HTTPEngine::HTTPEngine() : state_(new State()) {
   globalInit();
   state_->makeMulti();
   state_->worker = std::thread([state = state_] { state->run(); });
+  workerId_ = state_->worker.get_id();
   state_->worker.detach();
 }
 
@@ -581,6 +587,16 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
 
 void HTTPEngine::cancel(const std::shared_ptr<HTTPTransfer>& transfer) {
   if (transfer) state_->send(State::Command::Cancel, transfer);
+}
+
+void HTTPEngine::releaseOnWorker(std::function<void()> release) {
+  if (!release) return;
+  if (std::this_thread::get_id() == workerId_) {
+    release();
+    return;
+  }
+  std::lock_guard lock(state_->mutex);
+  state_->releases.push_back(std::move(release));
 }
 
 void HTTPEngine::closeIdleConnections() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "net/HTTPRequest.h"
 
@@ -58,6 +59,13 @@ class HTTPEngine {
   // stop, so that they need not wait for idle keep-alive connections.
   void closeIdleConnections();
 
+  // Runs release on the worker thread at its next turn (within about a
+  // second; at once when called there). Values the worker made, such as
+  // parsed replies, are released this way: freeing memory on the thread
+  // that allocated it is cheaper than on another, and the main thread is
+  // spared the work. Never blocks and wakes nothing.
+  void releaseOnWorker(std::function<void()> release);
+
   // Transfers started and not yet done or cancelled (diagnostics and tests).
   std::size_t activeTransferCount() const;
 
@@ -68,4 +76,5 @@ class HTTPEngine {
   HTTPEngine();
   struct State;
   State* state_;  // never freed: the worker runs until the process ends
+  std::thread::id workerId_;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
+#include "net/HTTPEngine.h"
 
 JSONResponseSerializer::JSONResponseSerializer() {
   setAcceptableContentTypes(std::set<std::string>{"application/json", "text/json", "text/javascript"});
@@ -23,5 +24,8 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
     }
     return nullptr;
   }
-  return std::make_shared<const nlohmann::json>(std::move(*parsed));
+  // Parsed on the HTTP worker as a rule, and freed there too.
+  return std::shared_ptr<const nlohmann::json>(new nlohmann::json(std::move(*parsed)), [](const nlohmann::json* value) {
+    HTTPEngine::shared().releaseOnWorker([value] { delete value; });
+  });
 }

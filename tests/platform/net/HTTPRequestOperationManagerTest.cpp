@@ -498,6 +498,44 @@ TEST_F(HTTPRequestOperationManagerTest, RepliesAreParsedOnTheWorkerAndArriveOnTh
   EXPECT_EQ(delivered, serializer->parsed) << "each reply once, in the order the worker parsed them";
 }
 
+// Parsed replies are freed on the worker that made them: releases handed
+// over from the main thread run there, in order, at the worker's next turn;
+// one handed over on the worker runs at once.
+TEST_F(HTTPRequestOperationManagerTest, ReleasesHandedToTheWorkerRunThereInOrder) {
+  portal.replyJSON("/wake", R"({"n":1})", "application/json");
+  std::mutex mutex;
+  std::vector<std::pair<int, std::thread::id>> ran;
+  auto record = [&](int n) {
+    std::lock_guard lock(mutex);
+    ran.emplace_back(n, std::this_thread::get_id());
+  };
+  auto& engine = HTTPEngine::shared();
+  for (int n = 1; n <= 3; ++n) engine.releaseOnWorker([&, n] { record(n); });
+  engine.releaseOnWorker([&] {
+    engine.releaseOnWorker([&] { record(5); });  // on the worker: at once, before the next line
+    record(4);
+  });
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(ran.empty()) << "never run on the calling thread";
+  }
+  // A request wakes the worker.
+  Outcome outcome;
+  makeManager(portal.rootURL())->GET_parameters_success_failure("wake", {}, outcome.success(), outcome.failure());
+  ASSERT_TRUE(waitFor([&] {
+    std::lock_guard lock(mutex);
+    return ran.size() == 5;
+  }));
+  std::lock_guard lock(mutex);
+  std::vector<int> order;
+  for (const auto& [n, thread] : ran) {
+    order.push_back(n);
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(thread, ran.front().second);
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 5, 4}));
+}
+
 // A reply parsed on the worker whose operation is cancelled before the main
 // run loop turns is never delivered: the cancellation is.
 TEST_F(HTTPRequestOperationManagerTest, AReplyParsedBeforeItsCancellationIsNeverDelivered) {
