@@ -35,6 +35,8 @@ constexpr long kNSURLErrorSecureConnectionFailed = -1200;
 // process's file descriptors (1,024 by default), and then every open of the
 // process fails, the database's and the sanitizer runtime's included.
 constexpr std::size_t kMaximumRunningTransfers = 32;
+// Set on the engine's worker thread only.
+thread_local bool tOnHTTPWorker = false;
 }  // namespace
 
 // One transfer: the easy handle and everything it points into. Members are
@@ -242,7 +244,7 @@ struct HTTPEngine::State {
   // Worker thread only. The worker runs its own poll over the sockets
   // libcurl asks it to watch, and tells libcurl which socket is ready (the
   // socket interface): libcurl then reads and writes without polling each
-  // socket again, which halves the system calls of a small request.
+  // socket again, which saves system calls on every request.
   std::unordered_map<curl_socket_t, int> watched;  // socket -> CURL_POLL_IN/OUT/INOUT
   std::optional<std::chrono::steady_clock::time_point> timerDue;
   std::vector<pollfd> pollSet;
@@ -427,6 +429,7 @@ struct HTTPEngine::State {
   }
 
   void run() {
+    tOnHTTPWorker = true;
     while (true) {
       std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
       std::vector<std::promise<void>> closes;
@@ -478,7 +481,6 @@ HTTPEngine::HTTPEngine() : state_(new State()) {
   globalInit();
   state_->makeMulti();
   state_->worker = std::thread([state = state_] { state->run(); });
-  workerId_ = state_->worker.get_id();
   state_->worker.detach();
 }
 
@@ -591,7 +593,7 @@ void HTTPEngine::cancel(const std::shared_ptr<HTTPTransfer>& transfer) {
 
 void HTTPEngine::releaseOnWorker(std::function<void()> release) {
   if (!release) return;
-  if (std::this_thread::get_id() == workerId_) {
+  if (tOnHTTPWorker) {
     release();
     return;
   }

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "net/HTTPRequest.h"
 
@@ -76,5 +75,4 @@ class HTTPEngine {
   HTTPEngine();
   struct State;
   State* state_;  // never freed: the worker runs until the process ends
-  std::thread::id workerId_;
 };
