@@ -9,6 +9,15 @@
 //    medians per request and the medians of the per-round ratios (goal: the
 //    client within 1.3x of bare libcurl in CPU time per request).
 //    Options: --rounds=N (default 9), --requests=N per round (default 300).
+//    Measured (Release, quiet machine, 9 rounds of 300), CPU of all threads
+//    of both sides, client / bare libcurl:
+//      pinned to one core (taskset -c 5): 1.14x to 1.15x (client side alone
+//        1.24x to 1.28x; wall 1.13x to 1.15x); 1.61x before the worker ran
+//        its own poll over libcurl's socket interface.
+//      unpinned: 1.10x, 1.29x and 1.72x in three runs: each hand-over
+//        between the main thread and the worker then also wakes another
+//        core, which this virtual machine makes dear and the bare loop,
+//        on one thread, never pays.
 //  - Main-queue throughput: work posted from another thread and run by the
 //    main run loop (a Google benchmark).
 
