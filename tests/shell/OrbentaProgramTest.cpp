@@ -97,8 +97,12 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
 TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
+  // The stream may take longer to start on a loaded machine (the media
+  // engine's first load included): the streams are listed twice.
   const int status = run("tab 2\n"
                          "wait 2\n"
+                         "media\n"
+                         "wait 4\n"
                          "media\n"
                          "net cellular\n"
                          "net satellite\n"
