@@ -472,8 +472,16 @@ void HTTPEngine::globalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+std::atomic<HTTPEngine*> gSharedEngine{nullptr};
+}  // namespace
+
 HTTPEngine& HTTPEngine::shared() {
-  static HTTPEngine* engine = new HTTPEngine();  // never destroyed: its worker runs until exit
+  static HTTPEngine* engine = [] {
+    auto* made = new HTTPEngine();  // never destroyed: its worker runs until exit
+    gSharedEngine.store(made);
+    return made;
+  }();
   return *engine;
 }
 
@@ -593,12 +601,14 @@ void HTTPEngine::cancel(const std::shared_ptr<HTTPTransfer>& transfer) {
 
 void HTTPEngine::releaseOnWorker(std::function<void()> release) {
   if (!release) return;
-  if (tOnHTTPWorker) {
+  HTTPEngine* engine = gSharedEngine.load();
+  // On the worker, or with no worker (nothing went over HTTP), at once.
+  if (tOnHTTPWorker || !engine) {
     release();
     return;
   }
-  std::lock_guard lock(state_->mutex);
-  state_->releases.push_back(std::move(release));
+  std::lock_guard lock(engine->state_->mutex);
+  engine->state_->releases.push_back(std::move(release));
 }
 
 void HTTPEngine::closeIdleConnections() {

@@ -58,12 +58,13 @@ class HTTPEngine {
   // stop, so that they need not wait for idle keep-alive connections.
   void closeIdleConnections();
 
-  // Runs release on the worker thread at its next turn (within about a
-  // second; at once when called there). Values the worker made, such as
-  // parsed replies, are released this way: freeing memory on the thread
-  // that allocated it is cheaper than on another, and the main thread is
-  // spared the work. Never blocks and wakes nothing.
-  void releaseOnWorker(std::function<void()> release);
+  // Runs release on the shared engine's worker thread at its next turn
+  // (within about a second); at once when called there, or when the shared
+  // engine was never started. Values the worker made, such as parsed
+  // replies, are released this way: freeing memory on the thread that
+  // allocated it is cheaper than on another, and the main thread is spared
+  // the work. Never blocks, starts nothing and wakes nothing.
+  static void releaseOnWorker(std::function<void()> release);
 
   // Transfers started and not yet done or cancelled (diagnostics and tests).
   std::size_t activeTransferCount() const;

@@ -26,6 +26,6 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
   }
   // Parsed on the HTTP worker as a rule, and freed there too.
   return std::shared_ptr<const nlohmann::json>(new nlohmann::json(std::move(*parsed)), [](const nlohmann::json* value) {
-    HTTPEngine::shared().releaseOnWorker([value] { delete value; });
+    HTTPEngine::releaseOnWorker([value] { delete value; });
   });
 }

@@ -509,10 +509,10 @@ TEST_F(HTTPRequestOperationManagerTest, ReleasesHandedToTheWorkerRunThereInOrder
     std::lock_guard lock(mutex);
     ran.emplace_back(n, std::this_thread::get_id());
   };
-  auto& engine = HTTPEngine::shared();
-  for (int n = 1; n <= 3; ++n) engine.releaseOnWorker([&, n] { record(n); });
-  engine.releaseOnWorker([&] {
-    engine.releaseOnWorker([&] { record(5); });  // on the worker: at once, before the next line
+  HTTPEngine::shared();  // started, as by any request
+  for (int n = 1; n <= 3; ++n) HTTPEngine::releaseOnWorker([&, n] { record(n); });
+  HTTPEngine::releaseOnWorker([&] {
+    HTTPEngine::releaseOnWorker([&] { record(5); });  // on the worker: at once, before the next line
     record(4);
   });
   {
