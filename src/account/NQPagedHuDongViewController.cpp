@@ -11,6 +11,7 @@
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "news/NewsProgressOverlay.h"
+#include "news/NewsSegmentPager.h"
 #include "portal/FCHTTPClient+HuDong.h"
 #include "portal/FCUser.h"
 #include "portal/Settings.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kHuDongBarHeight = 32;
+constexpr double kHuDongBarHeight = NewsSegmentPager::kBarHeight;
 // From this many categories on, each item is as wide as its title.
 constexpr std::size_t kHuDongTitleSizedFrom = 5;
 constexpr const char* kHuDongVoteCategory = "73";
@@ -52,24 +53,11 @@ void NQPagedHuDongViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto root = view();
-  const CGSize size = root->bounds().size;
   auto me = self<NQPagedHuDongViewController>();
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kHuDongBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(me));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
+  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar and 49 of tab bar lie over the view.
-  auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(CGRectMake(0, kHuDongBarHeight, size.width, size.height - kHuDongBarHeight - 64 - 49));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(me);
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(me));
-  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(me));
+  NewsSegmentPager::addPages(me, pageViewController(), root->bounds().size.height - kHuDongBarHeight - 64 - 49, me,
+                             me);
 
   root->addSubview(refreshBtn());
   requestWeb();

@@ -5,6 +5,7 @@
 #include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
+#include "news/NewsSegmentPager.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/RUVKModel.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr double kPagedVideoBarHeight = 32;
+constexpr double kPagedVideoBarHeight = NewsSegmentPager::kBarHeight;
 
 }  // namespace
 
@@ -27,23 +28,11 @@ std::shared_ptr<RUVKLazyloadPageViewController> VQPagedVideoViewController::page
 void VQPagedVideoViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
-  auto root = view();
-  const CGSize size = root->bounds().size;
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kPagedVideoBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQPagedVideoViewController>()));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
-  auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(CGRectMake(0, kPagedVideoBarHeight, size.width, size.height - 64 - kPagedVideoBarHeight));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(self<VQPagedVideoViewController>());
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<VQPagedVideoViewController>()));
-  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<VQPagedVideoViewController>()));
+  auto me = self<VQPagedVideoViewController>();
+  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
+  // 64 points of status and navigation bar lie over the view.
+  NewsSegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me,
+                             me);
 
   auto weak = weakSelf<VQPagedVideoViewController>();
   FCHTTPClient_News::videoSegmentsWithcompletion(

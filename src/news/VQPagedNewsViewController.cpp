@@ -1,25 +1,22 @@
 #include "news/VQPagedNewsViewController.h"
 
 #include "Common/Base/KDLoadFailImage.h"
-#include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "news/NewsProgressOverlay.h"
+#include "news/NewsSegmentPager.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/UIImage+XB.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 namespace {
 
-constexpr double kPagedNewsBarHeight = 32;
 constexpr double kPagedNewsTitleFont = 14;
 
 CGSize pagedNewsTitleSize(const std::optional<std::string>& title) {
-  return TextMeasure::sizeOfText(title.value_or(""), UIFont::systemFontOfSize(kPagedNewsTitleFont));
+  return NewsSegmentPager::titleSize(title, kPagedNewsTitleFont);
 }
 
 }  // namespace
@@ -41,22 +38,11 @@ void VQPagedNewsViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto root = view();
-  const CGSize size = root->bounds().size;
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kPagedNewsBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQPagedNewsViewController>()));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
-  auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(CGRectMake(0, kPagedNewsBarHeight, size.width, size.height - 64 - kPagedNewsBarHeight - 49));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(self<VQPagedNewsViewController>());
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<VQPagedNewsViewController>()));
-  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<VQPagedNewsViewController>()));
+  auto me = self<VQPagedNewsViewController>();
+  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
+  // 64 points of status and navigation bar and 49 of tab bar lie over the view.
+  NewsSegmentPager::addPages(me, pageViewController(),
+                             root->bounds().size.height - 64 - NewsSegmentPager::kBarHeight - 49, me, me);
 
   root->addSubview(refreshBtn());
   segmentwidth_ = 0;
@@ -126,14 +112,10 @@ CGSize VQPagedNewsViewController::segmentControl_sizeForItemAtIndex(const std::s
 
 std::shared_ptr<UIControl> VQPagedNewsViewController::segmentControl_itemAtIndex(
     const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
-  auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 4, kPagedNewsBarHeight));
-  button->setTitle_forState(titleAtIndex(index), UIControlStateNormal);
-  button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
-  button->setTitleColor_forState(UIColorRGB255(85, 85, 85), UIControlStateNormal);
-  button->setTitleColor_forState(UIColor_QELA::mainColor(), UIControlStateSelected);
+  auto button = NewsSegmentPager::segmentButton(titleAtIndex(index), 16);
   CGRect frame = button->frame();
   frame.size.width = segmentwidth_;
-  frame.size.height = kPagedNewsBarHeight;
+  frame.size.height = NewsSegmentPager::kBarHeight;
   button->setFrame(frame);
   button->setBackgroundImage_forState(
       UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), frame.size), UIControlStateNormal);
