@@ -620,6 +620,11 @@ bool UITestDriver::isSettled(double horizon) const {
   if (HTTPEngine::shared().activeTransferCount() > 0) return false;
   for (auto& page : findViewsOfClass<UIWebView>()) {
     if (page->isLoading()) return false;
+    // A real page is not loading yet while the engine starts: it has settled
+    // once its page is drawn (or the engine is missing).
+    if (page->showsRealPages() && page->engineError().empty() && !page->showsFinishedPage()) {
+      return false;
+    }
   }
   return true;
 }

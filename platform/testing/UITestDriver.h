@@ -166,7 +166,8 @@ class UITestDriver {
   void advance(double seconds);
   bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
   // Whether the application has settled: nothing posted to the main loop, no
-  // HTTP transfer running, no web page that shows still loading, and no
+  // HTTP transfer running, no web page that shows still loading (or asked
+  // for and not drawn yet), and no
   // one-shot timer (an animation's end, a deceleration, a delayed call) due
   // within `horizon` seconds. Repeating timers (tickers, progress) do not count.
   bool isSettled(double horizon = 0.5) const;

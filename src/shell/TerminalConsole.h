@@ -78,7 +78,7 @@ class TerminalConsole {
   bool done_ = false;
   std::atomic<bool> quit_ = false;
   static constexpr double kSettlePoll = 0.015;
-  double settleLimit_ = 5.0;
+  double settleLimit_ = 8.0;
   // What the next screen shown after a command includes ("show all", "show frames").
   ScreenDetail nextDetail_ = ScreenDetail::Visible;
   // Players that went full screen (their notifications), while they live.
