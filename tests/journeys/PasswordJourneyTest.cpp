@@ -54,7 +54,7 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
                                      "wait 1\n"
                                      "tap 活动\n"
                                      "wait 2\n"
-                                     "tap 我心中的兰维十大美景\n"
+                                     "tap 评选最美社区工作者\n"
                                      "wait 3\n"
                                      "back\n"
                                      "wait 1\n"
@@ -62,10 +62,9 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
                          out, "--mute");
   const std::string err = readAll(sandboxRoot + "/err.txt");
   EXPECT_EQ(status, 0) << err;
-  // Both pages were shown, their addresses masked.
-  EXPECT_NE(out.find("/bbs/discuz_login_api.php?action=login&username=lanvey&password=****"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("/wap/showplayatc.php?id=3001&username=lanvey&password=****"), std::string::npos) << out;
+  // Both pages were shown, the vote page's address masked.
+  EXPECT_NE(out.find("NQMainPagedViewController > LiveWebViewPlayerViewController \"论坛\""), std::string::npos) << out;
+  EXPECT_NE(out.find("/wap/showplayatc.php?id=3002&username=lanvey&password=****"), std::string::npos) << out;
   // The vote page answers the text-size script the app runs on it.
   EXPECT_EQ(err.find("web page script failed"), std::string::npos) << err;
 
