@@ -49,8 +49,9 @@ constexpr GstClockTime kGstClockStep = GST_SECOND / 2;
 // A step gives up waiting for the sinks after this long without progress (a
 // stream waiting for the network).
 constexpr auto kGstStepPatience = std::chrono::milliseconds(250);
-// How long the virtual clock waits for a seek or a resume to settle.
-constexpr auto kGstSettlePatience = std::chrono::seconds(2);
+// How long the virtual clock waits for a seek, a resume or the first start
+// (which includes this process's own start) to settle.
+constexpr auto kGstSettlePatience = std::chrono::seconds(10);
 
 double gstSeconds(gint64 nanoseconds) { return static_cast<double>(nanoseconds) / GST_SECOND; }
 GstClockTime gstNanoseconds(double seconds) {
