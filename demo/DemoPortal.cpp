@@ -734,7 +734,10 @@ struct DemoPortal::Impl {
     for (const auto& vote : data["votes"]) {
       if (vote.value("id", "") == voteId) title = vote.value("title", title);
     }
-    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>";
+    // Its text sits in the portal pages' "contentShow" block, as the article's
+    // does: the app's text-size control scales it.
+    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>"
+                       "<div id=\"contentShow\">";
     static const char* const kOptions[] = {"兰维大桥夜景", "老城历史街巷", "滨江湿地公园", "西山观景台"};
     int index = 0;
     for (const char* option : kOptions) {
@@ -743,7 +746,7 @@ struct DemoPortal::Impl {
     }
     body += "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
             "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
-            "<p id=\"result\"></p>";
+            "<p id=\"result\"></p></div>";
     return demoPage(title, body);
   }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/NSError.h"
@@ -85,26 +86,6 @@ std::string consoleAbsolutePath(const std::string& path) {
   std::error_code error;
   const auto absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.string();
-}
-
-// A web page's address as the screen shows it: the value of a "password"
-// query item (the vote and forum pages carry the user's) is hidden.
-std::string consoleShownPageAddress(const std::string& address) {
-  const std::size_t query = address.find('?');
-  if (query == std::string::npos) return address;
-  const std::size_t fragment = address.find('#', query);
-  const std::size_t queryEnd = fragment == std::string::npos ? address.size() : fragment;
-  std::string shown = address.substr(0, query + 1);
-  for (std::size_t at = query + 1; at <= queryEnd;) {
-    std::size_t amp = address.find('&', at);
-    if (amp == std::string::npos || amp > queryEnd) amp = queryEnd;
-    std::string item = address.substr(at, amp - at);
-    if (item.rfind("password=", 0) == 0 && item.size() > 9) item = "password=****";
-    if (at > query + 1) shown += '&';
-    shown += item;
-    at = amp + 1;
-  }
-  return shown + address.substr(queryEnd);
 }
 
 bool parseNumber(const std::string& text, long& value) {
@@ -262,7 +243,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   }
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: " << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
+    text << "web page: " << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
                                                        : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
     text << (page->isLoading() ? " (loading)" : "");
@@ -675,10 +656,11 @@ void TerminalConsole::runOnMain(const std::string& line) {
   auto finished = std::make_shared<bool>(false);
   RunLoop::main().post([this, line, wait, finished] {
     out_ << "> " << trim(line) << "\n";
-    const std::string said = execute(line);
+    // What the program answers and shows never carries a credential.
+    const std::string said = Log::withoutCredentials(execute(line));
     out_ << said << std::flush;
     auto show = [this, finished] {
-      if (!quit_) out_ << screenText(nextDetail_) << std::flush;
+      if (!quit_) out_ << Log::withoutCredentials(screenText(nextDetail_)) << std::flush;
       nextDetail_ = ScreenDetail::Visible;
       {
         std::lock_guard lock(mutex_);
