@@ -1,9 +1,9 @@
 #include "foundation/JSON.h"
 
+#include "foundation/NumberText.h"
+
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -45,14 +45,7 @@ std::string numberText(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  // Shortest text that reads back the same.
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  return NumberText::shortest(value);
 }
 
 bool needsQuotes(const std::string& text) {
@@ -128,10 +121,7 @@ long long integerValueOfText(std::string_view text) {
   return negative ? -result : result;
 }
 
-double doubleValueOfText(std::string_view text) {
-  const std::string copy(skipSpaces(text));
-  return std::strtod(copy.c_str(), nullptr);
-}
+double doubleValueOfText(std::string_view text) { return NumberText::leading(skipSpaces(text)); }
 
 bool boolValueOfText(std::string_view text) {
   text = skipSpaces(text);
