@@ -224,4 +224,34 @@ TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
   return PangoText::prepare(text, style).result;
 }
 
+std::vector<std::size_t> cursorOffsets(const std::string& text) {
+  std::vector<std::size_t> offsets{0};
+  // Pango reads well-formed UTF-8 only: each run of it is asked on its own,
+  // and every other byte is one position.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t runEnd = i;
+    std::vector<std::size_t> starts;
+    while (runEnd < text.size()) {
+      const std::size_t n = UTF8::sequenceLength(text, runEnd);
+      if (n == 1 && static_cast<unsigned char>(text[runEnd]) >= 0x80) break;
+      starts.push_back(runEnd);
+      runEnd += n;
+    }
+    if (runEnd == i) {
+      offsets.push_back(++i);
+      continue;
+    }
+    std::vector<PangoLogAttr> attrs(starts.size() + 1);
+    pango_get_log_attrs(text.data() + i, int(runEnd - i), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                        int(attrs.size()));
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      if (attrs[k].is_cursor_position) offsets.push_back(starts[k]);
+    }
+    offsets.push_back(runEnd);
+    i = runEnd;
+  }
+  return offsets;
+}
+
 }  // namespace TextMeasure

@@ -8,6 +8,14 @@ std::size_t NSStringLength(const std::string& text) { return UTF8::count(text); 
 
 std::size_t NSStringByteOffset(const std::string& text, std::size_t index) { return UTF8::byteOffset(text, index); }
 
+NSRange NSRangeOfLastCharacter(const std::string& text) {
+  const auto offsets = TextMeasure::cursorOffsets(text);
+  if (offsets.size() < 2) return {0, 0};
+  const std::string_view view(text);
+  const std::size_t start = offsets[offsets.size() - 2];
+  return {UTF8::count(view.substr(0, start)), UTF8::count(view.substr(start))};
+}
+
 std::shared_ptr<NSParagraphStyle> NSParagraphStyle::defaultParagraphStyle() {
   return std::make_shared<NSParagraphStyle>();
 }
