@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/HexText.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
@@ -33,13 +34,7 @@ std::string md5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
+  return HexText(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 // One load into one view (or button state). It ends when the picture is

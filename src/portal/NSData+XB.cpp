@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/HexText.h"
+
 namespace {
 
 std::string digest(std::string_view data, const EVP_MD* md) {
@@ -81,16 +83,7 @@ std::optional<std::string> des(std::string_view data, std::string_view key, bool
 
 namespace NSData_XB {
 
-std::string hexString(std::string_view data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(data.size() * 2);
-  for (unsigned char c : data) {
-    out += digits[c >> 4];
-    out += digits[c & 0x0f];
-  }
-  return out;
-}
+std::string hexString(std::string_view data) { return HexText(data); }
 
 std::string md5Hash(std::string_view data) { return digest(data, EVP_md5()); }
 
