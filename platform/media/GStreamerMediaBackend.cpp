@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 
 #include "foundation/NSLog.h"
+#include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "media/GStreamerHost.h"
@@ -140,20 +140,6 @@ class GStreamerTrackedStream : public MediaStream {
 
 namespace {
 
-std::string gstreamerPercentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string gstreamerRealPath(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -245,7 +231,7 @@ std::string GStreamerMediaBackend::playableLocation(const std::string& url) {
   if (scheme == "file" && url.compare(colon, 3, "://") == 0) {
     path = url.substr(colon + 3);
     if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
-    path = gstreamerPercentDecoded(path.substr(0, path.find_first_of("?#")));
+    path = NSURL::percentDecode(path.substr(0, path.find_first_of("?#")));
   } else if (!url.empty() && url[0] == '/') {
     path = url;
   } else {
