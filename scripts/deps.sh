@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing: every library the
+# build links directly is listed, not only those that arrive with another.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache lld
   libglib2.0-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
-  libavformat-dev libavcodec-dev libswscale-dev libzxing-dev libqrencode-dev
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 time
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libzxing-dev libqrencode-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time
   locales
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
-  libwebkit2gtk-4.1-dev xvfb xauth
+  libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
