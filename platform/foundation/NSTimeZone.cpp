@@ -176,15 +176,17 @@ bool NSTimeZone::isDaylightSavingTimeForDate(double unixSeconds) const {
 }
 
 double NSTimeZone::unixSecondsForLocalSeconds(double local) const {
-  const long a = secondsFromGMTForDate(local - secondsFromGMTForDate(local));
-  const long b = secondsFromGMTForDate(local - a);
-  const bool aFits = secondsFromGMTForDate(local - a) == a;
-  const bool bFits = secondsFromGMTForDate(local - b) == b;
-  if (aFits && bFits) return local - std::max(a, b);  // a repeated hour: its first occurrence
-  if (aFits) return local - a;
-  if (bFits) return local - b;
+  // The offsets in force a day before and a day after: a change lies between
+  // them at most.
+  const long before = secondsFromGMTForDate(local - 86400 - secondsFromGMTForDate(local));
+  const long after = secondsFromGMTForDate(local + 86400 - secondsFromGMTForDate(local));
+  const bool beforeFits = secondsFromGMTForDate(local - before) == before;
+  const bool afterFits = secondsFromGMTForDate(local - after) == after;
+  if (beforeFits && afterFits) return local - std::max(before, after);  // a repeated hour: its first occurrence
+  if (beforeFits) return local - before;
+  if (afterFits) return local - after;
   // A skipped hour: read with the offset in force before the change.
-  return local - secondsFromGMTForDate(local - std::max(a, b));
+  return local - before;
 }
 
 std::string NSTimeZone::description() const {

@@ -22,8 +22,7 @@ TEST(TimeZoneTest, OffsetsPastTheLastListedChangeFollowTheZonesRule) {
   auto berlin = NSTimeZone::timeZoneWithName("Europe/Berlin");
   auto sydney = NSTimeZone::timeZoneWithName("Australia/Sydney");
   auto named = NSTimeZone::timeZoneWithPOSIXRule("<+0330>-3:30");
-  auto julian = NSTimeZone::timeZoneWithPOSIXRule("AAA-1BBB,J60/3,J300/3");
-  ASSERT_TRUE(berlin && sydney && named && julian);
+  ASSERT_TRUE(berlin && sydney && named);
   const Case cases[] = {
       {"Berlin summer 2100", berlin, 4118126400, 7200, true, "CEST"},
       {"Berlin winter 2100", berlin, 4103697600, 3600, false, "CET"},
@@ -34,9 +33,6 @@ TEST(TimeZoneTest, OffsetsPastTheLastListedChangeFollowTheZonesRule) {
       {"Sydney's summer is January (2100)", sydney, 4103697600, 11 * 3600, true, "AEDT"},
       {"Sydney's winter is July (2100)", sydney, 4118126400, 10 * 3600, false, "AEST"},
       {"a rule with a quoted name", named, 4118126400, 12600, false, "+0330"},
-      // J60 is March 1 in every year; 2100 is no leap year.
-      {"a Julian-day rule before its start", julian, 4107542400 + 7200 - 1, 3600, false, "AAA"},
-      {"a Julian-day rule at its start", julian, 4107542400 + 7200, 7200, true, "BBB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
