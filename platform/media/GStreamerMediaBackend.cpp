@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "foundation/NSLog.h"
+#include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "media/MediaHelperProtocol.h"
@@ -429,20 +430,6 @@ void GStreamerHelperStream::close() {
 
 namespace {
 
-std::string gstreamerPercentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string gstreamerRealPath(const std::string& path) {
   char resolved[PATH_MAX];
   return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
@@ -526,7 +513,7 @@ std::string GStreamerMediaBackend::playableLocation(const std::string& url) {
   if (scheme == "file" && url.compare(colon, 3, "://") == 0) {
     path = url.substr(colon + 3);
     if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
-    path = gstreamerPercentDecoded(path.substr(0, path.find_first_of("?#")));
+    path = NSURL::percentDecode(path.substr(0, path.find_first_of("?#")));
   } else if (!url.empty() && url[0] == '/') {
     path = url;
   } else {

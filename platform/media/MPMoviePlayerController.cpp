@@ -4,6 +4,7 @@
 
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -12,11 +13,7 @@
 #include "uikit/UIView.h"
 
 namespace {
-std::string moviePlayerNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+std::string moviePlayerNumber(double value) { return NumberText::general(value); }
 }  // namespace
 
 MPMoviePlayerController::MPMoviePlayerController() : view_(std::make_shared<UIView>()) {

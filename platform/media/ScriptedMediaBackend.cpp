@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 
 namespace {
 
-std::string scriptedMediaNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+std::string scriptedMediaNumber(double value) { return NumberText::general(value); }
 
 std::mutex& sharedBackendMutex() {
   static std::mutex mutex;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -724,7 +725,11 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   g_setenv("XDG_CONFIG_HOME", webEngineJoin(host->dataDirectory, "toolkit-config").c_str(), TRUE);
   g_setenv("GDK_SCALE", std::to_string(std::max(host->scale, 1)).c_str(), TRUE);
   gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened for web pages");
+  const bool displayOpened = gtk_init_check(nullptr, nullptr);
+  // The toolkit has set the whole locale from the environment; numbers keep
+  // the "C" form ('.' as the decimal point) for the rest of the process.
+  std::setlocale(LC_NUMERIC, "C");
+  if (!displayOpened) return fail("the display could not be opened for web pages");
 
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", host->dataDirectory.c_str(), "base-cache-directory", host->cacheDirectory.c_str(), nullptr);

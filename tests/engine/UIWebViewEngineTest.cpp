@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/JSON.h"
 #include "foundation/NSError.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/NSURL.h"
+#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPortal.h"
@@ -345,4 +351,37 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
     ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
     settle(0.5);
   }
+}
+
+// The engine's toolkit sets the process locale from the environment when it
+// starts; the program runs under a decimal-comma LC_NUMERIC where one is
+// installed (see the test program's main). Numbers still read and write with '.'.
+TEST_F(WebEnginePageTest, NumbersKeepTheDecimalPointAfterAPageUnderADecimalCommaLocale) {
+  const char* numeric = std::getenv("LC_NUMERIC");
+  const char* all = std::getenv("LC_ALL");
+  if (!numeric || std::string(numeric) != "de_DE.UTF-8" || (all && *all)) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh generates it) or LC_ALL overrides it";
+  }
+  portal.replyJSON("/page.html", "<html><body><p id='n'>1.5</p></body></html>", kEngineHTML);
+  load(portal.url("/page.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  ASSERT_EQ(recorder->count("finish"), 1);
+  EXPECT_EQ(script("document.getElementById('n').textContent"), "1.5");
+
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%g", 1.5);
+  EXPECT_STREQ(printed, "1.5");
+  EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+
+  const auto reply = JSON::parse(R"({"score": 1.5, "text": "2.75", "ratio": 0.1})");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(JSON::doubleValue(JSON::objectOrNil(*reply, "score")), 1.5);
+  EXPECT_EQ(JSON::doubleValue(JSON::objectOrNil(*reply, "text")), 2.75);
+  EXPECT_EQ(JSON::stringValue(JSON::objectOrNil(*reply, "ratio")), "0.1");
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.setDouble_forKey(0.25, "zoom");
+  defaults.synchronize();
+  EXPECT_EQ(defaults.doubleForKey("zoom"), 0.25);
+  EXPECT_EQ(UIFont::systemFontOfSize(12.5)->pangoDescription().find(","), std::string::npos);
 }
