@@ -12,6 +12,7 @@
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/FCUser.h"
+#include "portal/Settings.h"
 #include "support/OrbentaTest.h"
 
 namespace {
@@ -21,10 +22,14 @@ class DemoPortalAvatarTest : public OrbentaTest {
   void SetUp() override {
     OrbentaTest::SetUp();
     ASSERT_TRUE(demo.start());
+    // Uploads go to the server root of the settings.
+    Settings::resetForTesting();
+    Settings::setServerRoot(demo.serverRoot());
     client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot()));
   }
   void TearDown() override {
     demo.stop();
+    Settings::resetForTesting();
     OrbentaTest::TearDown();
   }
 

@@ -104,6 +104,7 @@ TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkComman
                          "media\n"
                          "wait 4\n"
                          "media\n"
+                         "show all\n"
                          "net cellular\n"
                          "net satellite\n"
                          "page finish\n"
@@ -149,8 +150,10 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "wait 1\n"
                          "open NQLMGridViewController\n"
                          "wait 1\n"
+                         "show all\n"
                          "open VQOtherViewController 46 便民 服务\n"
                          "wait 1\n"
+                         "show all\n"
                          "open VQNoSuchViewController\n"
                          "quit\n",
                          out);
