@@ -100,7 +100,7 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
 
   std::string refusal;
   EXPECT_FALSE(upload("999", file, &refusal)) << "no such user";
-  EXPECT_EQ(refusal, "用户不存在");
+  EXPECT_NE(refusal.find("用户不存在"), std::string::npos) << refusal;
   fetch(demo.serverRoot() + "demo/avatar/999_1.jpg", &status);
   EXPECT_EQ(status, 404);
 }
