@@ -25,7 +25,7 @@ class DemoPortalAvatarTest : public OrbentaTest {
     // Uploads go to the server root of the settings.
     Settings::resetForTesting();
     Settings::setServerRoot(demo.serverRoot());
-    client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot()));
+    client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot() + "do/myapi/"));
   }
   void TearDown() override {
     demo.stop();
