@@ -85,14 +85,6 @@ std::shared_ptr<DRQMoviePlayerControls> DRQMoviePlayerControls::initWithMoviePla
   controls->activityIndicator_->setAlpha(1.0);
   controls->activityIndicator_->setHidesWhenStopped(true);
   controls->addSubview(controls->activityIndicator_);
-  controls->failureLabel_ = std::make_shared<UILabel>();
-  controls->failureLabel_->setBackgroundColor(UIColor::clearColor());
-  controls->failureLabel_->setTextColor(UIColor::whiteColor());
-  controls->failureLabel_->setFont(UIFont::systemFontOfSize(15));
-  controls->failureLabel_->setTextAlignment(NSTextAlignmentCenter);
-  controls->failureLabel_->setText(kPlaybackFailedText);
-  controls->failureLabel_->setHidden(true);
-  controls->addSubview(controls->failureLabel_);
   return controls;
 }
 
@@ -480,7 +472,20 @@ void DRQMoviePlayerControls::movieFinished(const NSNotification& notification) {
   if (notification.userInfoInteger(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey) ==
       MPMovieFinishReasonPlaybackError) {
     hideLoadingIndicators();
-    if (failureLabel_) failureLabel_->setHidden(false);
+    if (!failureLabel_) {
+      // Made at the first failure, under the indicator.
+      failureLabel_ = std::make_shared<UILabel>();
+      failureLabel_->setBackgroundColor(UIColor::clearColor());
+      failureLabel_->setTextColor(UIColor::whiteColor());
+      failureLabel_->setFont(UIFont::systemFontOfSize(15));
+      failureLabel_->setTextAlignment(NSTextAlignmentCenter);
+      failureLabel_->setText(kPlaybackFailedText);
+      failureLabel_->setUserInteractionEnabled(false);
+      addSubview(failureLabel_);
+      if (activityIndicator_) bringSubviewToFront(activityIndicator_);
+      setNeedsLayout();
+    }
+    failureLabel_->setHidden(false);
   }
   if (playPauseButton_) playPauseButton_->setSelected(true);
   if (durationTimer_) durationTimer_->invalidate();
