@@ -160,6 +160,7 @@ std::string TerminalConsole::helpText() {
          "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
          "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
          "  share dismiss             close the share sheet without sharing\n"
+         "  pick N                    the photo picker on screen picks its N-th picture or video (from 1)\n"
          "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
          "  pick movie FILE           the photo picker on screen picks the video FILE\n"
          "  pick cancel               the photo picker's \"取消\"\n"
@@ -426,8 +427,16 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     const std::string what = argument.substr(0, gap);
     const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
     auto picker = consoleShownImagePicker();
-    if (what != "photo" && what != "movie" && what != "cancel") return "pick photo FILE | pick movie FILE | pick cancel\n";
+    long place = 0;
+    const bool byPlace = parseNumber(what, place) && file.empty();
+    if (what != "photo" && what != "movie" && what != "cancel" && !byPlace)
+      return "pick N | pick photo FILE | pick movie FILE | pick cancel\n";
     if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+    if (byPlace) {
+      const long count = static_cast<long>(picker->libraryItems().size());
+      if (place < 1 || place > count) return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
+      return picker->pickItemAtIndex(place - 1) ? "" : "refused: the picture could not be read\n";
+    }
     if (what == "cancel") return picker->cancel() ? "" : "refused\n";
     if (file.empty()) return "pick " + what + " FILE\n";
     if (what == "photo") {
