@@ -39,26 +39,20 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out, "--mute"), 0);  // the first run shows the guide
-  const int status = run(std::string("wait 6\n"  // the launch pictures of the second run
-                                     "tapimage menu-button-right.png\n"
-                                     "wait 1\n"
-                                     "tap 用户名\n"
-                                     "type lanvey\n"
-                                     "tap 密码\n"
-                                     "type ") + kJourneyPassword + "\n"
-                                     "tap 登录\n"
-                                     "wait 2\n"
-                                     "tap 论坛\n"
-                                     "wait 3\n"
-                                     "back\n"
-                                     "wait 1\n"
-                                     "tap 活动\n"
-                                     "wait 2\n"
-                                     "tap 评选最美社区工作者\n"
-                                     "wait 3\n"
-                                     "back\n"
-                                     "wait 1\n"
-                                     "quit\n",
+  const int status = run(std::string("wait 6\n") +  // the launch pictures of the second run
+                             kOrbentaDemoLogIn +
+                             "wait 2\n"
+                             "tap 论坛\n"
+                             "wait 3\n"
+                             "back\n"
+                             "wait 1\n"
+                             "tap 活动\n"
+                             "wait 2\n"
+                             "tap 评选最美社区工作者\n"
+                             "wait 3\n"
+                             "back\n"
+                             "wait 1\n"
+                             "quit\n",
                          out, "--mute");
   const std::string err = readAll(sandboxRoot + "/err.txt");
   EXPECT_EQ(status, 0) << err;
