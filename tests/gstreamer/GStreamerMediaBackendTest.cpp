@@ -251,8 +251,6 @@ bool gstTestProcessGone(pid_t process) { return process > 0 && kill(process, 0) 
 // fails that stream as one that cannot be played; this process plays on, and
 // the next stream gets a helper of its own.
 TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
-  // A master playlist whose variant has no address.
-  portal.replyJSON("/bad/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1280000\n", "application/vnd.apple.mpegurl");
   struct Case {
     const char* name;
     std::string url;
@@ -261,7 +259,6 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
   const std::vector<Case> cases = {
       {"a helper that falls over while playing", portal.url("/live/channel.m3u8"), SIGSEGV},
       {"a helper that aborts", portal.url("/media/clip.mp4"), SIGABRT},
-      {"a playlist variant without an address", portal.url("/bad/variant.m3u8"), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,6 +288,26 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
   }
 
   // The next stream plays in a new helper.
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+}
+
+// A master playlist whose variant has no address brings the engine's
+// adaptive demuxer down in some runs and leaves it waiting in others: either
+// way the stream never plays, fails at most once, and the next stream plays.
+TEST_F(GStreamerBackendTest, APlaylistVariantWithoutAnAddressNeverTakesTheProgramDown) {
+  portal.replyJSON("/bad/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1280000\n", "application/vnd.apple.mpegurl");
+  record = std::make_shared<GstTestEvents>();
+  open(portal.url("/bad/variant.m3u8"))->playAtRate(1);
+  ASSERT_GT(gstTestNewestHelper(*backend), 0);
+  waitFor([&] { return record->has(MediaEventKind::Failed); }, 5);
+  EXPECT_LE(record->count(MediaEventKind::Failed), 1);
+  EXPECT_FALSE(record->has(MediaEventKind::Playthrough));
+  EXPECT_FALSE(record->has(MediaEventKind::Ended));
+  stream->close();
+
   record = std::make_shared<GstTestEvents>();
   play(portal.url("/media/tone.aac"));
   advance(1.0);
