@@ -137,7 +137,12 @@ std::shared_ptr<ShareSheet> ShareService::presentSnsIconSheetView(const std::sha
   sheet->platforms = std::move(shareToSnsNames);
   sheets_.push_back(sheet);
   if (presenter && presenter->isViewLoaded()) {
-    if (auto window = presenter->view()->window()) sheet->view = ShareSheetView::showInWindow(sheet, window);
+    if (auto window = presenter->view()->window()) {
+      sheet->view = ShareSheetView::showInWindow(sheet, window);
+      auto anchor = std::make_shared<ShareSheetAnchor>(sheet);
+      presenter->view()->addSubview(anchor);
+      sheet->anchor = anchor;
+    }
   }
   return sheet;
 }
@@ -155,8 +160,7 @@ bool ShareService::completeShare(const std::string& platform, int responseCode) 
   if (!sheet) return false;
   const auto& shown = sheet->visiblePlatforms;
   if (std::find(shown.begin(), shown.end(), platform) == shown.end()) return false;
-  sheet->closed_ = true;
-  if (auto view = sheet->view.lock()) view->removeFromSuperview();
+  closeSheet(*sheet);
   auto response = std::make_shared<ShareResponse>();
   response->responseCode = responseCode;
   response->data.emplace_back(platform, "");
@@ -170,9 +174,20 @@ bool ShareService::dismissSheet() {
   record_.add("dismissSheet");
   const auto sheet = visibleSheet();
   if (!sheet) return false;
-  sheet->closed_ = true;
-  if (auto view = sheet->view.lock()) view->removeFromSuperview();
+  closeSheet(*sheet);
   return true;
+}
+
+void ShareService::closeSheetOfGoneScreen(const std::shared_ptr<ShareSheet>& sheet) {
+  if (!sheet || sheet->closed_) return;
+  record_.add("dismissSheet:screen gone");
+  closeSheet(*sheet);
+}
+
+void ShareService::closeSheet(ShareSheet& sheet) {
+  sheet.closed_ = true;
+  if (auto view = sheet.view.lock()) view->removeFromSuperview();
+  if (auto anchor = sheet.anchor.lock()) anchor->removeFromSuperview();
 }
 
 bool ShareService::handleOpenURL(const std::shared_ptr<NSURL>& url) {
@@ -194,9 +209,7 @@ void ShareService::resetForTesting() {
   qqURL_.clear();
   hidden_.clear();
   links_.clear();
-  for (const auto& sheet : sheets_) {
-    if (auto view = sheet->view.lock()) view->removeFromSuperview();
-  }
+  for (const auto& sheet : sheets_) closeSheet(*sheet);
   sheets_.clear();
   handledURLs_.clear();
   openURLAnswer_.reset();

@@ -63,6 +63,9 @@ class ShareSheet : public NSObject {
   std::weak_ptr<ShareSheetDelegate> delegate;
   // The sheet on screen (over the presenter's window), while it is open.
   std::weak_ptr<UIView> view;
+  // The empty view inside the presenter's view that closes the sheet when
+  // that view leaves the window.
+  std::weak_ptr<UIView> anchor;
   // Whether the sheet still shows (neither completed nor dismissed, and its
   // presenting screen still exists).
   bool isOpen() const;
@@ -135,6 +138,9 @@ class ShareService : public NSObject {
   // The user closed the open sheet without sharing: no response. Answers
   // false when no sheet is open.
   bool dismissSheet();
+  // The screen that presented the sheet left the window: the sheet closes
+  // with it, without a response.
+  void closeSheetOfGoneScreen(const std::shared_ptr<ShareSheet>& sheet);
 
   // Whether the WeChat and the QQ application are installed (default yes).
   void setWechatInstalled(bool installed) { wechatInstalled_ = installed; }
@@ -156,7 +162,8 @@ class ShareService : public NSObject {
   // "setAppKey", "setWXAppId:appSecret:url:", "setQQWithAppId:appKey:url:",
   // "hideNotInstallPlatforms:<names>", "setURL:forPlatform:<name>",
   // "presentSnsIconSheetView:<platforms>", "completeShare:<name>:<code>",
-  // "dismissSheet", "handleOpenURL" in order (no key, no URL).
+  // "dismissSheet", "dismissSheet:screen gone", "handleOpenURL" in order (no
+  // key, no URL).
   const std::vector<std::string>& calls() const { return record_.calls(); }
   void setCallObserver(CallRecord::Observer observer) { record_.setObserver(std::move(observer)); }
   // Forgets everything: keys, links, sheets, URLs, applications installed.
@@ -165,6 +172,7 @@ class ShareService : public NSObject {
   std::string description() const override;
 
  private:
+  static void closeSheet(ShareSheet& sheet);
   std::string appKey_;
   std::string wechatAppId_, wechatAppSecret_, wechatURL_;
   std::string qqAppId_, qqAppKey_, qqURL_;

@@ -2,6 +2,7 @@
 
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
+#include "foundation/RunLoop.h"
 #include "kits/ShareService.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
@@ -23,6 +24,24 @@ std::shared_ptr<UIButton> makeRowButton(const std::string& title, const CGRect& 
 }  // namespace
 
 ShareSheetView::ShareSheetView(const CGRect& frame) : UIView(frame) {}
+
+ShareSheetAnchor::ShareSheetAnchor(std::weak_ptr<ShareSheet> sheet) : UIView(CGRectZero), sheet_(std::move(sheet)) {
+  setHidden(true);
+  setUserInteractionEnabled(false);
+}
+
+void ShareSheetAnchor::willMoveToWindow(UIWindow* newWindow) {
+  if (newWindow) return;
+  // Looked at on the next turn: a screen only moved within the window (put
+  // back at once) keeps its sheet.
+  std::weak_ptr<UIView> weakSelf = std::static_pointer_cast<UIView>(shared_from_this());
+  RunLoop::main().post([weakSelf, weakSheet = sheet_] {
+    auto self = weakSelf.lock();
+    auto sheet = weakSheet.lock();
+    if (!sheet || (self && self->window())) return;
+    ShareService::shared()->closeSheetOfGoneScreen(sheet);
+  });
+}
 
 std::string ShareSheetView::titleForPlatform(const std::string& platform) {
   if (platform == SharePlatformWechatSession) return "微信好友";

@@ -20,3 +20,15 @@ class ShareSheetView : public UIView {
   // The text of a platform's button ("微信好友" for "wxsession"...).
   static std::string titleForPlatform(const std::string& platform);
 };
+
+// An empty, hidden view put inside the presenting screen's view: when that
+// view leaves the window (the screen was popped or closed), the sheet it
+// belongs to closes, so no sheet stays over a screen that did not open it.
+class ShareSheetAnchor : public UIView {
+ public:
+  explicit ShareSheetAnchor(std::weak_ptr<ShareSheet> sheet);
+  void willMoveToWindow(UIWindow* newWindow) override;
+
+ private:
+  std::weak_ptr<ShareSheet> sheet_;
+};

@@ -90,8 +90,24 @@ void UINavigationController::loadView() {
 }
 
 void UINavigationController::viewWillLayoutSubviews() {
-  // Keep the bar on top of the screens.
-  if (auto v = viewIfLoaded(); v && bar_ && bar_->superviewPtr() == v.get()) v->bringSubviewToFront(bar_);
+  // Keep the bar on top of the screens, and only of them: a view added over
+  // the whole navigation view (a popup's shade) stays in front of the bar.
+  auto v = viewIfLoaded();
+  if (!v || !bar_ || bar_->superviewPtr() != v.get()) return;
+  const auto& subviews = v->subviews();
+  std::shared_ptr<UIView> topScreen;
+  for (const auto& child : childViewControllers()) {
+    auto screen = child->viewIfLoaded();
+    if (!screen || screen->superviewPtr() != v.get()) continue;
+    if (!topScreen || std::find(subviews.begin(), subviews.end(), screen) >
+                          std::find(subviews.begin(), subviews.end(), topScreen)) {
+      topScreen = screen;
+    }
+  }
+  if (topScreen && std::find(subviews.begin(), subviews.end(), topScreen) >
+                       std::find(subviews.begin(), subviews.end(), bar_)) {
+    v->insertSubview_aboveSubview(bar_, topScreen);
+  }
 }
 
 void UINavigationController::install(const std::shared_ptr<UIViewController>& controller, bool below) {

@@ -48,7 +48,12 @@
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIWindow.h"
+#include "broadcast/DRQButton.h"
+#include "broadcast/DRQMoviePlayer.h"
+#include "broadcast/DRQMoviePlayerControls.h"
+#include "framework/PopupBackgroundView.h"
 #include "framework/UIViewController+PopupViewController.h"
+#include "uikit/UIButton.h"
 #include "foundation/NSNotificationCenter.h"
 #include "media/MPMoviePlayerController.h"
 #include "testing/ViewTreeDump.h"
@@ -147,7 +152,7 @@ std::string TerminalConsole::helpText() {
          "  swipe TEXT                swipe left across the view showing TEXT (a row shows its 删除 button)\n"
          "  scroll up|down|left|right [POINTS] [at X Y]   a finger moves what scrolls at X Y (default: the screen's centre) by POINTS (300): down shows what is below, right the next page\n"
          "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
-         "  back                      the navigation bar's back button\n"
+         "  back                      close the popup, share sheet or full-screen video in front, else the navigation bar's back button\n"
          "  type TEXT                 type into the field being edited (else the first field shown)\n"
          "  backspace [N]             delete N characters (default 1) of the field being edited\n"
          "  clear                     delete every character of the field being edited\n"
@@ -213,10 +218,20 @@ std::string TerminalConsole::stackText() const {
        })) {
     text << " | popup: " << ViewTreeDump::className(*popup);
   }
+  // Players that said they went full screen, and the application's own
+  // players (whose notifications name no player) showing in full screen.
+  std::vector<std::shared_ptr<MPMoviePlayerController>> fullscreen;
   for (auto& kept : fullscreenPlayers_) {
     auto player = std::dynamic_pointer_cast<MPMoviePlayerController>(kept.lock());
-    if (player && player->isFullscreen()) text << " | full-screen video";
+    if (player && player->isFullscreen()) fullscreen.push_back(player);
   }
+  for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
+    auto player = controls->moviePlayer();
+    if (player && player->isFullscreen() && std::find(fullscreen.begin(), fullscreen.end(), player) == fullscreen.end()) {
+      fullscreen.push_back(player);
+    }
+  }
+  for (std::size_t i = 0; i < fullscreen.size(); ++i) text << " | full-screen video";
   return text.str();
 }
 
@@ -315,7 +330,7 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     return refused(driver_.drag(view, CGPointMake(dx, dy)));
   }
   if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
-  if (command == "back") return refused(driver_.goBack());
+  if (command == "back") return backCommand();
   if (command == "swipe") {
     if (argument.empty()) return "swipe TEXT\n";
     return refused(driver_.swipeText(argument));
@@ -554,6 +569,84 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
                : "could not write " + argument + "\n";
   }
   return "unknown command: " + command + " (help lists them)\n";
+}
+
+std::string TerminalConsole::backCommand() {
+  auto refusedText = [](const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; };
+  // A full-screen video: its 完成 button, which shows with its controls.
+  for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
+    auto player = controls->moviePlayer();
+    if (!player || !player->isFullscreen()) continue;
+    auto done = controls->fullscreenButton();
+    // Hidden controls come back with a tap on the video, as for a person.
+    if (done && !driver_.checkTappable(done)) driver_.tap(controls);
+    if (done && driver_.checkTappable(done)) return refusedText(driver_.tap(done));
+    return "refused: a full-screen video shows: a tap on the video (tapat X Y) shows its controls, then tap 完成\n";
+  }
+  // The share sheet: its 取消 row.
+  if (auto sheet = ShareService::shared()->visibleSheet()) {
+    if (auto view = sheet->view.lock()) {
+      for (auto& button : driver_.findViewsOfClass<UIButton>()) {
+        if (button->currentTitle() != std::string("取消") || !button->isDescendantOfView(view)) continue;
+        return refusedText(driver_.tap(button));
+      }
+    }
+    return "refused: the share sheet shows: share dismiss closes it\n";
+  }
+  // A popup: a finger on its shade beside the popup, where a tap closes it.
+  auto popups = driver_.findViews([](const UIView& view) {
+    return view.tag() == UIViewController_PopupViewController::kPopupViewTag;
+  });
+  if (!popups.empty()) {
+    auto popup = popups.front();
+    auto overlay = popup->superview();
+    std::shared_ptr<UIView> shade;
+    for (auto& child : overlay ? overlay->subviews() : std::vector<std::shared_ptr<UIView>>{}) {
+      if (std::dynamic_pointer_cast<PopupBackgroundView>(child)) shade = child;
+    }
+    if (shade && driver_.isShowing(shade)) {
+      const CGRect card = driver_.visibleFrame(popup);
+      const CGRect area = driver_.visibleFrame(shade);
+      const CGPoint beside[] = {
+          {CGRectGetMidX(card), (CGRectGetMinY(area) + CGRectGetMinY(card)) / 2},
+          {CGRectGetMidX(card), (CGRectGetMaxY(card) + CGRectGetMaxY(area)) / 2},
+          {(CGRectGetMinX(area) + CGRectGetMinX(card)) / 2, CGRectGetMidY(card)},
+          {(CGRectGetMaxX(card) + CGRectGetMaxX(area)) / 2, CGRectGetMidY(card)},
+      };
+      auto window = shade->window();
+      for (const CGPoint& point : beside) {
+        if (!window || CGRectContainsPoint(card, point) || !CGRectContainsPoint(area, point)) continue;
+        const CGPoint inWindow{point.x, point.y};
+        if (window->hitTest_withEvent(inWindow, nullptr) != shade) continue;
+        const CGPoint onScreen{point.x + window->frame().origin.x, point.y + window->frame().origin.y};
+        return refusedText(driver_.tapAtScreenPoint(onScreen));
+      }
+    }
+    return "refused: a popup shows and nothing of its shade can be touched: its close button closes it\n";
+  }
+  const auto result = driver_.goBack();
+  if (result) return "";
+  // A screen shown over the others (a modal screen) without a back button.
+  auto app = AppDelegate::sharedDelegate();
+  std::shared_ptr<UIViewController> modal = app && app->window() ? app->window()->rootViewController() : nullptr;
+  while (modal && modal->presentedViewController()) modal = modal->presentedViewController();
+  if (modal && modal->presentingViewController()) {
+    std::string buttons;
+    for (auto& button : driver_.findViewsOfClass<UIButton>()) {
+      const auto title = button->currentTitle();
+      if (!title || title->empty() || !button->isDescendantOfView(modal->view()) || !driver_.checkTappable(button)) {
+        continue;
+      }
+      buttons += (buttons.empty() ? "" : ", ") + *title;
+    }
+    auto shown = modal;
+    if (auto nav = std::dynamic_pointer_cast<UINavigationController>(modal); nav && nav->topViewController()) {
+      shown = nav->topViewController();
+    }
+    return "refused: " + className(*shown) + " shows over the screen without a back button" +
+           (buttons.empty() ? std::string() : ": tap one of its buttons (" + buttons + ")") + "\n";
+  }
+  return refusedText(result);
 }
 
 std::shared_ptr<UIWebView> TerminalConsole::frontWebView() const {

@@ -64,6 +64,10 @@ class TerminalConsole {
   // Shows the screen once the application has settled, or at the deadline.
   void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show);
   std::string mediaCommand(const std::string& argument);
+  // "back": leaves what is in front the way a person does: a full-screen
+  // video by its 完成, a share sheet by its 取消, a popup by a tap on its
+  // shade, a pushed screen by the navigation bar's back button.
+  std::string backCommand();
   std::string netCommand(const std::string& argument);
   // The frontmost web view that shows, and the photo browser on top, if any.
   std::shared_ptr<UIWebView> frontWebView() const;

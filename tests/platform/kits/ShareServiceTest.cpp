@@ -12,6 +12,7 @@
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
 #include "testing/UITestDriver.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
@@ -292,6 +293,48 @@ TEST_F(ShareServiceTest, TheOpenSheetShowsOverTheWindowAndAnswersTouches) {
   ASSERT_TRUE(driver.findViewWithText("分享到"));
   EXPECT_TRUE(service->completeShare("qq"));
   EXPECT_FALSE(driver.findViewWithText("分享到"));
+}
+
+// A sheet goes with the screen that opened it: popped, or its view taken off
+// the window, the sheet leaves the window and takes no share; a screen that
+// only moves within the window keeps its sheet.
+TEST_F(ShareServiceTest, TheSheetGoesWithTheScreenThatOpenedIt) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
+  auto nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  loop().runUntilIdle();
+  UITestDriver driver;
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"popped", [&] { nav->popViewControllerAnimated(false); }},
+      {"its view off the window", [&] { screen->view()->removeFromSuperview(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen = std::make_shared<UIViewController>();
+    nav->pushViewController_animated(screen, false);
+    loop().runUntilIdle();
+    auto sheet = present(screen, delegate);
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(driver.findViewWithText("分享到"));
+    // Moved within the window, the screen keeps its sheet.
+    screen->view()->superview()->bringSubviewToFront(screen->view());
+    loop().runUntilIdle();
+    EXPECT_TRUE(sheet->isOpen());
+    c.leave();
+    loop().runUntilIdle();
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_EQ(service->visibleSheet(), nullptr);
+    EXPECT_FALSE(driver.findViewWithText("分享到")) << "the sheet left the window";
+    EXPECT_FALSE(service->completeShare("qq"));
+    nav->setViewControllers({nav->viewControllers().front()});
+    loop().runUntilIdle();
+  }
+  EXPECT_TRUE(delegate->responses.empty());
 }
 
 }  // namespace
