@@ -1,0 +1,154 @@
+// A new user with the videos: live TV after leaving its tab and after
+// switching channels, the community's clip popup and how it closes, and a
+// stream that cannot play.
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "journeys/Journey.h"
+
+namespace {
+
+class MediaJourney : public JourneyTest {};
+
+// The position `media` gives for the stream of the address ("-1" when it
+// lists none such).
+double streamPosition(const std::string& said, const std::string& address) {
+  const auto line = said.find(address + " (playing, at ");
+  if (line == std::string::npos) return -1;
+  return std::atof(said.c_str() + line + address.size() + std::string(" (playing, at ").size());
+}
+
+// The stack line of a screen.
+std::string stackLine(const std::string& screen) {
+  const auto start = screen.find("stack: ");
+  if (start == std::string::npos) return "";
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+// Live TV plays again, time moving on, after the tab was left and after the
+// channel changed: each time the stream shown is one position, then, two
+// seconds on, a later one. A stream still starting (its media helper on a
+// loaded machine) may stand at 0 the first time, never the second.
+TEST_F(MediaJourney, LiveTvPlaysAgainAfterLeavingItsTabAndAfterSwitchingChannels) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "tab 2\n"
+                                 "tab 1\n"  // left before the stream started
+                                 "tab 2\n"
+                                 "tab 3\n"
+                                 "tab 2\n"
+                                 "wait 4\nmedia\nwait 2\nmedia\n"
+                                 "tap 兰维都市生活\n"
+                                 "tap 兰维公共\n"  // switched again before it started
+                                 "wait 4\nmedia\nwait 2\nmedia\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  struct Case {
+    const char* after;  // what the person did
+    const char* channel;
+    int media;  // the first of the two `media` commands
+  };
+  const Case cases[] = {
+      {"the tab left and chosen again", "/demo/live/news.m3u8", 1},
+      {"two channel switches", "/demo/live/public.m3u8", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    const std::string& first = run.after("media", c.media).said;
+    const std::string& second = run.after("media", c.media + 1).said;
+    EXPECT_EQ(first.find("2. "), std::string::npos) << "one stream at a time\n" << first;
+    const double before = streamPosition(first, c.channel);
+    const double later = streamPosition(second, c.channel);
+    EXPECT_GE(before, 0) << first;
+    EXPECT_GT(later, before) << "time moves on\n" << first << second;
+    EXPECT_GT(later, 0.5) << second;
+  }
+  EXPECT_TRUE(showsText(run.after("media", 4).screen, "播放中")) << run.after("media", 4).screen;
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+}
+
+// The community's clip (互动, 江边的晚霞太美了) plays in a popup over the
+// whole screen. It closes by its close button while it plays, by a tap on
+// its shade once the clip has ended, by `back`, and after full screen.
+constexpr const char* kOpenClip = "tab 3\ntap 江边的晚霞太美了\n";
+
+TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
+                                 "tapat 285 209\n"  // its close button, top right of the popup
+                                 "media\n" +
+                                 kOpenClip +
+                                 "wait 8\n"  // the four-second clip ends
+                                 "media\n"
+                                 "tapat 297 42\n"  // the shade, where the navigation bar's right button is under it
+                                 "tab 2\n"
+                                 "tab 3\n"
+                                 "tap 江边的晚霞太美了\n"
+                                 "back\n"
+                                 "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string popup = " | popup: SinglePlayerView";
+  const std::string& opened = run.after("tap 江边的晚霞太美了").screen;
+  EXPECT_NE(stackLine(opened).find(popup), std::string::npos) << opened;
+  EXPECT_TRUE(showsText(opened, "江边的晚霞太美了")) << opened;
+
+  const std::string& closed = run.after("tapat 285 209").screen;
+  EXPECT_EQ(stackLine(closed), "stack: NQMainPagedViewController") << closed;
+  EXPECT_EQ(run.after("media").said, "no media stream is open\n") << "the clip stopped";
+
+  const std::string& ended = run.after("wait 8").screen;
+  EXPECT_NE(stackLine(ended).find(popup), std::string::npos) << "the popup waits to be closed\n" << ended;
+  EXPECT_EQ(run.after("media", 2).said, "no media stream is open\n") << "the clip ended";
+  EXPECT_EQ(ended.find("UIActivityIndicatorView"), std::string::npos) << "no spinner after the end\n" << ended;
+  // The shade covers the navigation bar too: the tap closes the popup and
+  // opens no log-in.
+  const std::string& shaded = run.after("tapat 297 42").screen;
+  EXPECT_EQ(stackLine(shaded), "stack: NQMainPagedViewController") << shaded;
+  EXPECT_FALSE(showsText(run.after("tab 2").screen, "江边的晚霞太美了")) << "nothing left over the other tabs";
+
+  const std::string& backed = run.after("back").screen;
+  EXPECT_EQ(run.after("back").said, "") << run.transcript();
+  EXPECT_EQ(stackLine(backed), "stack: NQMainPagedViewController") << backed;
+  EXPECT_NE(run.after("back", 2).said.find("refused: not found: no back button shows"), std::string::npos)
+      << run.after("back", 2).said;
+}
+
+// Full screen during the clip: when the clip has ended a tap brings the
+// controls back, 完成 leaves full screen, and the popup's shade closes it.
+// `back` from full screen does the same.
+TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
+                                 "tapat 160 330\n"  // the controls show
+                                 "tapimage movieFullscreen.png\n"
+                                 "wait 7\n"
+                                 "tapat 160 310\n"
+                                 "tap 完成\n"
+                                 "tapat 160 100\n" +
+                                 kOpenClip +
+                                 "tapat 160 330\n"
+                                 "tapimage movieFullscreen.png\n"
+                                 "back\n"
+                                 "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+  const std::string fullscreen = " | popup: SinglePlayerView | full-screen video";
+  EXPECT_NE(stackLine(run.after("tapimage movieFullscreen.png").screen).find(fullscreen), std::string::npos)
+      << run.after("tapimage movieFullscreen.png").screen;
+  const std::string& ended = run.after("wait 7").screen;
+  EXPECT_NE(stackLine(ended).find(fullscreen), std::string::npos) << ended;
+  EXPECT_NE(run.after("tapat 160 310").screen.find("DRQButton \"完成\""), std::string::npos)
+      << "a tap brings the controls back\n" << run.after("tapat 160 310").screen;
+  const std::string& left = run.after("tap 完成").screen;
+  EXPECT_EQ(stackLine(left), "stack: NQMainPagedViewController | popup: SinglePlayerView") << left;
+  EXPECT_EQ(stackLine(run.after("tapat 160 100").screen), "stack: NQMainPagedViewController")
+      << run.after("tapat 160 100").screen;
+
+  EXPECT_EQ(stackLine(run.after("back").screen), "stack: NQMainPagedViewController | popup: SinglePlayerView")
+      << run.after("back").screen;
+  EXPECT_EQ(stackLine(run.after("back", 2).screen), "stack: NQMainPagedViewController") << run.after("back", 2).screen;
+}
+
+}  // namespace
