@@ -3,11 +3,15 @@
 // stream that cannot play.
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "journeys/Journey.h"
+#include "support/TestPortal.h"
 
 namespace {
 
@@ -149,6 +153,26 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   EXPECT_EQ(stackLine(run.after("back").screen), "stack: NQMainPagedViewController | popup: SinglePlayerView")
       << run.after("back").screen;
   EXPECT_EQ(stackLine(run.after("back", 2).screen), "stack: NQMainPagedViewController") << run.after("back", 2).screen;
+}
+
+// A channel whose stream is gone (the portal answers 404 for it): the TV
+// page's player stops its spinner and says "播放失败". The program runs on a
+// portal of this test, named in its sandbox's settings.
+TEST_F(MediaJourney, AStreamThatFailsSaysSoWithoutASpinner) {
+  TestPortal portal;
+  const nlohmann::json channels = {
+      {"status", 1},
+      {"list", {{{"id", "1"}, {"title", "停播频道"}, {"liveurl", portal.url("/live/gone.m3u8")}}}}};
+  portal.replyJSON("/do/myapi/livelist.php", channels.dump());
+  std::filesystem::create_directories(sandboxRoot + "/app");
+  std::ofstream(sandboxRoot + "/app/settings.json") << nlohmann::json{{"serverRoot", portal.rootURL()}}.dump();
+
+  const JourneyRun run = journey(std::string(kCloseGuide) + "tab 2\nwait 5\nmedia\n", "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string& failed = run.after("wait 5").screen;
+  EXPECT_TRUE(showsText(failed, "播放失败")) << failed;
+  EXPECT_EQ(failed.find("UIActivityIndicatorView"), std::string::npos) << "no spinner\n" << failed;
+  EXPECT_EQ(run.after("media").said, "no media stream is open\n");
 }
 
 }  // namespace
