@@ -179,3 +179,34 @@ TEST_F(FirstMinutesJourney, TheReadmeListsTheCommandsHelpLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A share sheet goes with the screen that opened it: the personal centre's
+// recommend sheet is open when a pushed article takes the screen; the article
+// shows no sheet and opens its own, which `back` closes.
+TEST_F(FirstMinutesJourney, AShareSheetGoesWithItsScreenAndBackClosesIt) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "tab 4\n"
+                                 "tap 推荐给朋友\n"
+                                 "push 12 台风预警\n"
+                                 "alert 1\n"
+                                 "tapimage tabbar_share\n"
+                                 "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_NE(run.after("tap 推荐给朋友").screen.find("<ShareSheet text=\"向你推荐一款非常棒的软件.\""), std::string::npos)
+      << run.after("tap 推荐给朋友").screen;
+  const std::string& article = run.after("alert 1").screen;
+  EXPECT_NE(article.find("stack: NQMainPagedViewController > GWebViewController"), std::string::npos) << article;
+  EXPECT_EQ(article.find("ShareSheet"), std::string::npos) << "no sheet over the article\n" << article;
+  EXPECT_NE(run.after("tapimage tabbar_share").screen.find("<ShareSheet text=\"台风预警\""), std::string::npos)
+      << run.transcript();
+  const std::string& closed = run.after("back").screen;
+  EXPECT_EQ(run.after("back").said, "");
+  EXPECT_EQ(closed.find("ShareSheet"), std::string::npos) << closed;
+  EXPECT_NE(closed.find("stack: NQMainPagedViewController > GWebViewController"), std::string::npos)
+      << "the article stays\n" << closed;
+}
+
+}  // namespace
