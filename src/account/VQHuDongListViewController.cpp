@@ -26,7 +26,7 @@
 #include "kits/BrowserPhoto.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "news/UIViewController+PhotoBrowser.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
@@ -68,7 +68,7 @@ DispatchQueue& huDongListMeasureQueue(std::size_t index) {
 
 }  // namespace
 
-VQHuDongListViewController::~VQHuDongListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQHuDongListViewController::~VQHuDongListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQHuDongListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -127,8 +127,8 @@ void VQHuDongListViewController::viewDidLoad() {
 // --- Loading ---
 
 void VQHuDongListViewController::freshList() {
-  NewsProgressOverlay::hide(overlay_);
-  overlay_ = NewsProgressOverlay::show();
+  ProgressOverlay::hide(overlay_);
+  overlay_ = ProgressOverlay::show();
   refreshBtn()->setHidden(true);
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
@@ -153,7 +153,7 @@ void VQHuDongListViewController::dataChanged(const std::shared_ptr<XBListFetcher
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (error) {
     refreshBtn()->setHidden(false);
     return;

@@ -12,7 +12,7 @@
 #include "kits/DatabaseQueue.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
@@ -23,7 +23,7 @@
 #include "shell/DRQDatabase.h"
 #include "uikit/UINavigationController.h"
 
-VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQSubjectVoteListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -79,8 +79,8 @@ std::shared_ptr<UIView> VQSubjectVoteListViewController::tableHeaderView() {
 // --- Loading ---
 
 void VQSubjectVoteListViewController::freshList() {
-  NewsProgressOverlay::hide(overlay_);
-  overlay_ = NewsProgressOverlay::show();
+  ProgressOverlay::hide(overlay_);
+  overlay_ = ProgressOverlay::show();
   requestWeb();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({});
@@ -112,7 +112,7 @@ void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFe
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (!error) table->reloadData();
 }
 

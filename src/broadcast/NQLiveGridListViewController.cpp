@@ -9,7 +9,7 @@
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "net/Reachability.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
 #include "portal/UIColor+QELA.h"
@@ -28,7 +28,7 @@ std::shared_ptr<NSURL> LivePlayerStreamURL(const std::optional<std::string>& tex
 
 NQLiveGridListViewController::~NQLiveGridListViewController() {
   if (conn_) conn_->stopNotifier();
-  NewsProgressOverlay::hide(overlay_);
+  ProgressOverlay::hide(overlay_);
 }
 
 void NQLiveGridListViewController::viewDidLoad() {
@@ -64,13 +64,13 @@ void NQLiveGridListViewController::networkStateChange() { checkNetworkState(); }
 void NQLiveGridListViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
 
 void NQLiveGridListViewController::requestWeb() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto weak = weakSelf<NQLiveGridListViewController>();
   FCHTTPClient_News::liveListWithCompletion(
       *FCHTTPClient::sharedClient(),
       [weak](std::optional<RUVKModelList<VQLiveObj>> channels, std::shared_ptr<NSError> error) {
         // The overlay comes down even when the grid has gone meanwhile.
-        NewsProgressOverlay::hideAll();
+        ProgressOverlay::hideAll();
         if (auto grid = weak.lock()) grid->channelsArrived(std::move(channels), error);
       });
 }

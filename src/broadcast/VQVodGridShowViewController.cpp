@@ -14,7 +14,7 @@
 #include "kits/TextAttributeBuilder.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
@@ -33,7 +33,7 @@ constexpr double kVodGridTextBand = 50;
 
 }  // namespace
 
-VQVodGridShowViewController::~VQVodGridShowViewController() { NewsProgressOverlay::hide(overlay_); }
+VQVodGridShowViewController::~VQVodGridShowViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQVodGridShowViewController::listFetcher() {
   if (!listFetcher_) {
@@ -77,7 +77,7 @@ void VQVodGridShowViewController::viewWillAppear(bool animated) {
 }
 
 void VQVodGridShowViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
   parameters["id"] = "0";
@@ -100,7 +100,7 @@ void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetche
   auto grid = gridView();
   if (auto status = UIScrollView_StatusController::statusController(grid))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   // Every reply reloads, a failed one too: the grid then shows what the
   // loader holds, so a tap always opens the item it lands on.
   grid->reloadData();

@@ -15,10 +15,10 @@ class UIViewController;
 class XBScrollSegmentControl;
 class XBScrollSegmentControlDelegate;
 
-// The look that the pagers of the news screens share: a 32-point segment bar
+// The look that the paged screens share: a 32-point segment bar
 // in the segment background colour along the top of the screen's view, and
 // the paging container's view under it.
-namespace NewsSegmentPager {
+namespace SegmentPager {
 
 inline constexpr double kBarHeight = 32;
 
@@ -41,4 +41,4 @@ CGSize titleSize(const std::optional<std::string>& title, double fontSize);
 // selected.
 std::shared_ptr<UIButton> segmentButton(const std::optional<std::string>& title, double fontSize);
 
-}  // namespace NewsSegmentPager
+}  // namespace SegmentPager

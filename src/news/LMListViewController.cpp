@@ -8,7 +8,7 @@
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "kits/PullToRefresh.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"
 #include "uikit/UINavigationController.h"
@@ -19,7 +19,7 @@ constexpr double kLMListRowHeight = 70;
 
 }  // namespace
 
-LMListViewController::~LMListViewController() { NewsProgressOverlay::hide(overlay_); }
+LMListViewController::~LMListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> LMListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -49,7 +49,7 @@ void LMListViewController::viewDidLoad() {
 }
 
 void LMListViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", kParentColumn}});
   fetcher->refreshList();
@@ -60,7 +60,7 @@ void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fet
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (!error) table->reloadData();
 }
 

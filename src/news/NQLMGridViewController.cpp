@@ -13,7 +13,7 @@
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "kits/PullToRefresh.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"
@@ -23,7 +23,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
-NQLMGridViewController::~NQLMGridViewController() { NewsProgressOverlay::hide(overlay_); }
+NQLMGridViewController::~NQLMGridViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> NQLMGridViewController::listFetcher() {
   if (!listFetcher_) {
@@ -52,7 +52,7 @@ void NQLMGridViewController::viewDidLoad() {
 }
 
 void NQLMGridViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", kParentColumn}});
   fetcher->refreshList();
@@ -65,7 +65,7 @@ void NQLMGridViewController::dataChanged(const std::shared_ptr<XBListFetcher>& f
   auto grid = gridView();
   if (auto status = UIScrollView_StatusController::statusController(grid))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (error) {
     refreshBtn()->setHidden(false);
     return;

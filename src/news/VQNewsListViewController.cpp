@@ -11,7 +11,7 @@
 #include "kits/DatabaseQueue.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
+#include "framework/ProgressOverlay.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
@@ -22,7 +22,7 @@
 #include "shell/DRQDatabase.h"
 #include "uikit/UINavigationController.h"
 
-VQNewsListViewController::~VQNewsListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQNewsListViewController::~VQNewsListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQNewsListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -81,7 +81,7 @@ std::shared_ptr<UIView> VQNewsListViewController::tableHeaderView() {
 void VQNewsListViewController::freshList() {
   // Every creator names a column; without one there is nothing to ask for.
   if (!model_ || !model_->mid) return;
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   requestWeb();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});
@@ -121,7 +121,7 @@ void VQNewsListViewController::dataChanged(const std::shared_ptr<XBListFetcher>&
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (!error) table->reloadData();
 }
 
