@@ -4,23 +4,21 @@
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
 #include "framework/LoopScrollView.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIImage.h"
-#include "kits/DatabaseQueue.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "framework/ProgressOverlay.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/VQActiveVoeteObj.h"
 #include "portal/VQActiveVoteImgObj.h"
-#include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
+#include "shell/ReadMarks.h"
 #include "uikit/UINavigationController.h"
 
 VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { ProgressOverlay::hide(overlay_); }
@@ -153,13 +151,7 @@ void VQSubjectVoteListViewController::tableView_didSelectRowAtIndexPath(const st
 }
 
 void VQSubjectVoteListViewController::ReadItem(const std::shared_ptr<VQActiveVoeteObj>& item) {
-  if (!item || !item->mid) return;
-  auto app = AppDelegate::sharedDelegate();
-  auto queue = app ? app->dbqueue() : nullptr;
-  if (!queue) return;
-  bool inserted = false;
-  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
-  if (!inserted) return;
+  if (!item || !ReadMarks::mark(item->mid)) return;
   item->isRead = true;
   tableView()->reloadData();
 }

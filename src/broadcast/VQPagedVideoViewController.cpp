@@ -1,11 +1,11 @@
 #include "broadcast/VQPagedVideoViewController.h"
 
 #include "broadcast/VQVideoListViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/VQTitleBaseView.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
-#include "framework/SegmentPager.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/RUVKModel.h"

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/NSURL.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -11,10 +12,9 @@
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
-#include "kits/TextAttributeBuilder.h"
 #include "kits/PullToRefresh.h"
+#include "kits/TextAttributeBuilder.h"
 #include "news/GWebViewController.h"
-#include "framework/ProgressOverlay.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"

@@ -4,6 +4,7 @@
 
 #include "foundation/NSURL.h"
 #include "framework/GridTileViews.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -13,7 +14,6 @@
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "kits/PullToRefresh.h"
-#include "framework/ProgressOverlay.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"

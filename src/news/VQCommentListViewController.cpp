@@ -5,6 +5,7 @@
 
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -14,7 +15,6 @@
 #include "graphics/UIFont.h"
 #include "kits/KeyboardManager.h"
 #include "kits/PullToRefresh.h"
-#include "framework/ProgressOverlay.h"
 #include "news/VQCommentCell.h"
 #include "portal/FCHTTPClient+Comment.h"
 #include "portal/FCUser.h"

@@ -3,23 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/NSURL.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIImage.h"
-#include "kits/DatabaseQueue.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "framework/ProgressOverlay.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/VQImageObj.h"
 #include "portal/VQNewsObj.h"
-#include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
+#include "shell/ReadMarks.h"
 #include "uikit/UINavigationController.h"
 
 VQNewsListViewController::~VQNewsListViewController() { ProgressOverlay::hide(overlay_); }
@@ -163,13 +161,7 @@ void VQNewsListViewController::tableView_didSelectRowAtIndexPath(const std::shar
 }
 
 void VQNewsListViewController::ReadItem(const std::shared_ptr<VQNewsObj>& item) {
-  if (!item || !item->mid) return;
-  auto app = AppDelegate::sharedDelegate();
-  auto queue = app ? app->dbqueue() : nullptr;
-  if (!queue) return;
-  bool inserted = false;
-  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
-  if (!inserted) return;
+  if (!item || !ReadMarks::mark(item->mid)) return;
   item->isRead = true;
   tableView()->reloadData();
 }

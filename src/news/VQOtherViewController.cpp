@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "framework/VQTitleBaseView.h"
 #include "framework/SegmentPager.h"
+#include "framework/VQTitleBaseView.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+Other.h"
 #include "uikit/UIButton.h"

@@ -1,7 +1,7 @@
 #include "news/VQPagePicViewController.h"
 
-#include "framework/VQTitleBaseView.h"
 #include "framework/SegmentPager.h"
+#include "framework/VQTitleBaseView.h"
 #include "news/VQPicListViewController.h"
 #include "portal/FCHTTPClient+Pic.h"
 #include "uikit/UIButton.h"

@@ -1,9 +1,9 @@
 #include "news/VQPagedNewsViewController.h"
 
 #include "Common/Base/KDLoadFailImage.h"
-#include "graphics/UIColor.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/SegmentPager.h"
+#include "graphics/UIColor.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/UIColor+QELA.h"
