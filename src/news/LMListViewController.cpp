@@ -1,12 +1,12 @@
 #include "news/LMListViewController.h"
 
 #include "broadcast/VQVodGridShowViewController.h"
-#include "broadcast/VideoLMCell.h"
 #include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
+#include "news/VideoLMCell.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"
 #include "uikit/UINavigationController.h"

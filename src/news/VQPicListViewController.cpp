@@ -2,10 +2,10 @@
 
 #include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "graphics/UIColor.h"
-#include "news/UIViewController+PhotoBrowser.h"
 #include "news/VQPicCell.h"
 #include "portal/FCHTTPClient+Pic.h"
 #include "portal/RUVKModel.h"

@@ -1,8 +1,8 @@
 #include "shell/ReadMarks.h"
 
 #include "kits/DatabaseQueue.h"
+#include "portal/DRQDatabase.h"
 #include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
 
 namespace {
 
