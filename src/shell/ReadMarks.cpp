@@ -6,25 +6,23 @@
 
 namespace {
 
-std::shared_ptr<DatabaseQueue> applicationQueue() {
-  auto app = AppDelegate::sharedDelegate();
-  return app ? app->dbqueue() : nullptr;
+// Runs the statement on the item's id in the application's database queue;
+// false without a delegate, a queue or an id.
+bool onApplicationDatabase(const std::optional<std::string>& itemId, bool (*statement)(Database&, const std::string&)) {
+  auto app = itemId ? AppDelegate::sharedDelegate() : nullptr;
+  auto queue = app ? app->dbqueue() : nullptr;
+  if (!queue) return false;
+  bool answer = false;
+  queue->inDatabase([&](Database& db) { answer = statement(db, *itemId); });
+  return answer;
 }
 
 }  // namespace
 
 bool ReadMarks::isMarked(const std::optional<std::string>& itemId) {
-  auto queue = itemId ? applicationQueue() : nullptr;
-  if (!queue) return false;
-  bool marked = false;
-  queue->inDatabase([&](Database& db) { marked = DRQDatabase::isRead(db, *itemId); });
-  return marked;
+  return onApplicationDatabase(itemId, DRQDatabase::isRead);
 }
 
 bool ReadMarks::mark(const std::optional<std::string>& itemId) {
-  auto queue = itemId ? applicationQueue() : nullptr;
-  if (!queue) return false;
-  bool inserted = false;
-  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *itemId); });
-  return inserted;
+  return onApplicationDatabase(itemId, DRQDatabase::insertReadMark);
 }
