@@ -67,22 +67,10 @@ void NQPagedHuDongViewController::refreshAction(const std::shared_ptr<NSObject>&
 
 void NQPagedHuDongViewController::requestWeb() {
   ProgressOverlay::show();
-  auto weak = weakSelf<NQPagedHuDongViewController>();
   FCHTTPClient_HuDong::segmentsOfHDWithcompletion(
       *FCHTTPClient::sharedClient(),
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        ProgressOverlay::hideAll();
-        auto tab = weak.lock();
-        if (!tab) return;
-        if (error) {
-          tab->refreshBtn()->setHidden(false);
-          return;
-        }
-        tab->refreshBtn()->setHidden(true);
-        tab->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        tab->segment_->reloadData();
-        tab->pageViewController()->reloadControllers();
-      });
+      SegmentPager::categoriesCompletion(weakSelf<NQPagedHuDongViewController>(),
+                                         &NQPagedHuDongViewController::categorys_));
 }
 
 std::string NQPagedHuDongViewController::forumURLString(const std::optional<std::string>& categoryId,

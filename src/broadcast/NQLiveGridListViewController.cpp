@@ -6,7 +6,6 @@
 #include "framework/GridTileViews.h"
 #include "framework/ProgressOverlay.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "net/Reachability.h"
@@ -16,7 +15,6 @@
 #include "portal/VQLiveObj.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 std::shared_ptr<NSURL> LivePlayerStreamURL(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
@@ -134,13 +132,7 @@ std::shared_ptr<GridViewCell> NQLiveGridListViewController::gridView_cellForItem
   GridTileViews::addName(content, size, bottom, channel->name.value_or(""));
 
   if (playUrl_ && channel->liveurl == playUrl_) {
-    auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
-    mark->setTextAlignment(NSTextAlignmentRight);
-    mark->setTextColor(UIColor_QELA::mainColor());
-    mark->setFont(UIFont::systemFontOfSize(13));
-    mark->setBackgroundColor(UIColor::clearColor());
-    mark->setText("播放中");
-    content->addSubview(mark);
+    GridTileViews::addMark(content, size, bottom, "播放中");
   }
   return cell;
 }

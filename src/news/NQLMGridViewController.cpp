@@ -10,7 +10,6 @@
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "kits/PullToRefresh.h"
@@ -20,7 +19,6 @@
 #include "portal/UIColor+QELA.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
 NQLMGridViewController::~NQLMGridViewController() { ProgressOverlay::hide(overlay_); }
@@ -108,13 +106,7 @@ std::shared_ptr<GridViewCell> NQLMGridViewController::gridView_cellForItemAtInde
   const double bottom = picture->frame().origin.y + picture->frame().size.height;
   GridTileViews::addName(content, size, bottom, record->name.value_or(""));
 
-  auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
-  mark->setTextAlignment(NSTextAlignmentRight);
-  mark->setTextColor(UIColor_QELA::mainColor());
-  mark->setFont(UIFont::systemFontOfSize(13));
-  mark->setBackgroundColor(UIColor::clearColor());
-  mark->setText("栏目");
-  content->addSubview(mark);
+  GridTileViews::addMark(content, size, bottom, "栏目");
   return cell;
 }
 

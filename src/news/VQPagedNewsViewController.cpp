@@ -53,22 +53,10 @@ void VQPagedNewsViewController::refreshAction(const std::shared_ptr<NSObject>&) 
 
 void VQPagedNewsViewController::requestWeb() {
   ProgressOverlay::show();
-  auto weak = weakSelf<VQPagedNewsViewController>();
   FCHTTPClient_News::getSubLMsWithId_completion(
       *FCHTTPClient::sharedClient(), typeLmid_,
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        ProgressOverlay::hideAll();
-        auto tab = weak.lock();
-        if (!tab) return;
-        if (error) {
-          tab->refreshBtn()->setHidden(false);
-          return;
-        }
-        tab->refreshBtn()->setHidden(true);
-        tab->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        tab->segment_->reloadData();
-        tab->pageViewController()->reloadControllers();
-      });
+      SegmentPager::categoriesCompletion(weakSelf<VQPagedNewsViewController>(),
+                                         &VQPagedNewsViewController::categorys_));
 }
 
 std::shared_ptr<RUVKModel> VQPagedNewsViewController::categoryAtIndex(std::uint64_t index) const {
