@@ -4,7 +4,6 @@
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
-#include "framework/LoopScrollView.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
