@@ -85,8 +85,13 @@ void VQNewsListViewController::requestWeb() {
   if (!model_ || !model_->mid) return;
   FCHTTPClient_News::newsBannderWithFid_completion(
       *FCHTTPClient::sharedClient(), model_->mid,
-      ListScreen::bannerCompletion(weakSelf<VQNewsListViewController>(), &VQNewsListViewController::banners_,
-                                   &VQNewsListViewController::adView_));
+      bannersCompletion());
+}
+
+std::function<void(std::optional<RUVKModelList<VQImageObj>>, std::shared_ptr<NSError>)>
+VQNewsListViewController::bannersCompletion() {
+  return ListScreen::bannerCompletion(weakSelf<VQNewsListViewController>(), &VQNewsListViewController::banners_,
+                                      &VQNewsListViewController::adView_);
 }
 
 void VQNewsListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
