@@ -19,6 +19,9 @@ class DemoPortal {
   int port() const;
   // The server root, ending in "/": "http://127.0.0.1:PORT/".
   std::string serverRoot() const;
+  // The demo's stand-ins for the two outside sites of the home page's grid.
+  std::string trafficSiteURL() const;
+  std::string hospitalSiteURL() const;
 
  private:
   struct Impl;

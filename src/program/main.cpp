@@ -129,6 +129,9 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     Settings::setServerRoot(demo->serverRoot());
+    // The grid's two outside sites open the demo's pages unless set.
+    if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo->trafficSiteURL());
+    if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo->hospitalSiteURL());
     if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
   }
 
