@@ -304,8 +304,8 @@ struct DemoPortal::Impl {
     });
     // A channel's day: a programme every 2 hours from 06:00:00, started ones
     // enabled (every one of a past day, none of a future day), each with its
-    // replay clip. The per-programme schedule gives the programme on air a
-    // live stream of its own.
+    // replay clip. The per-programme schedule gives the programme on air the
+    // channel's live stream.
     auto schedule = [this](const httplib::Request& req, httplib::Response& res, bool perProgramme) {
       const std::string channel = paramOr(req, "id", "1");
       const std::string day = paramOr(req, "data");
@@ -328,7 +328,11 @@ struct DemoPortal::Impl {
         list.push_back({{"id", channel + "_" + std::to_string(i + 1)}, {"name", shows[i]}, {"time", time},
                         {"enabled", started ? "true" : "false"}, {"ios", clip("riverside")}});
       }
-      if (perProgramme && onAir >= 0) list[onAir]["ios"] = root() + "demo/live/ch" + channel + ".mp4";
+      if (perProgramme && onAir >= 0) {
+        for (const auto& c : data["tvChannels"]) {
+          if (c.value("id", "") == channel) list[onAir]["ios"] = stream(c["liveurl"]);
+        }
+      }
       reply(res, {{"status", 1}, {"list", list}});
     };
     api("playbill.php", [schedule](const httplib::Request& req, httplib::Response& res) { schedule(req, res, false); });
@@ -734,7 +738,10 @@ struct DemoPortal::Impl {
     for (const auto& vote : data["votes"]) {
       if (vote.value("id", "") == voteId) title = vote.value("title", title);
     }
-    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>";
+    // Its text sits in the portal pages' "contentShow" block, as the article's
+    // does: the app's text-size control scales it.
+    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>"
+                       "<div id=\"contentShow\">";
     static const char* const kOptions[] = {"兰维大桥夜景", "老城历史街巷", "滨江湿地公园", "西山观景台"};
     int index = 0;
     for (const char* option : kOptions) {
@@ -743,7 +750,7 @@ struct DemoPortal::Impl {
     }
     body += "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
             "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
-            "<p id=\"result\"></p>";
+            "<p id=\"result\"></p></div>";
     return demoPage(title, body);
   }
 
@@ -779,6 +786,10 @@ struct DemoPortal::Impl {
             {"icon", u.value("icon", pic("avatar_" + u["id"].get<std::string>()))}};
   }
 };
+
+std::vector<std::string> DemoPortal::pickableFolders() const {
+  return {impl_->dataDir + "/photos", impl_->dataDir};
+}
 
 DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
   impl_->dataDir = dataDir.empty() ? std::string(ORBENTA_DEMO_DIR) + "/data" : std::move(dataDir);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "foundation/UTF8.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "net/HTTPEngine.h"
@@ -52,15 +53,7 @@ CGPoint middle(const CGRect& r) { return {CGRectGetMidX(r), CGRectGetMidY(r)}; }
 
 std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> list;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
-    list.push_back(text.substr(i, n));
-    i += n;
-  }
+  for (const auto character : UTF8::characters(text)) list.emplace_back(character);
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "foundation/NumberText.h"
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
@@ -38,11 +39,7 @@ void addName(std::string& names, const std::shared_ptr<UIImage>& image) {
   names += *image->name();
 }
 
-std::string fmt(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+std::string fmt(double v) { return NumberText::general(v); }
 }  // namespace
 
 bool isButtonPart(const UIView& view) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/NSError.h"
@@ -85,26 +86,6 @@ std::string consoleAbsolutePath(const std::string& path) {
   std::error_code error;
   const auto absolute = std::filesystem::absolute(path, error);
   return error ? path : absolute.string();
-}
-
-// A web page's address as the screen shows it: the value of a "password"
-// query item (the vote and forum pages carry the user's) is hidden.
-std::string consoleShownPageAddress(const std::string& address) {
-  const std::size_t query = address.find('?');
-  if (query == std::string::npos) return address;
-  const std::size_t fragment = address.find('#', query);
-  const std::size_t queryEnd = fragment == std::string::npos ? address.size() : fragment;
-  std::string shown = address.substr(0, query + 1);
-  for (std::size_t at = query + 1; at <= queryEnd;) {
-    std::size_t amp = address.find('&', at);
-    if (amp == std::string::npos || amp > queryEnd) amp = queryEnd;
-    std::string item = address.substr(at, amp - at);
-    if (item.rfind("password=", 0) == 0 && item.size() > 9) item = "password=****";
-    if (at > query + 1) shown += '&';
-    shown += item;
-    at = amp + 1;
-  }
-  return shown + address.substr(queryEnd);
 }
 
 bool parseNumber(const std::string& text, long& value) {
@@ -179,6 +160,7 @@ std::string TerminalConsole::helpText() {
          "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
          "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
          "  share dismiss             close the share sheet without sharing\n"
+         "  pick N                    the photo picker on screen picks its N-th picture or video (from 1)\n"
          "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
          "  pick movie FILE           the photo picker on screen picks the video FILE\n"
          "  pick cancel               the photo picker's \"取消\"\n"
@@ -262,7 +244,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   }
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: " << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
+    text << "web page: " << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
                                                        : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
     text << (page->isLoading() ? " (loading)" : "");
@@ -445,8 +427,16 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     const std::string what = argument.substr(0, gap);
     const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
     auto picker = consoleShownImagePicker();
-    if (what != "photo" && what != "movie" && what != "cancel") return "pick photo FILE | pick movie FILE | pick cancel\n";
+    long place = 0;
+    const bool byPlace = parseNumber(what, place) && file.empty();
+    if (what != "photo" && what != "movie" && what != "cancel" && !byPlace)
+      return "pick N | pick photo FILE | pick movie FILE | pick cancel\n";
     if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+    if (byPlace) {
+      const long count = static_cast<long>(picker->libraryItems().size());
+      if (place < 1 || place > count) return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
+      return picker->pickItemAtIndex(place - 1) ? "" : "refused: the picture could not be read\n";
+    }
     if (what == "cancel") return picker->cancel() ? "" : "refused\n";
     if (file.empty()) return "pick " + what + " FILE\n";
     if (what == "photo") {
@@ -675,10 +665,11 @@ void TerminalConsole::runOnMain(const std::string& line) {
   auto finished = std::make_shared<bool>(false);
   RunLoop::main().post([this, line, wait, finished] {
     out_ << "> " << trim(line) << "\n";
-    const std::string said = execute(line);
+    // What the program answers and shows never carries a credential.
+    const std::string said = Log::withoutCredentials(execute(line));
     out_ << said << std::flush;
     auto show = [this, finished] {
-      if (!quit_) out_ << screenText(nextDetail_) << std::flush;
+      if (!quit_) out_ << Log::withoutCredentials(screenText(nextDetail_)) << std::flush;
       nextDetail_ = ScreenDetail::Visible;
       {
         std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/FCUser.h"
+#include "portal/Settings.h"
 #include "support/OrbentaTest.h"
 
 namespace {
@@ -21,10 +22,14 @@ class DemoPortalAvatarTest : public OrbentaTest {
   void SetUp() override {
     OrbentaTest::SetUp();
     ASSERT_TRUE(demo.start());
-    client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot()));
+    // Uploads go to the server root of the settings.
+    Settings::resetForTesting();
+    Settings::setServerRoot(demo.serverRoot());
+    client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot() + "do/myapi/"));
   }
   void TearDown() override {
     demo.stop();
+    Settings::resetForTesting();
     OrbentaTest::TearDown();
   }
 
@@ -95,7 +100,7 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
 
   std::string refusal;
   EXPECT_FALSE(upload("999", file, &refusal)) << "no such user";
-  EXPECT_EQ(refusal, "用户不存在");
+  EXPECT_NE(refusal.find("用户不存在"), std::string::npos) << refusal;
   fetch(demo.serverRoot() + "demo/avatar/999_1.jpg", &status);
   EXPECT_EQ(status, 404);
 }
