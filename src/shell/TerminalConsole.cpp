@@ -626,5 +626,5 @@ void TerminalConsole::readLoop() {
     if (trim(line).empty() || trim(line)[0] == '#') continue;
     runOnMain(line);
   }
-  if (!quit_) runOnMain("quit");
+  if (!quit_ && quitsAtEnd_) runOnMain("quit");
 }

@@ -44,6 +44,8 @@ class TerminalConsole {
 
   // Real seconds the application gets to settle before the screen shows.
   void setSettleSeconds(double seconds) { settle_ = seconds; }
+  // Whether the end of the input quits (by default it does).
+  void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
  private:
   void readLoop();
@@ -64,4 +66,5 @@ class TerminalConsole {
   bool done_ = false;
   std::atomic<bool> quit_ = false;
   double settle_ = 0.4;
+  bool quitsAtEnd_ = true;
 };
