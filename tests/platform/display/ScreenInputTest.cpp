@@ -13,6 +13,11 @@
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 
+// fontconfig keeps its configuration, read when the first text is drawn, for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so";
+}
+
 namespace {
 
 class Answers : public UIResponder, public UIAlertViewDelegate, public UIActionSheetDelegate {
