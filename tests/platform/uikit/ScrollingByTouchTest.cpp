@@ -12,9 +12,11 @@ namespace {
 class Presses : public UIResponder {
  public:
   void pressed() { ++count; }
-  void panned() { ++pans; }
+  // The pan's action runs on each of its changes: the states it went through.
+  void panned() { panStates.push_back(pan.lock()->state()); }
   int count = 0;
-  int pans = 0;
+  std::weak_ptr<UIPanGestureRecognizer> pan;
+  std::vector<UIGestureRecognizerState> panStates;
 };
 
 // A finger moving on a scroll view drags it, as the platform's own scroll
@@ -40,8 +42,9 @@ class ScrollingByTouchTest : public UIKitTest {
     slider = std::make_shared<UISlider>(CGRectMake(20, 200, 280, 30));
     list->addSubview(slider);
     badge = std::make_shared<UIView>(CGRectMake(0, 260, 320, 60));
-    badge->addGestureRecognizer(
-        std::make_shared<UIPanGestureRecognizer>(UITargetAction::make(presses, &Presses::panned)));
+    auto pan = std::make_shared<UIPanGestureRecognizer>(UITargetAction::make(presses, &Presses::panned));
+    presses->pan = pan;
+    badge->addGestureRecognizer(pan);
     list->addSubview(badge);
     driver.runUntilIdle();
   }
@@ -96,19 +99,23 @@ TEST_F(ScrollingByTouchTest, ASliderAndAPanningViewKeepTheirFinger) {
   EXPECT_EQ(list->contentOffset(), CGPointZero);
   EXPECT_EQ(pager->contentOffset(), CGPointZero);
 
+  // The pan follows the finger from its start to the lift; the list never moves.
   fingerDrag({160, 290}, {0, -100});
-  EXPECT_EQ(presses->pans, 1);
+  ASSERT_GE(presses->panStates.size(), 2u);
+  EXPECT_EQ(presses->panStates.front(), UIGestureRecognizerStateBegan);
+  EXPECT_EQ(presses->panStates.back(), UIGestureRecognizerStateEnded);
   EXPECT_EQ(list->contentOffset(), CGPointZero);
 }
 
 TEST_F(ScrollingByTouchTest, TheFingerDragsUntilItLiftsOrIsCancelled) {
-  auto touch = window->beginTouchAtPoint({160, 300});
+  // On the list's own background, above the button.
+  auto touch = window->beginTouchAtPoint({160, 90});
   ASSERT_TRUE(touch);
-  window->moveTouch(touch, {160, 250});
+  window->moveTouch(touch, {160, 40});
   EXPECT_TRUE(list->isDragging());
   EXPECT_EQ(list->contentOffset().y, 50);
   // Past the top the content follows at half the finger's speed; the release settles at the top.
-  window->moveTouch(touch, {160, 350});
+  window->moveTouch(touch, {160, 140});
   EXPECT_LT(list->contentOffset().y, 0);
   window->cancelTouch(touch);
   driver.runUntilIdle();
