@@ -245,7 +245,8 @@ TEST_F(DesktopDisplayTest, TheWindowShowsWhatPngWritesAndIdleSendsNothing) {
   auto answers = std::make_shared<AlertAnswers>();
   auto alert = std::make_shared<UIAlertView>(std::string("提示"), std::string("确定要离开吗？"), answers,
                                              std::string("取消"), std::vector<std::string>{"确定"});
-  alert->show();
+  // Shown from a turn of the loop, as everything the application does is.
+  RunLoop::main().post([alert] { alert->show(); });
   driver.runUntilIdle();
   EXPECT_GT(display->framesShown(), frames);
   EXPECT_EQ(compareWithPng().different, 0);
@@ -386,7 +387,9 @@ TEST_F(DesktopDisplayTest, TypingReachesTheFieldBeingEditedAndEscapeGoesBack) {
   auto push = [&](Uint32 type, const char* text) {
     SDL_Event event{};
     event.type = type;
-    if (type == SDL_TEXTEDITING) {
+    if (type == SDL_KEYDOWN) {
+      event.key.keysym.sym = SDLK_RETURN;
+    } else if (type == SDL_TEXTEDITING) {
       std::strncpy(event.edit.text, text, sizeof event.edit.text - 1);
       event.edit.start = 0;
       event.edit.length = 0;
@@ -401,7 +404,8 @@ TEST_F(DesktopDisplayTest, TypingReachesTheFieldBeingEditedAndEscapeGoesBack) {
   ASSERT_TRUE(waitUntil([&] { return display->input().composedText() == "wen"; }));
   EXPECT_GT(display->framesShown(), frames);
   EXPECT_GT(compareWithPng().different, 0) << "the composed text does not show";
-  person.key(XK_Return);  // the input method's own while it composes
+  // Return while it composes is the input method's own; it reaches the queue before the commit.
+  push(SDL_KEYDOWN, "");
   push(SDL_TEXTINPUT, "文");
   ASSERT_TRUE(waitUntil([&] { return field->text() == "ab中文"; })) << field->text();
   EXPECT_TRUE(display->input().composedText().empty());
