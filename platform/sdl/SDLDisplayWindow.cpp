@@ -33,6 +33,9 @@ class SDLDisplayWindow : public DisplayWindow {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // Frames go to the display server as images (shared memory where it can): no OpenGL, whose
+    // software rasterizer would take seconds to load and a core's share to copy each frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no desktop display: ") + SDL_GetError();
       return false;

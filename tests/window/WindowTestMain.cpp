@@ -14,6 +14,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   const std::string scratch = Sandbox::makeTemporaryRoot();
