@@ -1,9 +1,10 @@
 // The desktop window, on a display server of its own (a private Xvfb), with
 // the screen at 320 × 568 points, scale 2 (640 × 1136 pixels):
 //   click:  from a click put in at the display server (XTEST) to the window
-//           showing its effect (a button that changes the screen's colour;
-//           the work the click causes is a few microseconds): goal under
-//           16 ms, one frame at 60 Hz;
+//           showing its effect (a button over a table of 50 rows of text
+//           that changes its colour; the work the click causes is
+//           a few microseconds, the frame is the whole screen drawn again):
+//           goal under 16 ms beyond the work, one frame at 60 Hz;
 //   idle:   the process's CPU time while the window shows a still screen
 //           for a few seconds (a 50-row table), as a share of one core:
 //           goal under 1 %.
@@ -113,9 +114,13 @@ void BM_ClickToWindowUpdated(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
+  auto rows = std::make_shared<Rows>();
+  auto table = std::make_shared<UITableView>(stage.root->view()->bounds(), UITableViewStylePlain);
+  table->setDataSource(rows);
+  stage.root->view()->addSubview(table);
   auto toggle = std::make_shared<Toggle>();
-  toggle->view = stage.root->view();
   auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+  toggle->view = button;
   button->setFrame(CGRectMake(60, 200, 200, 100));
   button->addTarget_action_forControlEvents(toggle, &Toggle::pressed, UIControlEventTouchUpInside);
   stage.root->view()->addSubview(button);
