@@ -23,7 +23,7 @@
 #include "news/VQNewsListViewController.h"
 #include "portal/VQNewsObj.h"
 #include "shell/NQMainPagedViewController.h"
-#include "shell/TerminalConsole.h"
+#include "program/TerminalConsole.h"
 #include "shell/VQWelcomHelper.h"
 #include "shell/VQWelcomeView.h"
 #include "support/ProgramTest.h"
