@@ -12,6 +12,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth
+  libsdl2-dev libx11-dev libxtst-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "foundation/RunLoop.h"
+#include "foundation/RunLoopWork.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -14,7 +15,11 @@ namespace {
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t), "the wake word is a futex word");
 // Shortest interval of a repeating timer, as the platform clamps it.
 constexpr double kMinimumRepeatInterval = 0.0001;
+// Tasks and timers run so far (main thread only).
+std::uint64_t runLoopCompletedWork = 0;
 }  // namespace
+
+std::uint64_t RunLoopWork::completedCount() { return runLoopCompletedWork; }
 
 // ---------------------------------------------------------------- NSTimer
 
@@ -224,6 +229,7 @@ bool RunLoop::runDueTimers() {
   }
   for (const auto& timer : due) {
     if (!timer->valid_) continue;  // invalidated by an earlier one
+    ++runLoopCompletedWork;
     if (timer->repeats_) {
       // Take it out and put it back at its next time before its block runs, so
       // the block may invalidate it.
@@ -265,6 +271,7 @@ bool RunLoop::runOnce() {
     tasks.swap(posted_);
   }
   const bool ranTasks = !tasks.empty();
+  runLoopCompletedWork += tasks.size();
   for (auto& task : tasks) {
     if (task) task();
   }

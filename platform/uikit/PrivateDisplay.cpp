@@ -127,7 +127,7 @@ void privateDisplayRemoveStaleCookies(const std::string& folder) {
 
 }  // namespace
 
-bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error) {
+bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error, const std::string& screen) {
   const char* display = std::getenv("DISPLAY");
   if (display && *display) return true;
   if (privateDisplayServer > 0) return true;
@@ -151,7 +151,7 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error)
   // safe between fork and exec.
   const std::string fdText = std::to_string(pipeFds[1]);
   std::vector<std::string> arguments = {server,         "-displayfd", fdText,     "-screen", "0",
-                                        "1280x1024x24", "-nolisten",  "tcp",      "-auth",   cookieFile,
+                                        screen,         "-nolisten",  "tcp",      "-auth",   cookieFile,
                                         "-noreset"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());

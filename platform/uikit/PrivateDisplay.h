@@ -11,7 +11,8 @@ namespace PrivateDisplay {
 // Nothing to do when DISPLAY is set. Otherwise starts the server, with its
 // cookie in a file in `scratchFolder`, and answers at once: the server comes
 // up meanwhile. False with *error set when it cannot be started.
-bool begin(const std::string& scratchFolder, std::string* error);
+// `screen` is the server's screen: width x height x depth.
+bool begin(const std::string& scratchFolder, std::string* error, const std::string& screen = "1280x1024x24");
 // Waits for the server begun to listen and sets DISPLAY and XAUTHORITY.
 // False with *error set when it did not come up (nothing to wait for: true).
 bool finish(std::string* error);

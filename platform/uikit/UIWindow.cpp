@@ -9,6 +9,10 @@
 #include "uikit/UIEvent.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIKitInternal.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITouch.h"
 #include "uikit/UIViewController.h"
@@ -20,12 +24,85 @@ struct UIWindow::TouchState {
   std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
   bool viewCancelled = false;
   CGPoint start{};
+  // The scroll views the touch is in, innermost first, each with the number
+  // of recognizers (from the hit view up to and including its own) that see
+  // a move before it may take the touch over as a drag.
+  struct Scroller {
+    std::weak_ptr<UIScrollView> view;
+    std::size_t after = 0;
+    bool sideways = true;  // a sideways move may be its (no row inside takes swipes)
+    bool upright = true;   // likewise for an up or down move
+  };
+  std::vector<Scroller> scrollers;
+  std::shared_ptr<UIScrollView> scrolling;  // the scroll view the touch drags
+  CGPoint lastScrollPoint{};
 };
 
 namespace {
 // Taps in a row: each within this many seconds of the last and points of it.
 constexpr double kWindowMultiTapInterval = 0.35;
 constexpr double kWindowMultiTapDistance = 20;
+// A finger moves this far before a scroll view takes its touch as a drag.
+constexpr double kWindowScrollSlop = 10;
+
+bool windowRecognizerClaimedTouch(const UIGestureRecognizer& r) {
+  const auto s = r.state();
+  return s == UIGestureRecognizerStateBegan || s == UIGestureRecognizerStateChanged ||
+         s == UIGestureRecognizerStateEnded;
+}
+
+// Whether the scroll view can move along the axis under a finger.
+bool windowScrollsAlong(const UIScrollView& view, bool sideways) {
+  if (!view.isScrollEnabled()) return false;
+  const CGPoint min = view.minimumContentOffset(), max = view.maximumContentOffset();
+  if (sideways) return max.x - min.x > 0.5 || view.alwaysBounceHorizontal();
+  return max.y - min.y > 0.5 || view.alwaysBounceVertical();
+}
+
+// Whether the scroll view takes the touch over as a drag on this move; it
+// then begins dragging and the touch's other receivers are told.
+template <class State>
+bool windowScrollTakesTouch(State& state, std::size_t index, const CGPoint& point) {
+  const auto& scroller = state.scrollers[index];
+  auto view = scroller.view.lock();
+  if (!view || view->isDragging()) return false;
+  const double dx = point.x - state.start.x, dy = point.y - state.start.y;
+  if (std::hypot(dx, dy) < kWindowScrollSlop) return false;
+  const bool sideways = std::abs(dx) > std::abs(dy);
+  if (!(sideways ? scroller.sideways : scroller.upright) || !windowScrollsAlong(*view, sideways)) return false;
+  for (const auto& r : state.recognizers) {
+    if (windowRecognizerClaimedTouch(*r)) return false;
+  }
+  if (!view->beginDragging()) return false;
+  // The drag owns the touch from now on: the recognizers fail, the view's touch is cancelled.
+  state.scrolling = view;
+  state.lastScrollPoint = point;
+  for (auto& r : state.recognizers) {
+    if (r->state() == UIGestureRecognizerStatePossible) r->fail();
+  }
+  if (!state.viewCancelled) {
+    state.viewCancelled = true;
+    state.touch->setPhase(UITouchPhaseCancelled);
+    state.view->touchesCancelled_withEvent({state.touch}, state.event);
+  }
+  view->dragBy({dx, dy});
+  return true;
+}
+
+// Whether a sideways swipe on the cell shows or hides its delete button: a
+// row that can be deleted, in editing or with a data source that commits.
+bool windowRowTakesSwipes(UITableViewCell& cell) {
+  auto* table = cell.tableViewPtr();
+  if (!table) return false;
+  auto self = std::static_pointer_cast<UITableView>(table->shared_from_this());
+  auto ip = table->indexPathForCell(std::static_pointer_cast<UITableViewCell>(cell.shared_from_this()));
+  auto ds = table->dataSource();
+  if (!ip || !ds || !ds->tableView_canEditRowAtIndexPath(self, *ip)) return false;
+  auto d = table->delegate();
+  const auto style = d ? d->tableView_editingStyleForRowAtIndexPath(self, *ip) : UITableViewCellEditingStyleDelete;
+  return style == UITableViewCellEditingStyleDelete && (table->isEditing() || ds->implementsCommitEditingStyle());
+}
+
 }  // namespace
 
 UIWindow::UIWindow() { UIView::setHidden(true); }
@@ -108,8 +185,12 @@ std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
   state->start = point;
 
   // Recognizers from the hit view up; a tap recognizer above a control does
-  // not take the control's touch.
+  // not take the control's touch. Every scroll view on the way may drag
+  // with the touch, except where a slider follows the finger or (sideways)
+  // a table row takes swipes.
   bool controlBelow = false;
+  bool inSlider = false;
+  bool inSwipingRow = false;
   for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
     for (const auto& r : v->gestureRecognizers()) {
       if (!r->isEnabled()) continue;
@@ -118,6 +199,17 @@ std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
       state->recognizers.push_back(r);
     }
     if (auto* control = dynamic_cast<UIControl*>(v); control && control->isEnabled()) controlBelow = true;
+    if (dynamic_cast<UISlider*>(v)) inSlider = true;
+    if (auto* cell = dynamic_cast<UITableViewCell*>(v)) {
+      if (windowRowTakesSwipes(*cell)) inSwipingRow = true;
+    }
+    if (auto* scroll = dynamic_cast<UIScrollView*>(v); scroll && !inSlider) {
+      TouchState::Scroller scroller;
+      scroller.view = std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
+      scroller.after = state->recognizers.size();
+      scroller.sideways = !inSwipingRow;
+      state->scrollers.push_back(std::move(scroller));
+    }
   }
   active_ = state;
   std::weak_ptr<UIWindow> weakSelf = self;
@@ -152,19 +244,37 @@ void UIWindow::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
   }
 }
 
+
 void UIWindow::moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& point) {
   auto state = active_;
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
   touch->update(point, UITouchPhaseMoved, RunLoop::main().now());
+  if (auto scrolling = state->scrolling) {
+    scrolling->dragBy({point.x - state->lastScrollPoint.x, point.y - state->lastScrollPoint.y});
+    state->lastScrollPoint = point;
+    return;
+  }
   const UITouchSet touches{touch};
-  for (auto& r : state->recognizers) {
+  // Each scroll view sees the move after the recognizers below it and its own.
+  std::size_t nextScroller = 0;
+  auto scrollersUpTo = [&](std::size_t delivered) {
+    for (; nextScroller < state->scrollers.size() && state->scrollers[nextScroller].after <= delivered;
+         ++nextScroller) {
+      if (windowScrollTakesTouch(*state, nextScroller, point)) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < state->recognizers.size(); ++i) {
+    if (scrollersUpTo(i)) return;
+    auto& r = state->recognizers[i];
     const auto s = r->state();
     if (s == UIGestureRecognizerStatePossible || s == UIGestureRecognizerStateBegan ||
         s == UIGestureRecognizerStateChanged) {
       r->touchesMoved_withEvent(touches, state->event);
     }
   }
+  if (scrollersUpTo(state->recognizers.size())) return;
   if (!state->viewCancelled) {
     touch->setPhase(UITouchPhaseMoved);
     state->view->touchesMoved_withEvent(touches, state->event);
@@ -175,6 +285,13 @@ void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
   auto state = active_;
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
+  if (auto scrolling = state->scrolling) {
+    touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
+    lastTapTime_ = -1;
+    finishTouch();
+    scrolling->endDragging();
+    return;
+  }
   const CGPoint begin = state->start;
   touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
   const CGPoint end = touch->locationInView(nullptr);
@@ -205,6 +322,11 @@ void UIWindow::cancelTouch(const std::shared_ptr<UITouch>& touch) {
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
   touch->setPhase(UITouchPhaseCancelled);
+  if (auto scrolling = state->scrolling) {
+    finishTouch();
+    scrolling->endDragging();
+    return;
+  }
   const UITouchSet touches{touch};
   for (auto& r : state->recognizers) r->touchesCancelled_withEvent(touches, state->event);
   if (!state->viewCancelled) {

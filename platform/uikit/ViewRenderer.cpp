@@ -298,8 +298,12 @@ CGRect placeImage(const CGSize& size, const CGRect& bounds, UIViewContentMode mo
   }
 }
 
+// Set while drawing when something drawn changes with the clock by itself.
+thread_local bool drawingMoves = false;
+
 void drawImageView(const UIImageView& view, cairo_t* cr) {
   const auto image = view.displayedImage();
+  if (view.isAnimating() || (view.image() && view.image()->images().size() > 1)) drawingMoves = true;
   if (!image) return;
   const CGRect rect = placeImage(image->size(), view.bounds(), view.contentMode());
   CGContext context(cr);
@@ -557,18 +561,40 @@ double textHeight(const std::string& text, const std::shared_ptr<UIFont>& font, 
   return TextMeasure::layoutText(text, style).size.height;
 }
 
+// Where an alert or action sheet draws its card and buttons on the screen.
+struct ModalLayout {
+  CGRect card{};
+  double titleH = 0, messageH = 0;
+  std::vector<CGRect> buttons;
+};
+
 // A centred card: title, message, then the buttons side by side (two) or stacked.
-void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
+ModalLayout alertLayout(const UIAlertView& alert, const CGRect& screen) {
   const double w = 270, pad = 16, buttonH = 44;
-  const auto titleFont = UIFont::boldSystemFontOfSize(17), messageFont = UIFont::systemFontOfSize(13);
-  const std::string title = alert.title().value_or(""), message = alert.message().value_or("");
-  const double titleH = textHeight(title, titleFont, w - 2 * pad);
-  const double messageH = textHeight(message, messageFont, w - 2 * pad);
+  ModalLayout layout;
+  layout.titleH = textHeight(alert.title().value_or(""), UIFont::boldSystemFontOfSize(17), w - 2 * pad);
+  layout.messageH = textHeight(alert.message().value_or(""), UIFont::systemFontOfSize(13), w - 2 * pad);
   const long count = alert.numberOfButtons();
   const bool sideBySide = count == 2;
   const double buttonsH = count == 0 ? 0 : (sideBySide ? 1 : double(count)) * buttonH;
-  const double h = pad + titleH + (titleH > 0 && messageH > 0 ? 4 : 0) + messageH + pad + buttonsH;
-  const CGRect card = CGRectMake(CGRectGetMidX(screen) - w / 2, CGRectGetMidY(screen) - h / 2, w, h);
+  const double h = pad + layout.titleH + (layout.titleH > 0 && layout.messageH > 0 ? 4 : 0) + layout.messageH + pad +
+                   buttonsH;
+  layout.card = CGRectMake(CGRectGetMidX(screen) - w / 2, CGRectGetMidY(screen) - h / 2, w, h);
+  const double y = CGRectGetMaxY(layout.card) - buttonsH;
+  for (long i = 0; i < count; ++i) {
+    layout.buttons.push_back(sideBySide ? CGRectMake(layout.card.origin.x + i * w / 2, y, w / 2, buttonH)
+                                        : CGRectMake(layout.card.origin.x, y + i * buttonH, w, buttonH));
+  }
+  return layout;
+}
+
+void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
+  const double pad = 16;
+  const auto titleFont = UIFont::boldSystemFontOfSize(17), messageFont = UIFont::systemFontOfSize(13);
+  const std::string title = alert.title().value_or(""), message = alert.message().value_or("");
+  const ModalLayout layout = alertLayout(alert, screen);
+  const CGRect card = layout.card;
+  const double w = card.size.width, titleH = layout.titleH, messageH = layout.messageH;
   fillWithColor(cr, UIColor::colorWithWhite_alpha(0.97, 1), card, 7);
   TextStyle style;
   style.alignment = NSTextAlignmentCenter;
@@ -580,14 +606,13 @@ void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
   style.font = messageFont;
   drawLabelText(cr, message, CGRectMake(card.origin.x + pad, y, w - 2 * pad, messageH + 1), style,
                 UIColor::blackColor(), nullptr, CGSizeZero);
-  y = CGRectGetMaxY(card) - buttonsH;
   const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
-  for (long i = 0; i < count; ++i) {
-    const CGRect button = sideBySide ? CGRectMake(card.origin.x + i * w / 2, y, w / 2, buttonH)
-                                     : CGRectMake(card.origin.x, y + i * buttonH, w, buttonH);
+  const bool sideBySide = layout.buttons.size() == 2;
+  for (long i = 0; i < static_cast<long>(layout.buttons.size()); ++i) {
+    const CGRect button = layout.buttons[static_cast<std::size_t>(i)];
     cairo_new_path(cr);
     cairo_rectangle(cr, button.origin.x, button.origin.y, button.size.width, 0.5);
-    if (sideBySide && i == 1) cairo_rectangle(cr, button.origin.x, button.origin.y, 0.5, buttonH);
+    if (sideBySide && i == 1) cairo_rectangle(cr, button.origin.x, button.origin.y, 0.5, button.size.height);
     setColor(cr, *UIColor::colorWithWhite_alpha(0.8, 1));
     cairo_fill(cr);
     drawLine(cr, alert.buttonTitleAtIndex(i), button,
@@ -597,22 +622,34 @@ void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
 }
 
 // A card at the bottom: the title, then one row per button.
-void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& screen) {
+ModalLayout actionSheetLayout(const UIActionSheet& sheet, const CGRect& screen) {
   const double margin = 8, rowH = 44;
   const double w = screen.size.width - 2 * margin;
   const std::string title = sheet.title().value_or("");
-  const auto titleFont = UIFont::systemFontOfSize(13);
-  const double titleH = title.empty() ? 0 : textHeight(title, titleFont, w - 32) + 24;
+  ModalLayout layout;
+  layout.titleH = title.empty() ? 0 : textHeight(title, UIFont::systemFontOfSize(13), w - 32) + 24;
   const long count = sheet.numberOfButtons();
-  const double h = titleH + count * rowH;
-  const CGRect card = CGRectMake(margin, CGRectGetMaxY(screen) - margin - h, w, h);
+  const double h = layout.titleH + count * rowH;
+  layout.card = CGRectMake(margin, CGRectGetMaxY(screen) - margin - h, w, h);
+  for (long i = 0; i < count; ++i) {
+    layout.buttons.push_back(CGRectMake(layout.card.origin.x, layout.card.origin.y + layout.titleH + i * rowH, w, rowH));
+  }
+  return layout;
+}
+
+void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& screen) {
+  const std::string title = sheet.title().value_or("");
+  const auto titleFont = UIFont::systemFontOfSize(13);
+  const ModalLayout layout = actionSheetLayout(sheet, screen);
+  const CGRect card = layout.card;
+  const double w = card.size.width, titleH = layout.titleH;
   fillWithColor(cr, UIColor::colorWithWhite_alpha(0.97, 1), card, 7);
   if (titleH > 0)
     drawLine(cr, title, CGRectMake(card.origin.x + 16, card.origin.y, w - 32, titleH), titleFont,
              NSTextAlignmentCenter, UIColor::grayColor());
   const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
-  for (long i = 0; i < count; ++i) {
-    const CGRect row = CGRectMake(card.origin.x, card.origin.y + titleH + i * rowH, w, rowH);
+  for (long i = 0; i < static_cast<long>(layout.buttons.size()); ++i) {
+    const CGRect row = layout.buttons[static_cast<std::size_t>(i)];
     if (i > 0 || titleH > 0) {
       cairo_new_path(cr);
       cairo_rectangle(cr, row.origin.x, row.origin.y, w, 0.5);
@@ -660,7 +697,10 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   }
   if (const auto& animated = view.existingLayer()) {
     // A running rotation is drawn at its value of this moment.
-    if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) cairo_rotate(cr, *angle);
+    if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) {
+      cairo_rotate(cr, *angle);
+      drawingMoves = true;
+    }
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);
@@ -748,6 +788,47 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
   return std::make_shared<UIImage>(pw, ph, std::move(pixels), scale);
 }
 
+void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen,
+                              cairo_t* cr) {
+  UIView::layoutAllPendingViews();
+  drawingMoves = false;
+  std::vector<std::shared_ptr<UIWindow>> ordered;
+  for (const auto& window : windows)
+    if (window) ordered.push_back(window);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  for (const auto& window : ordered) drawView(*window, cr);
+  drawModalOverlays(cr, CGRectMake(0, 0, screen.size.width, screen.size.height));
+}
+
+bool ViewRenderer::lastScreenMoves() { return drawingMoves; }
+
+ViewRenderer::ModalButton ViewRenderer::modalButtonAtPoint(const CGPoint& point, const CGRect& screen) {
+  ModalButton found;
+  const CGRect area = CGRectMake(0, 0, screen.size.width, screen.size.height);
+  // Only the frontmost card takes touches: the alert shown last, else the last action sheet.
+  auto pick = [&](const ModalLayout& layout) {
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+      if (CGRectContainsPoint(layout.buttons[i], point)) found.index = static_cast<long>(i);
+    }
+  };
+  const auto alerts = UIAlertView::visibleAlerts();
+  for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+    if (!*it) continue;
+    found.alert = *it;
+    pick(alertLayout(**it, area));
+    return found;
+  }
+  const auto sheets = UIActionSheet::visibleSheets();
+  for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+    if (!*it) continue;
+    found.sheet = *it;
+    pick(actionSheetLayout(**it, area));
+    return found;
+  }
+  return found;
+}
+
 std::shared_ptr<UIImage> ViewRenderer::renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows,
                                                    const CGRect& screen, const Options& options) {
   UIView::layoutAllPendingViews();
@@ -764,13 +845,7 @@ std::shared_ptr<UIImage> ViewRenderer::renderScreen(const std::vector<std::share
     setColor(cr.get(), *options.background);
     cairo_paint(cr.get());
   }
-  std::vector<std::shared_ptr<UIWindow>> ordered;
-  for (const auto& window : windows)
-    if (window) ordered.push_back(window);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
-  for (const auto& window : ordered) drawView(*window, cr.get());
-  drawModalOverlays(cr.get(), CGRectMake(0, 0, screen.size.width, screen.size.height));
+  drawScreen(windows, screen, cr.get());
   cairo_surface_flush(surface.get());
   cr.reset();
   surface.reset();

@@ -9,6 +9,8 @@
 #include "graphics/CGGeometry.h"
 
 class CALayer;
+class UIActionSheet;
+class UIAlertView;
 class UIColor;
 class UIImage;
 class UIView;
@@ -46,6 +48,24 @@ class ViewRenderer {
                                                const CGRect& screen, const Options& options);
   static bool writeScreenPNG(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen,
                              const std::string& path, const Options& options);
+
+  // The same screen drawn into a cairo context whose user space is in points.
+  static void drawScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen, cairo_t* cr);
+
+  // Whether the screen drawn last on this thread showed something that
+  // changes with the clock by itself (a frame animation, a running rotation).
+  static bool lastScreenMoves();
+
+  // The frontmost alert (else action sheet) that shows, and the index of its
+  // button drawn at a point of the screen (-1: none there). While one shows,
+  // it takes every touch.
+  struct ModalButton {
+    std::shared_ptr<UIAlertView> alert;
+    std::shared_ptr<UIActionSheet> sheet;
+    long index = -1;
+    bool shows() const { return alert || sheet; }
+  };
+  static ModalButton modalButtonAtPoint(const CGPoint& point, const CGRect& screen);
 
   // Draws the view as a subview would be drawn: `cr` holds the coordinate
   // space of the view's superview.

@@ -803,5 +803,5 @@ void TerminalConsole::readLoop() {
     if (trim(line).empty() || trim(line)[0] == '#') continue;
     runOnMain(line);
   }
-  if (!quit_) runOnMain("quit");
+  if (!quit_ && quitsAtEnd_) runOnMain("quit");
 }

@@ -56,6 +56,8 @@ class TerminalConsole {
   // The longest a command waits (real seconds) for the application to
   // settle before the screen shows.
   void setSettleLimit(double seconds) { settleLimit_ = seconds; }
+  // Whether the end of the input quits (by default it does).
+  void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
  private:
   void readLoop();
@@ -83,6 +85,7 @@ class TerminalConsole {
   std::atomic<bool> quit_ = false;
   static constexpr double kSettlePoll = 0.015;
   double settleLimit_ = 8.0;
+  bool quitsAtEnd_ = true;
   // What the next screen shown after a command includes ("show all", "show frames").
   ScreenDetail nextDetail_ = ScreenDetail::Visible;
   // Players that went full screen (their notifications), while they live.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DemoPortal.h"
+#include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "media/PhotoAlbum.h"
@@ -36,14 +37,17 @@ extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_op
 namespace {
 
 void printUsage() {
-  std::cout << "orbenta: the Lanvey news and broadcasting application in a terminal.\n\n"
-               "Usage: orbenta [--sandbox PATH] [--server URL] [--mute] [--measure-startup]\n"
+  std::cout << "orbenta: the Lanvey news and broadcasting application in a window and a terminal.\n\n"
+               "Usage: orbenta [--sandbox PATH] [--server URL] [--mute] [--headless] [--measure-startup]\n"
                "  --sandbox PATH     where the application keeps its data between runs\n"
                "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
                "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
                "                     of ORBENTA_SERVER_ROOT or settings.json in the sandbox; with\n"
                "                     none, the bundled demo portal is started on 127.0.0.1)\n"
                "  --mute             play radio and TV without sound (video still shows)\n"
+               "  --headless         no window: the terminal only (also without a desktop display);\n"
+               "                     with a window, the mouse is a finger (click, drag, wheel), typing\n"
+               "                     goes to the field being edited, Escape goes back\n"
                "  --measure-startup  start, wait for the home tab, print the time it took and the\n"
                "                     peak memory, and quit\n"
                "  --help             this text\n\n"
@@ -98,6 +102,7 @@ int main(int argc, char* argv[]) {
   std::string server;
   bool measure = false;
   bool mute = false;
+  bool headless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -109,6 +114,8 @@ int main(int argc, char* argv[]) {
       server = argv[++i];
     } else if (arg == "--mute") {
       mute = true;
+    } else if (arg == "--headless") {
+      headless = true;
     } else if (arg == "--measure-startup") {
       measure = true;
     } else {
@@ -146,20 +153,36 @@ int main(int argc, char* argv[]) {
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);
 
+  // With a desktop (checked before the web engine may start a display of its own), the screen
+  // shows in a window as well; the terminal's commands work beside it.
+  const bool windowed = !headless && !measure && DesktopDisplay::desktopAvailable();
+  std::unique_ptr<DesktopDisplay> display;
   std::unique_ptr<TerminalConsole> console;
   if (measure) {
     RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs); });
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
     console = std::make_unique<TerminalConsole>(std::cin, std::cout);
-    // Commands start once the launch (posted by UIApplicationMain) has run.
+    // The window opens and commands start once the launch (posted by UIApplicationMain) has run.
     TerminalConsole* terminal = console.get();
-    RunLoop::main().post([terminal] { RunLoop::main().post([terminal] { terminal->start(); }); });
+    auto start = [terminal, windowed, &display] {
+      if (windowed) {
+        std::string error;
+        display = DesktopDisplay::open({}, &error);
+        if (!display) std::cout << "no window: " << error << "\n" << std::flush;
+        // With a window, the end of the terminal's input leaves it open; closing it quits.
+        terminal->setQuitsAtEndOfInput(!display);
+      }
+      terminal->start();
+    };
+    RunLoop::main().post([start] { RunLoop::main().post(start); });
   }
   const int status = UIApplicationMain(argc, argv, [] { return std::make_shared<AppDelegate>(); });
   // The console's reader thread may still wait on the terminal: the console is
   // left alive until the process ends rather than destroyed under it.
   (void)console.release();
+  // The window goes with the process too (its module's libraries keep their own exit handlers).
+  (void)display.release();
   // The demo portal keeps nothing on disk: its threads end with the process
   // instead of waiting for the connections the program kept open.
   (void)demo.release();

@@ -28,7 +28,7 @@ int ProgramTest::run(const std::string& commands, std::string& out, const std::s
   const std::string output = sandboxRoot + "/out.txt";
   std::ofstream(input) << commands;
   const std::string command = "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 120 '" +
-                              programPath() + "' --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input +
+                              programPath() + "' --headless --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input +
                               "' > '" + output + "' 2> '" + sandboxRoot + "/err.txt'";
   const int status = std::system(command.c_str());
   out = readAll(output);

@@ -25,5 +25,6 @@ class ProgramTest : public OrbentaTest {
   static std::string readAll(const std::string& path);
   // Runs the program with the commands as its input; answers its exit status
   // and fills out with what it printed (its errors go to sandboxRoot/err.txt).
+  // It runs without a window, whatever desktop the tests run on.
   int run(const std::string& commands, std::string& out, const std::string& arguments = "");
 };

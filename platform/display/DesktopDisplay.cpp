@@ -1,0 +1,396 @@
+#include "display/DesktopDisplay.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "display/DisplayModule.h"
+#include "foundation/NSLog.h"
+#include "foundation/RunLoop.h"
+#include "foundation/RunLoopWork.h"
+#include "graphics/CairoHandles.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIFont.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+
+#ifndef ORBENTA_DISPLAY_MODULE
+#define ORBENTA_DISPLAY_MODULE ""
+#endif
+
+namespace {
+
+constexpr const char* kDisplayModuleName = "liborbenta_display.so";
+// How often the window's input is read where the display connection cannot be watched.
+constexpr double kDisplayPollInterval = 0.01;
+// How often a screen with something moving by itself is drawn.
+constexpr double kDisplayMovingFrameInterval = 1.0 / 30;
+
+double displaySteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct DisplayModuleState {
+  bool tried = false;
+  OrbentaDisplayOpen open = nullptr;  // the module stays loaded for the life of the process
+  std::string error;
+};
+
+DisplayModuleState& displayModuleState() {
+  static auto* state = new DisplayModuleState();
+  return *state;
+}
+
+OrbentaDisplayOpen displayModuleOpener(std::string& error) {
+  auto& state = displayModuleState();
+  if (state.tried) {
+    error = state.error;
+    return state.open;
+  }
+  state.tried = true;
+  std::string tried;
+  for (const auto& path : DesktopDisplay::modulePaths()) {
+    if (access(path.c_str(), F_OK) != 0) {
+      tried += (tried.empty() ? "" : ", ") + path;
+      continue;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      state.error = "the window module " + path + " could not be loaded (SDL 2: libsdl2-2.0-0)" +
+                    (why ? std::string(": ") + why : std::string());
+      break;
+    }
+    auto open = reinterpret_cast<OrbentaDisplayOpen>(dlsym(handle, kDisplayOpenSymbol));
+    if (!open) {
+      state.error = "the window module " + path + " has no entry point " + kDisplayOpenSymbol;
+      dlclose(handle);
+      break;
+    }
+    state.open = open;
+    break;
+  }
+  if (!state.open && state.error.empty()) {
+    state.error = std::string("the window module ") + kDisplayModuleName + " was not found (looked at " + tried + ")";
+  }
+  error = state.error;
+  return state.open;
+}
+
+std::string displayExecutableFolder() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return {};
+  std::string exe(path, static_cast<std::size_t>(length));
+  const auto slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+}  // namespace
+
+// Waits on the display connection on a thread of its own and has the main
+// run loop read the window's input when something arrives; then it waits
+// until that read is done, so one arrival makes one read.
+class DesktopDisplay::Watcher {
+ public:
+  Watcher(int descriptor, std::function<void()> onArrival)
+      : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), onArrival_(std::move(onArrival)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Watcher() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    const std::uint64_t one = 1;
+    if (write(wake_, &one, sizeof one) < 0) {
+      // The counter is full: the thread wakes anyway.
+    }
+    resumed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (wake_ >= 0) close(wake_);
+  }
+  // The read asked for is done: watch again.
+  void resume() {
+    std::lock_guard lock(mutex_);
+    reading_ = false;
+    resumed_.notify_all();
+  }
+
+ private:
+  void run() {
+    while (true) {
+      pollfd fds[2] = {{descriptor_, POLLIN, 0}, {wake_, POLLIN, 0}};
+      const int ready = poll(fds, 2, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || ready < 0) return;
+      }
+      if (fds[1].revents) {
+        std::uint64_t value = 0;
+        if (read(wake_, &value, sizeof value) < 0) {
+          // Nothing to clear.
+        }
+        continue;
+      }
+      if (!fds[0].revents) continue;
+      {
+        std::lock_guard lock(mutex_);
+        reading_ = true;
+      }
+      onArrival_();
+      // A connection that ended stays readable: its read reports it once.
+      if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
+      std::unique_lock lock(mutex_);
+      resumed_.wait(lock, [this] { return !reading_ || stopping_; });
+      if (stopping_) return;
+    }
+  }
+
+  int descriptor_;
+  int wake_;
+  std::function<void()> onArrival_;
+  std::mutex mutex_;
+  std::condition_variable resumed_;
+  bool reading_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+std::vector<std::string> DesktopDisplay::modulePaths() {
+  std::vector<std::string> paths;
+  if (const char* chosen = std::getenv("ORBENTA_DISPLAY_MODULE"); chosen && *chosen) paths.emplace_back(chosen);
+  const std::string folder = displayExecutableFolder();
+  if (!folder.empty()) paths.push_back(folder + "/" + kDisplayModuleName);
+  const std::string built = ORBENTA_DISPLAY_MODULE;
+  if (!built.empty() && std::find(paths.begin(), paths.end(), built) == paths.end()) paths.push_back(built);
+  return paths;
+}
+
+bool DesktopDisplay::desktopAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+std::unique_ptr<DesktopDisplay> DesktopDisplay::open(const Options& options, std::string* error) {
+  std::string why;
+  auto fail = [&](std::string reason) -> std::unique_ptr<DesktopDisplay> {
+    if (error) *error = std::move(reason);
+    return nullptr;
+  };
+  if (!desktopAvailable()) return fail("there is no desktop display (DISPLAY is not set)");
+  auto opener = displayModuleOpener(why);
+  if (!opener) return fail(why);
+  const auto screen = UIScreen::mainScreen();
+  const double scale = screen->scale() > 0 ? screen->scale() : 1.0;
+  const CGRect bounds = screen->bounds();
+  DisplayWindowOptions windowOptions;
+  windowOptions.title = options.title;
+  windowOptions.width = static_cast<int>(std::ceil(bounds.size.width * scale - 1e-6));
+  windowOptions.height = static_cast<int>(std::ceil(bounds.size.height * scale - 1e-6));
+  if (windowOptions.width < 1 || windowOptions.height < 1 || windowOptions.width > 16384 ||
+      windowOptions.height > 16384) {
+    return fail("the screen has no size to show");
+  }
+  DisplayWindow* window = opener(&windowOptions, &why);
+  if (!window) return fail(why.empty() ? "the window could not be opened" : why);
+  return std::unique_ptr<DesktopDisplay>(
+      new DesktopDisplay(options, window, windowOptions.width, windowOptions.height, scale));
+}
+
+DesktopDisplay::DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale)
+    : options_(std::move(options)), window_(window), width_(width), height_(height), scale_(scale) {
+  drawn_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  auto& loop = RunLoop::main();
+  seenWork_ = RunLoopWork::completedCount();
+  std::weak_ptr<bool> alive = alive_;
+  turnObserver_ = loop.addEndOfTurnObserver([this, alive] {
+    if (alive.lock()) endOfTurn();
+  });
+  const int descriptor = window_->eventDescriptor();
+  if (descriptor >= 0) {
+    watcher_ = std::make_unique<Watcher>(descriptor, [this, alive] {
+      RunLoop::main().post([this, alive] {
+        if (!alive.lock()) return;
+        readEvents();
+        if (watcher_) watcher_->resume();
+      });
+    });
+  } else {
+    poll_ = NSTimer::scheduledTimer(
+        kDisplayPollInterval, true,
+        [this, alive](NSTimer&) {
+          if (alive.lock()) readEvents();
+        },
+        RunLoopMode::Common);
+  }
+  // The first frame and whatever input came with the window, on the next turn.
+  loop.post([this, alive] {
+    if (alive.lock()) readEvents();
+  });
+}
+
+DesktopDisplay::~DesktopDisplay() {
+  *alive_ = false;
+  alive_.reset();
+  watcher_.reset();
+  if (catchUp_) catchUp_->invalidate();
+  if (poll_) poll_->invalidate();
+}
+
+unsigned long DesktopDisplay::nativeWindowId() const { return window_->nativeWindowId(); }
+
+void DesktopDisplay::readEvents() {
+  bool handled = false;
+  window_->readEvents([&](const DisplayEvent& event) {
+    handled = true;
+    handle(event);
+  });
+  if (!handled) ++idleReads_;
+}
+
+void DesktopDisplay::handle(const DisplayEvent& event) {
+  const CGPoint point{event.x / scale_, event.y / scale_};
+  switch (event.kind) {
+    case DisplayEvent::Kind::PointerDown: input_.pointerDown(point); break;
+    case DisplayEvent::Kind::PointerMove: input_.pointerMove(point); break;
+    case DisplayEvent::Kind::PointerUp: input_.pointerUp(point); break;
+    case DisplayEvent::Kind::Wheel: input_.wheel(point, event.dx, event.dy); break;
+    case DisplayEvent::Kind::Text: input_.typeText(event.text); break;
+    case DisplayEvent::Kind::Composition: input_.setComposedText(event.text); break;
+    case DisplayEvent::Kind::Key:
+      if (event.key == DisplayEvent::Key::Backspace) input_.backspace();
+      else if (event.key == DisplayEvent::Key::Return) input_.pressReturn();
+      else if (event.key == DisplayEvent::Key::Escape) input_.escape();
+      break;
+    case DisplayEvent::Kind::Close: closeWindow(); break;
+  }
+}
+
+void DesktopDisplay::closeWindow() {
+  if (options_.onClose) {
+    options_.onClose();
+    return;
+  }
+  auto application = UIApplication::sharedApplication();
+  application->resignActive();
+  application->enterBackground();
+  application->terminate();
+  RunLoop::main().stop();
+}
+
+void DesktopDisplay::endOfTurn() {
+  auto& loop = RunLoop::main();
+  const std::uint64_t work = RunLoopWork::completedCount();
+  if (work - seenWork_ > idleReads_) frameWanted_ = true;
+  seenWork_ = work;
+  idleReads_ = 0;
+  if (!frameWanted_) return;
+  const double wait = lastFrameTime_ < 0 ? 0 : options_.minimumFrameInterval - (displaySteadySeconds() - lastFrameTime_);
+  if (wait > 0) {
+    // Drawn on the turn this timer makes, one frame interval after the last.
+    if (!catchUp_ || !catchUp_->isValid()) catchUp_ = loop.dispatchAfter(wait, [] {});
+    return;
+  }
+  redraw();
+}
+
+bool DesktopDisplay::redraw() {
+  frameWanted_ = false;
+  const CGRect bounds = UIScreen::mainScreen()->bounds();
+  {
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(drawn_.data()),
+                                                                CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale_, scale_);
+    std::vector<std::shared_ptr<UIWindow>> windows;
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+      if (!window->isHidden() && window->alpha() >= 0.01) windows.push_back(window);
+    }
+    ViewRenderer::drawScreen(windows, bounds, cr.get());
+    drawComposition(cr.get());
+    cairo_surface_flush(surface.get());
+  }
+  // Something moving by itself (a frame animation, a spinning picture) is drawn again a little later.
+  if (ViewRenderer::lastScreenMoves() && (!catchUp_ || !catchUp_->isValid())) {
+    catchUp_ = RunLoop::main().dispatchAfter(kDisplayMovingFrameInterval, [] {});
+  }
+  // The editing field's place, for an input method's candidates.
+  int inputRect[4] = {0, 0, 0, 0};
+  if (auto edited = ScreenInput::editedView(); edited && edited->window()) {
+    const auto window = edited->window();
+    CGRect rect = edited->convertRect_toView(edited->bounds(), nullptr);
+    rect.origin.x += window->frame().origin.x;
+    rect.origin.y += window->frame().origin.y;
+    inputRect[0] = int(rect.origin.x * scale_);
+    inputRect[1] = int(rect.origin.y * scale_);
+    inputRect[2] = int(rect.size.width * scale_);
+    inputRect[3] = int(rect.size.height * scale_);
+  }
+  if (!std::equal(std::begin(inputRect), std::end(inputRect), std::begin(inputRect_))) {
+    std::copy(std::begin(inputRect), std::end(inputRect), std::begin(inputRect_));
+    window_->setTextInputRect(inputRect[0], inputRect[1], inputRect[2], inputRect[3]);
+  }
+  if (framesShown_ > 0 && drawn_ == shown_) return false;
+  window_->present(drawn_.data(), width_ * 4);
+  shown_.swap(drawn_);
+  if (drawn_.size() != shown_.size()) drawn_.assign(shown_.size(), 0);
+  ++framesShown_;
+  lastFrameTime_ = displaySteadySeconds();
+  // Input the display connection took in while the frame went out is read on the next turn.
+  if (window_->hasEvents()) {
+    std::weak_ptr<bool> alive = alive_;
+    RunLoop::main().post([this, alive] {
+      if (alive.lock()) readEvents();
+    });
+  }
+  return true;
+}
+
+void DesktopDisplay::drawComposition(void* cairo) {
+  const std::string& text = input_.composedText();
+  if (text.empty()) return;
+  auto edited = ScreenInput::editedView();
+  if (!edited || !edited->window()) return;
+  const auto window = edited->window();
+  CGRect rect = edited->convertRect_toView(edited->bounds(), nullptr);
+  rect.origin.x += window->frame().origin.x;
+  rect.origin.y += window->frame().origin.y;
+  // The text being composed, underlined in a box just under the field.
+  auto label = std::make_shared<UILabel>();
+  label->setText(text);
+  label->setFont(UIFont::systemFontOfSize(17));
+  label->setBackgroundColor(UIColor::whiteColor());
+  label->sizeToFit();
+  const CGSize size = label->frame().size;
+  const double width = size.width + 8;
+  const double x = std::clamp(rect.origin.x, 0.0, std::max(0.0, width_ / scale_ - width));
+  const double y = std::min(CGRectGetMaxY(rect), height_ / scale_ - size.height - 4);
+  label->setFrame(CGRectMake(x, y, width, size.height + 4));
+  label->setTextAlignment(NSTextAlignmentCenter);
+  auto* cr = static_cast<cairo_t*>(cairo);
+  ViewRenderer::drawView(*label, cr);
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, 0, 0.48, 1);
+  cairo_rectangle(cr, x + 4, y + size.height + 1, width - 8, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/ScreenInput.h"
+#include "foundation/Subscription.h"
+
+class DisplayWindow;
+struct DisplayEvent;
+class NSTimer;
+
+// The screen as a window on the person's desktop: the windows of the
+// application drawn as the screen shows them (as `ViewRenderer::renderScreen`
+// draws them, at the screen's size and scale, alerts and action sheets on
+// top), drawn again after each turn of the main run loop that ran any work
+// (at most once a frame interval; a frame equal to the one shown is not
+// sent). The pointer, wheel and keyboard act on the screen through a
+// ScreenInput; closing the window makes the application resign and ends the
+// run loop.
+//
+// The window itself comes from a module (liborbenta_display.so, on SDL)
+// loaded with dlopen when the first display opens: a program without the
+// module or without a desktop runs on without a window. The window's input
+// is read on the main run loop: a thread only watches the display
+// connection and posts a read when something arrives.
+class DesktopDisplay {
+ public:
+  struct Options {
+    std::string title = "Orbenta";
+    // Shortest real time between two frames (0: after every turn with work).
+    double minimumFrameInterval = 1.0 / 60;
+    // What closing the window does; by default the application resigns,
+    // goes to the background, is told it terminates, and the run loop stops.
+    std::function<void()> onClose;
+  };
+
+  // Opens the window on the main thread; nullptr with *error when there is
+  // no module, no desktop or no window.
+  static std::unique_ptr<DesktopDisplay> open(const Options& options, std::string* error = nullptr);
+  // Whether the environment names a desktop display (DISPLAY or WAYLAND_DISPLAY).
+  static bool desktopAvailable();
+  // Where the module is looked for, in order: ORBENTA_DISPLAY_MODULE, next to
+  // the running program, the build folder.
+  static std::vector<std::string> modulePaths();
+
+  ~DesktopDisplay();
+  DesktopDisplay(const DesktopDisplay&) = delete;
+  DesktopDisplay& operator=(const DesktopDisplay&) = delete;
+
+  // Reads and handles the input waiting now (done by itself when input arrives).
+  void readEvents();
+  // Draws the screen now and shows it when it differs from the frame shown;
+  // answers whether it was shown.
+  bool redraw();
+  // Frames sent to the window so far.
+  std::uint64_t framesShown() const { return framesShown_; }
+  // Real seconds (steady clock) when the last frame was sent.
+  double lastFrameTime() const { return lastFrameTime_; }
+  // The frame shown: 0xAARRGGBB pixels, row by row, frameWidth() a row.
+  const std::vector<std::uint32_t>& frame() const { return shown_; }
+  int frameWidth() const { return width_; }
+  int frameHeight() const { return height_; }
+  // The desktop's id of the window (an X window), 0 when unknown.
+  unsigned long nativeWindowId() const;
+  ScreenInput& input() { return input_; }
+
+ private:
+  class Watcher;
+  DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale);
+  void handle(const DisplayEvent& event);
+  void endOfTurn();
+  void drawComposition(void* cairo);
+  void closeWindow();
+
+  Options options_;
+  std::unique_ptr<DisplayWindow> window_;
+  int width_ = 0, height_ = 0;
+  double scale_ = 1;
+  ScreenInput input_;
+  std::vector<std::uint32_t> drawn_;
+  std::vector<std::uint32_t> shown_;
+  std::uint64_t framesShown_ = 0;
+  double lastFrameTime_ = -1;
+  bool frameWanted_ = true;
+  int inputRect_[4] = {0, 0, 0, 0};
+  std::uint64_t seenWork_ = 0;
+  std::uint64_t idleReads_ = 0;  // reads in this turn that handled nothing
+  std::shared_ptr<NSTimer> catchUp_;
+  std::shared_ptr<NSTimer> poll_;
+  Subscription turnObserver_;
+  std::unique_ptr<Watcher> watcher_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,167 @@
+#include "display/ScreenInput.h"
+
+#include <cmath>
+
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+#include "uikit/UITouch.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+
+namespace {
+
+CGPoint screenInputToWindow(const UIWindow& window, const CGPoint& point) {
+  const CGRect frame = window.frame();
+  return {point.x - frame.origin.x, point.y - frame.origin.y};
+}
+
+bool screenInputScrollsAlong(const UIScrollView& view, bool sideways) {
+  if (!view.isScrollEnabled()) return false;
+  const CGPoint min = view.minimumContentOffset(), max = view.maximumContentOffset();
+  return sideways ? max.x - min.x > 0.5 : max.y - min.y > 0.5;
+}
+
+}  // namespace
+
+std::shared_ptr<UIWindow> ScreenInput::windowTakingTouchAtPoint(const CGPoint& point, CGPoint* windowPoint) {
+  auto windows = UIApplication::sharedApplication()->windows();  // back to front
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
+    if (!window || window->isHidden() || window->alpha() < 0.01) continue;
+    const CGPoint local = screenInputToWindow(*window, point);
+    window->layoutIfNeeded();
+    if (!window->hitTest_withEvent(local, nullptr)) continue;
+    if (windowPoint) *windowPoint = local;
+    return window;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<UIScrollView> ScreenInput::scrollViewAtPoint(const CGPoint& point, bool sideways) {
+  CGPoint local;
+  auto window = windowTakingTouchAtPoint(point, &local);
+  if (!window) return nullptr;
+  auto hit = window->hitTest_withEvent(local, nullptr);
+  for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
+    auto* scroll = dynamic_cast<UIScrollView*>(v);
+    if (scroll && screenInputScrollsAlong(*scroll, sideways)) {
+      return std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
+    }
+  }
+  return nullptr;
+}
+
+void ScreenInput::pointerDown(const CGPoint& point) {
+  if (touch_) pointerUp(point);  // a release that never came
+  pressing_ = true;
+  const auto modal = ViewRenderer::modalButtonAtPoint(point, UIScreen::mainScreen()->bounds());
+  if (modal.shows()) {
+    pressedAlert_ = modal.alert;
+    pressedSheet_ = modal.sheet;
+    pressedButton_ = modal.index;
+    return;
+  }
+  CGPoint local;
+  auto window = windowTakingTouchAtPoint(point, &local);
+  if (!window) return;
+  touch_ = window->beginTouchAtPoint(local);
+  if (touch_) touchWindow_ = window;
+}
+
+void ScreenInput::pointerMove(const CGPoint& point) {
+  if (!touch_ || !touchWindow_) return;
+  auto keep = touchWindow_;
+  keep->moveTouch(touch_, screenInputToWindow(*keep, point));
+}
+
+void ScreenInput::pointerUp(const CGPoint& point) {
+  pressing_ = false;
+  if (pressedAlert_ || pressedSheet_) {
+    auto alert = std::move(pressedAlert_);
+    auto sheet = std::move(pressedSheet_);
+    const long pressed = pressedButton_;
+    pressedButton_ = -1;
+    if (pressed < 0) return;
+    // Answered only when released over the button pressed, on the same card still showing.
+    const auto modal = ViewRenderer::modalButtonAtPoint(point, UIScreen::mainScreen()->bounds());
+    if (modal.index != pressed || modal.alert != alert || modal.sheet != sheet) return;
+    if (alert) alert->clickButtonAtIndex(pressed);
+    if (sheet) sheet->clickButtonAtIndex(pressed);
+    return;
+  }
+  if (!touch_ || !touchWindow_) return;
+  auto window = std::move(touchWindow_);
+  auto touch = std::move(touch_);
+  if (!window->hasActiveTouch()) return;  // cancelled meanwhile
+  const CGPoint local = screenInputToWindow(*window, point);
+  if (!(touch->locationInView(nullptr) == local)) window->moveTouch(touch, local);
+  window->endTouch(touch);
+}
+
+bool ScreenInput::wheel(const CGPoint& point, double dx, double dy) {
+  if (pressing_) return false;  // the pointer's finger is on the screen
+  if (ViewRenderer::modalButtonAtPoint(point, UIScreen::mainScreen()->bounds()).shows()) return false;
+  // Up and down turns what scrolls up and down under the pointer, else what scrolls sideways.
+  CGPoint delta{dx * kPointsPerNotch, dy * kPointsPerNotch};
+  std::shared_ptr<UIScrollView> view;
+  if (std::abs(delta.y) >= std::abs(delta.x)) {
+    view = scrollViewAtPoint(point, false);
+    if (view) {
+      delta.x = 0;
+    } else if ((view = scrollViewAtPoint(point, true))) {
+      delta = {delta.y, 0};
+    }
+  } else {
+    view = scrollViewAtPoint(point, true);
+    delta.y = 0;
+  }
+  if (!view || (delta.x == 0 && delta.y == 0)) return false;
+  auto keep = view;
+  if (!view->beginDragging()) return false;
+  view->dragBy(delta);
+  view->endDragging();
+  return true;
+}
+
+std::shared_ptr<UIView> ScreenInput::editedView() {
+  auto responder = UIResponder::currentFirstResponder();
+  if (auto field = std::dynamic_pointer_cast<UITextField>(responder); field && field->isEditing()) return field;
+  if (auto view = std::dynamic_pointer_cast<UITextView>(responder); view && view->isEditing()) return view;
+  return nullptr;
+}
+
+bool ScreenInput::typeText(const std::string& text) {
+  composed_.clear();
+  if (text.empty()) return false;
+  auto view = editedView();
+  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->insertText(text);
+  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->insertText(text);
+  return false;
+}
+
+bool ScreenInput::backspace() {
+  if (!composed_.empty()) return false;  // the input method's own
+  auto view = editedView();
+  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->deleteBackward();
+  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->deleteBackward();
+  return false;
+}
+
+bool ScreenInput::pressReturn() {
+  if (!composed_.empty()) return false;
+  auto view = editedView();
+  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->pressReturn();
+  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->insertText("\n");
+  return false;
+}
+
+bool ScreenInput::escape() {
+  if (!composed_.empty()) return false;
+  if (ViewRenderer::modalButtonAtPoint({0, 0}, UIScreen::mainScreen()->bounds()).shows()) return false;
+  return static_cast<bool>(driver_.goBack());
+}

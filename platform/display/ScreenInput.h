@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "graphics/CGGeometry.h"
+#include "testing/UITestDriver.h"
+
+class UIAlertView;
+class UIActionSheet;
+class UIScrollView;
+class UITouch;
+class UIView;
+class UIWindow;
+
+// A person's pointer, wheel and keyboard acting on the screen, in points of
+// the screen: the pointer is a finger (its touches go through the windows'
+// real touch path, so taps, drags, swipes and long presses reach the gesture
+// recognizers as a finger's would); while an alert or action sheet shows, a
+// press and release on one of its buttons answers it and nothing else takes
+// touches. The wheel drags the scroll view under the pointer; typing goes to
+// the text field or text view being edited; Escape goes back where a
+// navigation bar shows a back button.
+class ScreenInput {
+ public:
+  // Points a wheel notch moves the content.
+  static constexpr double kPointsPerNotch = 40;
+
+  void pointerDown(const CGPoint& point);
+  void pointerMove(const CGPoint& point);
+  void pointerUp(const CGPoint& point);
+  // dx, dy in notches (dy > 0: away from the person, the content moves
+  // down). Answers whether a scroll view moved.
+  bool wheel(const CGPoint& point, double dx, double dy);
+
+  // Text typed or committed by an input method.
+  bool typeText(const std::string& text);
+  // The input method's text being composed (shown at the field; empty ends it).
+  void setComposedText(std::string text) { composed_ = std::move(text); }
+  const std::string& composedText() const { return composed_; }
+  bool backspace();
+  bool pressReturn();
+  bool escape();
+
+  // The text field or text view being edited, if any.
+  static std::shared_ptr<UIView> editedView();
+  // The frontmost shown window under the point that takes a touch there, and
+  // the point in its coordinates.
+  static std::shared_ptr<UIWindow> windowTakingTouchAtPoint(const CGPoint& point, CGPoint* windowPoint);
+  // The innermost scroll view under the point that scrolls along the axis.
+  static std::shared_ptr<UIScrollView> scrollViewAtPoint(const CGPoint& point, bool sideways);
+
+ private:
+  std::shared_ptr<UITouch> touch_;
+  std::shared_ptr<UIWindow> touchWindow_;
+  // The button of an alert or action sheet pressed.
+  std::shared_ptr<UIAlertView> pressedAlert_;
+  std::shared_ptr<UIActionSheet> pressedSheet_;
+  long pressedButton_ = -1;
+  bool pressing_ = false;
+  std::string composed_;
+  UITestDriver driver_;
+};

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "display/ScreenInput.h"
+#include "support/OrbentaTest.h"
+#include "uikit/UIActionSheet.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextView.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+
+// fontconfig keeps its configuration, read when the first text is drawn, for the life of the process.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so";
+}
+
+namespace {
+
+class Answers : public UIResponder, public UIAlertViewDelegate, public UIActionSheetDelegate {
+ public:
+  void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>&, long index) override {
+    alerts.push_back(index);
+  }
+  void actionSheet_clickedButtonAtIndex(const std::shared_ptr<UIActionSheet>&, long index) override {
+    sheets.push_back(index);
+  }
+  void pressed() { ++presses; }
+  void floated() { ++floats; }
+  std::vector<long> alerts, sheets;
+  int presses = 0;
+  int floats = 0;
+};
+
+// The screen: a window with a full-screen button under a pager of two pages
+// (sideways only) in its top half; a small window above it at a higher level.
+class ScreenInputTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    UIApplication::resetForTesting();
+    UIScreen::mainScreen()->setSize(CGSizeMake(320, 568));
+    root = std::make_shared<UIViewController>();
+    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(0, 300, 320, 268));
+    button->addTarget_action_forControlEvents(answers, &Answers::pressed, UIControlEventTouchUpInside);
+    root->view()->addSubview(button);
+    pager = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 300));
+    pager->setPagingEnabled(true);
+    pager->setContentSize(CGSizeMake(640, 300));
+    root->view()->addSubview(pager);
+    badge = std::make_shared<UIWindow>(CGRectMake(250, 480, 50, 50));
+    badge->setWindowLevel(3000);
+    badge->makeKeyAndVisible();
+    auto badgeButton = UIButton::buttonWithType(UIButtonTypeCustom);
+    badgeButton->setFrame(CGRectMake(0, 0, 50, 50));
+    badgeButton->addTarget_action_forControlEvents(answers, &Answers::floated, UIControlEventTouchUpInside);
+    badge->addSubview(badgeButton);
+    RunLoop::main().runUntilIdle();
+  }
+  void TearDown() override {
+    UIApplication::resetForTesting();
+    OrbentaTest::TearDown();
+  }
+  void click(const CGPoint& at) { click(at, at); }
+  void click(const CGPoint& down, const CGPoint& up) {
+    input.pointerDown(down);
+    input.pointerMove(up);
+    input.pointerUp(up);
+    RunLoop::main().runUntilIdle();
+  }
+  // A point over the button of the frontmost card, scanning the column at x.
+  static CGPoint buttonPoint(double x, long index) {
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    for (double y = 0; y < screen.size.height; y += 1) {
+      if (ViewRenderer::modalButtonAtPoint({x, y}, screen).index == index) return {x, y + 5};
+    }
+    return {-1, -1};
+  }
+
+  ScreenInput input;
+  std::shared_ptr<Answers> answers = std::make_shared<Answers>();
+  std::shared_ptr<UIViewController> root;
+  std::shared_ptr<UIWindow> window, badge;
+  std::shared_ptr<UIButton> button;
+  std::shared_ptr<UIScrollView> pager;
+};
+
+TEST_F(ScreenInputTest, ThePointerTapsTheFrontmostWindowThatTakesThePoint) {
+  click({275, 505});
+  EXPECT_EQ(answers->floats, 1);
+  EXPECT_EQ(answers->presses, 0);
+  click({100, 505});
+  EXPECT_EQ(answers->presses, 1);
+  // Pressed on the button, released far away: no press, as with a finger.
+  click({100, 400}, {100, 100});
+  EXPECT_EQ(answers->presses, 1);
+}
+
+TEST_F(ScreenInputTest, WhileAnAlertOrSheetShowsOnlyItsButtonsTakeThePointer) {
+  auto alert = std::make_shared<UIAlertView>(std::string("标题"), std::string("内容"), answers, std::string("取消"),
+                                             std::vector<std::string>{"确定"});
+  alert->show();
+  const CGPoint cancel = buttonPoint(100, 0), ok = buttonPoint(220, 1);
+  ASSERT_GE(cancel.y, 0);
+  ASSERT_GE(ok.y, 0);
+  click({160, 520});  // outside the card, over the button below
+  click(cancel, ok);  // pressed on one button, released on the other
+  EXPECT_TRUE(answers->alerts.empty());
+  EXPECT_EQ(answers->presses, 0);
+  EXPECT_FALSE(input.wheel({160, 100}, 0, -1));
+  EXPECT_EQ(pager->contentOffset(), CGPointZero);
+  EXPECT_FALSE(input.escape());
+  click(ok);
+  EXPECT_EQ(answers->alerts, std::vector<long>{1});
+  EXPECT_FALSE(alert->isVisible());
+
+  auto sheet = std::make_shared<UIActionSheet>(std::string("分享"), answers, std::string("取消"), std::nullopt,
+                                               std::vector<std::string>{"微信", "微博"});
+  sheet->showInView(root->view());
+  const CGPoint second = buttonPoint(160, 1);
+  ASSERT_GE(second.y, 0);
+  click(second);
+  EXPECT_EQ(answers->sheets, std::vector<long>{1});
+  EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
+  click({160, 520});
+  EXPECT_EQ(answers->presses, 1) << "with the sheet gone the button takes the tap";
+}
+
+TEST_F(ScreenInputTest, TheWheelDragsTheScrollViewUnderThePointer) {
+  // Up and down over a pager that only goes sideways turns its pages.
+  EXPECT_TRUE(input.wheel({160, 100}, 0, -1));
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(pager->contentOffset(), CGPointMake(320, 0));
+  EXPECT_TRUE(input.wheel({160, 100}, 1, 0));
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(pager->contentOffset(), CGPointZero);
+  // Over the button nothing scrolls; while the pointer's button is down the wheel does nothing.
+  EXPECT_FALSE(input.wheel({160, 400}, 0, -1));
+  input.pointerDown({160, 100});
+  EXPECT_FALSE(input.wheel({160, 100}, 0, -1));
+  input.pointerUp({160, 100});
+  EXPECT_EQ(pager->contentOffset(), CGPointZero);
+}
+
+TEST_F(ScreenInputTest, KeysGoToTheTextBeingEditedOnly) {
+  EXPECT_FALSE(input.typeText("字"));
+  EXPECT_FALSE(input.backspace());
+  EXPECT_FALSE(input.pressReturn());
+  auto text = std::make_shared<UITextView>(CGRectMake(0, 0, 320, 100));
+  pager->addSubview(text);
+  ASSERT_TRUE(text->becomeFirstResponder());
+  EXPECT_TRUE(input.typeText("第一行"));
+  EXPECT_TRUE(input.pressReturn());
+  EXPECT_TRUE(input.typeText("x"));
+  EXPECT_TRUE(input.backspace());
+  EXPECT_EQ(text->text(), "第一行\n");
+  // While an input method composes, its keys are its own.
+  input.setComposedText("di");
+  EXPECT_FALSE(input.backspace());
+  EXPECT_FALSE(input.pressReturn());
+  EXPECT_TRUE(input.typeText("二"));
+  EXPECT_TRUE(input.composedText().empty());
+  EXPECT_EQ(text->text(), "第一行\n二");
+}
+
+}  // namespace

@@ -1,0 +1,525 @@
+#include <SDL2/SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display/DesktopDisplay.h"
+#include "foundation/NSUserDefaults.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "news/GWebViewController.h"
+#include "news/NewsScreenTest.h"
+#include "news/VQNewsListViewController.h"
+#include "portal/VQNewsObj.h"
+#include "shell/NQMainPagedViewController.h"
+#include "program/TerminalConsole.h"
+#include "shell/VQWelcomHelper.h"
+#include "shell/VQWelcomeView.h"
+#include "support/ProgramTest.h"
+#include "uikit/UIAlertView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UITabBar.h"
+#include "uikit/UITabBarItem.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+
+// The display server's own headers last: their macros (None, Bool, Status...) would clash above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// A person's mouse and keyboard at the display server: input goes in
+// through the server (XTEST) and reaches the window as any desktop input does.
+class DesktopPerson {
+ public:
+  DesktopPerson() : display_(XOpenDisplay(nullptr)) {}
+  ~DesktopPerson() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Display* display() const { return display_; }
+
+  // Points of the screen on the window at the scale.
+  void setWindow(Window window, double scale) {
+    window_ = window;
+    scale_ = scale;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &originX_, &originY_, &child);
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  void moveTo(const CGPoint& point) {
+    XTestFakeMotionEvent(display_, -1, originX_ + int(point.x * scale_), originY_ + int(point.y * scale_), CurrentTime);
+    XFlush(display_);
+  }
+  void button(unsigned number, bool down) {
+    XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
+    XFlush(display_);
+  }
+  void click(const CGPoint& point) {
+    moveTo(point);
+    button(1, true);
+    button(1, false);
+  }
+  // Presses, moves there in steps of a few points, releases.
+  void drag(const CGPoint& from, const CGPoint& to, int steps = 20) {
+    moveTo(from);
+    button(1, true);
+    for (int i = 1; i <= steps; ++i) {
+      moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    }
+    button(1, false);
+  }
+  // Wheel notches towards the person (down) or away (up).
+  void wheel(const CGPoint& point, int notches) {
+    moveTo(point);
+    const unsigned number = notches > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      button(number, true);
+      button(number, false);
+    }
+  }
+  void key(KeySym symbol) {
+    const KeyCode code = keycodeFor(symbol);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XFlush(display_);
+  }
+  // Types the UTF-8 text key by key; a character without a key gets a spare one.
+  void type(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      unsigned long code = length == 1 ? c : c & (0xFF >> (length + 1));
+      for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+      i += static_cast<std::size_t>(length);
+      key(code < 0x80 ? code : 0x1000000 + code);
+    }
+  }
+
+ private:
+  KeyCode keycodeFor(KeySym symbol) {
+    if (KeyCode code = XKeysymToKeycode(display_, symbol)) return code;
+    int low = 0, high = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    // The highest key code: free on the server's default map, reused for each character.
+    const KeyCode spare = static_cast<KeyCode>(high);
+    XChangeKeyboardMapping(display_, spare, 1, &symbol, 1);
+    XSync(display_, False);
+    return spare;
+  }
+
+  Display* display_;
+  Window window_ = 0;
+  double scale_ = 1;
+  int originX_ = 0, originY_ = 0;
+};
+
+class AlertAnswers : public UIAlertViewDelegate {
+ public:
+  void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>&, long index) override {
+    clicked.push_back(index);
+  }
+  std::vector<long> clicked;
+};
+
+CGPoint middleOf(const CGRect& r) { return {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2}; }
+
+class DesktopDisplayTest : public NewsScreenTest {
+ protected:
+  void SetUp() override {
+    NewsScreenTest::SetUp();
+    ASSERT_TRUE(person.display()) << "no display server";
+    DesktopDisplay::Options options;
+    options.minimumFrameInterval = 0;
+    options.onClose = [this] { ++closes; };
+    std::string error;
+    display = DesktopDisplay::open(options, &error);
+    ASSERT_TRUE(display) << error;
+    person.setWindow(display->nativeWindowId(), UIScreen::mainScreen()->scale());
+    ASSERT_TRUE(waitFor([&] { return display->framesShown() > 0; }));
+  }
+  void TearDown() override {
+    display.reset();
+    NewsScreenTest::TearDown();
+  }
+
+  // Turns the loop until the predicate holds, then until nothing is left to do.
+  bool waitUntil(const std::function<bool()>& predicate) {
+    const bool held = waitFor(predicate, 10);
+    driver.runUntilIdle();
+    return held;
+  }
+  // A news list of `count` rows, opened and loaded.
+  std::shared_ptr<VQNewsListViewController> openList(int count) {
+    std::vector<std::string> ids;
+    for (int i = 1; i <= count; ++i) ids.push_back(std::to_string(100 + i) + "n");
+    portal.replyJSON(apiPath("xwlist.php"), newsReply(ids));
+    auto list = std::dynamic_pointer_cast<VQNewsListViewController>(openScreen("VQNewsListViewController", {"65", "美食"}));
+    if (!list) return nullptr;
+    EXPECT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == count; }));
+    EXPECT_TRUE(waitForTouchOverlaysToLeave());
+    driver.runUntilIdle();
+    return list;
+  }
+  // The window's pixels as the display server has them (0xRRGGBB).
+  std::vector<std::uint32_t> windowPixels() {
+    const int w = display->frameWidth(), h = display->frameHeight();
+    XImage* image = XGetImage(person.display(), display->nativeWindowId(), 0, 0, static_cast<unsigned>(w),
+                              static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> pixels;
+    if (!image) return pixels;
+    pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+  // How many opaque pixels of the console's `png` of the screen differ from the window's.
+  struct Comparison {
+    long opaque = 0;
+    long different = 0;
+  };
+  Comparison compareWithPng() {
+    std::ostringstream out;
+    TerminalConsole console(std::cin, out);
+    const std::string path = sandboxRoot + "/screen.png";
+    EXPECT_EQ(console.execute("png " + path), "written " + path + "\n");
+    auto png = UIImage::imageWithContentsOfFile(path);
+    Comparison result;
+    if (!png) return result;
+    EXPECT_EQ(png->pixelWidth(), display->frameWidth());
+    const auto window = windowPixels();
+    const auto& pixels = png->pixels();
+    if (window.size() != pixels.size()) return result;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if ((pixels[i] >> 24) != 0xFF) continue;
+      ++result.opaque;
+      if ((pixels[i] & 0xFFFFFF) != window[i]) ++result.different;
+    }
+    return result;
+  }
+
+  DesktopPerson person;
+  std::unique_ptr<DesktopDisplay> display;
+  int closes = 0;
+};
+
+TEST_F(DesktopDisplayTest, TheWindowShowsWhatPngWritesAndIdleSendsNothing) {
+  auto list = openList(12);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(display->frameWidth(), int(UIScreen::mainScreen()->bounds().size.width * 2));
+  EXPECT_EQ(display->frameHeight(), int(UIScreen::mainScreen()->bounds().size.height * 2));
+  auto same = compareWithPng();
+  EXPECT_GT(same.opaque, long(display->frame().size()) * 99 / 100);
+  EXPECT_EQ(same.different, 0);
+
+  // Nothing happens, nothing is sent; a pointer moving without a press changes nothing either.
+  const auto frames = display->framesShown();
+  person.moveTo({100, 100});
+  person.moveTo({120, 300});
+  settle(0.3);
+  EXPECT_EQ(display->framesShown(), frames);
+
+  // An alert shows in the window over the list, as in the picture, and a click on a button answers it.
+  auto answers = std::make_shared<AlertAnswers>();
+  auto alert = std::make_shared<UIAlertView>(std::string("提示"), std::string("确定要离开吗？"), answers,
+                                             std::string("取消"), std::vector<std::string>{"确定"});
+  // Shown from a turn of the loop, as everything the application does is.
+  RunLoop::main().post([alert] { alert->show(); });
+  driver.runUntilIdle();
+  EXPECT_GT(display->framesShown(), frames);
+  EXPECT_EQ(compareWithPng().different, 0);
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  CGPoint button{};
+  for (double y = middleOf(screen).y; y < screen.size.height; y += 2) {
+    if (ViewRenderer::modalButtonAtPoint({middleOf(screen).x + 60, y}, screen).index == 1) {
+      button = {middleOf(screen).x + 60, y + 10};
+      break;
+    }
+  }
+  ASSERT_GT(button.y, 0);
+  person.click(button);
+  ASSERT_TRUE(waitUntil([&] { return !answers->clicked.empty(); }));
+  EXPECT_EQ(answers->clicked, std::vector<long>{1});
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+  EXPECT_EQ(topController(), list) << "the click went through the alert";
+}
+
+TEST_F(DesktopDisplayTest, ClicksOnATabARowAndAButtonDoWhatTapsThereDo) {
+  auto list = openList(5);
+  ASSERT_TRUE(list);
+  // A row: the article opens.
+  auto row = list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0));
+  ASSERT_TRUE(row);
+  person.click(middleOf(driver.visibleFrame(row)));
+  ASSERT_TRUE(waitUntil([&] { return std::dynamic_pointer_cast<GWebViewController>(topController()) != nullptr; }));
+  EXPECT_EQ(std::dynamic_pointer_cast<GWebViewController>(topController())->dataObj().get(),
+            list->itemAtIndex(1).get());
+
+  // A button: the navigation bar's back button.
+  auto bars = driver.findViewsOfClass<UINavigationBar>();
+  ASSERT_FALSE(bars.empty());
+  auto back = bars.front()->backButton();
+  ASSERT_TRUE(back && driver.isShowing(back));
+  person.click(middleOf(driver.visibleFrame(back)));
+  ASSERT_TRUE(waitUntil([&] { return topController() == list; }));
+
+  // A tab of the root screen.
+  navigation()->popToRootViewControllerAnimated(false);
+  driver.runUntilIdle();
+  auto tabBar = app->mainvc()->tabBar();
+  ASSERT_TRUE(tabBar && tabBar->items().size() >= 3);
+  const CGRect bar = driver.visibleFrame(tabBar);
+  const double itemWidth = bar.size.width / double(tabBar->items().size());
+  auto third = tabBar->items()[2];
+  ASSERT_NE(tabBar->selectedItem(), third);
+  person.click({bar.origin.x + itemWidth * 2.5, middleOf(bar).y});
+  EXPECT_TRUE(waitUntil([&] { return tabBar->selectedItem() == third; }));
+  EXPECT_EQ(compareWithPng().different, 0);
+}
+
+TEST_F(DesktopDisplayTest, ADragScrollsTheListAndTurnsTheGuidesPages) {
+  auto list = openList(30);
+  ASSERT_TRUE(list);
+  auto table = list->tableView();
+  const double before = table->contentOffset().y;
+  person.drag({160, 450}, {160, 250});
+  ASSERT_TRUE(waitUntil([&] { return !table->isDragging() && table->contentOffset().y > before; }));
+  EXPECT_NEAR(table->contentOffset().y, before + 200, 1);
+  EXPECT_EQ(topController(), list) << "the drag opened a row";
+
+  // The first-run guide over the screen: a drag to the left turns to the next page.
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.removeObjectForKey("lastversion");
+  VQWelcomHelper::resetForTesting();
+  VQWelcomHelper::showWelcomeIfNeed();
+  driver.runUntilIdle();
+  auto guides = driver.findViewsOfClass<VQWelcomeView>();
+  ASSERT_FALSE(guides.empty());
+  auto guide = guides.front();
+  const double width = guide->bounds().size.width;
+  person.drag({width - 40, 300}, {40, 300});
+  ASSERT_TRUE(waitUntil([&] { return guide->scrollView()->contentOffset().x == width; }));
+  person.drag({width - 40, 300}, {60, 320});
+  ASSERT_TRUE(waitUntil([&] { return guide->scrollView()->contentOffset().x == 2 * width; }));
+  // A drag back the other way turns back.
+  person.drag({40, 300}, {width - 40, 300});
+  EXPECT_TRUE(waitUntil([&] { return guide->scrollView()->contentOffset().x == width; }));
+}
+
+TEST_F(DesktopDisplayTest, TheWheelScrollsTheListUnderThePointer) {
+  auto list = openList(30);
+  ASSERT_TRUE(list);
+  auto table = list->tableView();
+  const double before = table->contentOffset().y;
+  person.wheel({160, 400}, 3);
+  ASSERT_TRUE(waitUntil([&] { return table->contentOffset().y >= before + 3 * ScreenInput::kPointsPerNotch; }));
+  EXPECT_EQ(table->contentOffset().y, before + 3 * ScreenInput::kPointsPerNotch);
+  person.wheel({160, 400}, -1);
+  ASSERT_TRUE(waitUntil([&] { return table->contentOffset().y == before + 2 * ScreenInput::kPointsPerNotch; }));
+  // Up past the top stops at the top.
+  person.wheel({160, 400}, -5);
+  ASSERT_TRUE(waitUntil([&] { return table->contentOffset().y == table->minimumContentOffset().y; }));
+
+  // Over the navigation bar nothing scrolls.
+  const double top = table->contentOffset().y;
+  person.wheel({160, 40}, 2);
+  settle(0.3);
+  driver.runUntilIdle();
+  EXPECT_EQ(table->contentOffset().y, top);
+  EXPECT_EQ(compareWithPng().different, 0);
+}
+
+// A screen with a text field, pushed over the root screen.
+class FieldController : public UIViewController, public UITextFieldDelegate {
+ public:
+  void viewDidLoad() override {
+    UIViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+    field = std::make_shared<UITextField>(CGRectMake(20, 120, 280, 40));
+    field->setBorderStyle(UITextBorderStyleRoundedRect);
+    view()->addSubview(field);
+  }
+  bool textFieldShouldReturn(const std::shared_ptr<UITextField>&) override {
+    ++returns;
+    return true;
+  }
+  std::shared_ptr<UITextField> field;
+  int returns = 0;
+};
+
+TEST_F(DesktopDisplayTest, TypingReachesTheFieldBeingEditedAndEscapeGoesBack) {
+  auto screen = std::make_shared<FieldController>();
+  navigation()->pushViewController_animated(screen, false);
+  driver.runUntilIdle();
+  auto field = screen->field;
+  field->setDelegate(screen);
+  person.click(middleOf(driver.visibleFrame(field)));
+  ASSERT_TRUE(waitUntil([&] { return field->isEditing(); }));
+
+  person.type("ab中c");
+  ASSERT_TRUE(waitUntil([&] { return field->text() == "ab中c"; })) << field->text();
+  person.key(XK_BackSpace);
+  ASSERT_TRUE(waitUntil([&] { return field->text() == "ab中"; })) << field->text();
+
+  // An input method composes, then commits: the composed text shows by the field, then lands in it.
+  auto push = [&](Uint32 type, const char* text) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_KEYDOWN) {
+      event.key.keysym.sym = SDLK_RETURN;
+    } else if (type == SDL_TEXTEDITING) {
+      std::strncpy(event.edit.text, text, sizeof event.edit.text - 1);
+      event.edit.start = 0;
+      event.edit.length = 0;
+    } else {
+      std::strncpy(event.text.text, text, sizeof event.text.text - 1);
+    }
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    RunLoop::main().post([this] { display->readEvents(); });
+  };
+  const auto frames = display->framesShown();
+  push(SDL_TEXTEDITING, "wen");
+  ASSERT_TRUE(waitUntil([&] { return display->input().composedText() == "wen"; }));
+  EXPECT_GT(display->framesShown(), frames);
+  EXPECT_GT(compareWithPng().different, 0) << "the composed text does not show";
+  // Return while it composes is the input method's own; it reaches the queue before the commit.
+  push(SDL_KEYDOWN, "");
+  push(SDL_TEXTINPUT, "文");
+  ASSERT_TRUE(waitUntil([&] { return field->text() == "ab中文"; })) << field->text();
+  EXPECT_TRUE(display->input().composedText().empty());
+  EXPECT_EQ(compareWithPng().different, 0);
+  EXPECT_EQ(screen->returns, 0);
+
+  person.key(XK_Return);
+  ASSERT_TRUE(waitUntil([&] { return screen->returns == 1; }));
+
+  person.key(XK_Escape);
+  ASSERT_TRUE(waitUntil([&] { return topController() != screen; }));
+  // At the root there is nothing to go back to.
+  person.key(XK_Escape);
+  settle(0.3);
+  driver.runUntilIdle();
+  EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+TEST_F(DesktopDisplayTest, ClosingTheWindowIsReported) {
+  // As a window manager asks a window to close.
+  Atom protocols = XInternAtom(person.display(), "WM_PROTOCOLS", False);
+  Atom deleteWindow = XInternAtom(person.display(), "WM_DELETE_WINDOW", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = display->nativeWindowId();
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(person.display(), display->nativeWindowId(), False, NoEventMask, &event);
+  XFlush(person.display());
+  ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
+}
+
+// The orbenta program with its window on the test's display server.
+class DesktopProgramTest : public ProgramTest {};
+
+// The top-level window of a process, by its _NET_WM_PID.
+Window windowOfProcess(Display* display, pid_t pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && items == 1) {
+      if (static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) found = children[i];
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
+  DesktopPerson person;
+  ASSERT_TRUE(person.display());
+  const std::string out = sandboxRoot + "/out.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    // The terminal's input ends at once: with a window the program stays.
+    freopen("/dev/null", "r", stdin);
+    freopen(out.c_str(), "w", stdout);
+    freopen((sandboxRoot + "/err.txt").c_str(), "w", stderr);
+    unsetenv("ORBENTA_SERVER_ROOT");
+    unsetenv("ORBENTA_SETTINGS_FILE");
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const std::string program = programPath(), sandbox = sandboxRoot + "/app";
+    execl(program.c_str(), program.c_str(), "--sandbox", sandbox.c_str(), "--mute", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  Window window = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    window = windowOfProcess(person.display(), child);
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!window) kill(child, SIGKILL);
+  ASSERT_TRUE(window) << readAll(sandboxRoot + "/err.txt") << readAll(out);
+
+  Atom protocols = XInternAtom(person.display(), "WM_PROTOCOLS", False);
+  Atom deleteWindow = XInternAtom(person.display(), "WM_DELETE_WINDOW", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(person.display(), window, False, NoEventMask, &event);
+  XFlush(person.display());
+
+  int status = -1;
+  pid_t ended = 0;
+  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < quitBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_EQ(ended, child) << "the program did not quit";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_EQ(readAll(out).find("no window"), std::string::npos) << readAll(out);
+}
+
+}  // namespace
