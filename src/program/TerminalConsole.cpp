@@ -786,7 +786,7 @@ void TerminalConsole::runOnMain(const std::string& line) {
 void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show) {
   // Settled twice in a row, a poll apart: a reply handed over between the
   // HTTP worker and the main loop is not missed.
-  const bool settled = driver_.isSettled();
+  const bool settled = driver_.isSettled() && !videoLoading();
   if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
     show();
     return;
@@ -794,6 +794,13 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   RunLoop::main().dispatchAfter(kSettlePoll, [this, deadline, settled, show = std::move(show)]() mutable {
     showWhenSettled(deadline, settled, std::move(show));
   });
+}
+
+bool TerminalConsole::videoLoading() const {
+  for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
+    if (controls->state() == DRQMoviePlayerControlsStateLoading && driver_.isShowing(controls)) return true;
+  }
+  return false;
 }
 
 void TerminalConsole::readLoop() {

@@ -65,6 +65,9 @@ class TerminalConsole {
   void runOnMain(const std::string& line);
   // Shows the screen once the application has settled, or at the deadline.
   void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show);
+  // Whether a video on screen is still loading (its spinner turning): the
+  // screen has not settled until it plays or fails.
+  bool videoLoading() const;
   std::string mediaCommand(const std::string& argument);
   // "back": leaves what is in front the way a person does: a full-screen
   // video by its 完成, a share sheet by its 取消, a popup by a tap on its

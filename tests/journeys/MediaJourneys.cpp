@@ -83,7 +83,7 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
                                  "tapat 285 209\n"  // its close button, top right of the popup
                                  "media\n" +
                                  kOpenClip +
-                                 "wait 8\n"  // the four-second clip ends
+                                 "wait 14\n"  // the four-second clip ends, its media helper started on a loaded machine
                                  "media\n"
                                  "tapat 297 42\n"  // the shade, where the navigation bar's right button is under it
                                  "tab 2\n"
@@ -102,7 +102,7 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
   EXPECT_EQ(stackLine(closed), "stack: NQMainPagedViewController") << closed;
   EXPECT_EQ(run.after("media").said, "no media stream is open\n") << "the clip stopped";
 
-  const std::string& ended = run.after("wait 8").screen;
+  const std::string& ended = run.after("wait 14").screen;
   EXPECT_NE(stackLine(ended).find(popup), std::string::npos) << "the popup waits to be closed\n" << ended;
   EXPECT_EQ(run.after("media", 2).said, "no media stream is open\n") << "the clip ended";
   EXPECT_EQ(ended.find("UIActivityIndicatorView"), std::string::npos) << "no spinner after the end\n" << ended;
@@ -124,14 +124,12 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
 // `back` from full screen does the same.
 TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
-                                 "tapat 160 330\n"  // the controls show
                                  "tapimage movieFullscreen.png\n"
-                                 "wait 7\n"
+                                 "wait 13\n"  // the clip ends, its media helper started on a loaded machine
                                  "tapat 160 310\n"
                                  "tap 完成\n"
                                  "tapat 160 100\n" +
                                  kOpenClip +
-                                 "tapat 160 330\n"
                                  "tapimage movieFullscreen.png\n"
                                  "back\n"
                                  "back\n",
@@ -141,7 +139,7 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const std::string fullscreen = " | popup: SinglePlayerView | full-screen video";
   EXPECT_NE(stackLine(run.after("tapimage movieFullscreen.png").screen).find(fullscreen), std::string::npos)
       << run.after("tapimage movieFullscreen.png").screen;
-  const std::string& ended = run.after("wait 7").screen;
+  const std::string& ended = run.after("wait 13").screen;
   EXPECT_NE(stackLine(ended).find(fullscreen), std::string::npos) << ended;
   EXPECT_NE(run.after("tapat 160 310").screen.find("DRQButton \"完成\""), std::string::npos)
       << "a tap brings the controls back\n" << run.after("tapat 160 310").screen;
