@@ -7,3 +7,7 @@ std::shared_ptr<BrowserPhoto> BrowserPhoto::photoWithURL(std::shared_ptr<NSURL> 
   photo->photoURL = std::move(url);
   return photo;
 }
+
+std::shared_ptr<const std::string> BrowserPhoto::captionWithText(const std::optional<std::string>& text) {
+  return text ? std::make_shared<const std::string>(*text) : nullptr;
+}

@@ -289,7 +289,8 @@ TEST_F(VQHuDongListViewControllerTest, ATapOpensArticleClipOrPictureByTheKindOfP
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 1u);
   EXPECT_EQ((*photos)[0]->photoURL->absoluteString(), "http://127.0.0.1:1/shop.png");
-  EXPECT_EQ((*photos)[0]->caption, "新开的书店");
+  ASSERT_TRUE((*photos)[0]->caption);
+  EXPECT_EQ(*(*photos)[0]->caption, "新开的书店");
   list->dismissViewControllerAnimated_completion(false, nullptr);
   driver.runUntilIdle();
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "NewsScreenTest.h"
+#include "support/HeapBytes.h"
 #include "foundation/NSURL.h"
 #include "framework/VQTitleBaseView.h"
 #include "framework/XBListFetcher.h"
@@ -176,8 +178,34 @@ TEST_F(VQPicGalleryTest, ATapOpensTheSetsPhotosInTheBrowserOnTheFirst) {
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 3u);
   EXPECT_EQ((*photos)[2]->photoURL->absoluteString(), "http://127.0.0.1:1/p3.png");
-  EXPECT_EQ((*photos)[0]->caption, "江滨秋色");
+  ASSERT_TRUE((*photos)[0]->caption);
+  EXPECT_EQ(*(*photos)[0]->caption, "江滨秋色");
   EXPECT_EQ(browser->captionText(), "江滨秋色");
+}
+
+// A long description shown under many photos is held once, not once a
+// photo: what the set becomes in memory stays within a few times the reply.
+TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
+  constexpr std::size_t kPhotos = 2000;
+  nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(1 << 20, 'd')}};
+  for (std::size_t i = 0; i < kPhotos; ++i) set["photourl"].push_back("http://127.0.0.1:1/p" + std::to_string(i) + ".png");
+  const std::string reply = nlohmann::json{{"status", 1}, {"list", set}}.dump();
+  set = nullptr;
+  portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 2));
+  portal.replyJSON(apiPath("imgcent.php"), reply);
+  auto list = openPicList();
+  ASSERT_TRUE(list);
+  settle();
+  const std::size_t before = heapBytesInUse();
+  tapSet(list, 1);
+  waitForSet(list, 1);
+  auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
+  ASSERT_TRUE(browser);
+  EXPECT_EQ(browser->numberOfPhotos(), kPhotos);
+  EXPECT_EQ(browser->captionText().size(), std::size_t(1) << 20);
+  const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
+  // A copy a photo would be two gigabytes.
+  EXPECT_LT(held, 8 * reply.size()) << held << " bytes held for a reply of " << reply.size();
 }
 
 TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
