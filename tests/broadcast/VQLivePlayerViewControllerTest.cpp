@@ -393,7 +393,9 @@ TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAfterOneSe
       ASSERT_TRUE(waitFor([&] { return page()->nextBillTimer() != nullptr; }));
       EXPECT_LE(portal.requestCount(scheduleEndpoint(type)), 2u + std::size_t((second + 0.1) / wait));
     }
-    if (type == 0) EXPECT_GE(portal.requestCount(scheduleEndpoint(type)), 10u);
+    if (type == 0) {
+      EXPECT_GE(portal.requestCount(scheduleEndpoint(type)), 10u);
+    }
     navigation()->popToRootViewControllerAnimated(false);
     screen.reset();
     driver.runUntilIdle();
