@@ -48,7 +48,7 @@ class PhotoBrowserPresentersTest : public OrbentaTest {
     PhotoList list;
     for (auto& name : names) {
       auto photo = BrowserPhoto::photoWithURL(NSURL::URLWithString(portal.url("pic/" + name + ".png")));
-      photo->caption = "图 " + name;
+      photo->caption = BrowserPhoto::captionWithText("图 " + name);
       list.push_back(photo);
     }
     return list;
