@@ -39,8 +39,6 @@ TEST(TextBounds, HostileTextsAreCutAndMeasuredQuickly) {
       {"300,000 line breaks in a free caption", "Caption" + breaks, 0, 0, 500, true},
       {"300,000 line breaks in a 100-point box", breaks, 0, 100, 5, true},
       {"a megabyte without a break", std::string(1 << 20, 'w'), 3, 0, 3, true},
-      {"one word of 128 KB in a free label", std::string(128 * 1024, 'w'), 0, 0, 500, true},
-      {"one word of 20,000 characters in a free label", std::string(20000, 'm'), 0, 0, 500, true},
       {"a short text as it is", "one\ntwo\nthree", 0, 0, 3, false},
       {"two lines of three kept", "one\ntwo\nthree", 2, 0, 2, true},
   };
@@ -102,6 +100,24 @@ TEST(TextBounds, AnOverlongWordBreaksBetweenCharactersAsTheText) {
   TextStyle style;
   style.maxWidth = 200;
   EXPECT_EQ(TextMeasure::layoutText("one two three", style).lines, std::vector<std::string>{"one two three"});
+}
+
+// Laying out one word of many thousand characters costs about what the same
+// characters cost in words: not the square of its length. Compared with the
+// words, so the machine's speed does not matter.
+TEST(TextBounds, AnOverlongWordCostsAboutWhatWordsCost) {
+  TextStyle style;
+  style.maxWidth = 300;
+  TextMeasure::layoutText("warm-up", style);  // the font loads once
+  const std::string word(16000, 'm');
+  std::string words;
+  while (words.size() < word.size()) words += "mmmmmmmmm ";
+  TextLayoutResult oneWord, manyWords;
+  const double wordSeconds = textBoundsSeconds([&] { oneWord = TextMeasure::layoutText(word, style); });
+  const double wordsSeconds = textBoundsSeconds([&] { manyWords = TextMeasure::layoutText(words, style); });
+  EXPECT_EQ(oneWord.lineCount, 500);
+  EXPECT_EQ(manyWords.lineCount, 500);
+  EXPECT_LT(wordSeconds, 4 * wordsSeconds + 0.5) << wordSeconds << " s for the word, " << wordsSeconds << " s for words";
 }
 
 // A label shows a few lines however long the one word it holds: measuring it
