@@ -169,11 +169,12 @@ std::shared_ptr<NSURL> UIWebView::URLOfPageAddress(const std::string& address) {
   if (auto url = NSURL::URLWithString(address)) return url;
   static const char* kHex = "0123456789ABCDEF";
   const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-  // Where the host may stand: after "scheme://" up to the next "/", "?" or "#".
+  // Where the host may stand: right after the scheme's "://", up to the next "/", "?" or "#".
   std::size_t hostStart = std::string::npos, hostEnd = std::string::npos;
-  if (const std::size_t slashes = address.find("://");
-      slashes != std::string::npos && address.find_first_of("/?#") == slashes + 1) {
-    hostStart = slashes + 3;
+  if (const std::size_t colon = address.find(':');
+      colon != std::string::npos && address.compare(colon, 3, "://") == 0 &&
+      address.find_first_of("/?#") == colon + 1) {
+    hostStart = colon + 3;
     hostEnd = address.find_first_of("/?#", hostStart);
     if (hostEnd == std::string::npos) hostEnd = address.size();
   }
