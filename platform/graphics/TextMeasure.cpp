@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/UTF8.h"
 #include "graphics/PangoText.h"
 #include "graphics/UIFont.h"
 
@@ -96,11 +97,6 @@ double roundUp(double v) { return std::ceil(v - 1e-6); }
 constexpr size_t kMaximumLaidOutLines = 500;
 constexpr size_t kMaximumLaidOutBytes = 128 * 1024;
 
-// The part of text that can show: at most one paragraph more than the lines
-// kept (each paragraph takes a line at least; the extra one lets the cut
-// show as it would on the whole text), and no more characters than those
-// lines can hold (none is narrower than a fifth of the font's size, nor
-// longer than 4 bytes), within the bounds above.
 // The most characters a line of the style can hold (none is narrower than a
 // fifth of the font's size); 0 without a width.
 size_t charactersPerLine(const TextStyle& style, double pointSize) {
@@ -108,6 +104,10 @@ size_t charactersPerLine(const TextStyle& style, double pointSize) {
   return size_t(std::min(double(kMaximumLaidOutBytes), std::ceil(style.maxWidth / (pointSize / 5)) + 1));
 }
 
+// The part of text that can show: at most one paragraph more than the lines
+// kept (each paragraph takes a line at least; the extra one lets the cut
+// show as it would on the whole text), and no more characters than those
+// lines can hold, within the bounds above.
 std::string_view showablePart(std::string_view text, const TextStyle& style, const UIFont& font) {
   const double pointSize = std::max(1.0, font.pointSize());
   size_t lines = kMaximumLaidOutLines;
@@ -119,19 +119,15 @@ std::string_view showablePart(std::string_view text, const TextStyle& style, con
     const double lineHeight = std::max(1.0, pointSize / 2 + std::max(0.0, style.lineSpacing));
     lines = std::min(lines, size_t(shownHeight / lineHeight) + 1);
   }
-  size_t end = std::min(text.size(), kMaximumLaidOutBytes);
+  // Never in the middle of a character.
+  size_t end = text.size() > kMaximumLaidOutBytes ? UTF8::prefixBytes(text, kMaximumLaidOutBytes) : text.size();
   if (const size_t perLine = charactersPerLine(style, pointSize)) {
     // Whole characters, however many bytes each takes.
     const size_t characters = (lines + 1) * perLine;
     size_t counted = 0, i = 0;
-    while (i < end && counted < characters) {
-      ++i;
-      if ((uint8_t(text[i - 1]) & 0xC0) != 0x80) ++counted;
-    }
+    for (; i < end && counted < characters; ++counted) i += UTF8::sequenceLength(text, i);
     end = i;
   }
-  // Never in the middle of a character.
-  while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
   size_t breaks = 0;
   for (size_t i = 0; i < end; ++i) {
     if (text[i] == '\n' && ++breaks > lines) return text.substr(0, i);
@@ -194,9 +190,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   pango_layout_set_font_description(layout, desc.get());
   // Pango refuses invalid UTF-8; show what can be read instead of nothing.
   const std::string_view shown = showablePart(text, style, *font);
-  gchar* valid = g_utf8_make_valid(shown.data(), gssize(shown.size()));
-  std::string laidOut(valid);
-  g_free(valid);
+  std::string laidOut = UTF8::withReplacements(shown);
   const bool wraps = style.maxWidth > 0 && style.numberOfLines != 1;
   const bool brokenWords =
       wraps && breakOverlongWords(laidOut, charactersPerLine(style, std::max(1.0, font->pointSize())));
@@ -290,6 +284,36 @@ CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, 
 
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
   return PangoText::prepare(text, style).result;
+}
+
+std::vector<std::size_t> cursorOffsets(const std::string& text) {
+  std::vector<std::size_t> offsets{0};
+  // Pango reads well-formed UTF-8 only: each run of it is asked on its own,
+  // and every other byte is one position.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t runEnd = i;
+    std::vector<std::size_t> starts;
+    while (runEnd < text.size()) {
+      const std::size_t n = UTF8::sequenceLength(text, runEnd);
+      if (n == 1 && static_cast<unsigned char>(text[runEnd]) >= 0x80) break;
+      starts.push_back(runEnd);
+      runEnd += n;
+    }
+    if (runEnd == i) {
+      offsets.push_back(++i);
+      continue;
+    }
+    std::vector<PangoLogAttr> attrs(starts.size() + 1);
+    pango_get_log_attrs(text.data() + i, int(runEnd - i), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                        int(attrs.size()));
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      if (attrs[k].is_cursor_position) offsets.push_back(starts[k]);
+    }
+    offsets.push_back(runEnd);
+    i = runEnd;
+  }
+  return offsets;
 }
 
 }  // namespace TextMeasure
