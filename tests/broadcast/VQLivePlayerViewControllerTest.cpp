@@ -371,11 +371,12 @@ TEST_F(LivePlayerScheduleTest, OtherDaysMarkOnlyTheRowOfThePlayersDay) {
 }
 
 TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAfterOneSecondOrAfterFive) {
-  // The clock stands still: every reply says the next programme is 0.4 s
-  // away, so the live kind would ask again at once, reply after reply.
+  // The date stands still while the loop's clock moves: every reply says
+  // the next programme is 0.4 s away, so the live kind would ask again at
+  // once, reply after reply.
   for (int type : {0, 1}) {
     SCOPED_TRACE(type);
-    setScheduleClock(kScheduleNow + 1799.6);  // 09:59:59.6
+    NSDate::setClock([] { return kScheduleNow + 1799.6; });  // 09:59:59.6
     portal.clearRequests();
     portal.replyJSON(scheduleEndpoint(type), standardSchedule());
     openChannel(type, {}, false);
