@@ -393,13 +393,16 @@ TEST_F(VQUserInfoViewControllerTest, AnAvatarUploadNeverAnsweredEndsAtTheTimeOut
   portal.hold(apiPath("icon.php"));
   chooseAvatarSource("从相册中选取");
   ASSERT_TRUE(profile->photoPicker()->imagePicker()->pickImage(profileScreenPhoto()));
-  finishTransitions();
+  // The whole picture has gone out before the clock moves: the time-out
+  // counts from there.
+  driver.runUntilIdle();
   ASSERT_TRUE(portal.waitForRequests(apiPath("icon.php"), 1));
   settle();
-  driver.advance(59);
+  finishTransitions();
+  driver.advance(58.9);
   settle(0.1);
   EXPECT_TRUE(profile->isUploading());
-  driver.advance(1);
+  driver.advance(0.1);
   ASSERT_TRUE(waitForToast("The request timed out."));
   EXPECT_FALSE(profile->isUploading());
   finishTransitions();
