@@ -12,6 +12,7 @@
 #include "foundation/NSURL.h"
 #include "framework/VQTitleBaseView.h"
 #include "framework/XBListFetcher.h"
+#include "net/HTTPRequest.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "kits/PhotoBrowser.h"
@@ -184,28 +185,62 @@ TEST_F(VQPicGalleryTest, ATapOpensTheSetsPhotosInTheBrowserOnTheFirst) {
 }
 
 // A long description shown under many photos is held once, not once a
-// photo: what the set becomes in memory stays within a few times the reply.
+// photo: what the set becomes in memory stays within a few times the reply,
+// at any moment from the tap to the browser showing, and after.
 TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
-  constexpr std::size_t kPhotos = 2000;
-  nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(1 << 20, 'd')}};
-  for (std::size_t i = 0; i < kPhotos; ++i) set["photourl"].push_back("http://127.0.0.1:1/p" + std::to_string(i) + ".png");
-  const std::string reply = nlohmann::json{{"status", 1}, {"list", set}}.dump();
-  set = nullptr;
-  portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 2));
-  portal.replyJSON(apiPath("imgcent.php"), reply);
-  auto list = openPicList();
-  ASSERT_TRUE(list);
-  settle();
-  const std::size_t before = heapBytesInUse();
-  tapSet(list, 1);
-  waitForSet(list, 1);
-  auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
-  ASSERT_TRUE(browser);
-  EXPECT_EQ(browser->numberOfPhotos(), kPhotos);
-  EXPECT_EQ(browser->captionText().size(), std::size_t(1) << 20);
-  const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
-  // A copy a photo would be two gigabytes.
-  EXPECT_LT(held, 8 * reply.size()) << held << " bytes held for a reply of " << reply.size();
+  struct Case {
+    const char* name;
+    std::size_t description, photos;
+  };
+  const Case cases[] = {
+      // A copy a photo would be two gigabytes.
+      {"a megabyte under 2,000 photos", 1 << 20, 2000},
+      // The reply is just under the largest the HTTP layer takes in.
+      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string reply;
+    {
+      nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(c.description, 'd')}};
+      for (std::size_t i = 0; i < c.photos; ++i)
+        set["photourl"].push_back("http://127.0.0.1:1/p" + std::to_string(i) + ".png");
+      reply = nlohmann::json{{"status", 1}, {"list", std::move(set)}}.dump();
+    }
+    ASSERT_LT(reply.size(), kHTTPMaximumPortalReplyBytes);
+    portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 2));
+    portal.replyJSON(apiPath("imgcent.php"), reply);
+    auto list = openPicList();
+    ASSERT_TRUE(list);
+    settle();
+    const std::size_t before = heapBytesInUse();
+    const std::size_t asked = portal.requestCount(apiPath("imgcent.php"));
+    std::size_t peak = 0;
+    {
+      PeakHeapBytes measure;
+      tapSet(list, 1);
+      waitForSet(list, asked + 1);
+      peak = measure.growth();
+    }
+    auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->numberOfPhotos(), c.photos);
+    EXPECT_EQ(browser->captionText().size(), c.description);
+    const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
+    EXPECT_LT(held, 4 * reply.size()) << held << " bytes held for a reply of " << reply.size();
+    // At the peak the reply is held several times at once: by the loopback
+    // portal sending it (in this process), as the body received, in the
+    // parser's text buffer, parsed, and as the set's description and caption.
+    // Near the cap this comes to 8 times; the screens themselves take a few
+    // megabytes.
+    if (PeakHeapBytes::measures()) {
+      EXPECT_LT(peak, 10 * reply.size() + (16 << 20)) << peak << " bytes at the peak for a reply of " << reply.size();
+    }
+    browser.reset();
+    list.reset();
+    navigation()->popToRootViewControllerAnimated(false);
+    driver.runUntilIdle();
+  }
 }
 
 TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
