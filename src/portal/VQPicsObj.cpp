@@ -21,7 +21,8 @@ void VQPicsObj::initWithDictionary(const nlohmann::json& dic) {
   const auto caption = BrowserPhoto::captionWithText(desc);
   for (const auto& element : *urls) {
     if (!element.is_string()) continue;  // only texts name a picture
-    auto photo = BrowserPhoto::photoWithURL(imageURLWithString(element.get_ref<const std::string&>()));
+    // Read as a URL when it shows: a set of many photos keeps only their texts.
+    auto photo = BrowserPhoto::photoWithURLString(element.get<std::string>());
     photo->caption = caption;
     list.push_back(std::move(photo));
   }

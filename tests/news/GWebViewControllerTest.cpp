@@ -407,7 +407,7 @@ TEST_F(GWebViewControllerTest, PictureTapsOpenTheBrowserAndOnlyWebLinksAreFollow
       auto photos = UIViewController_PhotoBrowser::photosForBrowser(*page);
       ASSERT_TRUE(photos);
       std::vector<std::string> urls;
-      for (auto& p : *photos) urls.push_back(p->photoURL ? p->photoURL->absoluteString() : "");
+      for (auto& p : *photos) urls.push_back(p->photoURL() ? p->photoURL()->absoluteString() : "");
       EXPECT_EQ(urls, c.photos) << c.name;
       page->dismissViewControllerAnimated_completion(false, {});
       driver.runUntilIdle();

@@ -178,33 +178,43 @@ TEST_F(VQPicGalleryTest, ATapOpensTheSetsPhotosInTheBrowserOnTheFirst) {
   auto photos = UIViewController_PhotoBrowser::photosForBrowser(*list);
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 3u);
-  EXPECT_EQ((*photos)[2]->photoURL->absoluteString(), "http://127.0.0.1:1/p3.png");
+  EXPECT_EQ((*photos)[2]->photoURL()->absoluteString(), "http://127.0.0.1:1/p3.png");
   ASSERT_TRUE((*photos)[0]->caption);
   EXPECT_EQ(*(*photos)[0]->caption, "江滨秋色");
   EXPECT_EQ(browser->captionText(), "江滨秋色");
 }
 
 // A long description shown under many photos is held once, not once a
-// photo: what the set becomes in memory stays within a few times the reply,
-// at any moment from the tap to the browser showing, and after.
+// photo, and a photo holds little more than its address: what a set becomes
+// in memory stays within a stated number of times the reply, at any moment
+// from the tap to the browser showing, and after. The screens themselves
+// take a few megabytes.
 TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
   struct Case {
     const char* name;
     std::size_t description, photos;
+    std::size_t heldTimes, peakTimes;  // bounds, in replies
   };
   const Case cases[] = {
       // A copy a photo would be two gigabytes.
-      {"a megabyte under 2,000 photos", 1 << 20, 2000},
-      // The reply is just under the largest the HTTP layer takes in.
-      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000},
+      {"a megabyte under 2,000 photos", 1 << 20, 2000, 4, 10},
+      // The reply is just under the largest the HTTP layer takes in. At the
+      // peak it is held several times at once: by the loopback portal
+      // sending it (in this process), as the body received, in the parser's
+      // text buffer, parsed, and as the set's description and caption (about
+      // 8 times in all).
+      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000, 4, 10},
+      // Each photo keeps its address as text until it shows: about 180
+      // bytes a photo against 17 of reply (with its parsed value, 13 times
+      // at the peak).
+      {"200,000 short addresses", 100, 200000, 12, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string reply;
     {
       nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(c.description, 'd')}};
-      for (std::size_t i = 0; i < c.photos; ++i)
-        set["photourl"].push_back("http://127.0.0.1:1/p" + std::to_string(i) + ".png");
+      for (std::size_t i = 0; i < c.photos; ++i) set["photourl"].push_back("http://p/" + std::to_string(i));
       reply = nlohmann::json{{"status", 1}, {"list", std::move(set)}}.dump();
     }
     ASSERT_LT(reply.size(), kHTTPMaximumPortalReplyBytes);
@@ -227,14 +237,10 @@ TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
     EXPECT_EQ(browser->numberOfPhotos(), c.photos);
     EXPECT_EQ(browser->captionText().size(), c.description);
     const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
-    EXPECT_LT(held, 4 * reply.size()) << held << " bytes held for a reply of " << reply.size();
-    // At the peak the reply is held several times at once: by the loopback
-    // portal sending it (in this process), as the body received, in the
-    // parser's text buffer, parsed, and as the set's description and caption.
-    // Near the cap this comes to 8 times; the screens themselves take a few
-    // megabytes.
+    EXPECT_LT(held, c.heldTimes * reply.size() + (8 << 20)) << held << " bytes held for a reply of " << reply.size();
     if (PeakHeapBytes::measures()) {
-      EXPECT_LT(peak, 10 * reply.size() + (16 << 20)) << peak << " bytes at the peak for a reply of " << reply.size();
+      EXPECT_LT(peak, c.peakTimes * reply.size() + (16 << 20))
+          << peak << " bytes at the peak for a reply of " << reply.size();
     }
     browser.reset();
     list.reset();

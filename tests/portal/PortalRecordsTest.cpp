@@ -234,8 +234,8 @@ TEST(PortalRecordsTest, PictureSetsAndTheirCaptions) {
     EXPECT_EQ(*photo->caption, "At dawn");
     EXPECT_EQ(photo->caption, set->photos->front()->caption);
   }
-  EXPECT_EQ(urlText((*set->photos)[0]->photoURL), "http://p/1.jpg");
-  EXPECT_EQ(urlText((*set->photos)[1]->photoURL), "http://p/2.jpg");
+  EXPECT_EQ(urlText((*set->photos)[0]->photoURL()), "http://p/1.jpg");
+  EXPECT_EQ(urlText((*set->photos)[1]->photoURL()), "http://p/2.jpg");
 
   EXPECT_EQ(make<VQPicsObj>(R"({"id":"5","photourl":"http://p/1.jpg"})")->photos, std::nullopt);
   auto noCaption = make<VQPicsObj>(R"({"id":"5","photourl":["http://p/1.jpg"]})");
