@@ -65,10 +65,11 @@ class VQPicGalleryTest : public NewsScreenTest {
     list->tableView()->userSelectRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0));
     driver.runUntilIdle();
   }
-  // Waits for the set request to have had its reply.
-  void waitForSet(const std::shared_ptr<VQPicListViewController>& list, std::size_t requests) {
+  // Waits for the set request to have had its reply (taking at most
+  // `seconds` of real time to arrive and be read).
+  void waitForSet(const std::shared_ptr<VQPicListViewController>& list, std::size_t requests, double seconds = 10) {
     EXPECT_TRUE(portal.waitForRequests(apiPath("imgcent.php"), requests));
-    EXPECT_TRUE(waitFor([&] { return !list->isOpeningSet(); }));
+    EXPECT_TRUE(waitFor([&] { return !list->isOpeningSet(); }, seconds));
     driver.runUntilIdle();
   }
   std::size_t browsersPushed() const {
@@ -229,7 +230,8 @@ TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
     {
       PeakHeapBytes measure;
       tapSet(list, 1);
-      waitForSet(list, asked + 1);
+      // Reading 32 MB takes seconds in a test build on a loaded machine.
+      waitForSet(list, asked + 1, 120);
       peak = measure.growth();
     }
     auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
