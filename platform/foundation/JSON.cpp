@@ -2,6 +2,7 @@
 
 #include "foundation/NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -183,27 +184,52 @@ std::string description(const nlohmann::json* value) {
 
 namespace {
 
+// What the parts of a parsed value take on the heap (64-bit, with the
+// allocator's own few bytes a block). A value's place: its 16 bytes, twice
+// over in an array, whose storage grows by doubling.
+constexpr std::size_t kBlockOverhead = 16;
+constexpr std::size_t kArrayPlaceBytes = 2 * sizeof(nlohmann::json);
+// A text's string object, and its characters past what the object holds in place.
+std::size_t textBytes(const std::string& text) {
+  std::size_t bytes = sizeof(std::string) + kBlockOverhead;
+  if (text.size() >= sizeof(std::string) / 2) bytes += text.size() + 1 + kBlockOverhead;
+  return bytes;
+}
+// An object member: a tree node holding its name and its value.
+std::size_t memberBytes(const std::string& name) {
+  return 4 * sizeof(void*) + sizeof(nlohmann::json) + textBytes(name);
+}
+constexpr std::size_t kArrayBytes = sizeof(nlohmann::json::array_t) + kBlockOverhead;
+constexpr std::size_t kObjectBytes = sizeof(nlohmann::json::object_t) + kBlockOverhead;
+
 // Builds the parsed value from the library's events, keeping its place in an
-// explicit stack (not by recursion) and refusing to open a container past the
-// nesting limit; the parse then stops at once.
+// explicit stack (not by recursion), refusing to open a container past the
+// nesting limit and to grow the value past its memory bound; the parse then
+// stops at once.
 class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit DepthBoundedBuilder(nlohmann::json& root) : root_(root) {}
+  DepthBoundedBuilder(nlohmann::json& root, std::size_t maximumBytes) : root_(root), maximumBytes_(maximumBytes) {}
 
-  bool null() override { return put(nullptr); }
-  bool boolean(bool value) override { return put(value); }
-  bool number_integer(number_integer_t value) override { return put(value); }
-  bool number_unsigned(number_unsigned_t value) override { return put(value); }
-  bool number_float(number_float_t value, const string_t&) override { return put(value); }
-  bool string(string_t& value) override { return put(std::move(value)); }
-  bool binary(binary_t& value) override { return put(nlohmann::json::binary(std::move(value))); }
-  bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
+  bool null() override { return put(nullptr, 0); }
+  bool boolean(bool value) override { return put(value, 0); }
+  bool number_integer(number_integer_t value) override { return put(value, 0); }
+  bool number_unsigned(number_unsigned_t value) override { return put(value, 0); }
+  bool number_float(number_float_t value, const string_t&) override { return put(value, 0); }
+  bool string(string_t& value) override {
+    const std::size_t bytes = textBytes(value);
+    return put(std::move(value), bytes);
+  }
+  bool binary(binary_t& value) override {
+    const std::size_t bytes = value.size() + 2 * kBlockOverhead + sizeof(binary_t);
+    return put(nlohmann::json::binary(std::move(value)), bytes);
+  }
+  bool start_object(std::size_t) override { return open(nlohmann::json::object(), kObjectBytes); }
   bool key(string_t& name) override {
     key_ = std::move(name);
     return true;
   }
   bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(nlohmann::json::array()); }
+  bool start_array(std::size_t) override { return open(nlohmann::json::array(), kArrayBytes); }
   bool end_array() override { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
     errored_ = true;
@@ -213,6 +239,14 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool errored() const { return errored_; }
 
  private:
+  // Counts what a value placed now takes (its own heap blocks, and its
+  // place in the open container); false past the bound.
+  bool afford(std::size_t bytes) {
+    if (!open_.empty()) bytes += open_.back()->is_array() ? kArrayPlaceBytes : memberBytes(key_);
+    if (bytes > maximumBytes_ - std::min(maximumBytes_, used_)) return false;
+    used_ += bytes;
+    return true;
+  }
   // Places a value in the open container (under the last key of an object;
   // a later value of the same key replaces the earlier one), or as the root.
   nlohmann::json* place(nlohmann::json value) {
@@ -229,12 +263,13 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
     slot = std::move(value);
     return &slot;
   }
-  bool put(nlohmann::json value) {
+  bool put(nlohmann::json value, std::size_t bytes) {
+    if (!afford(bytes)) return false;
     place(std::move(value));
     return true;
   }
-  bool open(nlohmann::json container) {
-    if (open_.size() >= kMaximumNestingDepth) return false;
+  bool open(nlohmann::json container, std::size_t bytes) {
+    if (open_.size() >= kMaximumNestingDepth || !afford(bytes)) return false;
     open_.push_back(place(std::move(container)));
     return true;
   }
@@ -244,6 +279,8 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   nlohmann::json& root_;
+  const std::size_t maximumBytes_;
+  std::size_t used_ = 0;
   std::vector<nlohmann::json*> open_;
   std::string key_;
   bool errored_ = false;
@@ -251,9 +288,9 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-std::optional<nlohmann::json> parse(std::string_view text) {
+std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes) {
   nlohmann::json result;
-  DepthBoundedBuilder builder(result);
+  DepthBoundedBuilder builder(result, maximumBytes);
   const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
   if (!parsed || builder.errored()) return std::nullopt;
   return result;

@@ -50,10 +50,20 @@ std::string description(const nlohmann::json* value);
 // cost memory or time.
 inline constexpr std::size_t kMaximumNestingDepth = 512;
 
+// Most memory a parsed value may take. A parsed value takes from about
+// twice its text (long texts) to about thirty times (a list of empty
+// objects); a portal reply of a few megabytes takes a few tens. The bound is
+// four times the largest reply the HTTP layer takes in, so no reply, however
+// it is shaped, becomes more than that in memory.
+inline constexpr std::size_t kMaximumParsedBytes = 128u * 1024 * 1024;
+
 // Parses text; absent when it is not valid JSON. Text nested deeper than
 // kMaximumNestingDepth is not valid JSON here: the parse stops at the first
-// bracket past the limit, without recursion. Every reply, payload and file
-// of the system is parsed through this function.
-std::optional<nlohmann::json> parse(std::string_view text);
+// bracket past the limit, without recursion. Nor is text whose value would
+// take more than maximumBytes in memory (counted as it grows: every value's
+// place, the heap block of each text, container and object member): the
+// parse stops as it reaches the bound. Every reply, payload and file of the
+// system is parsed through this function.
+std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes = kMaximumParsedBytes);
 
 }  // namespace JSON

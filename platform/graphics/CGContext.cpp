@@ -411,6 +411,8 @@ void CGContext::drawText(const std::string& text, CGRect rect, const TextStyle& 
   if (text.empty() || rect.size.width <= 0 || rect.size.height <= 0) return;
   TextStyle s = style;
   if (s.maxWidth <= 0) s.maxWidth = rect.size.width;
+  // Only what the rectangle shows is laid out.
+  if (s.visibleHeight <= 0 || rect.size.height < s.visibleHeight) s.visibleHeight = rect.size.height;
   PangoText::Prepared prepared = PangoText::prepare(text, s);
   cairo_save(cr_);
   cairo_new_path(cr_);

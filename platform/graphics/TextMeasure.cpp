@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/UTF8.h"
 #include "graphics/PangoText.h"
@@ -95,32 +97,86 @@ double roundUp(double v) { return std::ceil(v - 1e-6); }
 constexpr size_t kMaximumLaidOutLines = 500;
 constexpr size_t kMaximumLaidOutBytes = 128 * 1024;
 
+// The most characters a line of the style can hold (none is narrower than a
+// fifth of the font's size); 0 without a width.
+size_t charactersPerLine(const TextStyle& style, double pointSize) {
+  if (style.maxWidth <= 0) return 0;
+  return size_t(std::min(double(kMaximumLaidOutBytes), std::ceil(style.maxWidth / (pointSize / 5)) + 1));
+}
+
 // The part of text that can show: at most one paragraph more than the lines
 // kept (each paragraph takes a line at least; the extra one lets the cut
 // show as it would on the whole text), and no more characters than those
-// lines can hold (none is narrower than a fifth of the font's size, nor
-// longer than 4 bytes), within the bounds above.
+// lines can hold, within the bounds above.
 std::string_view showablePart(std::string_view text, const TextStyle& style, const UIFont& font) {
   const double pointSize = std::max(1.0, font.pointSize());
   size_t lines = kMaximumLaidOutLines;
   if (style.numberOfLines > 0) lines = std::min(lines, size_t(style.numberOfLines));
-  if (style.maxHeight > 0) {
+  double shownHeight = style.maxHeight;
+  if (style.visibleHeight > 0 && (shownHeight <= 0 || style.visibleHeight < shownHeight)) shownHeight = style.visibleHeight;
+  if (shownHeight > 0) {
     // No line is shorter than half the font's size.
     const double lineHeight = std::max(1.0, pointSize / 2 + std::max(0.0, style.lineSpacing));
-    lines = std::min(lines, size_t(style.maxHeight / lineHeight) + 1);
-  }
-  size_t bytes = kMaximumLaidOutBytes;
-  if (style.maxWidth > 0) {
-    const double charactersPerLine = std::ceil(style.maxWidth / (pointSize / 5)) + 1;
-    bytes = size_t(std::min(double(bytes), (double(lines) + 1) * charactersPerLine * 4));
+    lines = std::min(lines, size_t(shownHeight / lineHeight) + 1);
   }
   // Never in the middle of a character.
-  const size_t end = bytes >= text.size() ? text.size() : UTF8::prefixBytes(text, bytes);
+  size_t end = text.size() > kMaximumLaidOutBytes ? UTF8::prefixBytes(text, kMaximumLaidOutBytes) : text.size();
+  if (const size_t perLine = charactersPerLine(style, pointSize)) {
+    // Whole characters, however many bytes each takes.
+    const size_t characters = (lines + 1) * perLine;
+    size_t counted = 0, i = 0;
+    for (; i < end && counted < characters; ++counted) i += UTF8::sequenceLength(text, i);
+    end = i;
+  }
   size_t breaks = 0;
   for (size_t i = 0; i < end; ++i) {
     if (text[i] == '\n' && ++breaks > lines) return text.substr(0, i);
   }
   return text.substr(0, end);
+}
+
+// Pango wraps a word wider than the line by trying ever shorter pieces of
+// it, a cost that grows with the square of the word's length: seconds for a
+// few thousand characters. A word longer than any line can hold breaks
+// between characters anyway, so each of its characters is followed by a
+// zero-width space, a break opportunity pango finds at once. Answers
+// whether any was put in.
+constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+
+bool breakOverlongWords(std::string& text, size_t longestWord) {
+  const glong characters = g_utf8_strlen(text.data(), gssize(text.size()));
+  if (longestWord == 0 || size_t(characters) <= longestWord) return false;
+  std::vector<PangoLogAttr> attrs(size_t(characters) + 1);
+  pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                      int(attrs.size()));
+  // Character positions where a break is allowed, the text's end included.
+  std::vector<size_t> starts;
+  for (size_t i = 1; i < attrs.size(); ++i) {
+    if (attrs[i].is_line_break || i + 1 == attrs.size()) starts.push_back(i);
+  }
+  std::string out;
+  bool inserted = false;
+  const char* p = text.data();
+  size_t runStart = 0, next = 0;
+  for (size_t i = 0; i < size_t(characters); ++i) {
+    while (next < starts.size() && starts[next] <= i) runStart = starts[next++];
+    const size_t runEnd = next < starts.size() ? starts[next] : size_t(characters);
+    const char* after = g_utf8_next_char(p);
+    out.append(p, size_t(after - p));
+    if (runEnd - runStart > longestWord && i + 1 < runEnd) {
+      out += kZeroWidthSpace;
+      inserted = true;
+    }
+    p = after;
+  }
+  if (inserted) text = std::move(out);
+  return inserted;
+}
+
+void removeZeroWidthSpaces(std::string& text) {
+  for (size_t at = text.find(kZeroWidthSpace); at != std::string::npos; at = text.find(kZeroWidthSpace, at)) {
+    text.erase(at, kZeroWidthSpace.size());
+  }
 }
 
 }  // namespace
@@ -134,8 +190,11 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   pango_layout_set_font_description(layout, desc.get());
   // Pango refuses invalid UTF-8; show what can be read instead of nothing.
   const std::string_view shown = showablePart(text, style, *font);
-  const std::string valid = UTF8::withReplacements(shown);
-  pango_layout_set_text(layout, valid.c_str(), -1);
+  std::string laidOut = UTF8::withReplacements(shown);
+  const bool wraps = style.maxWidth > 0 && style.numberOfLines != 1;
+  const bool brokenWords =
+      wraps && breakOverlongWords(laidOut, charactersPerLine(style, std::max(1.0, font->pointSize())));
+  pango_layout_set_text(layout, laidOut.data(), int(laidOut.size()));
   // Words broken across lines get no hyphen, as on the platform.
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
@@ -195,7 +254,10 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   out.visibleHeight = height;
   out.result.size = CGSizeMake(roundUp(width), roundUp(height));
   out.result.lineCount = int(boxes.size());
-  for (auto& box : boxes) out.result.lines.push_back(std::move(box.text));
+  for (auto& box : boxes) {
+    if (brokenWords) removeZeroWidthSpaces(box.text);
+    out.result.lines.push_back(std::move(box.text));
+  }
 
   if (manualAlign && limitedWidth && out.result.lineCount > 0) {
     // Pango aligns only within a set width; an unwrapped line is placed here.

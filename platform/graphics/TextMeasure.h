@@ -39,6 +39,9 @@ struct TextStyle {
   NSLineBreakMode lineBreakMode = NSLineBreakByWordWrapping;
   NSTextAlignment alignment = NSTextAlignmentLeft;
   double lineSpacing = 0;  // extra points between lines
+  // Height of the box the text shows in (0: no limit). Text past it is not
+  // laid out; unlike maxHeight it keeps the lines and the cut as they are.
+  double visibleHeight = 0;
 };
 
 struct TextLayoutResult {

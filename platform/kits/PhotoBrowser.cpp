@@ -77,7 +77,7 @@ void PhotoBrowserPage::showPhoto(unsigned long index, std::shared_ptr<BrowserPho
   setContentSize({0, 0});
   statusLabel_->setText(std::string("正在加载..."));
   statusLabel_->setHidden(false);
-  std::shared_ptr<NSURL> url = photo_ ? photo_->photoURL : nullptr;
+  std::shared_ptr<NSURL> url = photo_ ? photo_->photoURL() : nullptr;
   std::weak_ptr<NSObject> weak = weak_from_this();
   PhotoBrowserPage* raw = this;
   ImageLoader::setImageWithURL_placeholderImage_completed(
@@ -479,7 +479,7 @@ std::string PhotoBrowser::description() const {
     } else {
       text += page->failed() ? " (picture failed)" : " (loading)";
     }
-    if (page->photo() && page->photo()->photoURL) text += " " + page->photo()->photoURL->absoluteString();
+    if (auto url = page->photo() ? page->photo()->photoURL() : nullptr) text += " " + url->absoluteString();
   }
   const std::string caption = captionText();
   if (!caption.empty()) text += " \"" + caption + "\"";

@@ -123,6 +123,15 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* con
       return 0;
     }
   } else {
+    if (transfer->body.empty()) {
+      // A body of announced length is kept in one block of that size, not
+      // in one twice as large grown piece by piece.
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+          length > 0 && std::uint64_t(length) <= transfer->maximumBytes) {
+        transfer->body.reserve(std::size_t(length));
+      }
+    }
     transfer->body.append(data, bytes);
   }
   return bytes;

@@ -27,8 +27,15 @@ enum : int {
   NSURLRequestReloadIgnoringLocalAndRemoteCacheData = 4,
 };
 
-// Seconds a request may wait for the connection or go without data.
+// Seconds a request may wait for the connection or go without data. The
+// same number bounds the whole request on the main run loop's clock: a
+// request ends at the latest this long after it started or after the last
+// piece of its body went out, whatever trickles in meanwhile (a reply
+// streamed into a file gets kHTTPDownloadTimeoutInterval instead). It then
+// fails with NSURLErrorTimedOut.
 inline constexpr double kHTTPDefaultTimeoutInterval = 60.0;
+// The longest a download streamed into a file may take in all.
+inline constexpr double kHTTPDownloadTimeoutInterval = 600.0;
 
 // Largest body the HTTP layer takes in, per kind of transfer. A transfer
 // whose body grows past its ceiling (or whose Content-Length announces more)

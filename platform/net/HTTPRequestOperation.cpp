@@ -1,5 +1,6 @@
 #include "net/HTTPRequestOperation.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,12 @@ std::shared_ptr<HTTPRequestOperation> releaseInFlight(const HTTPRequestOperation
 std::shared_ptr<NSError> cancellationError(const std::string& URLString) {
   return NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCancelled,
                                   {{NSLocalizedDescriptionKey, "cancelled"}, {"NSErrorFailingURLStringKey", URLString}});
+}
+
+std::shared_ptr<NSError> timedOutError(const std::string& URLString) {
+  return NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorTimedOut,
+                                  {{NSLocalizedDescriptionKey, "The request timed out."},
+                                   {"NSErrorFailingURLStringKey", URLString}});
 }
 
 }  // namespace
@@ -100,7 +107,10 @@ void HTTPRequestOperation::start() {
 
   std::weak_ptr<HTTPRequestOperation> weak = self;
   HTTPEngine::ProgressHandler onProgress;
-  if (uploadProgress_) {
+  // A body going out moves the deadline on, so a long upload that flows is
+  // not cut; its progress is heard whether or not a block asks for it.
+  const bool sendsBody = request_.multipart || !request_.body.empty();
+  if (uploadProgress_ || sendsBody) {
     onProgress = [weak](std::uint64_t sent, std::uint64_t expected) {
       RunLoop::main().post([weak, sent, expected] {
         if (auto operation = weak.lock()) operation->deliverProgress(sent, expected);
@@ -114,6 +124,15 @@ void HTTPRequestOperation::start() {
       if (auto operation = weak.lock()) operation->completeWithReply(std::move(reply));
     });
   };
+  const double idle = request_.timeoutInterval > 0 ? request_.timeoutInterval : kHTTPDefaultTimeoutInterval;
+  const double limit = outputFilePath_ ? std::max(idle, kHTTPDownloadTimeoutInterval) : idle;
+  if (RunLoop::main().isMainThread()) {
+    armDeadline(limit);
+  } else {
+    RunLoop::main().post([weak, limit] {
+      if (auto operation = weak.lock()) operation->armDeadline(limit);
+    });
+  }
   std::shared_ptr<NSError> setupError;
   transfer_ = HTTPEngine::shared().start(request_, outputFilePath_, std::move(onProgress), std::move(onDone), &setupError);
   if (!transfer_) {
@@ -140,6 +159,29 @@ void HTTPRequestOperation::cancel() {
   auto self = this->self<HTTPRequestOperation>();
   releaseInFlight(this);
   RunLoop::main().post([self] { self->deliver(); });
+}
+
+void HTTPRequestOperation::armDeadline(double seconds) {
+  if (state_.load() != State::Executing) return;
+  if (deadline_) deadline_->invalidate();
+  std::weak_ptr<HTTPRequestOperation> weak = self<HTTPRequestOperation>();
+  deadline_ = RunLoop::main().dispatchAfter(seconds, [weak] {
+    if (auto operation = weak.lock()) operation->timeOut();
+  });
+}
+
+void HTTPRequestOperation::timeOut() {
+  deadline_.reset();
+  if (!claimCompletion()) return;
+  std::shared_ptr<HTTPTransfer> transfer;
+  {
+    std::lock_guard lock(transferMutex_);
+    transfer = std::move(transfer_);
+  }
+  if (transfer) HTTPEngine::shared().cancel(transfer);
+  error_ = timedOutError(request_.URLString);
+  auto kept = releaseInFlight(this);
+  deliver();
 }
 
 void HTTPRequestOperation::completeWithReply(SerializedReply&& reply) {
@@ -169,6 +211,8 @@ void HTTPRequestOperation::deliver() {
   failure_ = nullptr;
   finishHandler_ = nullptr;
   uploadProgress_ = nullptr;
+  if (deadline_) deadline_->invalidate();
+  deadline_.reset();
   state_.store(State::Finished);
   if (finished) finished();
   if (error_) {
@@ -179,7 +223,9 @@ void HTTPRequestOperation::deliver() {
 }
 
 void HTTPRequestOperation::deliverProgress(std::uint64_t sent, std::uint64_t expected) {
-  if (state_.load() != State::Executing || !uploadProgress_) return;
+  if (state_.load() != State::Executing) return;
+  armDeadline(request_.timeoutInterval > 0 ? request_.timeoutInterval : kHTTPDefaultTimeoutInterval);
+  if (!uploadProgress_) return;
   auto progress = uploadProgress_;  // the block may replace itself
   progress(sent, expected);
 }

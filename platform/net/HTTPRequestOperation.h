@@ -14,6 +14,7 @@
 #include "net/HTTPRequest.h"
 
 class NSError;
+class NSTimer;
 class HTTPResponseSerializer;
 class HTTPTransfer;
 struct HTTPTransferResult;
@@ -25,7 +26,9 @@ struct HTTPTransferResult;
 // worker thread, so the main run loop only receives the parsed value. cancel() ends it through the failure road with
 // NSURLErrorDomain NSURLErrorCancelled (-999), unless it has already
 // completed. Upload progress also arrives on the main run loop, never after
-// the completion.
+// the completion. Whatever the server does, the operation ends: a deadline on
+// the main run loop's clock (see kHTTPDefaultTimeoutInterval) stops the
+// transfer and fails it with NSURLErrorTimedOut (-1001).
 class HTTPRequestOperation : public NSObject {
  public:
   // The reply object is nullptr when the serializer made none (plain
@@ -91,6 +94,10 @@ class HTTPRequestOperation : public NSObject {
   void completeWithReply(SerializedReply&& reply);
   void deliver();
   void deliverProgress(std::uint64_t sent, std::uint64_t expected);
+  // Main thread: (re)starts the deadline, `seconds` from now.
+  void armDeadline(double seconds);
+  // Main thread: the deadline passed before the transfer ended.
+  void timeOut();
 
   HTTPRequest request_;
   std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
@@ -104,6 +111,7 @@ class HTTPRequestOperation : public NSObject {
   std::atomic<bool> cancelled_{false};
   std::mutex transferMutex_;
   std::shared_ptr<HTTPTransfer> transfer_;
+  std::shared_ptr<NSTimer> deadline_;  // main thread only
 
   std::optional<HTTPURLResponse> response_;
   std::string responseData_;

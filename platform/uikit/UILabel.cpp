@@ -75,8 +75,9 @@ double UILabel::lineSpacing() const {
   return style ? style->lineSpacing() : 0;
 }
 
-TextLayoutResult UILabel::layoutTextInWidth(double width) const {
+TextLayoutResult UILabel::layoutTextInWidth(double width, double visibleHeight) const {
   TextStyle style;
+  style.visibleHeight = visibleHeight;
   style.font = font_;
   if (attributedText_ && !attributedText_->runs().empty()) {
     if (auto f = attributedText_->runs().front().attributes.font) style.font = f;
@@ -92,7 +93,8 @@ TextLayoutResult UILabel::layoutTextInWidth(double width) const {
 
 CGRect UILabel::textRectForBounds_limitedToNumberOfLines(const CGRect& bounds, long) const {
   if (text_.empty()) return CGRectMake(bounds.origin.x, bounds.origin.y + bounds.size.height / 2, bounds.size.width, 0);
-  const auto layout = layoutTextInWidth(bounds.size.width);
+  // Lines below the bounds do not show: they are not laid out.
+  const auto layout = layoutTextInWidth(bounds.size.width, bounds.size.height);
   const double h = std::min(layout.size.height, bounds.size.height);
   return CGRectMake(bounds.origin.x, bounds.origin.y + (bounds.size.height - h) / 2, bounds.size.width, h);
 }

@@ -68,7 +68,8 @@ class UILabel : public UIView {
   double lineSpacing() const;
   // How the text lays out within a width (0: no limit) with this label's
   // font, lines and break mode.
-  TextLayoutResult layoutTextInWidth(double width) const;
+  // visibleHeight: the height that shows (0: all), past which nothing is laid out.
+  TextLayoutResult layoutTextInWidth(double width, double visibleHeight = 0) const;
   // Where the text is drawn inside the bounds: as wide as the bounds, as
   // high as the laid-out text (at most the bounds), vertically centred.
   CGRect textRectForBounds_limitedToNumberOfLines(const CGRect& bounds, long numberOfLines) const;

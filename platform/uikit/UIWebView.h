@@ -107,6 +107,12 @@ class UIWebView : public UIView {
   // A link in the page is tapped: asks the delegate (link clicked) and
   // loads it when allowed. Answers the delegate's answer.
   bool clickLink(const std::shared_ptr<NSURL>& url);
+  // The URL handed to the delegate for an address the page navigates to.
+  // A page may name addresses a URL cannot hold as they are (spaces, a
+  // stray "%", a second "#", brackets outside a host, non-ASCII): those
+  // characters are percent-escaped, as the platform does, rather than the
+  // whole navigation being dropped. nullptr for an empty address.
+  static std::shared_ptr<NSURL> URLOfPageAddress(const std::string& address);
   // Every URL a load started for, in order ("about:blank" for HTML without a base).
   const std::vector<std::string>& loadedURLs() const { return loadedURLs_; }
 

@@ -287,7 +287,7 @@ void VQHuDongListViewController::playClip(const std::shared_ptr<HDModel>& post, 
 void VQHuDongListViewController::showPicture(const std::shared_ptr<HDModel>& post,
                                              const std::shared_ptr<NSURL>& picture) {
   auto photo = BrowserPhoto::photoWithURL(picture);
-  photo->caption = post->desc;
+  photo->caption = BrowserPhoto::captionWithText(post->desc);
   UIViewController_PhotoBrowser::setPhotosForBrowser(*this, UIViewController_PhotoBrowser::PhotoList{photo});
   UIViewController_PhotoBrowser::presentPhotoBrowserSingle(self<VQHuDongListViewController>());
 }

@@ -1,5 +1,6 @@
 #include "broadcast/PlayBillListViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "broadcast/VQLivePlayerViewController.h"
@@ -75,6 +76,9 @@ void PlayBillListViewController::NextBill(const std::shared_ptr<NSObject>&) { re
 
 void PlayBillListViewController::scheduleNextBill(double seconds) {
   // One request waits at a time; it holds the list weakly and goes with it.
+  // A schedule whose next programme stays under a second away would be
+  // asked again at once, reply after reply: a second passes between two.
+  seconds = std::max(seconds, kMinimumSecondsBetweenRequests);
   if (nextBillTimer_) nextBillTimer_->invalidate();
   auto weak = weakSelf<PlayBillListViewController>();
   nextBillTimer_ = RunLoop::main().dispatchAfter(seconds, [weak] {

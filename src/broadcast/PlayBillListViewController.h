@@ -26,6 +26,8 @@ class PlayBillListViewController : public KDTableBaseViewController {
   ~PlayBillListViewController() override;
 
   static constexpr const char* kCellIdentifier = "VQPlayBillCell";
+  // The shortest wait before the day is asked for again.
+  static constexpr double kMinimumSecondsBetweenRequests = 1;
 
   // --- Set by the pager ---
   const std::optional<std::string>& channelID() const { return channelID_; }

@@ -51,12 +51,18 @@ void XBScrollSegmentControl::reloadData() {
 
   const CGSize barSize = bounds().size;
   double x = 0;
+  // No item is wider than the bar, whatever its title: a very long one
+  // would cover the others or push them out of reach.
+  const auto withinBar = [&barSize](double width) {
+    return barSize.width > 0 ? std::min(width, barSize.width) : width;
+  };
   for (std::uint64_t index = 0; index < count; ++index) {
-    const double slot = source->segmentControl_sizeForItemAtIndex(self, index).width;
+    const double slot = withinBar(source->segmentControl_sizeForItemAtIndex(self, index).width);
     auto item = source->segmentControl_itemAtIndex(self, index);
     if (!(slot > 0) || !item) continue;
 
     CGRect frame = item->frame();
+    frame.size.width = withinBar(frame.size.width);
     frame.origin.x = x + (slot - frame.size.width) / 2;
     frame.origin.y = (barSize.height - frame.size.height) / 2 - (indicatorImage_ ? kIndicatorHeight : 0);
     item->setFrame(frame);

@@ -1,5 +1,6 @@
 #include "news/GWebViewController.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -64,9 +65,23 @@ std::vector<std::string> articleSplit(const std::string& text, const std::string
   }
 }
 
+// An http or https address whose host is a name or an address: a host the
+// page escaped (brackets or spaces in a bad address) names no server.
 bool articleIsWebAddress(const std::string& text) {
   auto url = NSURL::URLWithString(text);
-  return url && url->isHTTPURL() && url->host() && !url->host()->empty();
+  if (!url || !url->isHTTPURL() || !url->host() || url->host()->empty()) return false;
+  const std::string& host = *url->host();
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    for (std::size_t i = 1; i + 1 < host.size(); ++i) {
+      if (!std::isxdigit(static_cast<unsigned char>(host[i])) && host[i] != ':' && host[i] != '.') return false;
+    }
+    return true;
+  }
+  for (const char c : host) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_') return false;
+  }
+  return true;
 }
 
 std::string articleLowercase(std::string text) {
@@ -421,9 +436,10 @@ void GWebViewController::showImagePreview(const std::string& absoluteURL) {
   const auto preview = imagePreviewOfURL(absoluteURL);
   if (preview.pictures.empty()) return;
   UIViewController_PhotoBrowser::PhotoList photos;
+  const auto caption = BrowserPhoto::captionWithText(std::string());
   for (const auto& picture : preview.pictures) {
     auto photo = BrowserPhoto::photoWithURL(NSURL::URLWithString(picture));
-    photo->caption = std::string();
+    photo->caption = caption;
     photos.push_back(photo);
   }
   auto self = selfPtr();

@@ -11,7 +11,7 @@ class VQPicsObj : public RUVKModel {
   std::optional<std::string> hits;
   std::optional<std::string> comments;
   std::optional<std::string> digg_num;
-  // One photo per text of "photourl", each captioned with desc.
+  // One photo per text of "photourl", each captioned with desc (one shared text).
   std::optional<std::vector<std::shared_ptr<BrowserPhoto>>> photos;
 
   void initWithDictionary(const nlohmann::json& dic) override;

@@ -143,6 +143,29 @@ TEST_F(NQPagedHuDongViewControllerTest, SlotsAreEqualUnderFiveCategoriesAndTitle
   }
 }
 
+// A category name of a megabyte makes an item no wider than the bar: the
+// items beside it stay where a tap reaches them.
+TEST_F(NQPagedHuDongViewControllerTest, AHugeCategoryNameKeepsItsItemWithinTheBar) {
+  ScopedScreenSize screen(CGSizeMake(320, 568), 2);
+  const std::string huge(1 << 20, 'W');
+  portal.replyJSON(apiPath("baoliaolm.php"), huDongTabCategories({{"71", "爆料"}, {"72", "随手拍"}, {"73", huge},
+                                                                  {"60", "论坛"}, {"75", "兰维身边事"}}));
+  openTab();
+  const auto& items = tab->segment()->segItems();
+  ASSERT_EQ(items.size(), 5u);
+  const CGRect long_ = items[2]->frame();
+  EXPECT_LE(long_.size.width, 320);
+  // It stays in its own slot: after the two before it, before the two after it.
+  EXPECT_GE(long_.origin.x, CGRectGetMaxX(items[1]->frame()) - 10);
+  EXPECT_LE(CGRectGetMaxX(long_), items[3]->frame().origin.x + 10);
+  EXPECT_LE(tab->segment()->contentView()->contentSize().width, 320 * 2 + 200);
+  for (const std::size_t index : {0u, 1u}) {
+    tapSegment(index == 0 ? "爆料" : "随手拍");
+    EXPECT_EQ(tab->segment()->selectedIndex(), index);
+    EXPECT_EQ(tab->pageViewController()->currentPage(), index);
+  }
+}
+
 TEST_F(NQPagedHuDongViewControllerTest, ThePageFollowsTheCategoryIdWhateverItsName) {
   portal.replyJSON(apiPath("baoliaolm.php"),
                    huDongTabCategories({{"71", "活动"}, {"73", "论坛"}, {"60", "爆料"}, {"600", "论坛二"}}));

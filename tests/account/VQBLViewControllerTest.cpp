@@ -245,6 +245,29 @@ TEST_F(VQBLViewControllerTest, ASecondSubmitWhileOneIsInFlightSendsNothing) {
   EXPECT_EQ(portal.requestCount(apiPath("upload.php")), 1u);
 }
 
+// A tip the portal never answers ends at the time-out: the overlay goes, the
+// screen says so and takes taps again, back included.
+TEST_F(VQBLViewControllerTest, ATipNeverAnsweredEndsAtTheTimeOut) {
+  portal.hold(apiPath("upload.php"));
+  typeTip("第一次");
+  submit();
+  ASSERT_TRUE(portal.waitForRequests(apiPath("upload.php"), 1));
+  settle();
+  driver.advance(59);
+  settle(0.1);
+  EXPECT_TRUE(tip->isSubmitting());
+  EXPECT_FALSE(driver.tapText("提交"));  // the overlay takes the taps
+  driver.advance(1);
+  ASSERT_TRUE(waitForToast("The request timed out."));
+  EXPECT_FALSE(tip->isSubmitting());
+  EXPECT_TRUE(onStack());
+  EXPECT_EQ(tip->textView()->text(), "第一次");
+  ASSERT_TRUE(driver.goBack());
+  finishTransitions();
+  EXPECT_FALSE(onStack());
+  portal.release(apiPath("upload.php"));
+}
+
 // The demo portal lists a sent tip first in its own category only.
 TEST_F(VQBLViewControllerTest, TheDemoPortalListsASentTipFirst) {
   DemoPortal demo;

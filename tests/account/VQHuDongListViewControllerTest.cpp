@@ -288,8 +288,9 @@ TEST_F(VQHuDongListViewControllerTest, ATapOpensArticleClipOrPictureByTheKindOfP
   auto photos = UIViewController_PhotoBrowser::photosForBrowser(*list);
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 1u);
-  EXPECT_EQ((*photos)[0]->photoURL->absoluteString(), "http://127.0.0.1:1/shop.png");
-  EXPECT_EQ((*photos)[0]->caption, "新开的书店");
+  EXPECT_EQ((*photos)[0]->photoURL()->absoluteString(), "http://127.0.0.1:1/shop.png");
+  ASSERT_TRUE((*photos)[0]->caption);
+  EXPECT_EQ(*(*photos)[0]->caption, "新开的书店");
   list->dismissViewControllerAnimated_completion(false, nullptr);
   driver.runUntilIdle();
 

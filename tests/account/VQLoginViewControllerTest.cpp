@@ -193,6 +193,27 @@ TEST_F(VQLoginViewControllerTest, TapsWhileTheRequestIsHeldStartNothing) {
   EXPECT_EQ(nav->topViewController(), rootScreen);
 }
 
+// A log-in the portal never answers ends at the time-out: the screen says so
+// and a new tap asks again.
+TEST_F(VQLoginViewControllerTest, ALogInNeverAnsweredEndsAtTheTimeOut) {
+  portal.replyJSON(apiPath("login.php"), kLoginAccepted);
+  portal.hold(apiPath("login.php"));
+  openLogin();
+  typeCredentials("lanvey", "demo123");
+  ASSERT_TRUE(tapButton("登录"));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("login.php"), 1));
+  settle();
+  driver.advance(60);
+  ASSERT_TRUE(waitForToast("The request timed out."));
+  EXPECT_FALSE(login->isLoggingIn());
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_TRUE(onStack());
+  portal.release(apiPath("login.php"));
+  ASSERT_TRUE(tapButton("登录"));
+  ASSERT_TRUE(waitFor([&] { return callbacks == 1; }));
+  EXPECT_EQ(portal.requestCount(apiPath("login.php")), 2u);
+}
+
 TEST_F(VQLoginViewControllerTest, LeavingWhileHeldGetsNoCallback) {
   portal.replyJSON(apiPath("login.php"), kLoginAccepted);
   portal.hold(apiPath("login.php"));

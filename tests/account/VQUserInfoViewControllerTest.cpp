@@ -385,6 +385,36 @@ TEST_F(VQUserInfoViewControllerTest, OneUploadAtATimeAndAnUploadOutlivingTheScre
   EXPECT_TRUE(shownToasts().empty());
 }
 
+// An avatar upload the portal never answers ends at the time-out: the
+// overlay goes, the screen says so and another picture can be sent.
+TEST_F(VQUserInfoViewControllerTest, AnAvatarUploadNeverAnsweredEndsAtTheTimeOut) {
+  openProfile();
+  portal.replyJSON(apiPath("icon.php"), std::string(R"({"isOK":true,"icon":")") + kProfileScreenNewIcon + R"("})");
+  portal.hold(apiPath("icon.php"));
+  chooseAvatarSource("从相册中选取");
+  ASSERT_TRUE(profile->photoPicker()->imagePicker()->pickImage(profileScreenPhoto()));
+  // The whole picture has gone out before the clock moves: the time-out
+  // counts from there.
+  driver.runUntilIdle();
+  ASSERT_TRUE(portal.waitForRequests(apiPath("icon.php"), 1));
+  settle();
+  finishTransitions();
+  driver.advance(58.9);
+  settle(0.1);
+  EXPECT_TRUE(profile->isUploading());
+  driver.advance(0.1);
+  ASSERT_TRUE(waitForToast("The request timed out."));
+  EXPECT_FALSE(profile->isUploading());
+  finishTransitions();
+  // Only the message shows: the spinner has gone.
+  for (const auto& hud : ProgressHUD::visibleHUDs()) EXPECT_FALSE(hud->labelText().empty() && hud->detailsLabelText().empty());
+  EXPECT_EQ(iconUpdates, 0);
+  ASSERT_TRUE(driver.goBack());
+  finishTransitions();
+  EXPECT_NE(nav->topViewController(), profile);
+  portal.release(apiPath("icon.php"));
+}
+
 TEST_F(VQUserInfoViewControllerTest, LogOutForgetsTheUserBeforeTellingAndPops) {
   openProfile();
   ASSERT_TRUE(SecureStore::passwordForService(FCUser::passwordItemService(), FCUser::passwordItemAccount()));

@@ -370,24 +370,32 @@ TEST_F(LivePlayerScheduleTest, OtherDaysMarkOnlyTheRowOfThePlayersDay) {
   EXPECT_EQ(statuses(), (std::vector<std::string>{"回播", "回播*", "等待"}));
 }
 
-TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAtOnceOrAfterFive) {
+TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAfterOneSecondOrAfterFive) {
+  // The date stands still while the loop's clock moves: every reply says
+  // the next programme is 0.4 s away, so the live kind would ask again at
+  // once, reply after reply.
   for (int type : {0, 1}) {
     SCOPED_TRACE(type);
-    setScheduleClock(kScheduleNow + 1799.6);  // 09:59:59.6
+    NSDate::setClock([] { return kScheduleNow + 1799.6; });  // 09:59:59.6
     portal.clearRequests();
     portal.replyJSON(scheduleEndpoint(type), standardSchedule());
     openChannel(type, {}, false);
+    ASSERT_TRUE(waitFor([&] { return page() && page()->isScolled(); }));
+    const double wait = type == 0 ? 1 : 5;
+    // Replies arriving while the loop turns leave the count where it is.
+    settle(0.2);
+    EXPECT_EQ(portal.requestCount(scheduleEndpoint(type)), 1u);
+    driver.advance(wait - 0.1);
+    settle(0.1);
+    EXPECT_EQ(portal.requestCount(scheduleEndpoint(type)), 1u);
+    // Ten seconds more ask at most once a `wait`.
+    for (int second = 0; second < 10; ++second) {
+      driver.advance(1);
+      ASSERT_TRUE(waitFor([&] { return page()->nextBillTimer() != nullptr; }));
+      EXPECT_LE(portal.requestCount(scheduleEndpoint(type)), 2u + std::size_t((second + 0.1) / wait));
+    }
     if (type == 0) {
-      // Asked again without the clock moving.
-      EXPECT_TRUE(waitFor([&] { return portal.requestCount(scheduleEndpoint(type)) >= 2; }));
-    } else {
-      ASSERT_TRUE(waitFor([&] { return page() && page()->isScolled(); }));
-      settle(0.1);
-      driver.advance(4.9);
-      settle(0.1);
-      EXPECT_EQ(portal.requestCount(scheduleEndpoint(type)), 1u);
-      driver.advance(0.1);
-      EXPECT_TRUE(portal.waitForRequests(scheduleEndpoint(type), 2));
+      EXPECT_GE(portal.requestCount(scheduleEndpoint(type)), 10u);
     }
     navigation()->popToRootViewControllerAnimated(false);
     screen.reset();

@@ -119,7 +119,7 @@ TEST_F(ArticlePageEngineTest, ATapOnAPictureOpensThePhotoBrowserAtThatPicture) {
   auto photos = UIViewController_PhotoBrowser::photosForBrowser(*page);
   ASSERT_TRUE(photos);
   std::vector<std::string> urls;
-  for (auto& photo : *photos) urls.push_back(photo->photoURL ? photo->photoURL->absoluteString() : "");
+  for (auto& photo : *photos) urls.push_back(photo->photoURL() ? photo->photoURL()->absoluteString() : "");
   const std::string pictures = demo.serverRoot() + "demo/img/article_12_";
   EXPECT_EQ(urls, (std::vector<std::string>{pictures + "1.png", pictures + "2.png", pictures + "3.png"}));
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/wap/showplay.php")

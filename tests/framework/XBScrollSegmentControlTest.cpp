@@ -174,10 +174,10 @@ TEST_F(XBScrollSegmentControlTest, SelectionNeverPushesTheSelectedItemOutOfView)
     double offset;
   };
   const Case cases[] = {
-      // Moving right to item 1 with a far item 3: capped at item 1's left edge.
-      {"right capped at the item's left edge", {100, 100, 600, 100}, {1}, 110},
-      // Moving left to a wide item 2: its right edge stays in view.
-      {"left keeps the item's right edge in view", {100, 600, 100, 100}, {3, 2}, 470},
+      // Moving right to item 1 with a far item 3 (510..590): capped at item 1's left edge.
+      {"right capped at the item's left edge", {100, 100, 300, 100}, {1}, 110},
+      // Moving left to item 2 (410..490) past a wide item 1: its right edge stays in view.
+      {"left keeps the item's right edge in view", {100, 300, 100, 100}, {3, 2}, 170},
       // Item 3 (160..190) already in view when moving right to item 1: no move.
       {"right with item i+2 in view: no move", {50, 50, 50, 50, 50, 50, 50, 50}, {1}, 0},
   };
@@ -193,6 +193,26 @@ TEST_F(XBScrollSegmentControlTest, SelectionNeverPushesTheSelectedItemOutOfView)
     for (auto index : c.selections) bar->selectItemAtIndex_notify_animation(index, false, false);
     EXPECT_DOUBLE_EQ(offset(), c.offset);
   }
+}
+
+// However wide a delegate makes an item or its slot, neither is wider than
+// the bar: the item cannot cover its neighbours or push them out of reach.
+TEST_F(XBScrollSegmentControlTest, NoItemOrSlotIsWiderThanTheBar) {
+  segments->slots = {100, 5000, 100};
+  segments->itemWidths = {80, 4980, 80};
+  bar->reloadData();
+  const auto& items = bar->segItems();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0]->frame(), CGRectMake(10, 4, 80, 20));
+  EXPECT_EQ(items[1]->frame(), CGRectMake(100, 4, 320, 20));
+  EXPECT_EQ(items[2]->frame(), CGRectMake(430, 4, 80, 20));
+  EXPECT_EQ(bar->contentView()->contentSize().width, 520);
+  bar->selectItemAtIndex_notify_animation(2, false, false);
+  EXPECT_DOUBLE_EQ(offset(), 200);
+  // The wide item still takes a tap, and moving left reaches the start.
+  ASSERT_TRUE(driver.tapText("item1"));
+  EXPECT_EQ(bar->selectedIndex(), 1u);
+  EXPECT_DOUBLE_EQ(offset(), 0);
 }
 
 TEST_F(XBScrollSegmentControlTest, TapsAskTheDelegateWhichMayVeto) {

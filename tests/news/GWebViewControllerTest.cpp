@@ -375,6 +375,14 @@ TEST_F(GWebViewControllerTest, PictureTapsOpenTheBrowserAndOnlyWebLinksAreFollow
       {"escapes kept", list({"http://p.test/%E5%9B%BE.png", a}, a), false, {"http://p.test/%E5%9B%BE.png", a}, 1},
       {"data skipped", list({"data:image/png;base64,AAAA", a}, a), false, {a}, 0},
       {"no web picture", list({"data:image/png;base64,AAAA"}, "data:image/png;base64,AAAA"), false, {}, 0},
+      // One bad address among good ones costs only itself.
+      {"a host that names no server", list({a, "http://[bad/x.png", "http://a b/y.png", b}, b), false, {a, b}, 1},
+      {"a script among pictures", list({"javascript:alert(1)", a, c}, c), false, {a, c}, 1},
+      {"names a URL cannot hold as they are",
+       list({"http://p.test/100%.png", a, "http://p.test/a b.png#x", "http://p.test/c.png#y"}, a),
+       false,
+       {"http://p.test/100%25.png", a, "http://p.test/a%20b.png#x", "http://p.test/c.png%23y"},
+       1},
       {"web link", "http://portal.test/other.html", true, {}, 0},
       {"telephone", "tel:10086", false, {}, 0},
       {"file", "file:///etc/hosts", false, {}, 0},
@@ -382,7 +390,8 @@ TEST_F(GWebViewControllerTest, PictureTapsOpenTheBrowserAndOnlyWebLinksAreFollow
   for (const auto& c : cases) {
     auto page = openArticle(articleFixtureRecord("5"), "http://portal.test/a");
     page->webView()->finishLoad();
-    auto url = NSURL::URLWithString(c.link);
+    // As the page's engine hands it over.
+    auto url = UIWebView::URLOfPageAddress(c.link);
     ASSERT_TRUE(url) << c.name;
     EXPECT_EQ(page->webView()->clickLink(url), c.answer) << c.name;
     driver.runUntilIdle();
@@ -398,7 +407,7 @@ TEST_F(GWebViewControllerTest, PictureTapsOpenTheBrowserAndOnlyWebLinksAreFollow
       auto photos = UIViewController_PhotoBrowser::photosForBrowser(*page);
       ASSERT_TRUE(photos);
       std::vector<std::string> urls;
-      for (auto& p : *photos) urls.push_back(p->photoURL ? p->photoURL->absoluteString() : "");
+      for (auto& p : *photos) urls.push_back(p->photoURL() ? p->photoURL()->absoluteString() : "");
       EXPECT_EQ(urls, c.photos) << c.name;
       page->dismissViewControllerAnimated_completion(false, {});
       driver.runUntilIdle();

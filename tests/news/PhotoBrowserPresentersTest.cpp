@@ -48,7 +48,7 @@ class PhotoBrowserPresentersTest : public OrbentaTest {
     PhotoList list;
     for (auto& name : names) {
       auto photo = BrowserPhoto::photoWithURL(NSURL::URLWithString(portal.url("pic/" + name + ".png")));
-      photo->caption = "图 " + name;
+      photo->caption = BrowserPhoto::captionWithText("图 " + name);
       list.push_back(photo);
     }
     return list;
@@ -143,7 +143,7 @@ TEST_F(PhotoBrowserPresentersTest, TheDelegateAnswersFromTheListAsItStands) {
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"three", "two", "one"}));
   browser->reloadData();
   EXPECT_EQ(browser->numberOfPhotos(), 3u);
-  EXPECT_EQ(browser->currentPage()->photo()->photoURL->absoluteString(), portal.url("pic/three.png"));
+  EXPECT_EQ(browser->currentPage()->photo()->photoURL()->absoluteString(), portal.url("pic/three.png"));
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, std::nullopt);
   browser->reloadData();
   EXPECT_EQ(browser->numberOfPhotos(), 0u);

@@ -1,9 +1,11 @@
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "NewsScreenTest.h"
 #include "foundation/NSURL.h"
@@ -20,6 +22,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -84,6 +87,40 @@ TEST_F(VQNewsListViewControllerTest, PagesAreAskedByColumnAndLastIdNeverByPageSi
   auto header = list->tableView()->tableHeaderView();
   ASSERT_TRUE(header);
   EXPECT_EQ(header->frame(), CGRectMake(0, 0, 320, 180));
+}
+
+// A title of one word of 100,000 characters (no place to break) is laid out
+// and drawn in the row as fast as the same characters in words: only what
+// the row shows is shaped. Compared with the words, so the machine's speed
+// does not matter; a word shaped whole would take minutes.
+TEST_F(VQNewsListViewControllerTest, ATitleOfOneHugeWordDrawsAsFastAsWords) {
+  const std::string word(100000, 'W');
+  std::string words;
+  while (words.size() < word.size()) words += "WWWWWWWWW ";
+  double seconds[2] = {0, 0};
+  std::string shown[2];
+  for (int i = 0; i < 2; ++i) {
+    nlohmann::json reply = nlohmann::json::parse(newsReply({"11", "12"}));
+    reply["list"][0]["title"] = i == 0 ? word : words;
+    portal.replyJSON(apiPath("xwlist.php"), reply.dump());
+    const auto started = std::chrono::steady_clock::now();
+    auto list = openList({"65", "美食"});
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(ViewRenderer::renderView(navigation()->view()));
+    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    auto cell = rowCell(list, 0);
+    ASSERT_TRUE(cell);
+    shown[i] = cell->nameLabel()->text();
+    // The row below keeps its own title, where it was.
+    auto next = rowCell(list, 1);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->nameLabel()->text(), "新闻12");
+    EXPECT_LE(CGRectGetMaxY(cell->nameLabel()->frame()), cell->bounds().size.height);
+    navigation()->popToRootViewControllerAnimated(false);
+    driver.runUntilIdle();
+  }
+  EXPECT_EQ(shown[0], word);
+  EXPECT_LT(seconds[0], 4 * seconds[1] + 1) << seconds[0] << " s for the word, " << seconds[1] << " s for words";
 }
 
 TEST_F(VQNewsListViewControllerTest, RefreshDuringAHeldNextPageReplacesTheList) {

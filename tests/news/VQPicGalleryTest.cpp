@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,10 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "NewsScreenTest.h"
+#include "support/HeapBytes.h"
 #include "foundation/NSURL.h"
 #include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/VQTitleBaseView.h"
 #include "framework/XBListFetcher.h"
+#include "net/HTTPRequest.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "kits/PhotoBrowser.h"
@@ -62,10 +65,11 @@ class VQPicGalleryTest : public NewsScreenTest {
     list->tableView()->userSelectRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0));
     driver.runUntilIdle();
   }
-  // Waits for the set request to have had its reply.
-  void waitForSet(const std::shared_ptr<VQPicListViewController>& list, std::size_t requests) {
+  // Waits for the set request to have had its reply (taking at most
+  // `seconds` of real time to arrive and be read).
+  void waitForSet(const std::shared_ptr<VQPicListViewController>& list, std::size_t requests, double seconds = 10) {
     EXPECT_TRUE(portal.waitForRequests(apiPath("imgcent.php"), requests));
-    EXPECT_TRUE(waitFor([&] { return !list->isOpeningSet(); }));
+    EXPECT_TRUE(waitFor([&] { return !list->isOpeningSet(); }, seconds));
     driver.runUntilIdle();
   }
   std::size_t browsersPushed() const {
@@ -175,9 +179,76 @@ TEST_F(VQPicGalleryTest, ATapOpensTheSetsPhotosInTheBrowserOnTheFirst) {
   auto photos = UIViewController_PhotoBrowser::photosForBrowser(*list);
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 3u);
-  EXPECT_EQ((*photos)[2]->photoURL->absoluteString(), "http://127.0.0.1:1/p3.png");
-  EXPECT_EQ((*photos)[0]->caption, "江滨秋色");
+  EXPECT_EQ((*photos)[2]->photoURL()->absoluteString(), "http://127.0.0.1:1/p3.png");
+  ASSERT_TRUE((*photos)[0]->caption);
+  EXPECT_EQ(*(*photos)[0]->caption, "江滨秋色");
   EXPECT_EQ(browser->captionText(), "江滨秋色");
+}
+
+// A long description shown under many photos is held once, not once a
+// photo, and a photo holds little more than its address: what a set becomes
+// in memory stays within a stated number of times the reply, at any moment
+// from the tap to the browser showing, and after. The screens themselves
+// take a few megabytes.
+TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
+  struct Case {
+    const char* name;
+    std::size_t description, photos;
+    std::size_t heldTimes, peakTimes;  // bounds, in replies
+  };
+  const Case cases[] = {
+      // A copy a photo would be two gigabytes.
+      {"a megabyte under 2,000 photos", 1 << 20, 2000, 4, 10},
+      // The reply is just under the largest the HTTP layer takes in. At the
+      // peak it is held several times at once: by the loopback portal
+      // sending it (in this process), as the body received, in the parser's
+      // text buffer, parsed, and as the set's description and caption (about
+      // 8 times in all).
+      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000, 4, 10},
+      // Each photo keeps its address as text until it shows: about 180
+      // bytes a photo against 17 of reply (with its parsed value, 13 times
+      // at the peak).
+      {"200,000 short addresses", 100, 200000, 12, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string reply;
+    {
+      nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(c.description, 'd')}};
+      for (std::size_t i = 0; i < c.photos; ++i) set["photourl"].push_back("http://p/" + std::to_string(i));
+      reply = nlohmann::json{{"status", 1}, {"list", std::move(set)}}.dump();
+    }
+    ASSERT_LT(reply.size(), kHTTPMaximumPortalReplyBytes);
+    portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 2));
+    portal.replyJSON(apiPath("imgcent.php"), reply);
+    auto list = openPicList();
+    ASSERT_TRUE(list);
+    settle();
+    const std::size_t before = heapBytesInUse();
+    const std::size_t asked = portal.requestCount(apiPath("imgcent.php"));
+    std::size_t peak = 0;
+    {
+      PeakHeapBytes measure;
+      tapSet(list, 1);
+      // Reading 32 MB takes seconds in a test build on a loaded machine.
+      waitForSet(list, asked + 1, 120);
+      peak = measure.growth();
+    }
+    auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->numberOfPhotos(), c.photos);
+    EXPECT_EQ(browser->captionText().size(), c.description);
+    const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
+    EXPECT_LT(held, c.heldTimes * reply.size() + (8 << 20)) << held << " bytes held for a reply of " << reply.size();
+    if (PeakHeapBytes::measures()) {
+      EXPECT_LT(peak, c.peakTimes * reply.size() + (16 << 20))
+          << peak << " bytes at the peak for a reply of " << reply.size();
+    }
+    browser.reset();
+    list.reset();
+    navigation()->popToRootViewControllerAnimated(false);
+    driver.runUntilIdle();
+  }
 }
 
 TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {

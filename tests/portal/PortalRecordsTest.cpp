@@ -228,14 +228,19 @@ TEST(PortalRecordsTest, PictureSetsAndTheirCaptions) {
   EXPECT_EQ(set->name, "Harbour");
   ASSERT_TRUE(set->photos);
   ASSERT_EQ(set->photos->size(), 2u);
-  for (const auto& photo : *set->photos) EXPECT_EQ(photo->caption, "At dawn");
-  EXPECT_EQ(urlText((*set->photos)[0]->photoURL), "http://p/1.jpg");
-  EXPECT_EQ(urlText((*set->photos)[1]->photoURL), "http://p/2.jpg");
+  // Every photo shows the description: one text, shared.
+  for (const auto& photo : *set->photos) {
+    ASSERT_TRUE(photo->caption);
+    EXPECT_EQ(*photo->caption, "At dawn");
+    EXPECT_EQ(photo->caption, set->photos->front()->caption);
+  }
+  EXPECT_EQ(urlText((*set->photos)[0]->photoURL()), "http://p/1.jpg");
+  EXPECT_EQ(urlText((*set->photos)[1]->photoURL()), "http://p/2.jpg");
 
   EXPECT_EQ(make<VQPicsObj>(R"({"id":"5","photourl":"http://p/1.jpg"})")->photos, std::nullopt);
   auto noCaption = make<VQPicsObj>(R"({"id":"5","photourl":["http://p/1.jpg"]})");
   ASSERT_TRUE(noCaption->photos);
-  EXPECT_EQ(noCaption->photos->front()->caption, std::nullopt);
+  EXPECT_FALSE(noCaption->photos->front()->caption);
 }
 
 TEST(PortalRecordsTest, UserAndProfile) {

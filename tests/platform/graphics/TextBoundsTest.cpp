@@ -4,11 +4,14 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
+#include "uikit/UILabel.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -72,4 +75,66 @@ TEST(TextBounds, CutsKeepWholeCharacters) {
   ASSERT_FALSE(result.lines.empty());
   EXPECT_EQ(result.lines.back().size() % 3, 0u);
   EXPECT_EQ(result.lines.back().find("\xEF\xBF\xBD"), std::string::npos) << "no replacement character";
+}
+
+// A word too long for a line breaks between its characters, as it would,
+// and its lines read as the text: nothing added, nothing lost.
+TEST(TextBounds, AnOverlongWordBreaksBetweenCharactersAsTheText) {
+  const std::string word(400, 'x');
+  for (const std::string& text : {word, "before " + word + " after", "\xE4\xB8\xAD" + word}) {
+    SCOPED_TRACE(text.substr(0, 10));
+    TextStyle style;
+    style.maxWidth = 200;
+    const auto result = TextMeasure::layoutText(text, style);
+    EXPECT_GT(result.lineCount, 5);
+    EXPECT_FALSE(result.truncated);
+    std::string joined;
+    for (const auto& line : result.lines) joined += line;
+    std::string expected = text;
+    std::erase(expected, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, expected);
+    EXPECT_LE(result.size.width, 200);
+  }
+  // Words that fit keep to their breaks.
+  TextStyle style;
+  style.maxWidth = 200;
+  EXPECT_EQ(TextMeasure::layoutText("one two three", style).lines, std::vector<std::string>{"one two three"});
+}
+
+// Laying out one word of many thousand characters costs about what the same
+// characters cost in words: not the square of its length. Compared with the
+// words, so the machine's speed does not matter.
+TEST(TextBounds, AnOverlongWordCostsAboutWhatWordsCost) {
+  TextStyle style;
+  style.maxWidth = 300;
+  TextMeasure::layoutText("warm-up", style);  // the font loads once
+  const std::string word(16000, 'm');
+  std::string words;
+  while (words.size() < word.size()) words += "mmmmmmmmm ";
+  TextLayoutResult oneWord, manyWords;
+  const double wordSeconds = textBoundsSeconds([&] { oneWord = TextMeasure::layoutText(word, style); });
+  const double wordsSeconds = textBoundsSeconds([&] { manyWords = TextMeasure::layoutText(words, style); });
+  EXPECT_EQ(oneWord.lineCount, 500);
+  EXPECT_EQ(manyWords.lineCount, 500);
+  EXPECT_LT(wordSeconds, 4 * wordsSeconds + 0.5) << wordSeconds << " s for the word, " << wordsSeconds << " s for words";
+}
+
+// A label shows a few lines however long the one word it holds: measuring it
+// and drawing it lay out no more than its bounds show.
+TEST(TextBounds, ALabelWithAHugeWordDrawsQuickly) {
+  for (const long lines : {0L, 2L}) {
+    SCOPED_TRACE(lines);
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 300, 44));
+    label->setNumberOfLines(lines);
+    label->setText(std::string(1 << 20, 'w'));
+    const double seconds = textBoundsSeconds([&] {
+      const auto image = ViewRenderer::renderView(label);
+      EXPECT_TRUE(image);
+      const CGRect shown = label->textRectForBounds_limitedToNumberOfLines(label->bounds(), lines);
+      EXPECT_LE(shown.size.height, 44);
+      EXPECT_GT(shown.size.height, 30);
+    });
+    EXPECT_LT(seconds, 2.0);
+  }
 }

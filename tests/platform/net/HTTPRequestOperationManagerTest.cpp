@@ -449,6 +449,56 @@ TEST_F(HTTPRequestOperationManagerTest, ARequestThatReceivesNothingTimesOut) {
 }
 
 
+// Whatever the server does, a request ends at its time-out on the run
+// loop's clock: a reply that never comes, an upload never answered, or a
+// reply that trickles in forever.
+TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheServerDoes) {
+  portal.hold("/held.php");
+  portal.hold("/upload.php");
+  portal.replyDripping("/drip.php", std::string(1 << 20, 'x'), 1, 0.02);
+  const std::string path = Sandbox::temporaryDirectory() + "/avatar.png";
+  std::ofstream(path, std::ios::binary) << std::string(200000, 'p');
+  struct Case {
+    const char* name;
+    const char* endpoint;
+    bool upload;
+  };
+  for (const Case c : {Case{"a reply that never comes", "held.php", false},
+                       Case{"an upload never answered", "upload.php", true},
+                       Case{"a reply that trickles in", "drip.php", false}}) {
+    SCOPED_TRACE(c.name);
+    auto manager = makeManager(portal.rootURL());
+    Outcome outcome;
+    if (c.upload) {
+      auto request = manager->requestSerializer()
+                         ->multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(
+                             "POST", portal.url(c.endpoint), {{"uid", "42"}}, [&](HTTPMultipartFormData& form) {
+                               form.appendPartWithFilePath_name_error(path, "onefile", nullptr);
+                             });
+      ASSERT_TRUE(request);
+      manager->operationQueue()->addOperation(
+          manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure()));
+    } else {
+      manager->GET_parameters_success_failure(c.endpoint, {}, outcome.success(), outcome.failure());
+    }
+    ASSERT_TRUE(portal.waitForRequests(std::string("/") + c.endpoint));
+    settle(0.3);  // the upload has gone out, the trickle has begun
+    loop().advance(kHTTPDefaultTimeoutInterval - 1);
+    settle(0.1);
+    EXPECT_FALSE(outcome.done());
+    loop().advance(1);
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 1));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(manager->operationQueue()->operationCount(), 0u);
+    settle(0.1);
+    EXPECT_EQ(outcome.calls, 1);
+  }
+  EXPECT_TRUE(waitFor([] { return HTTPEngine::shared().activeTransferCount() == 0; }));
+}
+
 // A JSON parser that notes where and in which order it ran.
 class RecordingJSONSerializer : public JSONResponseSerializer {
  public:

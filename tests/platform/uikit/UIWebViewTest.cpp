@@ -71,6 +71,26 @@ TEST_F(UIWebViewTest, ATestAnswersForThePageLinksAndScripts) {
   driver.runUntilIdle();  // a load of a view that is gone calls nobody
 }
 
+// A page's address becomes a URL even where it holds characters a URL cannot
+// hold as they are: those are escaped, the rest is kept as it is.
+TEST_F(UIWebViewTest, PageAddressesBecomeURLsWithWhatCannotStandEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://portal.test/a?x=1#top", "http://portal.test/a?x=1#top"},
+      {"http://[::1]:8080/a.png", "http://[::1]:8080/a.png"},
+      {"http://p.test/a b.png", "http://p.test/a%20b.png"},
+      {"http://p.test/100%.png?q=%41", "http://p.test/100%25.png?q=%41"},
+      {"image-preview:http://[bad/x.png@;@@http://a/1.jpg#x@;@@http://a/2.jpg#y",
+       "image-preview:http://%5Bbad/x.png@;@@http://a/1.jpg#x@;@@http://a/2.jpg%23y"},
+      {"http://p.test/\xE5\x9B\xBE.png", "http://p.test/%E5%9B%BE.png"},
+  };
+  for (const auto& [address, expected] : cases) {
+    auto url = UIWebView::URLOfPageAddress(address);
+    ASSERT_TRUE(url) << address;
+    EXPECT_EQ(url->absoluteString(), expected);
+  }
+  EXPECT_FALSE(UIWebView::URLOfPageAddress(""));
+}
+
 // A test that holds every page until it answers leaves no trace: a fresh
 // application's pages finish by themselves again.
 TEST_F(UIWebViewTest, AFreshApplicationHasPagesThatFinishByThemselves) {
