@@ -61,8 +61,10 @@ void VQVodGridShowViewController::viewDidLoad() {
   UIScrollView_StatusController::addStatusController(grid)->setTextForContentEmpty(std::string());
 
   auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(
-      XBListFetcher_Records::dataChangedCalling(weak, &VQVodGridShowViewController::dataChanged));
+  fetcher->setDataChangedBlock([weak](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
+                                      const std::optional<XBListItems>& items, const std::shared_ptr<NSError>& error) {
+    if (auto screen = weak.lock()) screen->dataChanged(loader, loadMore, items.has_value() && !error);
+  });
   fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
   freshList();
 }
@@ -96,14 +98,15 @@ void VQVodGridShowViewController::loadMore() {
 }
 
 void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                                              const std::shared_ptr<NSError>&) {
+                                              bool reload) {
   auto grid = gridView();
   if (auto status = UIScrollView_StatusController::statusController(grid))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
   NewsProgressOverlay::hideAll();
-  // Every reply reloads, a failed one too: the grid then shows what the
-  // loader holds, so a tap always opens the item it lands on.
-  grid->reloadData();
+  // Only a reply with items reloads: after a failed refresh the grid keeps
+  // the items it showed (a tap on one the loader no longer holds opens
+  // nothing).
+  if (reload) grid->reloadData();
 }
 
 std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) {

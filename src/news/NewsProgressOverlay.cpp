@@ -27,3 +27,12 @@ void NewsProgressOverlay::hide(const std::weak_ptr<ProgressHUD>& overlay) {
 void NewsProgressOverlay::hideAll() {
   if (auto window = hostWindow()) ProgressHUD::hideAllHUDsForView_animated(window, true);
 }
+
+void NewsProgressOverlay::hideAllProgress() {
+  auto window = hostWindow();
+  if (!window) return;
+  for (const auto& hud : ProgressHUD::allHUDsForView(window)) {
+    if (hud->mode() == ProgressHUDModeText) continue;
+    hide(hud);
+  }
+}
