@@ -46,6 +46,10 @@ double top(const CGRect& r) { return r.origin.y; }
 double bottom(const CGRect& r) { return r.origin.y + r.size.height; }
 
 class ScreenGeometryTest : public ShellTest {
+ public:
+  using ShellTest::driver;
+  using ShellTest::navigation;
+
  protected:
   void TearDown() override {
     ShellTest::TearDown();
@@ -61,6 +65,7 @@ class ScreenGeometryTest : public ShellTest {
     launch();
   }
 
+ public:
   // Pushes the screen (animated, as the screens do) and lets the push end.
   template <class Screen>
   std::shared_ptr<Screen> push(std::shared_ptr<Screen> screen) {

@@ -14,6 +14,7 @@
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "broadcast/NQBroadcastViewController.h"
+#include "framework/FMPAImageView.h"
 #include "foundation/NSURL.h"
 #include "framework/AdView.h"
 #include "framework/XBListFetcher.h"
