@@ -1,14 +1,20 @@
 // Player benchmarks on the GStreamer engine, real clock, loopback test portal:
 //  - the time from play to playing of an AAC stream and of a live HLS
 //    playlist (2-second segments of MPEG-4 video and AAC), the engine loaded;
-//  - the memory one playing video player adds (PSS, MiB): a 480 × 270 clip
+//  - the memory one playing video player adds (PSS, MiB, with the media
+//    helper process that plays it): a 480 × 270 clip
 //    at 25 frames a second, its frames shown in a movie view; measured once
 //    the engine's libraries were loaded by an earlier stream, and from a
 //    process that never played (libraries included).
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,13 +32,32 @@
 
 namespace {
 
-double benchPlayersPssMiB() {
-  std::ifstream file("/proc/self/smaps_rollup");
+double benchPlayersProcessPssMiB(const std::string& process) {
+  std::ifstream file("/proc/" + process + "/smaps_rollup");
   std::string line;
   while (std::getline(file, line)) {
     if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
   }
   return 0;
+}
+
+// This process and its children (the media helpers playing its streams).
+double benchPlayersPssMiB() {
+  double total = benchPlayersProcessPssMiB("self");
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state, parent;
+    fields >> state >> parent;
+    if (parent == self) total += benchPlayersProcessPssMiB(name);
+  }
+  return total;
 }
 
 struct BenchPlayersSetup {

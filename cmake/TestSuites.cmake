@@ -4,12 +4,16 @@
 # The tests are counted right after the program is linked.
 set(ORBENTA_TEST_SHARDS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestShards.cmake")
 
+# With ONE_PER_TEST each test is an entry of its own (for program-level tests that take
+# seconds each); LABEL sets a ctest label on the entries.
 function(orbenta_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ONE_PER_TEST" "LABEL" "")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D "EXE=$<TARGET_FILE:${target}>" -D "NAME=${target}"
             -D "OUT=${list_file}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "ONE_PER_TEST=${arg_ONE_PER_TEST}" -D "LABEL=${arg_LABEL}"
             -P "${ORBENTA_TEST_SHARDS_SCRIPT}"
     BYPRODUCTS "${list_file}"
     VERBATIM)

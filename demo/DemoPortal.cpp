@@ -95,6 +95,7 @@ struct DemoPortal::Impl {
   std::map<std::string, std::vector<json>> comments;
   std::map<std::string, std::vector<json>> tips;  // sent news tips per category, oldest first
   std::map<std::string, std::string> tipPhotos;   // the photos sent with them, by tip id
+  std::map<std::string, std::string> avatars;     // uploaded avatars, by "UID_N"
   std::map<std::string, std::string> pictures;
 
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
@@ -303,8 +304,8 @@ struct DemoPortal::Impl {
     });
     // A channel's day: a programme every 2 hours from 06:00:00, started ones
     // enabled (every one of a past day, none of a future day), each with its
-    // replay clip. The per-programme schedule gives the programme on air a
-    // live stream of its own.
+    // replay clip. The per-programme schedule gives the programme on air the
+    // channel's live stream.
     auto schedule = [this](const httplib::Request& req, httplib::Response& res, bool perProgramme) {
       const std::string channel = paramOr(req, "id", "1");
       const std::string day = paramOr(req, "data");
@@ -327,7 +328,11 @@ struct DemoPortal::Impl {
         list.push_back({{"id", channel + "_" + std::to_string(i + 1)}, {"name", shows[i]}, {"time", time},
                         {"enabled", started ? "true" : "false"}, {"ios", clip("riverside")}});
       }
-      if (perProgramme && onAir >= 0) list[onAir]["ios"] = root() + "demo/live/ch" + channel + ".mp4";
+      if (perProgramme && onAir >= 0) {
+        for (const auto& c : data["tvChannels"]) {
+          if (c.value("id", "") == channel) list[onAir]["ios"] = stream(c["liveurl"]);
+        }
+      }
       reply(res, {{"status", 1}, {"list", list}});
     };
     api("playbill.php", [schedule](const httplib::Request& req, httplib::Response& res) { schedule(req, res, false); });
@@ -482,9 +487,37 @@ struct DemoPortal::Impl {
       }
       reply(res, {{"status", 0}, {"msg", "用户不存在"}});
     });
+    // The new avatar is kept and served under a new address, which the user's
+    // profile carries from now on.
     api("icon.php", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string uid = req.has_file("uid") ? req.get_file_value("uid").content : paramOr(req, "uid");
-      reply(res, {{"isOK", true}, {"icon", pic("avatar_" + uid + "_" + std::to_string(std::time(nullptr)))}, {"msg", "上传成功"}});
+      const std::string picture = req.has_file("onefile") ? req.get_file_value("onefile").content : "";
+      if (picture.empty()) {
+        reply(res, {{"isOK", false}, {"msg", "请选择头像图片"}});
+        return;
+      }
+      std::lock_guard lock(mutex);
+      json* user = nullptr;
+      for (auto& u : data["users"]) {
+        if (u["id"] == uid) user = &u;
+      }
+      if (!user) {
+        reply(res, {{"isOK", false}, {"msg", "用户不存在"}});
+        return;
+      }
+      const std::string name = digitsOnly(uid) + "_" + std::to_string(avatars.size() + 1);
+      avatars[name] = picture;
+      (*user)["icon"] = root() + "demo/avatar/" + name + ".jpg";
+      reply(res, {{"isOK", true}, {"icon", (*user)["icon"]}, {"msg", "上传成功"}});
+    });
+    server.Get(R"(/demo/avatar/([0-9]+_[0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      auto it = avatars.find(req.matches[1]);
+      if (it == avatars.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, it->second.rfind("\x89PNG", 0) == 0 ? "image/png" : "image/jpeg");
     });
     api("upload.php", [this](const httplib::Request& req, httplib::Response& res) {
       auto field = [&req](const char* key) {
@@ -603,6 +636,19 @@ struct DemoPortal::Impl {
     server.Get("/bbs/thread.php", [this](const httplib::Request& req, httplib::Response& res) {
       res.set_content(threadPage(digitsOnly(paramOr(req, "tid"))), "text/html; charset=utf-8");
     });
+    // The two outside sites of the home page's grid, as small pages of their own.
+    server.Get("/demo/traffic.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(demoPage("违章查询", "<header><h1>违章查询</h1><div class=\"meta\"><b>兰维交警</b></div></header>"
+                                           "<div id=\"contentShow\"><p>请输入车牌号码和车架号后六位，查询本市交通违法记录。</p>"
+                                           "<p>本页为演示页面，不连接交警系统。</p></div>"),
+                      "text/html; charset=utf-8");
+    });
+    server.Get("/demo/hospital.html", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(demoPage("预约挂号", "<header><h1>预约挂号</h1><div class=\"meta\"><b>兰维市卫生健康委</b></div></header>"
+                                           "<div id=\"contentShow\"><p>选择医院、科室和就诊日期，即可预约本市公立医院门诊号。</p>"
+                                           "<p>本页为演示页面，不连接医院系统。</p></div>"),
+                      "text/html; charset=utf-8");
+    });
     server.Get("/apk_url.htm", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(demoPage("下载 Orbenta", "<header><h1>下载 Orbenta</h1></header><div id=\"contentShow\">"
                                                "<p>兰维第一新闻门户，新闻、直播、点播与互动社区尽在掌中。</p></div>"),
@@ -644,11 +690,32 @@ struct DemoPortal::Impl {
     return headlines[static_cast<std::size_t>(number % static_cast<long long>(headlines.size()))];
   }
 
+  // The title an article has in the lists that show it: a banner or home
+  // section item by its id, else the column news item the id was made for.
+  std::string articleTitle(const std::string& id) const {
+    for (const auto& b : data["homeBanners"]) {
+      if (b.value("id", "") == id) return b.value("title", "");
+    }
+    for (const auto& section : data["homeSections"]) {
+      for (const auto& item : section["items"]) {
+        if (item.value("id", "") == id) return item.value("title", "");
+      }
+    }
+    const long long number = JSON::integerValueOfText(id);
+    const auto size = static_cast<long long>(data["headlines"].size());
+    const long long column = number / 1000, fromEnd = number % 1000;
+    if (column > 0 && fromEnd >= 1 && fromEnd <= size) {
+      for (const auto& item : columnNews(std::to_string(column))) {
+        if (item["id"] == id) return item["title"];
+      }
+    }
+    return headline(number);
+  }
+
   // An article: headline, source and time, text with three pictures of the article.
   std::string articlePage(const std::string& aid) const {
     const std::string id = aid.empty() ? std::string("0") : aid;
-    const long long number = JSON::integerValueOfText(id);
-    const std::string title = headline(number);
+    const std::string title = articleTitle(id);
     static const char* const kParagraphs[] = {
         "记者从市有关部门获悉，这项工作自今年春季启动以来，各项进展顺利，市民反响良好。",
         "据介绍，相关部门将继续听取市民意见，分步推进，确保工程质量与安全，并及时向社会公布进展。",
@@ -671,7 +738,10 @@ struct DemoPortal::Impl {
     for (const auto& vote : data["votes"]) {
       if (vote.value("id", "") == voteId) title = vote.value("title", title);
     }
-    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>";
+    // Its text sits in the portal pages' "contentShow" block, as the article's
+    // does: the app's text-size control scales it.
+    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>"
+                       "<div id=\"contentShow\">";
     static const char* const kOptions[] = {"兰维大桥夜景", "老城历史街巷", "滨江湿地公园", "西山观景台"};
     int index = 0;
     for (const char* option : kOptions) {
@@ -680,7 +750,7 @@ struct DemoPortal::Impl {
     }
     body += "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
             "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
-            "<p id=\"result\"></p>";
+            "<p id=\"result\"></p></div>";
     return demoPage(title, body);
   }
 
@@ -713,9 +783,13 @@ struct DemoPortal::Impl {
   // "name", the nickname under "truename".
   json publicUser(const json& u) const {
     return {{"id", u["id"]}, {"name", u["username"]}, {"truename", u.value("nickname", "")},
-            {"icon", pic("avatar_" + u["id"].get<std::string>())}};
+            {"icon", u.value("icon", pic("avatar_" + u["id"].get<std::string>()))}};
   }
 };
+
+std::vector<std::string> DemoPortal::pickableFolders() const {
+  return {impl_->dataDir + "/photos", impl_->dataDir};
+}
 
 DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
   impl_->dataDir = dataDir.empty() ? std::string(ORBENTA_DEMO_DIR) + "/data" : std::move(dataDir);
@@ -762,3 +836,7 @@ void DemoPortal::stop() {
 int DemoPortal::port() const { return impl_->port; }
 
 std::string DemoPortal::serverRoot() const { return impl_->root(); }
+
+std::string DemoPortal::trafficSiteURL() const { return impl_->root() + "demo/traffic.html"; }
+
+std::string DemoPortal::hospitalSiteURL() const { return impl_->root() + "demo/hospital.html"; }

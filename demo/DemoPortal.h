@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The bundled demo portal: the portal's JSON interface and its pages served on
 // 127.0.0.1 from the sample data in demo/data, with drawn pictures.
@@ -19,6 +20,12 @@ class DemoPortal {
   int port() const;
   // The server root, ending in "/": "http://127.0.0.1:PORT/".
   std::string serverRoot() const;
+  // The demo's stand-ins for the two outside sites of the home page's grid.
+  std::string trafficSiteURL() const;
+  std::string hospitalSiteURL() const;
+  // The sample photos and clips a person can pick from on the phone: the
+  // demo photos folder and the folder of the demo's video clip.
+  std::vector<std::string> pickableFolders() const;
 
  private:
   struct Impl;

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build needs, only those that are missing: every library the
+# build links directly is listed, not only those that arrive with another.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache lld
-  libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
+  libglib2.0-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
-  libavformat-dev libavcodec-dev libswscale-dev libzxing-dev libqrencode-dev
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 time
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libzxing-dev libqrencode-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time
+  locales
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
-  libwebkit2gtk-4.1-dev xvfb xauth
+  libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -20,4 +22,10 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
+fi
+# A decimal-comma locale for the test of numbers under the user's locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "Generating the locale de_DE.UTF-8"
+  localedef -i de_DE -c -f UTF-8 -A /usr/share/locale/locale.alias de_DE.UTF-8 \
+    || echo "de_DE.UTF-8 could not be generated: its test is skipped"
 fi

@@ -13,6 +13,8 @@
 #include "DemoPortal.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "media/PhotoAlbum.h"
+#include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
 #include "portal/Settings.h"
 #include "shell/AppDelegate.h"
@@ -129,8 +131,17 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     Settings::setServerRoot(demo->serverRoot());
+    // The grid's two outside sites open the demo's pages unless set.
+    if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo->trafficSiteURL());
+    if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo->hospitalSiteURL());
     if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
   }
+  // The photo picker offers the sandbox's album, and with the demo portal its sample photos and clip.
+  std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
+  if (demo) {
+    for (auto& folder : demo->pickableFolders()) pickable.push_back(std::move(folder));
+  }
+  UIImagePickerController::setLibraryFolders(std::move(pickable));
 
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);

@@ -23,6 +23,11 @@ class DispatchQueue {
   void async(std::function<void()> block);
   // Whether the calling thread is this queue's worker.
   bool isCurrent() const;
+  // A suspended queue starts no further block (the one running ends) until
+  // it is resumed.
+  void setSuspended(bool suspended);
+  // Blocks queued or running.
+  std::size_t pendingCount();
 
  private:
   void work();
@@ -34,4 +39,6 @@ class DispatchQueue {
   std::thread worker_;
   std::atomic<std::thread::id> workerId_{};
   bool stopping_ = false;
+  bool suspended_ = false;
+  bool running_ = false;
 };

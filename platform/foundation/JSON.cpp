@@ -1,10 +1,12 @@
 #include "foundation/JSON.h"
 
+#include "foundation/NumberText.h"
+
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -45,14 +47,7 @@ std::string numberText(double value) {
   if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
     return std::to_string(static_cast<long long>(value));
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  // Shortest text that reads back the same.
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  return NumberText::shortest(value);
 }
 
 bool needsQuotes(const std::string& text) {
@@ -128,10 +123,7 @@ long long integerValueOfText(std::string_view text) {
   return negative ? -result : result;
 }
 
-double doubleValueOfText(std::string_view text) {
-  const std::string copy(skipSpaces(text));
-  return std::strtod(copy.c_str(), nullptr);
-}
+double doubleValueOfText(std::string_view text) { return NumberText::leading(skipSpaces(text)); }
 
 bool boolValueOfText(std::string_view text) {
   text = skipSpaces(text);
@@ -191,28 +183,70 @@ std::string description(const nlohmann::json* value) {
 
 namespace {
 
-// The library's own builder of parsed values (it keeps its place in an
-// explicit stack, not by recursion), refusing to open a container past the
+// Builds the parsed value from the library's events, keeping its place in an
+// explicit stack (not by recursion) and refusing to open a container past the
 // nesting limit; the parse then stops at once.
-class DepthBoundedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
-  explicit DepthBoundedBuilder(nlohmann::json& root) : Base(root, /*allow_exceptions=*/false) {}
+  explicit DepthBoundedBuilder(nlohmann::json& root) : root_(root) {}
 
-  bool start_object(std::size_t length) { return enter() && Base::start_object(length); }
-  bool start_array(std::size_t length) { return enter() && Base::start_array(length); }
-  bool end_object() {
-    --depth_;
-    return Base::end_object();
+  bool null() override { return put(nullptr); }
+  bool boolean(bool value) override { return put(value); }
+  bool number_integer(number_integer_t value) override { return put(value); }
+  bool number_unsigned(number_unsigned_t value) override { return put(value); }
+  bool number_float(number_float_t value, const string_t&) override { return put(value); }
+  bool string(string_t& value) override { return put(std::move(value)); }
+  bool binary(binary_t& value) override { return put(nlohmann::json::binary(std::move(value))); }
+  bool start_object(std::size_t) override { return open(nlohmann::json::object()); }
+  bool key(string_t& name) override {
+    key_ = std::move(name);
+    return true;
   }
-  bool end_array() {
-    --depth_;
-    return Base::end_array();
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(nlohmann::json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+    errored_ = true;
+    return false;
   }
+
+  bool errored() const { return errored_; }
 
  private:
-  bool enter() { return ++depth_ <= kMaximumNestingDepth; }
-  std::size_t depth_ = 0;
+  // Places a value in the open container (under the last key of an object;
+  // a later value of the same key replaces the earlier one), or as the root.
+  nlohmann::json* place(nlohmann::json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    nlohmann::json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    nlohmann::json& slot = container[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool put(nlohmann::json value) {
+    place(std::move(value));
+    return true;
+  }
+  bool open(nlohmann::json container) {
+    if (open_.size() >= kMaximumNestingDepth) return false;
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  nlohmann::json& root_;
+  std::vector<nlohmann::json*> open_;
+  std::string key_;
+  bool errored_ = false;
 };
 
 }  // namespace
@@ -221,7 +255,7 @@ std::optional<nlohmann::json> parse(std::string_view text) {
   nlohmann::json result;
   DepthBoundedBuilder builder(result);
   const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
-  if (!parsed || builder.is_errored()) return std::nullopt;
+  if (!parsed || builder.errored()) return std::nullopt;
   return result;
 }
 

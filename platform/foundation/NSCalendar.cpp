@@ -1,5 +1,6 @@
 #include "foundation/NSCalendar.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "foundation/NSLocale.h"
@@ -22,39 +23,49 @@ long weekNumber(long desiredDay, long dayOfPeriod, int dayOfWeek, int firstWeekd
 }
 }  // namespace
 
+namespace {
+// The calendar repeats every 400 years (146097 days, a whole number of
+// weeks): <chrono> takes the year within its 400-year era, which keeps its
+// own range of years far away, and the era is added back here.
+constexpr std::int64_t kYearsPerEra = 400;
+constexpr std::int64_t kDaysPerEra = 146097;
+
+std::chrono::year yearOfEra(std::int64_t year) { return std::chrono::year(static_cast<int>(floorMod(year, kYearsPerEra))); }
+}  // namespace
+
 std::int64_t daysFromCivil(std::int64_t y, int month, int day) {
   // Months out of range carry into the year.
   y += floorDiv(month - 1, 12);
   const unsigned m = static_cast<unsigned>(floorMod(month - 1, 12) + 1);
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468 + (day - 1);
+  const std::chrono::sys_days first{yearOfEra(y) / std::chrono::month(m) / 1};
+  return floorDiv(y, kYearsPerEra) * kDaysPerEra + first.time_since_epoch().count() + (day - 1);
 }
 
 void civilFromDays(std::int64_t z, std::int64_t& year, int& month, int& day) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2);
+  // Days from 0000-01-01, split into whole eras and the days within one.
+  const std::int64_t fromYearZero = z - daysFromCivil(0, 1, 1);
+  const std::int64_t era = floorDiv(fromYearZero, kDaysPerEra);
+  const std::chrono::sys_days within{std::chrono::days(daysFromCivil(0, 1, 1) + floorMod(fromYearZero, kDaysPerEra))};
+  const std::chrono::year_month_day date{within};
+  year = era * kYearsPerEra + static_cast<int>(date.year());
+  month = static_cast<int>(static_cast<unsigned>(date.month()));
+  day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
-bool isLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeapYear(std::int64_t y) { return yearOfEra(y).is_leap(); }
 
 int daysInMonth(std::int64_t year, int month) {
-  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 30;
-  return month == 2 && isLeapYear(year) ? 29 : lengths[month - 1];
+  const std::chrono::year_month_day_last last{yearOfEra(year) / std::chrono::month(static_cast<unsigned>(month)) /
+                                              std::chrono::last};
+  return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
-int weekdayOfDays(std::int64_t days) { return static_cast<int>(floorMod(days + 4, 7)) + 1; }
+int weekdayOfDays(std::int64_t days) {
+  // The weekday repeats every seven days.
+  const std::chrono::weekday weekday{std::chrono::sys_days{std::chrono::days(floorMod(days, 7))}};
+  return static_cast<int>(weekday.c_encoding()) + 1;
+}
 
 void weekOfYear(std::int64_t days, int firstWeekday, int minimumDays, long& week, long& yearForWeek) {
   std::int64_t year;

@@ -8,6 +8,7 @@
 #include "foundation/NSCalendar.h"
 #include "foundation/NSLocale.h"
 #include "foundation/NSTimeZone.h"
+#include "foundation/UTF8.h"
 
 namespace {
 
@@ -112,26 +113,8 @@ std::string isoOffset(long offset, bool colon, bool minutesOptional, bool zulu) 
   return text + (colon ? ":" : "") + padded((a / 60) % 60, 2);
 }
 
-// First UTF-8 character of a text.
-std::string firstCharacter(const std::string& text) {
-  if (text.empty()) return text;
-  std::size_t n = 1;
-  const unsigned char c = static_cast<unsigned char>(text[0]);
-  if (c >= 0xF0) n = 4;
-  else if (c >= 0xE0) n = 3;
-  else if (c >= 0xC0) n = 2;
-  return text.substr(0, n);
-}
-
-// Last UTF-8 character of a text.
-std::string lastCharacter(const std::string& text) {
-  std::size_t i = text.size();
-  while (i > 0) {
-    --i;
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) break;
-  }
-  return text.substr(i);
-}
+std::string firstCharacter(const std::string& text) { return std::string(UTF8::first(text)); }
+std::string lastCharacter(const std::string& text) { return std::string(UTF8::last(text)); }
 
 std::string quarterName(const NSLocale& locale, int quarter, int count) {
   static const char* enLong[] = {"1st quarter", "2nd quarter", "3rd quarter", "4th quarter"};

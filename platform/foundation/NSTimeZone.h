@@ -1,19 +1,21 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "foundation/NSObject.h"
+
+struct _GTimeZone;
 
 // A time zone: the offset from UTC and its abbreviation at any moment.
 // Zones come from the system's tz database (/usr/share/zoneinfo, TZif files,
 // including their rule for times past the last listed change), from a POSIX
-// TZ text ("CST-8", "EST5EDT,M3.2.0,M11.1.0") or from a fixed offset.
+// TZ text ("CST-8", "EST5EDT,M3.2.0,M11.1.0") or from a fixed offset. GLib
+// reads the database and the rules.
 class NSTimeZone : public NSObject {
  public:
-  // A zone of the tz database by name ("Asia/Shanghai", "UTC"); null when unknown.
+  // A zone of the tz database by name ("Asia/Shanghai", "UTC"); null when
+  // unknown or when the name could reach outside the database.
   static std::shared_ptr<NSTimeZone> timeZoneWithName(const std::string& name);
   // A zone at a fixed offset, named like "GMT+0800".
   static std::shared_ptr<NSTimeZone> timeZoneForSecondsFromGMT(long seconds);
@@ -39,28 +41,20 @@ class NSTimeZone : public NSObject {
   bool isDaylightSavingTimeForDate(double unixSeconds) const;
   // The UTC moment of a local wall-clock time (seconds since 1970 as if the
   // wall clock were UTC). A time skipped by a forward change is read with
-  // the offset before the change.
+  // the offset before the change; a repeated one is its first occurrence.
   double unixSecondsForLocalSeconds(double localSeconds) const;
 
   std::string description() const override;
 
-  // Internal representation; public so the file and rule readers can build it.
-  struct Type {
-    long offset = 0;
-    bool isDST = false;
-    std::string abbreviation;
-  };
-  struct Rule;  // POSIX rule for times past the last transition
-  NSTimeZone(std::string name, std::vector<std::int64_t> transitions, std::vector<int> transitionTypes,
-             std::vector<Type> types, std::shared_ptr<const Rule> rule);
+  // A zone of GLib's (taken over), or, with none, a fixed offset with its abbreviation.
+  NSTimeZone(std::string name, _GTimeZone* zone, long fixedOffset = 0, std::string fixedAbbreviation = "GMT");
   ~NSTimeZone() override;
 
  private:
-  const Type& typeAt(std::int64_t unixSeconds, Type& scratch) const;
+  int intervalAt(double unixSeconds) const;
 
   std::string name_;
-  std::vector<std::int64_t> transitions_;
-  std::vector<int> transitionTypes_;
-  std::vector<Type> types_;
-  std::shared_ptr<const Rule> rule_;
+  std::shared_ptr<_GTimeZone> zone_;
+  long fixedOffset_ = 0;
+  std::string fixedAbbreviation_;
 };

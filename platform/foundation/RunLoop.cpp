@@ -198,6 +198,15 @@ bool RunLoop::hasPendingPosts() {
   return !posted_.empty();
 }
 
+bool RunLoop::hasPostedWork() { return hasPendingPosts(); }
+
+double RunLoop::nextOneShotFireDate() const {
+  for (const auto& [key, timer] : timers_) {
+    if (timer->valid_ && !timer->repeats_) return key.first;
+  }
+  return -1;
+}
+
 std::shared_ptr<NSTimer> RunLoop::nextTimer(double upTo) const {
   for (const auto& [key, timer] : timers_) {
     if (key.first > upTo) break;

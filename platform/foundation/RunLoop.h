@@ -137,6 +137,11 @@ class RunLoop {
   bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
   // Pending timers (valid ones), for tests and diagnostics.
   std::size_t pendingTimerCount() const;
+  // Whether work is posted and not yet run (any thread).
+  bool hasPostedWork();
+  // The clock time at which the next valid one-shot timer fires (repeating
+  // timers left out), or a negative number when none waits. Main thread.
+  double nextOneShotFireDate() const;
 
  private:
   RunLoop();

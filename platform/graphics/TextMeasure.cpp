@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/UTF8.h"
 #include "graphics/PangoText.h"
 #include "graphics/UIFont.h"
 
@@ -113,9 +114,8 @@ std::string_view showablePart(std::string_view text, const TextStyle& style, con
     const double charactersPerLine = std::ceil(style.maxWidth / (pointSize / 5)) + 1;
     bytes = size_t(std::min(double(bytes), (double(lines) + 1) * charactersPerLine * 4));
   }
-  size_t end = std::min(text.size(), bytes);
   // Never in the middle of a character.
-  while (end < text.size() && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+  const size_t end = bytes >= text.size() ? text.size() : UTF8::prefixBytes(text, bytes);
   size_t breaks = 0;
   for (size_t i = 0; i < end; ++i) {
     if (text[i] == '\n' && ++breaks > lines) return text.substr(0, i);
@@ -134,9 +134,8 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   pango_layout_set_font_description(layout, desc.get());
   // Pango refuses invalid UTF-8; show what can be read instead of nothing.
   const std::string_view shown = showablePart(text, style, *font);
-  gchar* valid = g_utf8_make_valid(shown.data(), gssize(shown.size()));
-  pango_layout_set_text(layout, valid, -1);
-  g_free(valid);
+  const std::string valid = UTF8::withReplacements(shown);
+  pango_layout_set_text(layout, valid.c_str(), -1);
   // Words broken across lines get no hyphen, as on the platform.
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
@@ -223,6 +222,36 @@ CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, 
 
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
   return PangoText::prepare(text, style).result;
+}
+
+std::vector<std::size_t> cursorOffsets(const std::string& text) {
+  std::vector<std::size_t> offsets{0};
+  // Pango reads well-formed UTF-8 only: each run of it is asked on its own,
+  // and every other byte is one position.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t runEnd = i;
+    std::vector<std::size_t> starts;
+    while (runEnd < text.size()) {
+      const std::size_t n = UTF8::sequenceLength(text, runEnd);
+      if (n == 1 && static_cast<unsigned char>(text[runEnd]) >= 0x80) break;
+      starts.push_back(runEnd);
+      runEnd += n;
+    }
+    if (runEnd == i) {
+      offsets.push_back(++i);
+      continue;
+    }
+    std::vector<PangoLogAttr> attrs(starts.size() + 1);
+    pango_get_log_attrs(text.data() + i, int(runEnd - i), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                        int(attrs.size()));
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+      if (attrs[k].is_cursor_position) offsets.push_back(starts[k]);
+    }
+    offsets.push_back(runEnd);
+    i = runEnd;
+  }
+  return offsets;
 }
 
 }  // namespace TextMeasure

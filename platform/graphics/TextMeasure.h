@@ -55,4 +55,9 @@ namespace TextMeasure {
 CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, double maxWidth = 0,
                   NSLineBreakMode mode = NSLineBreakByWordWrapping, int numberOfLines = 0);
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style);
+// Byte offsets where a text cursor may stand, from 0 to the text's size: the
+// bounds of the characters as a person sees them (an emoji joined by U+200D,
+// a letter with its combining marks, a flag are one). A byte of invalid UTF-8
+// stands alone.
+std::vector<std::size_t> cursorOffsets(const std::string& text);
 }  // namespace TextMeasure

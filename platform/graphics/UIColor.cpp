@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/NumberText.h"
 #include "graphics/UIImage.h"
 
 namespace {
 double clamp01(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 
-std::string formatComponent(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
+std::string formatComponent(double v) { return NumberText::general(v); }
 }  // namespace
 
 UIColor::UIColor(double red, double green, double blue, double alpha)

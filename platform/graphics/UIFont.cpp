@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/NumberText.h"
 #include "graphics/PangoText.h"
 
 namespace {
@@ -72,9 +73,7 @@ double UIFont::lineHeight() const {
 }
 
 std::string UIFont::pangoDescription() const {
-  char size[32];
-  std::snprintf(size, sizeof size, "%gpx", pointSize_);
-  return std::string(drawingFamily()) + (bold_ ? " Bold " : " ") + size;
+  return std::string(drawingFamily()) + (bold_ ? " Bold " : " ") + NumberText::general(pointSize_) + "px";
 }
 
 bool UIFont::isEqual(const UIFont& other) const {
@@ -82,7 +81,5 @@ bool UIFont::isEqual(const UIFont& other) const {
 }
 
 std::string UIFont::description() const {
-  char size[32];
-  std::snprintf(size, sizeof size, "%g", pointSize_);
-  return "<UIFont " + fontName_ + " " + size + "pt" + (bold_ ? " bold" : "") + ">";
+  return "<UIFont " + fontName_ + " " + NumberText::general(pointSize_) + "pt" + (bold_ ? " bold" : "") + ">";
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "foundation/NumberText.h"
 #include "foundation/Sandbox.h"
 #include "graphics/CGContext.h"
 #include "graphics/CairoHandles.h"
@@ -218,10 +219,10 @@ void UIImage::drawAtPoint(CGPoint point) const {
 }
 
 std::string UIImage::description() const {
-  char buf[96];
   const CGSize s = size();
-  std::snprintf(buf, sizeof buf, " %gx%g @%gx", s.width, s.height, scale_);
-  return "<UIImage" + (name_ ? " " + *name_ : std::string()) + buf + (images_.empty() ? "" : " animated") + ">";
+  const std::string measures = " " + NumberText::general(s.width) + "x" + NumberText::general(s.height) + " @" +
+                               NumberText::general(scale_) + "x";
+  return "<UIImage" + (name_ ? " " + *name_ : std::string()) + measures + (images_.empty() ? "" : " animated") + ">";
 }
 
 std::string UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {

@@ -1,17 +1,28 @@
-// The media engine on GStreamer, built as a module of its own
-// (liborbenta_gstreamer.so) that the platform loads with dlopen the first
-// time a player opens a stream: the program starts without GStreamer and a
-// machine without it loses only the players.
+// The media helper (orbenta-media): GStreamer playing one stream in a
+// process of its own, driven by the program over a packet socket
+// (media/MediaHelperProtocol.h). A fault inside GStreamer ends this process,
+// never the program: the program sees the socket close and fails the stream.
 //
-// Each stream is one playbin (playbin3 for HLS) with an appsink for video
-// (BGRx frames, UIImage's pixel layout) and the sound device or a null sink
-// for audio. GStreamer's threads never call the players: a bus sync handler
-// and the appsink's callback post to the main run loop, which runs the
-// players' handlers. When the run loop runs on its virtual clock the pipeline
-// runs on a GstTestClock that follows it step by step.
+// The stream is one playbin (playbin3 for HLS) with an appsink for video
+// (BGRx frames, UIImage's pixel layout), written into the picture slots the
+// program shares with us, and the sound device or a null sink for audio.
+// GStreamer's threads never answer the program themselves: a bus sync
+// handler posts to this process's main loop, which handles the messages and
+// reports. When the program runs on its virtual clock the pipeline runs on a
+// GstTestClock that follows the program's clock step by step.
 #include <gst/app/gstappsink.h>
 #include <gst/check/gsttestclock.h>
 #include <gst/gst.h>
+#include <glib-unix.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cerrno>
+#include <functional>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +38,7 @@
 #include <string>
 
 #include "media/GStreamerHost.h"
+#include "media/MediaHelperProtocol.h"
 
 namespace {
 
@@ -37,8 +49,9 @@ constexpr GstClockTime kGstClockStep = GST_SECOND / 2;
 // A step gives up waiting for the sinks after this long without progress (a
 // stream waiting for the network).
 constexpr auto kGstStepPatience = std::chrono::milliseconds(250);
-// How long the virtual clock waits for a seek or a resume to settle.
-constexpr auto kGstSettlePatience = std::chrono::seconds(2);
+// How long the virtual clock waits for a seek, a resume or the first start
+// (which includes this process's own start) to settle.
+constexpr auto kGstSettlePatience = std::chrono::seconds(10);
 
 double gstSeconds(gint64 nanoseconds) { return static_cast<double>(nanoseconds) / GST_SECOND; }
 GstClockTime gstNanoseconds(double seconds) {
@@ -112,7 +125,11 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   double position() const override;
   bool isSeekable() const override;
   void close() override;
-  void setFrameSink(FrameSink sink) override { frameSink_ = std::move(sink); }
+  // Pictures go to the writer, called on a streaming thread with the mapped
+  // BGRx rows (set before start()).
+  using FrameWriter = std::function<void(int width, int height, const std::uint8_t* rows, std::size_t stride)>;
+  void setFrameWriter(FrameWriter writer) { frameWriter_ = std::move(writer); }
+  void followVirtualClock(double now);
 
   // GStreamer's threads:
   static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
@@ -133,13 +150,11 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   void reportDuration();
   void applyPendingSeek();
   void takeFrame(GstSample* sample);
-  void deliverFrame();
-  void followVirtualClock(double now);
   void settleSinks(GstClockTime now);
 
   std::shared_ptr<GstHostRef> host_;
   MediaBackend::EventHandler handler_;
-  FrameSink frameSink_;
+  FrameWriter frameWriter_;
   GstElement* pipeline_ = nullptr;
   GstElement* videoSink_ = nullptr;
   GstElement* audioSink_ = nullptr;
@@ -153,8 +168,6 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   std::atomic<int> sinksWithData_{0};
   std::atomic<int> sinksAtEos_{0};
   std::atomic<bool> audioHasData_{false}, videoHasData_{false};
-  std::mutex frameMutex_;
-  std::optional<MediaFrame> pendingFrame_;
 
   // Main thread.
   bool wantPlaying_ = false;
@@ -295,45 +308,11 @@ void GstPlayback::takeFrame(GstSample* sample) {
   GstMapInfo map;
   if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
   const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 3) & ~std::size_t(3);
-  MediaFrame frame;
-  if (map.size >= stride * static_cast<std::size_t>(height)) {
-    frame.width = width;
-    frame.height = height;
-    frame.pixels.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      // BGRx in memory is 0x??RRGGBB on this little-endian machine: make it opaque.
-      const auto* row = reinterpret_cast<const std::uint32_t*>(map.data + stride * y);
-      std::uint32_t* out = frame.pixels.data() + static_cast<std::size_t>(width) * y;
-      for (int x = 0; x < width; ++x) out[x] = row[x] | 0xFF000000u;
-    }
-  }
+  if (map.size >= stride * static_cast<std::size_t>(height) && frameWriter_) frameWriter_(width, height, map.data, stride);
   gst_buffer_unmap(buffer, &map);
-  if (frame.pixels.empty()) return;
-  bool post = false;
-  {
-    std::lock_guard lock(frameMutex_);
-    post = !pendingFrame_;  // the main thread takes only the newest frame
-    pendingFrame_ = std::move(frame);
-  }
-  if (!post) return;
-  WeakSelf weak = weak_from_this();
-  host_->host.post([weak] {
-    if (auto stream = weak.lock()) stream->deliverFrame();
-  });
 }
 
 // ---------------------------------------------------------------- main thread
-
-void GstPlayback::deliverFrame() {
-  std::optional<MediaFrame> frame;
-  {
-    std::lock_guard lock(frameMutex_);
-    frame.swap(pendingFrame_);
-  }
-  if (closed_ || !frame || !frameSink_) return;
-  auto sink = frameSink_;  // the sink may close the stream
-  sink(*frame);
-}
 
 void GstPlayback::report(MediaEvent event) {
   WeakSelf weak = weak_from_this();
@@ -525,7 +504,6 @@ void GstPlayback::close() {
   }();
   clockObservation_.cancel();
   handler_ = nullptr;
-  frameSink_ = nullptr;
   // Joins the streaming threads; what they still post is dropped (closed_).
   gst_element_set_state(pipeline_, GST_STATE_NULL);
   GstBus* bus = gst_element_get_bus(pipeline_);
@@ -588,51 +566,214 @@ void GstPlayback::settleSinks(GstClockTime now) {
   }
 }
 
-// ---------------------------------------------------------------- the engine
+// ---------------------------------------------------------------- the helper's process
 
-class GstEngine : public MediaBackend {
+// The helper's side of the socket and of the picture slots.
+class GstHelper {
  public:
-  explicit GstEngine(std::shared_ptr<GstHostRef> host) : host_(std::move(host)) {}
+  GstHelper() : host_(std::make_shared<GstHostRef>()) {}
 
-  std::shared_ptr<MediaStream> open(const std::string& url, EventHandler handler) override {
-    auto stream = std::make_shared<GstPlayback>(host_, handler);
-    std::string error;
-    if (stream->start(url, &error)) return stream;
-    stream->close();
-    // The players learn it as a failed stream, on a later turn.
-    host_->host.post([handler, error] {
-      if (handler) handler(MediaEvent::of(MediaEventKind::Failed, 0, error));
-    });
-    return stream;
+  bool attach(std::string* error) {
+    void* frames = mmap(nullptr, media_helper::kFramesBytes, PROT_READ | PROT_WRITE, MAP_SHARED,
+                        media_helper::kFramesDescriptor, 0);
+    if (frames == MAP_FAILED) {
+      *error = std::string("the picture slots could not be shared: ") + std::strerror(errno);
+      return false;
+    }
+    frames_ = static_cast<std::uint8_t*>(frames);
+    return true;
+  }
+
+  void run() {
+    auto& host = host_->host;
+    host.post = [](std::function<void()> task) {
+      auto* held = new std::function<void()>(std::move(task));
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT,
+          [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+          },
+          held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    };
+    host.isVirtualClock = [this] { return virtualClock_; };
+    host.now = [this] { return now_; };
+    host.observeVirtualClock = [this](std::function<void(double)> observer) {
+      clockObserver_ = std::move(observer);
+      return Subscription([this] { clockObserver_ = nullptr; });
+    };
+    g_unix_fd_add(media_helper::kSocketDescriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                  [](gint, GIOCondition, gpointer self) -> gboolean {
+                    static_cast<GstHelper*>(self)->readCommand();
+                    return G_SOURCE_CONTINUE;
+                  },
+                  this);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+  }
+
+  // Before the stream opens: a failure the program learns as the stream's.
+  void failAtStart(const std::string& error) {
+    startError_ = error;
   }
 
  private:
+  void send(const media_helper::Writer& message) {
+    const auto& bytes = message.bytes();
+    // The program gone (any thread may send): nothing is left to play for.
+    if (::send(media_helper::kSocketDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EINTR) _exit(0);
+  }
+
+  [[noreturn]] void finish() {
+    if (stream_) stream_->close();
+    // GStreamer's own threads and allocations go with the process.
+    _exit(0);
+  }
+
+  void readCommand() {
+    char buffer[media_helper::kMaxMessageBytes];
+    const ssize_t got = recv(media_helper::kSocketDescriptor, buffer, sizeof buffer, 0);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) finish();
+    media_helper::Reader in(buffer, static_cast<std::size_t>(got));
+    using media_helper::Message;
+    switch (in.type()) {
+      case Message::Open: {
+        const std::string url = in.str();
+        host_->host.mute = in.u8() != 0;
+        virtualClock_ = in.u8() != 0;
+        now_ = in.f64();
+        if (!in.ok() || stream_) break;
+        open(url);
+        break;
+      }
+      case Message::Play: {
+        const double rate = in.f64();
+        if (stream_ && in.ok()) stream_->playAtRate(rate);
+        break;
+      }
+      case Message::Pause:
+        if (stream_) stream_->pause();
+        break;
+      case Message::Seek: {
+        const double seconds = in.f64();
+        if (stream_ && in.ok()) stream_->seek(seconds);
+        break;
+      }
+      case Message::Clock: {
+        const std::uint32_t id = in.u32();
+        const double now = in.f64();
+        if (!in.ok()) break;
+        now_ = now;
+        if (clockObserver_) clockObserver_(now);
+        // What the step made GStreamer report goes out before the answer, as
+        // it would reach the program's run loop before the step returned.
+        while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+        send(media_helper::Writer(Message::Clocked).u32(id));
+        break;
+      }
+      case Message::Query: {
+        const std::uint32_t id = in.u32();
+        const double position = stream_ ? stream_->position() : 0;
+        const bool seekable = stream_ && stream_->isSeekable();
+        send(media_helper::Writer(Message::State).u32(id).f64(position).u8(seekable));
+        break;
+      }
+      case Message::Close:
+        finish();
+      default:
+        break;
+    }
+  }
+
+  void open(const std::string& url) {
+    auto handler = [this](const MediaEvent& event) {
+      send(media_helper::Writer(media_helper::Message::Event)
+               .u8(static_cast<std::uint8_t>(event.kind))
+               .f64(event.duration)
+               .str(event.error));
+    };
+    std::string error = startError_;
+    if (error.empty()) {
+      stream_ = std::make_shared<GstPlayback>(host_, handler);
+      stream_->setFrameWriter([this](int width, int height, const std::uint8_t* rows, std::size_t stride) {
+        writeFrame(width, height, rows, stride);
+      });
+      if (stream_->start(url, &error)) return;
+      stream_->close();
+      stream_.reset();
+    }
+    handler(MediaEvent::of(MediaEventKind::Failed, 0, error));
+  }
+
+  // A streaming thread: the picture goes into a slot the program is not
+  // reading, made opaque; with both slots still unread it is dropped.
+  void writeFrame(int width, int height, const std::uint8_t* rows, std::size_t stride) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes > media_helper::kFrameSlotBytes) return;
+    auto* header = media_helper::frameSlotHeader(frames_);
+    int slot = -1;
+    for (int candidate : {1 - lastSlot_, lastSlot_}) {
+      if (header->unread[candidate].load(std::memory_order_acquire) == 0) {
+        slot = candidate;
+        break;
+      }
+    }
+    if (slot < 0) return;
+    auto* out = reinterpret_cast<std::uint32_t*>(media_helper::frameSlot(frames_, slot));
+    for (int y = 0; y < height; ++y) {
+      // BGRx in memory is 0x??RRGGBB on this little-endian machine.
+      const auto* row = reinterpret_cast<const std::uint32_t*>(rows + stride * static_cast<std::size_t>(y));
+      std::uint32_t* to = out + static_cast<std::size_t>(width) * y;
+      for (int x = 0; x < width; ++x) to[x] = row[x] | 0xFF000000u;
+    }
+    header->unread[slot].store(1, std::memory_order_release);
+    lastSlot_ = slot;
+    send(media_helper::Writer(media_helper::Message::Frame).u8(static_cast<std::uint8_t>(slot)).i32(width).i32(height));
+  }
+
   std::shared_ptr<GstHostRef> host_;
+  std::shared_ptr<GstPlayback> stream_;
+  std::string startError_;
+  bool virtualClock_ = false;
+  double now_ = 0;
+  std::function<void(double)> clockObserver_;
+  std::uint8_t* frames_ = nullptr;
+  int lastSlot_ = 1;
 };
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) bool orbenta_gstreamer_backend(
-    const GStreamerHost& host, std::shared_ptr<MediaBackend>* backend, std::string* error) {
+std::string gstStartError() {
   GError* initError = nullptr;
   if (!gst_init_check(nullptr, nullptr, &initError)) {
-    if (error) *error = std::string("GStreamer could not start: ") + (initError ? initError->message : "unknown");
+    std::string error = std::string("GStreamer could not start: ") + (initError ? initError->message : "unknown");
     if (initError) g_error_free(initError);
-    return false;
+    return error;
   }
   for (const char* needed : {"playbin", "playbin3", "appsink", "fakesink", "souphttpsrc"}) {
     GstElementFactory* factory = gst_element_factory_find(needed);
-    if (!factory) {
-      if (error) *error = std::string("GStreamer's element ") + needed + " is missing";
-      return false;
-    }
+    if (!factory) return std::string("GStreamer's element ") + needed + " is missing";
     gst_object_unref(factory);
   }
-  auto ref = std::make_shared<GstHostRef>();
-  ref->host = host;
-  *backend = std::make_shared<GstEngine>(std::move(ref));
-  return true;
+  return {};
 }
 
-// Keep the entry point's type in step with the loader's.
-static_assert(std::is_same_v<decltype(&orbenta_gstreamer_backend), GStreamerBackendFactory>);
+}  // namespace
+
+// GStreamer keeps its registry and plugins for the life of the process, which
+// ends with the stream.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+int main() {
+  // The helper ends with the program that started it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (fcntl(media_helper::kSocketDescriptor, F_GETFD) < 0) {
+    std::fprintf(stderr, "orbenta-media is started by orbenta, which hands it its socket\n");
+    return 2;
+  }
+  GstHelper helper;
+  std::string error;
+  if (!helper.attach(&error)) helper.failAtStart(error);
+  if (const std::string why = gstStartError(); !why.empty()) helper.failAtStart(why);
+  helper.run();
+  return 0;
+}

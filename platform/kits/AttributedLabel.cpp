@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/Sandbox.h"
 #include "graphics/CGContext.h"
 #include "graphics/TextMeasure.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // A number read from an attribute text (0 when it holds none).
-double numberOf(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double numberOf(const std::string& text) { return NumberText::leading(text); }
 
 std::shared_ptr<UIImage> readImage(const std::shared_ptr<NSURL>& url) {
   if (!url || !url->isFileURL()) return nullptr;

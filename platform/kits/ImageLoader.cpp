@@ -2,16 +2,14 @@
 
 #include <openssl/evp.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/DispatchQueue.h"
+#include "foundation/HexText.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
@@ -33,13 +31,7 @@ std::string md5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
+  return HexText(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 // One load into one view (or button state). It ends when the picture is
@@ -143,66 +135,14 @@ void finishDownload(const std::shared_ptr<Download>& download, const std::shared
   for (auto& ticket : waiters) finishTicket(ticket, image, error, type);
 }
 
-// The thread that reads and decodes pictures, so that the main run loop
+// The queue that reads and decodes pictures, so that the main run loop
 // never waits for a decoder (a large or many-framed picture takes long).
 // Jobs run one at a time, in order; each posts its outcome to the main run
 // loop, where it is applied only if its download is still wanted.
-class ImageLoaderDecodeThread {
- public:
-  static ImageLoaderDecodeThread& shared() {
-    static auto* worker = new ImageLoaderDecodeThread();  // never destroyed: its thread runs until exit
-    return *worker;
-  }
-
-  void add(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    wake_.notify_all();
-  }
-
-  void setSuspended(bool suspended) {
-    {
-      std::lock_guard lock(mutex_);
-      suspended_ = suspended;
-    }
-    wake_.notify_all();
-  }
-
-  std::size_t pendingCount() {
-    std::lock_guard lock(mutex_);
-    return jobs_.size() + (running_ ? 1 : 0);
-  }
-
- private:
-  ImageLoaderDecodeThread() {
-    std::thread([this] { run(); }).detach();
-  }
-
-  void run() {
-    while (true) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !suspended_ && !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-        running_ = true;
-      }
-      job();
-      job = nullptr;  // what it holds goes before the job counts as done
-      std::lock_guard lock(mutex_);
-      running_ = false;
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool suspended_ = false;
-  bool running_ = false;
-};
+DispatchQueue& decodeQueue() {
+  static auto* queue = new DispatchQueue("ImageLoader.decode");  // never destroyed: its thread runs until exit
+  return *queue;
+}
 
 // Whether the download is still the one running for its key (not cancelled,
 // superseded or reset meanwhile).
@@ -230,7 +170,7 @@ void startNetworkLoad(const std::shared_ptr<Download>& download) {
         // The transfer is over but the download is not: later loads of the
         // URL join it while it decodes.
         download->operation = nullptr;
-        ImageLoaderDecodeThread::shared().add([weak, key, data = op->responseData()] {
+        decodeQueue().async([weak, key, data = op->responseData()] {
           std::shared_ptr<UIImage> image = UIImage::imageWithData(data);
           if (image && FileUtil::createDirectories(ImageLoader::diskCachePath())) {
             FileUtil::writeFileAtomically(cacheFileForKey(key), data);
@@ -260,7 +200,7 @@ void startNetworkLoad(const std::shared_ptr<Download>& download) {
 void startDownload(const std::shared_ptr<Download>& download) {
   std::weak_ptr<Download> weak = download;
   const std::string file = cacheFileForKey(download->key);
-  ImageLoaderDecodeThread::shared().add([weak, file] {
+  decodeQueue().async([weak, file] {
     std::shared_ptr<UIImage> image;
     std::string data;
     if (FileUtil::readFile(file, data)) image = UIImage::imageWithData(data);
@@ -494,9 +434,9 @@ void setMemoryCacheLimit(std::uint64_t bytes) {
   }
 }
 
-void setDecodingSuspendedForTesting(bool suspended) { ImageLoaderDecodeThread::shared().setSuspended(suspended); }
+void setDecodingSuspendedForTesting(bool suspended) { decodeQueue().setSuspended(suspended); }
 
-std::size_t pendingDecodeCountForTesting() { return ImageLoaderDecodeThread::shared().pendingCount(); }
+std::size_t pendingDecodeCountForTesting() { return decodeQueue().pendingCount(); }
 
 void resetForTesting() {
   auto& s = loader();

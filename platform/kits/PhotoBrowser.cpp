@@ -6,6 +6,7 @@
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
@@ -474,9 +475,7 @@ std::string PhotoBrowser::description() const {
   auto page = currentPage();
   if (page) {
     if (page->image()) {
-      char zoom[32];
-      std::snprintf(zoom, sizeof zoom, " zoom %.2fx", page->zoomScale() / std::max(page->restingScale(), 1e-9));
-      text += zoom;
+      text += " zoom " + NumberText::fixed(page->zoomScale() / std::max(page->restingScale(), 1e-9), 2) + "x";
     } else {
       text += page->failed() ? " (picture failed)" : " (loading)";
     }

@@ -67,6 +67,10 @@ void ProgressHUD::setUp() {
 
   panel_ = std::make_shared<UIView>();
   panel_->layer()->setCornerRadius(kPanelCornerRadius);
+  // A faint light edge, so the dark panel stands out over dark content too
+  // (a black video under a toast).
+  panel_->layer()->setBorderWidth(1);
+  panel_->layer()->setBorderColor(UIColor::colorWithWhite_alpha(1, 0.35));
   addSubview(panel_);
 
   label_ = makeLabel(labelFont_, 1);

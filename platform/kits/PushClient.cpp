@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/HexText.h"
 #include "foundation/NSError.h"
 #include "foundation/RunLoop.h"
 
@@ -40,14 +41,8 @@ void PushClient::bindChannelWithCompleteHandler(BindCompletion completion) {
 const nlohmann::json& PushClient::launchOptions() const { return *launchOptions_; }
 
 std::string PushClient::deviceTokenHex() const {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  if (!deviceToken_) return hex;
-  for (unsigned char byte : *deviceToken_) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 0x0F];
-  }
-  return hex;
+  if (!deviceToken_) return "";
+  return HexText(*deviceToken_);
 }
 
 bool PushClient::completeBind(const nlohmann::json& result, std::shared_ptr<NSError> error) {

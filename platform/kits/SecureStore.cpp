@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "foundation/HexText.h"
 #include "foundation/JSON.h"
 #include "foundation/Sandbox.h"
 
@@ -50,16 +51,7 @@ bool ensureDirectory() {
   return ::chmod(dir.c_str(), 0700) == 0;
 }
 
-std::string toHex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 0xf];
-  }
-  return out;
-}
+std::string toHex(const std::string& bytes) { return HexText(bytes); }
 
 std::optional<std::string> fromHex(const std::string& text) {
   if (text.size() % 2 != 0) return std::nullopt;

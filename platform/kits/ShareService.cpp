@@ -6,6 +6,9 @@
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
+#include "kits/ShareSheetView.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -133,6 +136,9 @@ std::shared_ptr<ShareSheet> ShareService::presentSnsIconSheetView(const std::sha
   }
   sheet->platforms = std::move(shareToSnsNames);
   sheets_.push_back(sheet);
+  if (presenter && presenter->isViewLoaded()) {
+    if (auto window = presenter->view()->window()) sheet->view = ShareSheetView::showInWindow(sheet, window);
+  }
   return sheet;
 }
 
@@ -150,6 +156,7 @@ bool ShareService::completeShare(const std::string& platform, int responseCode) 
   const auto& shown = sheet->visiblePlatforms;
   if (std::find(shown.begin(), shown.end(), platform) == shown.end()) return false;
   sheet->closed_ = true;
+  if (auto view = sheet->view.lock()) view->removeFromSuperview();
   auto response = std::make_shared<ShareResponse>();
   response->responseCode = responseCode;
   response->data.emplace_back(platform, "");
@@ -164,6 +171,7 @@ bool ShareService::dismissSheet() {
   const auto sheet = visibleSheet();
   if (!sheet) return false;
   sheet->closed_ = true;
+  if (auto view = sheet->view.lock()) view->removeFromSuperview();
   return true;
 }
 
@@ -186,6 +194,9 @@ void ShareService::resetForTesting() {
   qqURL_.clear();
   hidden_.clear();
   links_.clear();
+  for (const auto& sheet : sheets_) {
+    if (auto view = sheet->view.lock()) view->removeFromSuperview();
+  }
   sheets_.clear();
   handledURLs_.clear();
   openURLAnswer_.reset();

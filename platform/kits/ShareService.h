@@ -11,6 +11,7 @@
 
 class NSURL;
 class UIImage;
+class UIView;
 class UIViewController;
 
 // Names of the share platforms.
@@ -60,6 +61,8 @@ class ShareSheet : public NSObject {
   // opened; only platforms with a link.
   std::vector<std::pair<std::string, std::string>> links;
   std::weak_ptr<ShareSheetDelegate> delegate;
+  // The sheet on screen (over the presenter's window), while it is open.
+  std::weak_ptr<UIView> view;
   // Whether the sheet still shows (neither completed nor dismissed, and its
   // presenting screen still exists).
   bool isOpen() const;

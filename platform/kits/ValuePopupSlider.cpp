@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
@@ -57,13 +58,8 @@ void ValuePopupSlider::setPopUpViewAnimatedColors(std::vector<std::shared_ptr<UI
 }
 
 std::string ValuePopupSlider::formattedValue() const {
-  char text[64];
-  if (numberStyle_ == ValuePopupNumberStylePercent) {
-    std::snprintf(text, sizeof text, "%.0f%%", std::round(value() * 100));
-  } else {
-    std::snprintf(text, sizeof text, "%.2f", value());
-  }
-  return text;
+  if (numberStyle_ == ValuePopupNumberStylePercent) return NumberText::fixed(std::round(value() * 100), 0) + "%";
+  return NumberText::fixed(value(), 2);
 }
 
 std::shared_ptr<UIColor> ValuePopupSlider::popUpViewColor() const {

@@ -7,10 +7,9 @@
 #include "foundation/Subscription.h"
 #include "media/MediaBackend.h"
 
-// What the GStreamer engine module (liborbenta_gstreamer.so, loaded with
-// dlopen on first use) needs of the program that loads it. The module links
-// GStreamer only, never the platform's libraries: everything it uses of the
-// run loop comes through these functions.
+// What the GStreamer engine needs of the process it plays in: the media
+// helper (orbenta-media) gives it its own main loop and the clock the program
+// sends. The helper links GStreamer only, never the platform's libraries.
 struct GStreamerHost {
   // Runs the task on the main thread on a later turn (safe from any thread).
   std::function<void(std::function<void()>)> post;
@@ -23,9 +22,3 @@ struct GStreamerHost {
   // Audio goes to a null sink, never to the sound device.
   bool mute = false;
 };
-
-// The module's entry point: makes the engine, or answers false with *error.
-// Called on the main thread.
-using GStreamerBackendFactory = bool (*)(const GStreamerHost& host, std::shared_ptr<MediaBackend>* backend,
-                                         std::string* error);
-inline constexpr const char* kGStreamerBackendFactorySymbol = "orbenta_gstreamer_backend";

@@ -7,12 +7,14 @@
 
 #include "media/MediaBackend.h"
 
-class GStreamerTrackedStream;
+class GStreamerHelperStream;
 
-// The media engine that really plays: GStreamer, in a module of our own
-// (liborbenta_gstreamer.so) loaded with dlopen on the first open(), so the
-// program starts without GStreamer's libraries. Where the module or
-// GStreamer is missing, every stream fails with a clear error and the rest
+// The media engine that really plays: GStreamer, in a helper program of our
+// own (orbenta-media) started for each stream, so the program never loads
+// GStreamer and a fault inside it ends that stream's helper, never the
+// program: the stream then fails as one that cannot be played. Pictures come
+// through shared memory; the helper plays the sound itself. Where the helper
+// or GStreamer is missing, every stream fails with a clear error and the rest
 // of the program runs on.
 //
 // It opens http and https URLs and files inside the sandbox; any other URL
@@ -35,19 +37,20 @@ class GStreamerMediaBackend : public MediaBackend {
     std::string url;
     bool playing = false;  // told to play and not ended, failed or paused since
     double position = 0;
+    int helperProcess = -1;  // the process playing it
   };
   std::vector<StreamState> openStreams() const;
 
-  // Loads the engine now (the first open does it otherwise). Answers whether
-  // it runs; else *error says why, the same on every later call.
+  // Finds the helper now (the first open does it otherwise). Answers whether
+  // it is there; else *error says why, the same on every later call.
   bool load(std::string* error = nullptr);
 
-  // Where the module is looked for, in order: ORBENTA_GSTREAMER_MODULE, next
-  // to the running program, the build folder.
-  static std::vector<std::string> modulePaths();
+  // Where the helper is looked for, in order: ORBENTA_MEDIA_HELPER, next to
+  // the running program, the build folder.
+  static std::vector<std::string> helperPaths();
   // Tests: look only here from now on (empty: the usual places); takes effect
   // for backends made afterwards.
-  static void setModulePathForTesting(std::string path);
+  static void setHelperPathForTesting(std::string path);
 
   // What the engine may open of a URL: an http or https URL as it is; a file
   // URL or absolute path inside the sandbox as its real path; else empty.
@@ -58,6 +61,6 @@ class GStreamerMediaBackend : public MediaBackend {
   mutable std::mutex mutex_;
   bool tried_ = false;
   std::string error_;
-  std::shared_ptr<MediaBackend> engine_;
-  std::vector<std::weak_ptr<GStreamerTrackedStream>> streams_;
+  std::string helper_;
+  std::vector<std::weak_ptr<GStreamerHelperStream>> streams_;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -12,11 +13,7 @@
 #include "uikit/UIView.h"
 
 namespace {
-std::string moviePlayerNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+std::string moviePlayerNumber(double value) { return NumberText::general(value); }
 }  // namespace
 
 MPMoviePlayerController::MPMoviePlayerController() : view_(std::make_shared<UIView>()) {
@@ -28,6 +25,7 @@ MPMoviePlayerController::~MPMoviePlayerController() { closeStream(); }
 void MPMoviePlayerController::setContentURL(const std::shared_ptr<NSURL>& url) {
   calls_.add("contentURL " + (url ? url->absoluteString() : std::string("nil")));
   closeStream();
+  view_->layer()->setContents(nullptr);  // not the last picture of the movie before
   contentURL_ = url;
   loadState_ = MPMovieLoadStateUnknown;
   duration_ = 0;
@@ -131,13 +129,13 @@ void MPMoviePlayerController::openStream() {
   if (stoppedTime_ > 0) stream_->seek(stoppedTime_);
 }
 
-void MPMoviePlayerController::closeStream() {
+void MPMoviePlayerController::closeStream(bool keepPicture) {
   if (!stream_) return;
   auto stream = std::move(stream_);
   stream_ = nullptr;
   stoppedTime_ = stream->position();
   stream->close();
-  view_->layer()->setContents(nullptr);  // no picture without a stream
+  if (!keepPicture) view_->layer()->setContents(nullptr);  // no picture without a stream
 }
 
 void MPMoviePlayerController::handle(const MediaEvent& event) {
@@ -161,7 +159,8 @@ void MPMoviePlayerController::handle(const MediaEvent& event) {
     case MediaEventKind::Ended:
     case MediaEventKind::Failed: {
       const bool failed = event.kind == MediaEventKind::Failed;
-      closeStream();
+      // A movie played to its end keeps showing its last picture.
+      closeStream(!failed);
       if (!failed) stoppedTime_ = 0;
       rate_ = 0;
       setPlaybackState(MPMoviePlaybackStateStopped);

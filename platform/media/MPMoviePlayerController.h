@@ -66,7 +66,8 @@ inline constexpr const char* MPMoviePlayerDidExitFullscreenNotification = "MPMov
 
 // Stand-in for the movie player controller. It plays its content URL through
 // the process's media engine (MediaBackend::shared()): play opens the stream
-// when none is open, stop closes it. The engine's reports become the load
+// when none is open, stop closes it. The movie view shows the stream's
+// pictures; a movie played to its end keeps its last one until another URL. The engine's reports become the load
 // state, the duration and the end of playing, each announced on the next
 // turn of the run loop. What the player is asked is recorded in calls().
 // Main thread only.
@@ -117,7 +118,7 @@ class MPMoviePlayerController : public NSObject {
 
  private:
   void openStream();
-  void closeStream();
+  void closeStream(bool keepPicture = false);
   void handle(const MediaEvent& event);
   void setPlaybackState(MPMoviePlaybackState state);
   void setLoadState(unsigned state);

@@ -3,15 +3,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 
 namespace {
 
-std::string scriptedMediaNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
+std::string scriptedMediaNumber(double value) { return NumberText::general(value); }
 
 std::mutex& sharedBackendMutex() {
   static std::mutex mutex;
@@ -79,7 +76,17 @@ void ScriptedMediaStream::close() {
   playing_ = false;
   open_ = false;
   handler_ = nullptr;
+  frameSink_ = nullptr;
   calls_.add("close");
+}
+
+void ScriptedMediaStream::showFrame(std::uint32_t rgb, int width, int height) {
+  if (!open_ || !frameSink_) return;
+  MediaFrame frame;
+  frame.width = width;
+  frame.height = height;
+  frame.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u | rgb);
+  frameSink_(frame);
 }
 
 void ScriptedMediaStream::answer(MediaEvent event) {

@@ -25,6 +25,7 @@ class ScriptedMediaStream : public NSObject, public MediaStream {
   void seek(double seconds) override;
   double position() const override;
   void close() override;
+  void setFrameSink(FrameSink sink) override { frameSink_ = std::move(sink); }
 
   const std::string& url() const { return url_; }
   const std::vector<std::string>& calls() const { return calls_.calls(); }
@@ -43,6 +44,8 @@ class ScriptedMediaStream : public NSObject, public MediaStream {
   void setDuration(double seconds) { answer(MediaEvent::of(MediaEventKind::Duration, seconds)); }
   void end() { answer(MediaEvent::of(MediaEventKind::Ended)); }
   void fail(std::string error) { answer(MediaEvent::of(MediaEventKind::Failed, 0, std::move(error))); }
+  // Shows a picture of one colour (0xRRGGBB) at once (main thread; nothing once closed).
+  void showFrame(std::uint32_t rgb, int width = 16, int height = 9);
   // Answers after seconds on the run loop's clock (main thread).
   void answerAfter(double seconds, MediaEvent event);
 
@@ -50,6 +53,7 @@ class ScriptedMediaStream : public NSObject, public MediaStream {
   void deliver(const MediaEvent& event);
   std::string url_;
   MediaBackend::EventHandler handler_;
+  FrameSink frameSink_;
   CallRecord calls_;
   bool open_ = true;
   bool playing_ = false;

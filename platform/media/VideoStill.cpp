@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "foundation/NSLog.h"
+#include "foundation/NumberText.h"
 #include "media/FFmpegLibrary.h"
 
 namespace {
@@ -120,7 +121,7 @@ int rotationOf(const AVStream* stream) {
     const double counterclockwise = videoFFmpeg().av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
     if (!std::isnan(counterclockwise)) theta = -counterclockwise;
   } else if (const AVDictionaryEntry* tag = videoFFmpeg().av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
-    theta = std::atof(tag->value);
+    theta = NumberText::leading(tag->value);
   }
   long quarter = std::lround(theta / 90.0) % 4;
   if (quarter < 0) quarter += 4;

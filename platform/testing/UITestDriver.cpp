@@ -1,9 +1,15 @@
 #include "testing/UITestDriver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "foundation/UTF8.h"
+#include "graphics/UIColor.h"
+#include "graphics/UIImage.h"
+#include "net/HTTPEngine.h"
 #include "kits/KeyboardManager.h"
 #include "media/PhotoAlbum.h"
 #include "media/MPVolumeView.h"
@@ -13,6 +19,9 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIControl.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UIResponder.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
@@ -44,16 +53,15 @@ CGPoint middle(const CGRect& r) { return {CGRectGetMidX(r), CGRectGetMidY(r)}; }
 
 std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> list;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0) n = 4;
-    else if (c >= 0xE0) n = 3;
-    else if (c >= 0xC0) n = 2;
-    list.push_back(text.substr(i, n));
-    i += n;
-  }
+  for (const auto character : UTF8::characters(text)) list.emplace_back(character);
   return list;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return "";
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
 }
 
 UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
@@ -125,11 +133,13 @@ std::vector<std::shared_ptr<UIView>> UITestDriver::findViews(const std::function
 }
 
 std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithText(const std::string& text, bool exact) const {
+  // Blanks around a text (a row's indent) are not what a person reads.
+  const std::string wanted = trimmed(text);
   return findViews([&](const UIView& v) {
     if (isButtonPart(v)) return false;
     const std::string shown = ViewTreeDump::shownText(v);
     if (shown.empty()) return false;
-    return exact ? shown == text : shown.find(text) != std::string::npos;
+    return exact ? trimmed(shown) == wanted : shown.find(text) != std::string::npos;
   });
 }
 
@@ -278,6 +288,24 @@ UITouchResult UITestDriver::tapAtPoint(const CGPoint& windowPoint) {
   return result;
 }
 
+UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
+  auto windows = visibleWindows();
+  if (windows.empty()) return refused(nullptr, "not on screen: no window shows");
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto window = *it;
+    window->layoutIfNeeded();
+    const CGPoint point{screenPoint.x - window->frame().origin.x, screenPoint.y - window->frame().origin.y};
+    if (!window->hitTest_withEvent(point, nullptr)) continue;
+    UITouchResult result;
+    result.hitView = window->tapAtPoint(point);
+    result.target = result.hitView;
+    result.delivered = result.hitView != nullptr;
+    if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+    return result;
+  }
+  return refused(nullptr, "not interactive: nothing takes touches at that point");
+}
+
 UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, double seconds) {
   UITouchResult result = checkTappable(view);
   if (!result) return result;
@@ -400,6 +428,35 @@ UITouchResult UITestDriver::swipe(const std::shared_ptr<UIScrollView>& scrollVie
   return result;
 }
 
+std::shared_ptr<UIScrollView> UITestDriver::scrollViewAtScreenPoint(const CGPoint& screenPoint,
+                                                                    const CGPoint& delta) const {
+  auto windows = visibleWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto window = *it;
+    window->layoutIfNeeded();
+    const CGPoint point{screenPoint.x - window->frame().origin.x, screenPoint.y - window->frame().origin.y};
+    auto hit = window->hitTest_withEvent(point, nullptr);
+    if (!hit) continue;
+    const bool vertical = std::abs(delta.y) >= std::abs(delta.x);
+    for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
+      auto* scroll = dynamic_cast<UIScrollView*>(v);
+      if (!scroll || !scroll->isScrollEnabled()) continue;
+      const CGPoint low = scroll->minimumContentOffset(), high = scroll->maximumContentOffset();
+      const bool scrolls = vertical ? high.y > low.y || scroll->alwaysBounceVertical()
+                                    : high.x > low.x || scroll->alwaysBounceHorizontal();
+      if (scrolls) return std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+UITouchResult UITestDriver::swipeAtScreenPoint(const CGPoint& screenPoint, const CGPoint& delta) {
+  auto scrollView = scrollViewAtScreenPoint(screenPoint, delta);
+  if (!scrollView) return refused(nullptr, "not interactive: nothing at that point scrolls that way");
+  return swipe(scrollView, delta);
+}
+
 bool UITestDriver::scrollToShow(const std::shared_ptr<UIView>& view) {
   if (!view) return false;
   for (UIView* a = view->superviewPtr(); a; a = a->superviewPtr()) {
@@ -443,6 +500,48 @@ UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const 
 bool UITestDriver::pressReturn(const std::shared_ptr<UIView>& view) {
   auto field = std::dynamic_pointer_cast<UITextField>(view);
   return field && field->pressReturn();
+}
+
+UITouchResult UITestDriver::deleteBackward(const std::shared_ptr<UIView>& view, long count, long* deleted) {
+  if (deleted) *deleted = 0;
+  auto field = std::dynamic_pointer_cast<UITextField>(view);
+  auto textView = std::dynamic_pointer_cast<UITextView>(view);
+  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
+  UITouchResult result;
+  result.target = view;
+  if (!(field ? field->isEditing() : textView->isEditing())) {
+    result = tap(view);
+    if (!result) return result;
+    if (!(field ? field->isEditing() : textView->isEditing())) {
+      return refused(view, "not interactive: " + describe(*view) + " did not start editing");
+    }
+  }
+  for (long i = 0; i < count; ++i) {
+    if (!(field ? field->deleteBackward() : textView->deleteBackward())) break;
+    if (deleted) ++*deleted;
+  }
+  result.delivered = true;
+  return result;
+}
+
+UITouchResult UITestDriver::clearText(const std::shared_ptr<UIView>& view) {
+  auto field = std::dynamic_pointer_cast<UITextField>(view);
+  auto textView = std::dynamic_pointer_cast<UITextView>(view);
+  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
+  // One key a character: the length in characters bounds the presses (a
+  // delegate that refuses a deletion stops them).
+  const std::string text = field ? field->text() : textView->text();
+  long characters = 0;
+  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+  return deleteBackward(view, characters);
+}
+
+std::shared_ptr<UIView> UITestDriver::focusedTextInput() const {
+  std::shared_ptr<UIView> field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+  if (std::dynamic_pointer_cast<UITextField>(field) || std::dynamic_pointer_cast<UITextView>(field)) return field;
+  if (auto fields = findViewsOfClass<UITextField>(); !fields.empty()) return fields.front();
+  if (auto views = findViewsOfClass<UITextView>(); !views.empty()) return views.front();
+  return nullptr;
 }
 
 UITouchResult UITestDriver::goBack() {
@@ -506,6 +605,23 @@ bool UITestDriver::runUntil(const std::function<bool()>& predicate, double realS
   return RunLoop::main().runUntil(predicate, realSeconds);
 }
 
+bool UITestDriver::isSettled(double horizon) const {
+  auto& loop = RunLoop::main();
+  if (loop.hasPostedWork()) return false;
+  const double next = loop.nextOneShotFireDate();
+  if (next >= 0 && next <= loop.now() + horizon) return false;
+  if (HTTPEngine::shared().activeTransferCount() > 0) return false;
+  for (auto& page : findViewsOfClass<UIWebView>()) {
+    if (page->isLoading()) return false;
+    // A real page is not loading yet while the engine starts: it has settled
+    // once its page is drawn (or the engine is missing).
+    if (page->showsRealPages() && page->engineError().empty() && !page->showsFinishedPage()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- dump
 
 std::string UITestDriver::dumpView(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options) {
@@ -516,6 +632,12 @@ std::string UITestDriver::dumpView(const std::shared_ptr<UIView>& view, const Vi
 std::string UITestDriver::dumpScreen(const ViewTreeDumpOptions& options) const {
   std::ostringstream out;
   for (auto& window : visibleWindows()) out << dumpView(window, options);
+  out << dumpDialogs();
+  return out.str();
+}
+
+std::string UITestDriver::dumpDialogs() {
+  std::ostringstream out;
   for (auto& alert : UIAlertView::visibleAlerts()) {
     out << "[alert]";
     if (alert->title()) out << " " << *alert->title();
@@ -533,5 +655,145 @@ std::string UITestDriver::dumpScreen(const ViewTreeDumpOptions& options) const {
       out << "  " << i << " \"" << sheet->buttonTitleAtIndex(i) << "\"\n";
     }
   }
+  return out.str();
+}
+
+// ---------------------------------------------------------------- visible dump
+
+namespace {
+
+// A view in the visible dump: its place in the tree walked front-most last.
+struct DumpedView {
+  std::shared_ptr<UIView> view;
+  int parent = -1;           // the index of its superview's entry, -1 for a window
+  std::size_t subtreeEnd = 0;  // the index after its last descendant
+  CGRect visible{};          // the part inside the screen and the clipping superviews
+  CGRect frame{};            // its bounds in window points
+  bool opaque = false;       // hides what is behind its visible part
+  bool shown = false;
+};
+
+// Whether an image view's picture paints every point of it: an opaque
+// picture stretched or filled over the whole view.
+bool imagePaintsWholeView(const UIImageView& imageView) {
+  const auto mode = imageView.contentMode();
+  if (mode != UIViewContentModeScaleToFill && mode != UIViewContentModeScaleAspectFill) return false;
+  auto image = imageView.displayedImage();
+  if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return false;
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) {
+      const int x = std::min(image->pixelWidth() - 1, image->pixelWidth() * i / 4);
+      const int y = std::min(image->pixelHeight() - 1, image->pixelHeight() * j / 4);
+      if ((image->pixelAt(x, y) >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+void collectDumped(const std::shared_ptr<UIView>& view, int parent, const CGRect& clip, const CGPoint& windowOrigin,
+                   double alpha, std::vector<DumpedView>& out) {
+  if (!view || view->isHidden() || view->alpha() < 0.01 || isButtonPart(*view)) return;
+  alpha *= view->alpha();
+  DumpedView entry;
+  entry.view = view;
+  entry.parent = parent;
+  auto window = view->window();
+  entry.frame = window ? view->convertRect_toView(view->bounds(), window) : view->frame();
+  const CGRect onScreen = CGRectOffset(entry.frame, windowOrigin.x, windowOrigin.y);
+  entry.visible = CGRectIntersection(onScreen, clip);
+  if (alpha >= 0.99) {
+    auto& color = view->backgroundColor();
+    entry.opaque = color && color->alpha() >= 0.99;
+    if (auto* imageView = dynamic_cast<const UIImageView*>(view.get()); imageView && !entry.opaque) {
+      entry.opaque = imagePaintsWholeView(*imageView);
+    }
+  }
+  const int index = static_cast<int>(out.size());
+  out.push_back(entry);
+  const CGRect inner = view->clipsToBounds() ? CGRectIntersection(clip, onScreen) : clip;
+  for (const auto& sub : view->subviews()) collectDumped(sub, index, inner, windowOrigin, alpha, out);
+  out[static_cast<std::size_t>(index)].subtreeEnd = out.size();
+}
+
+// Whether views drawn after the entry (not its own subviews) hide all of it:
+// every point of a grid over its visible part lies in an opaque one.
+bool wholyCovered(const std::vector<DumpedView>& views, const std::vector<std::size_t>& opaque, std::size_t index) {
+  const DumpedView& entry = views[index];
+  std::vector<CGRect> over;
+  for (auto it = std::lower_bound(opaque.begin(), opaque.end(), entry.subtreeEnd); it != opaque.end(); ++it) {
+    const CGRect& rect = views[*it].visible;
+    if (CGRectIntersectsRect(rect, entry.visible)) over.push_back(rect);
+  }
+  if (over.empty()) return false;
+  constexpr int kGrid = 5;
+  for (int i = 0; i < kGrid; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      const CGPoint point{entry.visible.origin.x + entry.visible.size.width * (i + 0.5) / kGrid,
+                          entry.visible.origin.y + entry.visible.size.height * (j + 0.5) / kGrid};
+      bool hidden = false;
+      for (const auto& rect : over) {
+        if (CGRectContainsPoint(rect, point)) {
+          hidden = true;
+          break;
+        }
+      }
+      if (!hidden) return false;
+    }
+  }
+  return true;
+}
+
+std::string windowPoints(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::round(value * 100) / 100);
+  return text;
+}
+
+void writeDumped(const std::vector<DumpedView>& views, const std::vector<std::vector<std::size_t>>& children,
+                 std::size_t index, int level, bool frames, std::ostringstream& out) {
+  const DumpedView& entry = views[index];
+  std::string frame;
+  if (frames) {
+    frame = "(" + windowPoints(entry.frame.origin.x) + ", " + windowPoints(entry.frame.origin.y) + ", " +
+            windowPoints(entry.frame.size.width) + ", " + windowPoints(entry.frame.size.height) + ")";
+  }
+  out << std::string(static_cast<std::size_t>(level) * 2, ' ') << ViewTreeDump::line(*entry.view, frame) << "\n";
+  for (std::size_t child : children[index]) writeDumped(views, children, child, level + 1, frames, out);
+}
+
+}  // namespace
+
+std::string UITestDriver::dumpVisibleScreen(bool frames) const {
+  std::vector<DumpedView> views;
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  for (auto& window : visibleWindows()) {
+    window->layoutIfNeeded();
+    collectDumped(window, -1, screen, window->frame().origin, 1.0, views);
+  }
+  std::vector<std::size_t> opaque;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (views[i].opaque && !CGRectIsEmpty(views[i].visible)) opaque.push_back(i);
+  }
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    views[i].shown = !CGRectIsEmpty(views[i].visible) && !wholyCovered(views, opaque, i);
+  }
+  // Each shown view goes under its nearest shown superview.
+  std::vector<std::vector<std::size_t>> children(views.size());
+  std::vector<std::size_t> roots;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (!views[i].shown) continue;
+    int parent = views[i].parent;
+    while (parent >= 0 && !views[static_cast<std::size_t>(parent)].shown) parent = views[static_cast<std::size_t>(parent)].parent;
+    (parent >= 0 ? children[static_cast<std::size_t>(parent)] : roots).push_back(i);
+  }
+  auto screenOrder = [&](std::size_t a, std::size_t b) {
+    const CGRect &ra = views[a].visible, &rb = views[b].visible;
+    if (ra.origin.y != rb.origin.y) return ra.origin.y < rb.origin.y;
+    return ra.origin.x < rb.origin.x;
+  };
+  for (auto& list : children) std::stable_sort(list.begin(), list.end(), screenOrder);
+  std::ostringstream out;
+  for (std::size_t root : roots) writeDumped(views, children, root, 0, frames, out);
+  out << dumpDialogs();
   return out.str();
 }

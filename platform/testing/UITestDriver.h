@@ -93,6 +93,11 @@ class UITestDriver {
   UITouchResult tapImageNamed(const std::string& name);
   // A tap at a point of the frontmost showing window.
   UITouchResult tapAtPoint(const CGPoint& windowPoint);
+  // A finger touches the screen at a point (screen points) and lifts: the
+  // frontmost showing window that takes touches there gets the tap, through
+  // hit-testing, its gesture recognizers and the view hit. Refused where no
+  // view takes the point.
+  UITouchResult tapAtScreenPoint(const CGPoint& screenPoint);
   // Holds a touch on the view for the seconds (moving the virtual clock), then lifts it.
   UITouchResult longPress(const std::shared_ptr<UIView>& view, double seconds);
   // Puts a finger on the view's centre, holds it still for `hold` seconds
@@ -118,6 +123,14 @@ class UITestDriver {
   UITouchResult tapWebPage(const std::shared_ptr<UIWebView>& webView, const CGPoint& point);
   // Clicks the first link of a real web page showing the text (by script).
   UITouchResult tapWebPageLink(const std::shared_ptr<UIWebView>& webView, const std::string& text);
+  // The scroll view a finger put at the point (screen points) would move by
+  // delta: from the view hit there outwards, the first scroll view with
+  // scrolling on whose content is larger than it along the delta's axis (a
+  // banner that pages sideways lets a vertical swipe go to its list).
+  std::shared_ptr<UIScrollView> scrollViewAtScreenPoint(const CGPoint& screenPoint, const CGPoint& delta) const;
+  // A finger swipes by delta from the point (screen points): the scroll view
+  // there scrolls (see scrollViewAtScreenPoint). Refused when none can.
+  UITouchResult swipeAtScreenPoint(const CGPoint& screenPoint, const CGPoint& delta);
   // Moves the enclosing scroll views (without dragging) so the view's centre shows.
   bool scrollToShow(const std::shared_ptr<UIView>& view);
 
@@ -127,6 +140,13 @@ class UITestDriver {
   UITouchResult typeText(const std::shared_ptr<UIView>& view, const std::string& text);
   // The return key of the text field being edited.
   bool pressReturn(const std::shared_ptr<UIView>& view);
+  // The delete key pressed `count` times on a text field or text view being
+  // edited (or tapped so it edits); answers how many characters went.
+  UITouchResult deleteBackward(const std::shared_ptr<UIView>& view, long count, long* deleted = nullptr);
+  // Deletes every character of a text field or text view, key by key.
+  UITouchResult clearText(const std::shared_ptr<UIView>& view);
+  // The text field or text view being edited, else the first one showing.
+  std::shared_ptr<UIView> focusedTextInput() const;
 
   // --- Navigation ---
   // Taps the back button of the frontmost navigation bar.
@@ -145,13 +165,27 @@ class UITestDriver {
   void runUntilIdle();
   void advance(double seconds);
   bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
+  // Whether the application has settled: nothing posted to the main loop, no
+  // HTTP transfer running, no web page that shows still loading (or asked
+  // for and not drawn yet), and no
+  // one-shot timer (an animation's end, a deceleration, a delayed call) due
+  // within `horizon` seconds. Repeating timers (tickers, progress) do not count.
+  bool isSettled(double horizon = 0.5) const;
 
   // --- Text of the screen ---
   // The visible windows (back to front), then the alerts and action sheets
   // with their numbered buttons.
   std::string dumpScreen(const ViewTreeDumpOptions& options = {}) const;
   static std::string dumpView(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options = {});
+  // What a person sees: the views that show inside the screen and are not
+  // wholly covered by opaque views in front of them, each under the nearest
+  // such view holding it, siblings top to bottom then left to right; with
+  // frames, each view's frame in window points "(x, y, w, h)" after its
+  // name. Then the alerts and action sheets, as dumpScreen.
+  std::string dumpVisibleScreen(bool frames = false) const;
 
  private:
+  // The alerts and action sheets shown, with their numbered buttons.
+  static std::string dumpDialogs();
   UITouchResult tapFirst(const std::vector<std::shared_ptr<UIView>>& candidates, const std::string& what);
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "foundation/NumberText.h"
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
@@ -38,11 +39,7 @@ void addName(std::string& names, const std::shared_ptr<UIImage>& image) {
   names += *image->name();
 }
 
-std::string fmt(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return b;
-}
+std::string fmt(double v) { return NumberText::general(v); }
 }  // namespace
 
 bool isButtonPart(const UIView& view) {
@@ -67,33 +64,40 @@ std::string shownImageNames(const UIView& view) {
   return names;
 }
 
-std::string dump(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options, int level) {
-  if (!view || level > options.maxDepth) return "";
-  if (!options.includeHidden && (view->isHidden() || view->alpha() < 0.01)) return "";
+std::string line(const UIView& view, const std::string& frame) {
   std::ostringstream out;
-  out << std::string(static_cast<std::size_t>(level) * 2, ' ') << className(*view);
-  if (options.frames) {
-    const CGRect f = view->frame();
-    out << " (" << fmt(f.origin.x) << " " << fmt(f.origin.y) << "; " << fmt(f.size.width) << " "
-        << fmt(f.size.height) << ")";
-  }
-  const std::string text = shownText(*view);
-  if (auto* field = dynamic_cast<const UITextField*>(view.get()); field && field->text().empty() && !text.empty()) {
+  out << className(view);
+  if (!frame.empty()) out << " " << frame;
+  const std::string text = shownText(view);
+  if (auto* field = dynamic_cast<const UITextField*>(&view); field && field->text().empty() && !text.empty()) {
     out << " placeholder \"" << text << "\"";
   } else if (!text.empty()) {
     out << " \"" << text << "\"";
   }
-  const std::string images = shownImageNames(*view);
+  const std::string images = shownImageNames(view);
   if (!images.empty()) out << " [image: " << images << "]";
-  if (!view->accessibilityIdentifier().empty()) out << " #" << view->accessibilityIdentifier();
-  if (auto* control = dynamic_cast<const UIControl*>(view.get())) {
+  if (!view.accessibilityIdentifier().empty()) out << " #" << view.accessibilityIdentifier();
+  if (auto* control = dynamic_cast<const UIControl*>(&view)) {
     if (control->isSelected()) out << " [selected]";
     if (control->isHighlighted()) out << " [highlighted]";
     if (!control->isEnabled()) out << " [disabled]";
   }
-  if (auto* cell = dynamic_cast<const UITableViewCell*>(view.get()); cell && cell->isSelected()) out << " [selected]";
-  if (auto* field = dynamic_cast<const UITextField*>(view.get()); field && field->isEditing()) out << " [editing]";
-  if (view->isHidden()) out << " [hidden]";
+  if (auto* cell = dynamic_cast<const UITableViewCell*>(&view); cell && cell->isSelected()) out << " [selected]";
+  if (auto* field = dynamic_cast<const UITextField*>(&view); field && field->isEditing()) out << " [editing]";
+  if (view.isHidden()) out << " [hidden]";
+  return out.str();
+}
+
+std::string dump(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options, int level) {
+  if (!view || level > options.maxDepth) return "";
+  if (!options.includeHidden && (view->isHidden() || view->alpha() < 0.01)) return "";
+  std::ostringstream out;
+  std::string frame;
+  if (options.frames) {
+    const CGRect f = view->frame();
+    frame = "(" + fmt(f.origin.x) + " " + fmt(f.origin.y) + "; " + fmt(f.size.width) + " " + fmt(f.size.height) + ")";
+  }
+  out << std::string(static_cast<std::size_t>(level) * 2, ' ') << line(*view, frame);
   out << "\n";
   for (const auto& sub : view->subviews()) {
     if (isButtonPart(*sub)) continue;

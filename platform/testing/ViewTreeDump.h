@@ -19,6 +19,9 @@ struct ViewTreeDumpOptions {
 namespace ViewTreeDump {
 // One view and its subtree, starting at the indentation level.
 std::string dump(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options = {}, int level = 0);
+// One view's line without indentation: class, the frame text when given,
+// what it shows and its marks.
+std::string line(const UIView& view, const std::string& frame = "");
 // The class name shown for a view ("UILabel").
 std::string className(const UIView& view);
 // The text a view shows ("" for none): a label's text, a button's current

@@ -2,23 +2,18 @@
 
 #include <algorithm>
 
-std::size_t NSStringLength(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
-}
+#include "foundation/UTF8.h"
 
-std::size_t NSStringByteOffset(const std::string& text, std::size_t index) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (count == index) return i;
-      ++count;
-    }
-  }
-  return text.size();
+std::size_t NSStringLength(const std::string& text) { return UTF8::count(text); }
+
+std::size_t NSStringByteOffset(const std::string& text, std::size_t index) { return UTF8::byteOffset(text, index); }
+
+NSRange NSRangeOfLastCharacter(const std::string& text) {
+  const auto offsets = TextMeasure::cursorOffsets(text);
+  if (offsets.size() < 2) return {0, 0};
+  const std::string_view view(text);
+  const std::size_t start = offsets[offsets.size() - 2];
+  return {UTF8::count(view.substr(0, start)), UTF8::count(view.substr(start))};
 }
 
 std::shared_ptr<NSParagraphStyle> NSParagraphStyle::defaultParagraphStyle() {

@@ -26,6 +26,10 @@ std::size_t NSStringLength(const std::string& text);
 // The byte offset of a character index in a UTF-8 text (the length for an
 // index past the end).
 std::size_t NSStringByteOffset(const std::string& text, std::size_t index);
+// The range of the text's last character as a person sees it (an emoji with
+// its joiners, a letter with its combining marks), in code points; empty for
+// an empty text. What the delete key removes.
+NSRange NSRangeOfLastCharacter(const std::string& text);
 
 // How the lines of a paragraph are laid out. Mutable (the platform's mutable
 // paragraph style is the same class here).

@@ -6,6 +6,7 @@
 
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/CGGeometry.h"
 #include "uikit/UIActionSheet.h"
@@ -134,7 +135,7 @@ void UIApplication::registerForRemoteNotificationTypes(unsigned types) {
 
 bool UIApplication::respondsToIsRegisteredForRemoteNotifications() const {
   const auto& version = UIDevice::currentDevice()->systemVersion();
-  return std::atof(version.c_str()) >= 8.0;
+  return NumberText::leading(version) >= 8.0;
 }
 
 // ---------------------------------------------------------------- the outside world

@@ -120,10 +120,25 @@ class UIImagePickerController : public UINavigationController {
   // The user tapped "取消". Refused when the picker is not showing.
   bool cancel();
 
+  // --- What the picker offers ---
+  // The folders whose pictures (PNG, JPEG, GIF) and videos (MP4, MOV) stand
+  // for the phone's library and camera, in order (default none).
+  static void setLibraryFolders(std::vector<std::string> folders);
+  static const std::vector<std::string>& libraryFolders();
+  // The files of those folders of the kinds the picker takes (its media
+  // types), folder by folder, by name: the tiles its first screen shows.
+  std::vector<std::string> libraryItems() const;
+  // The user tapped the tile at the index (from 0). Refused when the picker
+  // is not showing, no tile is there or the file cannot be read.
+  bool pickItemAtIndex(long index);
+
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
 
  private:
+  // Lays the tiles of libraryItems() on the first screen.
+  void showLibrary();
+
   std::weak_ptr<UIImagePickerControllerDelegate> pickerDelegate_;
   UIImagePickerControllerSourceType sourceType_ = UIImagePickerControllerSourceTypePhotoLibrary;
   std::vector<std::string> mediaTypes_{kUTTypeImage};

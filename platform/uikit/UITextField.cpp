@@ -79,8 +79,9 @@ void UITextField::setRightViewMode(UITextFieldViewMode mode) {
 std::string UITextField::displayedText() const {
   if (text_.empty()) return placeholder_.value_or("");
   if (!secure_) return text_;
+  // One dot for each character as a person sees it.
   std::string dots;
-  for (std::size_t i = 0, n = NSStringLength(text_); i < n; ++i) dots += "•";
+  for (std::size_t i = 1, n = TextMeasure::cursorOffsets(text_).size(); i < n; ++i) dots += "•";
   return dots;
 }
 
@@ -151,9 +152,9 @@ bool UITextField::replace(NSRange range, const std::string& replacement) {
 bool UITextField::insertText(const std::string& text) { return replace({NSStringLength(text_), 0}, text); }
 
 bool UITextField::deleteBackward() {
-  const std::size_t n = NSStringLength(text_);
-  if (n == 0) return false;
-  return replace({n - 1, 1}, "");
+  if (text_.empty()) return false;
+  const NSRange range = NSRangeOfLastCharacter(text_);
+  return replace(range, "");
 }
 
 bool UITextField::clearText() {

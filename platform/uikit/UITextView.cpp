@@ -133,10 +133,9 @@ bool UITextView::deleteBackward() {
   if (!editing_ || text_.empty()) return false;
   auto keep = weak_from_this().lock();
   auto self = selfPtr();
-  const std::size_t n = NSStringLength(text_);
-  const NSRange range{n - 1, 1};
+  const NSRange range = NSRangeOfLastCharacter(text_);
   if (auto d = delegate(); d && !d->textView_shouldChangeTextInRange_replacementText(self, range, "")) return false;
-  text_.erase(NSStringByteOffset(text_, n - 1));
+  text_.erase(NSStringByteOffset(text_, range.location));
   attributedText_ = nullptr;
   updateContentSize();
   setNeedsDisplay();

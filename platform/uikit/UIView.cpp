@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "foundation/NSLog.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "uikit/CALayer.h"
@@ -932,9 +933,9 @@ UIResponder* UIView::nextResponder() const {
 
 std::string UIView::description() const {
   const CGRect f = frame();
-  char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "<%s: %p; frame = (%g %g; %g %g)>",
-                uikit_internal::className(*this).c_str(), static_cast<const void*>(this), f.origin.x, f.origin.y,
-                f.size.width, f.size.height);
-  return buffer;
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+  return "<" + uikit_internal::className(*this) + ": " + address + "; frame = (" + NumberText::general(f.origin.x) +
+         " " + NumberText::general(f.origin.y) + "; " + NumberText::general(f.size.width) + " " +
+         NumberText::general(f.size.height) + ")>";
 }

@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIKitInternal.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/WebEngine.h"
 #include "uikit/WebEngineLoader.h"
@@ -41,9 +42,28 @@ std::shared_ptr<NSError> webViewErrorOfPage(const WebPageError& error) {
 }
 }  // namespace
 
+// A page's alert() shown as an alert view: its dismissal lets the page go on.
+class UIWebViewScriptAlert : public UIAlertViewDelegate {
+ public:
+  explicit UIWebViewScriptAlert(std::function<void()> done) : done_(std::move(done)) {}
+  void alertView_didDismissWithButtonIndex(const std::shared_ptr<UIAlertView>&, long) override {
+    if (auto done = std::exchange(done_, nullptr)) done();
+  }
+  std::shared_ptr<UIAlertView> alert;
+
+ private:
+  std::function<void()> done_;
+};
+
 // Hears the real page on the run loop's turns and tells the delegate.
 struct UIWebView::PageClient : WebPageClient {
   explicit PageClient(UIWebView& view) : view(view) {}
+  ~PageClient() override {
+    // The page is gone: its alerts go with it.
+    for (auto& shown : alerts) {
+      if (shown->alert->isVisible()) shown->alert->dismissWithClickedButtonIndex_animated(0, false);
+    }
+  }
 
   bool webPageShouldNavigate(const std::string& url, bool linkClicked) override {
     auto keep = view.weak_from_this().lock();
@@ -85,8 +105,19 @@ struct UIWebView::PageClient : WebPageClient {
     ++view.drawCount_;
     view.drawnLoads_ = pixels.finishedLoads;
   }
+  void webPageRunAlert(const std::string& message, std::function<void()> done) override {
+    std::erase_if(alerts, [](const auto& shown) { return !shown->alert->isVisible(); });
+    auto shown = std::make_shared<UIWebViewScriptAlert>(std::move(done));
+    // Titled with the page's host, as the phone's web view does.
+    std::optional<std::string> host;
+    if (view.request_ && view.request_->URL()) host = view.request_->URL()->host();
+    shown->alert = std::make_shared<UIAlertView>(host, message, shown, std::string("OK"), std::vector<std::string>{});
+    alerts.push_back(shown);
+    shown->alert->show();
+  }
 
   UIWebView& view;
+  std::vector<std::shared_ptr<UIWebViewScriptAlert>> alerts;
 };
 
 UIWebView::UIWebView() : UIWebView(CGRectZero) {}

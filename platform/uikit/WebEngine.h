@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 1;
+inline constexpr int kWebEngineInterfaceVersion = 2;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -55,6 +55,9 @@ class WebPageClient {
   // The page's scrollable size in points, after a load finished.
   virtual void webPageContentSizeDidChange(double width, double height) = 0;
   virtual void webPageDidDraw(WebPagePixels pixels) = 0;
+  // The page's script called alert(): the page waits until `done` is called
+  // (once, on the main thread; it does nothing once the page is gone).
+  virtual void webPageRunAlert(const std::string& message, std::function<void()> done) { done(); }
 };
 
 // The answer of a script.
@@ -114,6 +117,9 @@ struct WebEngineHost {
   std::function<void(std::shared_ptr<RunLoopEventSource>)> installEventSource;
   // A line for the log.
   std::function<void(const std::string&)> log;
+  // Whether an address carries a credential (a password in its query or its
+  // user information): such pages keep nothing on disk.
+  std::function<bool(const std::string&)> carriesCredential;
 };
 
 // The module's entry point: starts the engine on the calling (main) thread;

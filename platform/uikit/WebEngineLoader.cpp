@@ -68,6 +68,7 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
     RunLoop::main().setEventSource(std::move(source));
   };
   host.log = [](const std::string& line) { NSLog(line); };
+  host.carriesCredential = [](const std::string& url) { return Log::withoutCredentials(url) != url; };
   std::string why;
   WebEngine* engine = start(&host, &why);
   if (!engine) {

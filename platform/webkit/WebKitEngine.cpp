@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -123,6 +124,11 @@ class WebKitPage : public WebPage {
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static gboolean onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self);
+  static gboolean onFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer self);
+  static gboolean onColorChooser(WebKitWebView* view, WebKitColorChooserRequest* request, gpointer self);
+  static gboolean onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
+  static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   // Posts work that runs only while this page lives.
@@ -131,6 +137,11 @@ class WebKitPage : public WebPage {
   void finished(const std::string& url);
   void snapshot();
   void sendPointerEvent(GdkEventType type, double x, double y);
+  void closeDialog(std::uint64_t id);
+  // Makes the page's web view: related to the engine's first view, or to
+  // its private one (a context that keeps nothing on disk).
+  void makeView(bool privateData);
+  void dropView();
 
   WebKitEngine& engine_;
   WebPageClient& client_;
@@ -139,11 +150,15 @@ class WebKitPage : public WebPage {
   WebKitWebView* view_ = nullptr;
   std::map<std::uint64_t, WebKitPolicyDecision*> held_;
   std::uint64_t nextDecision_ = 1;
+  // Script alerts shown by the web view, held until answered.
+  std::map<std::uint64_t, WebKitScriptDialog*> dialogs_;
+  std::uint64_t nextDialog_ = 1;
   std::string approvedNewWindowURL_;
   bool loadFailed_ = false;
   bool loading_ = false;
   unsigned long finishedLoads_ = 0;
   bool scalesToFit_ = false;
+  bool privateData_ = false;
   bool drawPending_ = false;
   double width_ = 0;
   double height_ = 0;
@@ -158,10 +173,25 @@ class WebKitEngine : public WebEngine {
     return std::make_unique<WebKitPage>(*this, client, width, height);
   }
 
+  // The first view of the private context, made on first use.
+  WebKitWebView* privateView() {
+    if (!privateFirstView) {
+      WebKitWebContext* context = webkit_web_context_new_ephemeral();
+      webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+      privateFirstView = WEBKIT_WEB_VIEW(g_object_new(
+          WEBKIT_TYPE_WEB_VIEW, "settings", webkit_web_view_get_settings(firstView), "web-context", context,
+          "user-content-manager", webkit_web_view_get_user_content_manager(firstView), nullptr));
+      g_object_ref_sink(privateFirstView);
+      g_object_unref(context);
+    }
+    return privateFirstView;
+  }
+
   const WebEngineHost host;
   // A view that never shows a page: every page is made related to it, so all
   // share its settings, scripts and web process.
   WebKitWebView* const firstView;
+  WebKitWebView* privateFirstView = nullptr;
   const std::shared_ptr<GLibEventSource> source;
 };
 
@@ -169,13 +199,39 @@ class WebKitEngine : public WebEngine {
 
 WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width, double height)
     : engine_(engine), client_(client), width_(std::max(width, 1.0)), height_(std::max(height, 1.0)) {
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(engine_.firstView));
+  makeView(false);
+}
+
+void WebKitPage::makeView(bool privateData) {
+  privateData_ = privateData;
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(privateData ? engine_.privateView()
+                                                                           : engine_.firstView));
   g_object_ref_sink(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  // Nothing the page asks for opens a window or dialog of the engine's own
+  // (some run a loop of their own inside ours): alerts show as the web view's
+  // alert views, the rest is refused here.
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
+  g_signal_connect(view_, "run-file-chooser", G_CALLBACK(onFileChooser), this);
+  g_signal_connect(view_, "run-color-chooser", G_CALLBACK(onColorChooser), this);
+  g_signal_connect(view_, "authenticate", G_CALLBACK(onAuthenticate), this);
+  g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+                                  -> gboolean { return TRUE; }),
+                   this);
+  g_signal_connect(view_, "show-notification",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNotification*, gpointer) -> gboolean { return TRUE; }), this);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }),
+                   this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -185,14 +241,21 @@ WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width
 
 WebKitPage::~WebKitPage() {
   *alive_ = false;
+  dropView();
+}
+
+void WebKitPage::dropView() {
   g_signal_handlers_disconnect_by_data(view_, this);
   for (auto& [id, decision] : held_) {
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
   }
   held_.clear();
+  while (!dialogs_.empty()) closeDialog(dialogs_.begin()->first);
   gtk_widget_destroy(window_);
   g_object_unref(view_);
+  window_ = nullptr;
+  view_ = nullptr;
 }
 
 void WebKitPage::post(std::function<void()> work) {
@@ -201,7 +264,15 @@ void WebKitPage::post(std::function<void()> work) {
   });
 }
 
-void WebKitPage::loadURL(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+void WebKitPage::loadURL(const std::string& url) {
+  if (!privateData_ && engine_.host.carriesCredential && engine_.host.carriesCredential(url)) {
+    // A page whose address carries a password moves to the private context
+    // before it loads: neither the address nor the page reaches the disk.
+    dropView();
+    makeView(true);
+  }
+  webkit_web_view_load_uri(view_, url.c_str());
+}
 
 void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
   webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
@@ -330,6 +401,13 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
       approvedNewWindowURL_ = url;
       webkit_web_view_load_uri(view_, url.c_str());
     }
+  } else if (allow && !privateData_ && engine_.host.carriesCredential && engine_.host.carriesCredential(url)) {
+    // Loaded again in the private context (see loadURL).
+    webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+    approvedNewWindowURL_ = url;  // already allowed: not asked again
+    loadURL(url);
+    return;
   } else if (allow) {
     webkit_policy_decision_use(decision);
   } else {
@@ -338,20 +416,70 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
   g_object_unref(decision);
 }
 
-gboolean WebKitPage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-  // No dialog shows over the page: alerts are dismissed, confirmations
-  // declined (leaving a page is confirmed), prompts answered with nothing.
+gboolean WebKitPage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT: {
+      // The page waits, as for any alert, until the alert view is answered.
+      const std::uint64_t id = self->nextDialog_++;
+      self->dialogs_[id] = webkit_script_dialog_ref(dialog);
+      const char* text = webkit_script_dialog_get_message(dialog);
+      const std::string message = text ? text : "";
+      self->post([self, id, message] {
+        std::weak_ptr<bool> alive = self->alive_;
+        self->client_.webPageRunAlert(message, [self, alive, id] {
+          if (auto still = alive.lock(); still && *still) self->closeDialog(id);
+        });
+      });
+      break;
+    }
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      // Refused: the page hears "cancel".
       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
       break;
     case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      // The page cannot hold a person on it.
       webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
       break;
     default:
+      // A prompt is refused: the page hears null.
       break;
   }
   return TRUE;
+}
+
+void WebKitPage::closeDialog(std::uint64_t id) {
+  auto it = dialogs_.find(id);
+  if (it == dialogs_.end()) return;
+  WebKitScriptDialog* dialog = it->second;
+  dialogs_.erase(it);
+  webkit_script_dialog_close(dialog);
+  webkit_script_dialog_unref(dialog);
+}
+
+gboolean WebKitPage::onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+gboolean WebKitPage::onFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  webkit_file_chooser_request_cancel(request);
+  return TRUE;
+}
+
+gboolean WebKitPage::onColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer) {
+  webkit_color_chooser_request_cancel(request);
+  return TRUE;
+}
+
+gboolean WebKitPage::onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+  webkit_authentication_request_cancel(request);
+  return TRUE;
+}
+
+GtkWidget* WebKitPage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  // No other window: a link meant for one was already answered as a navigation.
+  return nullptr;
 }
 
 void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -597,7 +725,11 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   g_setenv("XDG_CONFIG_HOME", webEngineJoin(host->dataDirectory, "toolkit-config").c_str(), TRUE);
   g_setenv("GDK_SCALE", std::to_string(std::max(host->scale, 1)).c_str(), TRUE);
   gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr)) return fail("the display could not be opened for web pages");
+  const bool displayOpened = gtk_init_check(nullptr, nullptr);
+  // The toolkit has set the whole locale from the environment; numbers keep
+  // the "C" form ('.' as the decimal point) for the rest of the process.
+  std::setlocale(LC_NUMERIC, "C");
+  if (!displayOpened) return fail("the display could not be opened for web pages");
 
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", host->dataDirectory.c_str(), "base-cache-directory", host->cacheDirectory.c_str(), nullptr);

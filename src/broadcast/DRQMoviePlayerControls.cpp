@@ -29,6 +29,8 @@ namespace {
 
 constexpr double kControlsFadeSeconds = 0.3;
 constexpr double kStyleChangeDelay = 0.2;
+// What the controls say when the stream could not be played.
+constexpr const char* kPlaybackFailedText = "播放失败";
 
 // Shared by every controls view: the main screen's width at the last creation.
 double& controlsScreenWidth() {
@@ -268,6 +270,7 @@ void DRQMoviePlayerControls::layoutSubviews() {
   const double sliderX = right(timeElapsedLabel_) + 5;
   durationSlider_->setFrame({sliderX, b / 2 - 17, (timeRemainingLabel_->frame().origin.x - 5) - sliderX, 34});
   activityIndicator_->setFrame({W / 2 - 20, H / 2 - 20, 40, 40});
+  if (failureLabel_) failureLabel_->setFrame({0, H / 2 - 12, W, 24});
 }
 
 // ---------------------------------------------------------------- showing and hiding
@@ -440,6 +443,7 @@ void DRQMoviePlayerControls::moviePlaybackStateDidChange(const NSNotification&) 
       stopDurationTimer();
       break;
     case MPMoviePlaybackStatePlaying:
+      if (failureLabel_) failureLabel_->setHidden(true);
       if (playPauseButton_) playPauseButton_->setSelected(false);
       if (player->initialPlaybackTime() > 0) {
         player->setCurrentPlaybackTime(player->initialPlaybackTime());
@@ -459,10 +463,30 @@ void DRQMoviePlayerControls::moviePlaybackStateDidChange(const NSNotification&) 
   }
 }
 
-void DRQMoviePlayerControls::movieFinished(const NSNotification&) {
+void DRQMoviePlayerControls::movieFinished(const NSNotification& notification) {
   // The delegate may stop or release the player: keep the controls meanwhile.
   auto self = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
   auto player = moviePlayer();
+  // A stream that failed is not loading any more: the spinner stops and the
+  // controls say so, until another URL is given.
+  if (notification.userInfoInteger(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey) ==
+      MPMovieFinishReasonPlaybackError) {
+    hideLoadingIndicators();
+    if (!failureLabel_) {
+      // Made at the first failure, under the indicator.
+      failureLabel_ = std::make_shared<UILabel>();
+      failureLabel_->setBackgroundColor(UIColor::clearColor());
+      failureLabel_->setTextColor(UIColor::whiteColor());
+      failureLabel_->setFont(UIFont::systemFontOfSize(15));
+      failureLabel_->setTextAlignment(NSTextAlignmentCenter);
+      failureLabel_->setText(kPlaybackFailedText);
+      failureLabel_->setUserInteractionEnabled(false);
+      addSubview(failureLabel_);
+      if (activityIndicator_) bringSubviewToFront(activityIndicator_);
+      setNeedsLayout();
+    }
+    failureLabel_->setHidden(false);
+  }
   if (playPauseButton_) playPauseButton_->setSelected(true);
   if (durationTimer_) durationTimer_->invalidate();
   if (player) player->setCurrentPlaybackTime(0);
@@ -474,6 +498,7 @@ void DRQMoviePlayerControls::movieFinished(const NSNotification&) {
 }
 
 void DRQMoviePlayerControls::movieContentURLDidChange(const NSNotification&) {
+  if (failureLabel_) failureLabel_->setHidden(true);
   std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
   hideControls([weak] {
     auto self = weak.lock();

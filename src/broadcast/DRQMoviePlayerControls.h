@@ -77,6 +77,8 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
 
   const std::shared_ptr<NSTimer>& durationTimer() const { return durationTimer_; }
   const std::shared_ptr<UIActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
+  // The line that says the stream could not be played (hidden until it fails).
+  const std::shared_ptr<UILabel>& failureLabel() const { return failureLabel_; }
   const std::shared_ptr<DRQMoviePlayerControlsBar>& topBar() const { return topBar_; }
   const std::shared_ptr<DRQMoviePlayerControlsBar>& bottomBar() const { return bottomBar_; }
   const std::shared_ptr<UISlider>& durationSlider() const { return durationSlider_; }
@@ -180,6 +182,7 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
 
   std::shared_ptr<NSTimer> durationTimer_;
   std::shared_ptr<UIActivityIndicatorView> activityIndicator_;
+  std::shared_ptr<UILabel> failureLabel_;
   std::shared_ptr<DRQMoviePlayerControlsBar> topBar_;
   std::shared_ptr<DRQMoviePlayerControlsBar> bottomBar_;
   std::shared_ptr<UISlider> durationSlider_;

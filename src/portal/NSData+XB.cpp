@@ -3,8 +3,11 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+
+#include "foundation/HexText.h"
 
 namespace {
 
@@ -14,8 +17,6 @@ std::string digest(std::string_view data, const EVP_MD* md) {
   if (EVP_Digest(data.data(), data.size(), bytes, &length, md, nullptr) != 1) return {};
   return NSData_XB::hexString(std::string_view(reinterpret_cast<const char*>(bytes), length));
 }
-
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int base64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -82,16 +83,7 @@ std::optional<std::string> des(std::string_view data, std::string_view key, bool
 
 namespace NSData_XB {
 
-std::string hexString(std::string_view data) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(data.size() * 2);
-  for (unsigned char c : data) {
-    out += digits[c >> 4];
-    out += digits[c & 0x0f];
-  }
-  return out;
-}
+std::string hexString(std::string_view data) { return HexText(data); }
 
 std::string md5Hash(std::string_view data) { return digest(data, EVP_md5()); }
 
@@ -126,24 +118,16 @@ std::optional<std::string> dataWithBase64EncodedString(std::string_view text) {
 
 std::string base64Encoding(std::string_view data) {
   std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < data.size(); i += 3) {
-    const unsigned v = static_cast<unsigned char>(data[i]) << 16 | static_cast<unsigned char>(data[i + 1]) << 8 |
-                       static_cast<unsigned char>(data[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  const std::size_t left = data.size() - i;
-  if (left > 0) {
-    unsigned v = static_cast<unsigned char>(data[i]) << 16;
-    if (left == 2) v |= static_cast<unsigned char>(data[i + 1]) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += left == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
+  // EVP_EncodeBlock takes an int count: longer data goes in whole groups of
+  // three bytes at a time.
+  constexpr std::size_t kChunk = 3 * 1024 * 1024;
+  for (std::size_t at = 0; at < data.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, data.size() - at);
+    const std::size_t written = out.size();
+    out.resize(written + (n + 2) / 3 * 4 + 1);
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                       reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(n));
+    out.resize(written + static_cast<std::size_t>(length));
   }
   return out;
 }

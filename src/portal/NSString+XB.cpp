@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "foundation/NSURL.h"
+#include "foundation/UTF8.h"
 #include "portal/NSData+XB.h"
 
 namespace {
@@ -21,24 +22,6 @@ std::string randomText(std::size_t length, std::string_view alphabet) {
   text.reserve(length);
   for (std::size_t i = 0; i < length; ++i) text += alphabet[arc4random() % alphabet.size()];
   return text;
-}
-
-void appendUTF8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::optional<std::string> decodeUTF16(std::string_view data, bool bigEndian, bool honourBOM) {
@@ -70,7 +53,7 @@ std::optional<std::string> decodeUTF16(std::string_view data, bool bigEndian, bo
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       return std::nullopt;
     }
-    appendUTF8(out, cp);
+    UTF8::append(out, cp);
   }
   return out;
 }
@@ -200,40 +183,7 @@ bool isAddressLiteral(std::string_view s) {
 
 namespace NSString_XB {
 
-bool isValidUTF8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= bytes.size()) return false;  // truncated sequence
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(bytes[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
+bool isValidUTF8(std::string_view bytes) { return UTF8::isValid(bytes); }
 
 std::optional<std::string> stringWithUTF8Data(std::string_view data) {
   return stringWithData_encoding(data, NSUTF8StringEncoding);
@@ -251,7 +201,7 @@ std::optional<std::string> stringWithData_encoding(std::string_view data, NSStri
       return std::string(data);
     case NSISOLatin1StringEncoding: {
       std::string out;
-      for (unsigned char c : data) appendUTF8(out, c);
+      for (unsigned char c : data) UTF8::append(out, c);
       return out;
     }
     case NSUTF16StringEncoding:

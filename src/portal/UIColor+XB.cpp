@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/UTF8.h"
 #include "graphics/UIColor.h"
 
 namespace {
@@ -14,13 +15,7 @@ namespace {
 // characters and not bytes.
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> list;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    length = std::min(length, text.size() - i);
-    list.push_back(text.substr(i, length));
-    i += length;
-  }
+  for (const auto character : UTF8::characters(text)) list.emplace_back(character);
   return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/NSError.h"
@@ -46,6 +48,10 @@
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIWindow.h"
+#include "framework/UIViewController+PopupViewController.h"
+#include "foundation/NSNotificationCenter.h"
+#include "media/MPMoviePlayerController.h"
+#include "testing/ViewTreeDump.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
@@ -65,12 +71,6 @@ std::string className(const NSObject& object) {
   return name;
 }
 
-std::shared_ptr<UINavigationController> rootNavigation() {
-  auto app = AppDelegate::sharedDelegate();
-  if (!app || !app->window()) return nullptr;
-  return std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
-}
-
 // The photo or camera picker on screen: the frontmost controller presented
 // from the application window's root, when it is one.
 std::shared_ptr<UIImagePickerController> consoleShownImagePicker() {
@@ -88,26 +88,6 @@ std::string consoleAbsolutePath(const std::string& path) {
   return error ? path : absolute.string();
 }
 
-// A web page's address as the screen shows it: the value of a "password"
-// query item (the vote and forum pages carry the user's) is hidden.
-std::string consoleShownPageAddress(const std::string& address) {
-  const std::size_t query = address.find('?');
-  if (query == std::string::npos) return address;
-  const std::size_t fragment = address.find('#', query);
-  const std::size_t queryEnd = fragment == std::string::npos ? address.size() : fragment;
-  std::string shown = address.substr(0, query + 1);
-  for (std::size_t at = query + 1; at <= queryEnd;) {
-    std::size_t amp = address.find('&', at);
-    if (amp == std::string::npos || amp > queryEnd) amp = queryEnd;
-    std::string item = address.substr(at, amp - at);
-    if (item.rfind("password=", 0) == 0 && item.size() > 9) item = "password=****";
-    if (at > query + 1) shown += '&';
-    shown += item;
-    at = amp + 1;
-  }
-  return shown + address.substr(queryEnd);
-}
-
 bool parseNumber(const std::string& text, long& value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -123,7 +103,20 @@ const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
+TerminalConsole::TerminalConsole(std::istream& in, std::ostream& out) : in_(in), out_(out) {
+  // A player going full screen says so; the stack line names it while it is.
+  for (const char* name : {MPMoviePlayerWillEnterFullscreenNotification, MPMoviePlayerDidEnterFullscreenNotification}) {
+    subscriptions_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(name, [this](const NSNotification& note) {
+      auto player = note.objectAs<MPMoviePlayerController>();
+      if (!player) return;
+      std::erase_if(fullscreenPlayers_, [&](const std::weak_ptr<NSObject>& kept) {
+        auto alive = kept.lock();
+        return !alive || alive == player;
+      });
+      fullscreenPlayers_.push_back(player);
+    }));
+  }
+}
 
 TerminalConsole::~TerminalConsole() {
   {
@@ -144,62 +137,93 @@ TerminalConsole::~TerminalConsole() {
 
 std::string TerminalConsole::helpText() {
   return "Commands (one a line):\n"
-         "  show                      show the screen again\n"
+         "  show [all|frames]         what shows on screen; all: every view of the windows; frames: with (x, y, w, h)\n"
          "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
+         "  tapat X Y                 a finger taps the screen at X Y (points), whatever is there\n"
          "  tapid ID                  tap the view with that accessibility identifier\n"
-         "  drag ID DX DY             drag the view with that accessibility identifier by DX, DY points\n"
          "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
-         "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
-         "  scroll up|down|left|right [POINTS]   swipe the frontmost scroll view (default 300)\n"
+         "  doubletap                 double-tap the photo browser's picture\n"
+         "  drag ID DX DY             drag the view with that accessibility identifier by DX, DY points\n"
          "  swipe TEXT                swipe left across the view showing TEXT (a row shows its 删除 button)\n"
+         "  scroll up|down|left|right [POINTS] [at X Y]   a finger moves what scrolls at X Y (default: the screen's centre) by POINTS (300): down shows what is below, right the next page\n"
+         "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
          "  back                      the navigation bar's back button\n"
          "  type TEXT                 type into the field being edited (else the first field shown)\n"
+         "  backspace [N]             delete N characters (default 1) of the field being edited\n"
+         "  clear                     delete every character of the field being edited\n"
          "  return                    the return key of the field being edited\n"
+         "  slide VALUE               drag the frontmost slider to the value\n"
          "  alert N                   answer the alert shown with button N\n"
+         "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
+         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page)\n"
+         "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
+         "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
+         "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
+         "  share dismiss             close the share sheet without sharing\n"
+         "  pick N                    the photo picker on screen picks its N-th picture or video (from 1)\n"
+         "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
+         "  pick movie FILE           the photo picker on screen picks the video FILE\n"
+         "  pick cancel               the photo picker's \"取消\"\n"
+         "  album [deny|allow]        list the photo album, or the user denies or allows it\n"
+         "  camera allow|deny|none    the camera permission, or no camera at all\n"
+         "  library allow|deny        the photo library permission\n"
          "  push ID [ALERT TEXT]      deliver a push payload {\"id\":ID,\"aps\":{\"alert\":TEXT}}\n"
          "  push {JSON}               deliver a push payload as written\n"
          "  remote play|pause|next|previous|stop|toggle   a lock-screen or headset command\n"
          "  media                     list the media streams that are open\n"
-         "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream\n"
+         "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream (scripted engine)\n"
          "  net wifi|cellular|none    the device's network\n"
          "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
          "  resign | active           the application resigns or becomes active\n"
          "  background | foreground   the application leaves for or comes back from the background\n"
-         "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
-         "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
-         "  pick movie FILE           the photo picker on screen picks the video FILE\n"
-         "  pick cancel               the photo picker's \"取消\"\n"
-         "  camera allow|deny|none    the camera permission, or no camera at all\n"
-         "  library allow|deny        the photo library permission\n"
-         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page)\n"
-         "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
-         "  page finish|fail          a recorded page (no web engine) finishes or fails loading;\n"
-         "                            page link URL taps a link of it\n"
-         "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
-         "  share dismiss             close the share sheet without sharing\n"
-         "  slide VALUE               drag the frontmost slider to the value\n"
-         "  doubletap                 double-tap the photo browser's picture\n"
-         "  album deny|allow          the user denies or allows the photo album\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
          "  help                      this list\n"
          "  quit                      end the program\n";
 }
 
-std::string TerminalConsole::screenText() const {
+std::string TerminalConsole::stackText() const {
   std::ostringstream text;
-  auto nav = rootNavigation();
-  text << "=== screen ===\n";
-  if (nav) {
-    text << "stack:";
-    bool first = true;
-    for (auto& controller : nav->viewControllers()) {
-      text << (first ? " " : " > ") << className(*controller);
-      if (controller->title() && !controller->title()->empty()) text << " \"" << *controller->title() << "\"";
-      first = false;
+  auto named = [&text](const std::shared_ptr<UIViewController>& controller) {
+    text << className(*controller);
+    if (controller->title() && !controller->title()->empty()) text << " \"" << *controller->title() << "\"";
+  };
+  auto app = AppDelegate::sharedDelegate();
+  auto root = app && app->window() ? app->window()->rootViewController() : nullptr;
+  auto writeStack = [&](const std::shared_ptr<UIViewController>& controller) {
+    if (auto nav = std::dynamic_pointer_cast<UINavigationController>(controller)) {
+      bool first = true;
+      for (auto& shown : nav->viewControllers()) {
+        if (!first) text << " > ";
+        named(shown);
+        first = false;
+      }
+    } else {
+      named(controller);
     }
-    text << "\n";
+  };
+  if (!root) return "";
+  writeStack(root);
+  for (auto modal = root->presentedViewController(); modal; modal = modal->presentedViewController()) {
+    text << " | modal: ";
+    writeStack(modal);
   }
+  for (auto& popup : driver_.findViews([](const UIView& view) {
+         return view.tag() == UIViewController_PopupViewController::kPopupViewTag;
+       })) {
+    text << " | popup: " << ViewTreeDump::className(*popup);
+  }
+  for (auto& kept : fullscreenPlayers_) {
+    auto player = std::dynamic_pointer_cast<MPMoviePlayerController>(kept.lock());
+    if (player && player->isFullscreen()) text << " | full-screen video";
+  }
+  return text.str();
+}
+
+std::string TerminalConsole::screenText(ScreenDetail detail) const {
+  std::ostringstream text;
+  text << "=== screen ===\n";
+  if (const std::string stack = stackText(); !stack.empty()) text << "stack: " << stack << "\n";
   if (auto app = AppDelegate::sharedDelegate(); app && app->mainvc() && app->mainvc()->tabBar()) {
     if (auto item = app->mainvc()->tabBar()->selectedItem()) text << "tab: " << item->tag() << " " << item->title().value_or("") << "\n";
   }
@@ -211,12 +235,16 @@ std::string TerminalConsole::screenText() const {
     text << "lock screen: " << centre->stringValue(MPMediaItemPropertyTitle).value_or("") << " - "
          << centre->stringValue(MPMediaItemPropertyArtist).value_or("") << "\n";
   }
-  ViewTreeDumpOptions options;
-  options.frames = false;
-  text << driver_.dumpScreen(options);
+  if (detail == ScreenDetail::All) {
+    ViewTreeDumpOptions options;
+    options.frames = false;
+    text << driver_.dumpScreen(options);
+  } else {
+    text << driver_.dumpVisibleScreen(detail == ScreenDetail::VisibleWithFrames);
+  }
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: " << (request && request->URL() ? consoleShownPageAddress(request->URL()->absoluteString())
+    text << "web page: " << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
                                                        : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
     text << (page->isLoading() ? " (loading)" : "");
@@ -242,7 +270,35 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   auto refused = [](const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; };
 
   if (command == "help") return helpText();
-  if (command == "show" || command == "wait") return "";
+  if (command == "show") {
+    if (argument == "all") nextDetail_ = ScreenDetail::All;
+    else if (argument == "frames") nextDetail_ = ScreenDetail::VisibleWithFrames;
+    else if (!argument.empty()) return "show [all|frames]\n";
+    return "";
+  }
+  if (command == "wait") return "";
+  if (command == "tapat") {
+    std::istringstream words(argument);
+    double x = 0, y = 0;
+    std::string rest;
+    if (!(words >> x >> y) || (words >> rest)) return "tapat X Y\n";
+    return refused(driver_.tapAtScreenPoint(CGPointMake(x, y)));
+  }
+  if (command == "clear") {
+    auto field = driver_.focusedTextInput();
+    if (!field) return "no text field shows\n";
+    return refused(driver_.clearText(field));
+  }
+  if (command == "backspace") {
+    long count = 1;
+    if (!argument.empty() && (!parseNumber(argument, count) || count < 1)) return "backspace [N]\n";
+    auto field = driver_.focusedTextInput();
+    if (!field) return "no text field shows\n";
+    long deleted = 0;
+    const auto result = driver_.deleteBackward(field, count, &deleted);
+    if (!result) return refused(result);
+    return deleted < count ? "deleted " + std::to_string(deleted) + " (the field is empty or refused more)\n" : "";
+  }
   if (command == "quit" || command == "exit") {
     quit_ = true;
     return "";
@@ -278,31 +334,35 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     return "";
   }
   if (command == "scroll") {
+    const char* usage = "scroll up|down|left|right [POINTS] [at X Y]\n";
     std::istringstream words(argument);
-    std::string direction;
+    std::string direction, word;
     double points = 300;
-    words >> direction >> points;
+    words >> direction;
+    CGPoint at = CGPointMake(CGRectGetMidX(UIScreen::mainScreen()->bounds()), CGRectGetMidY(UIScreen::mainScreen()->bounds()));
+    if (words >> word) {
+      if (word != "at") {
+        char* end = nullptr;
+        points = std::strtod(word.c_str(), &end);
+        if (!end || *end != '\0' || points <= 0) return usage;
+        word.clear();
+        words >> word;
+      }
+      if (!word.empty()) {
+        if (word != "at" || !(words >> at.x >> at.y)) return usage;
+      }
+      if (words >> word) return usage;
+    }
     CGPoint delta{0, 0};
     if (direction == "down") delta.y = -points;
     else if (direction == "up") delta.y = points;
     else if (direction == "right") delta.x = -points;
     else if (direction == "left") delta.x = points;
-    else return "scroll up|down|left|right [POINTS]\n";
-    for (auto& scrollView : driver_.findViewsOfClass<UIScrollView>()) {
-      if (auto result = driver_.swipe(scrollView, delta)) return "";
-    }
-    return "refused: nothing scrolls that way\n";
+    else return usage;
+    return refused(driver_.swipeAtScreenPoint(at, delta));
   }
   if (command == "type") {
-    std::shared_ptr<UIView> field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
-    if (!field) {
-      auto fields = driver_.findViewsOfClass<UITextField>();
-      if (!fields.empty()) field = fields.front();
-    }
-    if (!field) {
-      auto views = driver_.findViewsOfClass<UITextView>();
-      if (!views.empty()) field = views.front();
-    }
+    auto field = driver_.focusedTextInput();
     if (!field) return "no text field shows\n";
     return refused(driver_.typeText(field, argument));
   }
@@ -367,8 +427,16 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     const std::string what = argument.substr(0, gap);
     const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
     auto picker = consoleShownImagePicker();
-    if (what != "photo" && what != "movie" && what != "cancel") return "pick photo FILE | pick movie FILE | pick cancel\n";
+    long place = 0;
+    const bool byPlace = parseNumber(what, place) && file.empty();
+    if (what != "photo" && what != "movie" && what != "cancel" && !byPlace)
+      return "pick N | pick photo FILE | pick movie FILE | pick cancel\n";
     if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+    if (byPlace) {
+      const long count = static_cast<long>(picker->libraryItems().size());
+      if (place < 1 || place > count) return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
+      return picker->pickItemAtIndex(place - 1) ? "" : "refused: the picture could not be read\n";
+    }
     if (what == "cancel") return picker->cancel() ? "" : "refused\n";
     if (file.empty()) return "pick " + what + " FILE\n";
     if (what == "photo") {
@@ -583,25 +651,26 @@ void TerminalConsole::start() {
 }
 
 void TerminalConsole::runOnMain(const std::string& line) {
-  double settle = settle_;
+  // "wait N" lets the application run N seconds; every other command shows
+  // the screen once the application has settled (or after settleLimit_).
+  double wait = 0;
   {
     const std::string trimmed = trim(line);
-    if (trimmed.rfind("wait", 0) == 0) {
-      long ms = static_cast<long>(std::atof(trimmed.c_str() + 4) * 1000);
-      if (ms > 0) settle = ms / 1000.0;
-    }
+    if (trimmed.rfind("wait", 0) == 0) wait = std::max(0.0, std::atof(trimmed.c_str() + 4));
   }
   {
     std::lock_guard lock(mutex_);
     if (done_) return;
   }
   auto finished = std::make_shared<bool>(false);
-  RunLoop::main().post([this, line, settle, finished] {
+  RunLoop::main().post([this, line, wait, finished] {
     out_ << "> " << trim(line) << "\n";
-    const std::string said = execute(line);
+    // What the program answers and shows never carries a credential.
+    const std::string said = Log::withoutCredentials(execute(line));
     out_ << said << std::flush;
     auto show = [this, finished] {
-      if (!quit_) out_ << screenText() << std::flush;
+      if (!quit_) out_ << Log::withoutCredentials(screenText(nextDetail_)) << std::flush;
+      nextDetail_ = ScreenDetail::Visible;
       {
         std::lock_guard lock(mutex_);
         *finished = true;
@@ -611,12 +680,27 @@ void TerminalConsole::runOnMain(const std::string& line) {
     };
     if (quit_) {
       show();
+    } else if (wait > 0) {
+      RunLoop::main().dispatchAfter(wait, show);
     } else {
-      RunLoop::main().dispatchAfter(settle, show);
+      showWhenSettled(RunLoop::main().now() + settleLimit_, false, show);
     }
   });
   std::unique_lock lock(mutex_);
   shown_.wait(lock, [&] { return *finished || done_; });
+}
+
+void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show) {
+  // Settled twice in a row, a poll apart: a reply handed over between the
+  // HTTP worker and the main loop is not missed.
+  const bool settled = driver_.isSettled();
+  if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
+    show();
+    return;
+  }
+  RunLoop::main().dispatchAfter(kSettlePoll, [this, deadline, settled, show = std::move(show)]() mutable {
+    showWhenSettled(deadline, settled, std::move(show));
+  });
 }
 
 void TerminalConsole::readLoop() {

@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "foundation/Subscription.h"
 
 #include "testing/UITestDriver.h"
 
+class NSObject;
 class PhotoBrowser;
 class UIWebView;
 
@@ -17,8 +22,8 @@ class UIWebView;
 // text (navigation stack, selected tab, the views that show with their texts,
 // alerts with numbered buttons, toasts and overlays) and takes one command a
 // line. Lines are read on a thread of their own and run on the main run loop;
-// after each command the screen is shown again once the application has had
-// a moment to settle (replies of the portal, animations).
+// after each command the screen is shown again as soon as the application
+// has settled (the portal's replies in, animations done).
 class TerminalConsole {
  public:
   TerminalConsole(std::istream& in, std::ostream& out);
@@ -32,8 +37,14 @@ class TerminalConsole {
   // Runs one command on the main thread; answers what it says (the screen is
   // shown separately). Sets quitRequested for "quit".
   std::string execute(const std::string& line);
+  // How much of the screen a dump shows: what a person sees, the same with
+  // each view's frame in window points, or every view of the windows.
+  enum class ScreenDetail { Visible, VisibleWithFrames, All };
   // The screen as text.
-  std::string screenText() const;
+  std::string screenText(ScreenDetail detail = ScreenDetail::Visible) const;
+  // The stack line's screens: the navigation stack, then the modal screens,
+  // the popup and a full-screen video in front of it.
+  std::string stackText() const;
   bool quitRequested() const { return quit_; }
 
   // The commands, as `orbenta --help` lists them.
@@ -42,13 +53,16 @@ class TerminalConsole {
   // playable (and able to play through) 0.5 s after it opens.
   static void playWebStreamsByThemselves();
 
-  // Real seconds the application gets to settle before the screen shows.
-  void setSettleSeconds(double seconds) { settle_ = seconds; }
+  // The longest a command waits (real seconds) for the application to
+  // settle before the screen shows.
+  void setSettleLimit(double seconds) { settleLimit_ = seconds; }
 
  private:
   void readLoop();
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
+  // Shows the screen once the application has settled, or at the deadline.
+  void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show);
   std::string mediaCommand(const std::string& argument);
   std::string netCommand(const std::string& argument);
   // The frontmost web view that shows, and the photo browser on top, if any.
@@ -63,5 +77,11 @@ class TerminalConsole {
   std::condition_variable shown_;
   bool done_ = false;
   std::atomic<bool> quit_ = false;
-  double settle_ = 0.4;
+  static constexpr double kSettlePoll = 0.015;
+  double settleLimit_ = 8.0;
+  // What the next screen shown after a command includes ("show all", "show frames").
+  ScreenDetail nextDetail_ = ScreenDetail::Visible;
+  // Players that went full screen (their notifications), while they live.
+  std::vector<std::weak_ptr<NSObject>> fullscreenPlayers_;
+  std::vector<Subscription> subscriptions_;
 };

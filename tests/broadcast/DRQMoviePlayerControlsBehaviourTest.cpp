@@ -250,6 +250,46 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, PlayerNotificationsDriveStateIndicat
   EXPECT_EQ(countingHost->timedOut, 1);
 }
 
+// A stream that fails is no longer loading: the spinner stops and the
+// controls say so, until the player plays again or gets another URL.
+TEST_F(DRQMoviePlayerControlsBehaviourTest, AFailedStreamStopsTheSpinnerAndSaysSo) {
+  makeBehaviourPlayer();
+  auto indicator = controls->activityIndicator();
+  EXPECT_FALSE(driver.findViewWithText("播放失败")) << "nothing failed yet";
+  playNetworkClip("http://127.0.0.1/missing.mp4");
+  ASSERT_TRUE(indicator->isAnimating());
+  stream()->fail("Not Found");
+  driver.runUntilIdle();
+  EXPECT_FALSE(indicator->isAnimating());
+  auto message = driver.findViewWithText("播放失败");
+  ASSERT_TRUE(message) << "the failure shows";
+  EXPECT_TRUE(driver.isShowing(message));
+  EXPECT_TRUE(CGRectContainsPoint(controls->bounds(), {CGRectGetMidX(message->frame()), CGRectGetMidY(message->frame())}));
+  EXPECT_EQ(countingHost->timedOut, 1);
+  driver.advance(10);
+  EXPECT_TRUE(driver.findViewWithText("播放失败")) << "the message stays";
+
+  // Playing again (the play button) takes the message away.
+  player->play();
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.findViewWithText("播放失败"));
+  stream()->fail("Not Found");
+  driver.runUntilIdle();
+  ASSERT_TRUE(driver.findViewWithText("播放失败"));
+
+  // Another URL: the message goes and the spinner runs again.
+  playNetworkClip("http://127.0.0.1/other.mp4");
+  driver.advance(0.3);
+  EXPECT_FALSE(driver.findViewWithText("播放失败"));
+  EXPECT_TRUE(indicator->isAnimating());
+
+  // A clip that ends normally says nothing.
+  stream()->playthrough();
+  stream()->end();
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.findViewWithText("播放失败"));
+}
+
 TEST_F(DRQMoviePlayerControlsBehaviourTest, AnotherPlayersNotificationsChangeNothing) {
   makeBehaviourPlayer();
   playNetworkClip();

@@ -15,6 +15,7 @@
 #include "media/ScriptedMediaBackend.h"
 #include "media/VideoStill.h"
 #include "uikit/UIActivityIndicatorView.h"
+#include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIViewController.h"
@@ -196,6 +197,65 @@ TEST_F(SinglePlayerViewTest, TheEndOfTheClipStopsThePlayerAndThePopupStays) {
   EXPECT_EQ(popup->moviePlayer()->playbackState(), MPMoviePlaybackStateStopped);
   EXPECT_TRUE(popup->superview()) << "the popup stays open";
   EXPECT_EQ(dismissals, 0);
+}
+
+// Once the clip has ended, in the popup or in full screen, the popup still
+// closes by its close button and by a tap on the shade around it, and
+// nothing of the player is left over the screen.
+TEST_F(SinglePlayerViewTest, AfterTheClipEndedThePopupClosesByItsButtonOrItsShade) {
+  struct Case {
+    const char* name;
+    bool fullScreen;
+    bool byShade;
+  };
+  for (const Case& c : {Case{"close button", false, false}, Case{"shade", false, true},
+                        Case{"full screen, then close button", true, false}, Case{"full screen, then shade", true, true}}) {
+    SCOPED_TRACE(c.name);
+    dismissals = 0;
+    presentClip("http://127.0.0.1/demo/video/riverside.mp4");
+    driver.advance(0.6);
+    auto player = popup->moviePlayer();
+    auto stream = ScriptedMediaBackend::shared()->newest();
+    stream->setDuration(4);
+    stream->playthrough();
+    stream->showFrame(0xE08030);
+    driver.runUntilIdle();
+    driver.advance(0.3);
+    if (c.fullScreen) {
+      auto tapped = driver.tap(player->controls()->fullscreenButton());
+      ASSERT_TRUE(tapped) << tapped.reason;
+      driver.advance(2);
+      ASSERT_TRUE(player->isFullscreen());
+    }
+    driver.advance(3);
+    stream->end();
+    driver.runUntilIdle();
+    driver.advance(1);
+    EXPECT_TRUE(popup->superview()) << "the popup stays after the clip";
+    EXPECT_TRUE(player->view()->layer()->contents()) << "the clip's last picture, not a black screen";
+
+    if (c.fullScreen) {
+      // A finger on the picture brings the bars back, and 完成 leaves full screen.
+      EXPECT_FALSE(driver.findViewWithText("完成"));
+      auto touched = driver.tapAtPoint({160, 284});
+      ASSERT_TRUE(touched) << touched.reason;
+      driver.advance(0.3);
+      auto done = driver.tapText("完成");
+      ASSERT_TRUE(done) << done.reason;
+      driver.advance(2);
+      EXPECT_FALSE(player->isFullscreen());
+      EXPECT_EQ(player->view()->superview(), popup);
+      EXPECT_FALSE(player->movieBackgroundView()->superview()) << "no backdrop left";
+    }
+
+    auto closed = c.byShade ? driver.tapAtPoint({160, 60}) : driver.tap(popup->closeBtn());
+    ASSERT_TRUE(closed) << closed.reason;
+    driver.advance(1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(popup->superview());
+    EXPECT_EQ(screen->view()->subviews().size(), 0u) << "neither popup nor shade stays";
+    EXPECT_TRUE(driver.tapAtPoint({160, 284})) << "the screen takes touches again";
+  }
 }
 
 TEST_F(SinglePlayerViewTest, AClipAddressThatIsNoWebAddressPlaysNothing) {

@@ -2,9 +2,13 @@
 // test, on a sandbox of the program's own (its data folders stay for the
 // whole run; each test still gets a fresh sandbox of its own for the rest).
 // With no DISPLAY the engine starts a private display server, which ends
-// with the program.
+// with the program. Where a decimal-comma locale is installed, the program
+// runs under it (LC_NUMERIC), so the tests see numbers after the engine took
+// the user's locale.
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   RunLoop::main().useRealClock();
   const std::string engineRoot = Sandbox::makeTemporaryRoot();
+  if (locale_t decimalComma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr)) {
+    freelocale(decimalComma);
+    setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+  }
   UIWebView::setUsesWebEngine(true);
   std::string error;
   if (!WebEngineLoader::engine(&error)) {

@@ -1,18 +1,26 @@
 #include "uikit/UIWebView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/JSON.h"
 #include "foundation/NSError.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/NSURL.h"
+#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPortal.h"
 #include "uikit/CALayer.h"
+#include "uikit/UIAlertView.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIScrollView.h"
 
@@ -77,6 +85,62 @@ constexpr const char* kEngineLinksPage =
     "<p><a id='next' href='/next.html'>下一页</a></p>"
     "<p><a id='away' href='/next.html' target='_blank'>新窗口</a></p>"
     "</body></html>";
+
+// What a page asks of the engine that would open a window or a dialog of the
+// engine's own never holds the run loop: alert() shows as an alert view and
+// the page waits for its answer; the rest is refused at once.
+TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
+  portal.replyJSON("/alert.html",
+                   "<html><head><title>start</title></head><body><script>"
+                   "setTimeout(function(){ alert('投票已截止'); document.title = 'answered'; }, 0);"
+                   "</script></body></html>",
+                   kEngineHTML);
+  portal.replyJSON("/asks.html",
+                   "<html><body><input id='file' type='file' style='position:absolute;left:0;top:0;width:200px;"
+                   "height:60px'></body></html>",
+                   kEngineHTML);
+
+  load(portal.url("/alert.html"));
+  ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }, 20));
+  auto alert = UIAlertView::visibleAlerts().back();
+  EXPECT_EQ(alert->message().value_or(""), "投票已截止");
+  EXPECT_EQ(alert->title().value_or(""), "127.0.0.1");
+  EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
+  settle(0.3);
+  EXPECT_NE(webView->pageTitle(), "answered") << "the page waits for the answer";
+  alert->clickButtonAtIndex(0);
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "answered"; }, 10));
+
+  // Each answered at once: a confirmation declined, a prompt with nothing,
+  // printing and a new window refused, permissions denied.
+  load(portal.url("/asks.html"));
+  ASSERT_TRUE(waitForLoadsEnded(2));
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"confirm", "String(confirm('确定离开吗？'))", "false"},
+      {"prompt", "String(prompt('您的昵称', '兰维'))", "null"},
+      {"print", "print(), 'printed'", "printed"},
+      {"a new window", "String(window.open('/alert.html', '_blank'))", "null"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(script(c.script), c.answer);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+  }
+  script("window.permission = 'asking';"
+         "Notification.requestPermission().then(function(p){ window.permission = p; });"
+         "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
+  EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; }, 10)) << script("window.permission");
+  EXPECT_TRUE(webView->clickAt(CGPoint{100, 30}));
+  settle(0.5);
+  EXPECT_EQ(script("String(document.getElementById('file').files.length)"), "0");
+  EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
 
 }  // namespace
 
@@ -287,4 +351,37 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
     ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
     settle(0.5);
   }
+}
+
+// The engine's toolkit sets the process locale from the environment when it
+// starts; the program runs under a decimal-comma LC_NUMERIC where one is
+// installed (see the test program's main). Numbers still read and write with '.'.
+TEST_F(WebEnginePageTest, NumbersKeepTheDecimalPointAfterAPageUnderADecimalCommaLocale) {
+  const char* numeric = std::getenv("LC_NUMERIC");
+  const char* all = std::getenv("LC_ALL");
+  if (!numeric || std::string(numeric) != "de_DE.UTF-8" || (all && *all)) {
+    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/deps.sh generates it) or LC_ALL overrides it";
+  }
+  portal.replyJSON("/page.html", "<html><body><p id='n'>1.5</p></body></html>", kEngineHTML);
+  load(portal.url("/page.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  ASSERT_EQ(recorder->count("finish"), 1);
+  EXPECT_EQ(script("document.getElementById('n').textContent"), "1.5");
+
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%g", 1.5);
+  EXPECT_STREQ(printed, "1.5");
+  EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+
+  const auto reply = JSON::parse(R"({"score": 1.5, "text": "2.75", "ratio": 0.1})");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(JSON::doubleValue(JSON::objectOrNil(*reply, "score")), 1.5);
+  EXPECT_EQ(JSON::doubleValue(JSON::objectOrNil(*reply, "text")), 2.75);
+  EXPECT_EQ(JSON::stringValue(JSON::objectOrNil(*reply, "ratio")), "0.1");
+  auto& defaults = NSUserDefaults::standardUserDefaults();
+  defaults.setDouble_forKey(0.25, "zoom");
+  defaults.synchronize();
+  EXPECT_EQ(defaults.doubleForKey("zoom"), 0.25);
+  EXPECT_EQ(UIFont::systemFontOfSize(12.5)->pangoDescription().find(","), std::string::npos);
 }

@@ -4,11 +4,13 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "DemoPortal.h"
 #include "media/GStreamerMediaBackend.h"
@@ -81,6 +83,44 @@ TEST_F(DemoBroadcastTest, ThePlaylistSlidesOverTheChannelsSegmentsAndUnknownName
     auto missing = client.Get(path);
     ASSERT_TRUE(missing) << path;
     EXPECT_EQ(missing->status, 404) << path;
+  }
+}
+
+// Every stream the channels' schedules name is one the demo portal serves:
+// the replays, and in the per-programme schedule the programme on air too.
+TEST_F(DemoBroadcastTest, EveryScheduledStreamIsServed) {
+  httplib::Client client("127.0.0.1", demo.port());
+  auto day = [](long daysAgo) {
+    const std::time_t when = std::time(nullptr) - daysAgo * 86400;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return std::string(text);
+  };
+  struct Case {
+    const char* api;
+    long daysAgo;
+  };
+  for (const Case& c : {Case{"playbill.php", 0}, Case{"playbill.php", 1}, Case{"playbillquistra.php", 0},
+                        Case{"playbillquistra.php", 1}}) {
+    SCOPED_TRACE(std::string(c.api) + " " + std::to_string(c.daysAgo));
+    auto reply = client.Get(("/do/myapi/" + std::string(c.api) + "?id=1&data=" + day(c.daysAgo)).c_str());
+    ASSERT_TRUE(reply);
+    auto list = nlohmann::json::parse(reply->body)["list"];
+    ASSERT_EQ(list.size(), 9u);
+    std::string onAir;
+    for (const auto& programme : list) {
+      if (programme["enabled"] == "true") onAir = programme["ios"].get<std::string>();
+      const std::string url = programme["ios"].get<std::string>();
+      ASSERT_EQ(url.rfind(demo.serverRoot(), 0), 0u) << url;
+      auto served = client.Get(("/" + url.substr(demo.serverRoot().size())).c_str());
+      ASSERT_TRUE(served) << url;
+      EXPECT_EQ(served->status, 200) << url;
+    }
+    if (std::string(c.api) == "playbillquistra.php" && c.daysAgo == 0 && !onAir.empty()) {
+      EXPECT_EQ(onAir, demo.serverRoot() + "demo/live/news.m3u8") << "the channel's own live stream";
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 // The GStreamer engine against the loopback portal, on the run loop's
 // virtual clock, with media the tests write with FFmpeg.
 #include <dirent.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
 
 #include <cmath>
 #include <filesystem>
@@ -233,6 +237,99 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
 }
 
+// ---------------------------------------------------------------- faults inside the engine
+
+// The helper playing the newest open stream.
+pid_t gstTestNewestHelper(const GStreamerMediaBackend& backend) {
+  const auto streams = backend.openStreams();
+  return streams.empty() ? -1 : streams.back().helperProcess;
+}
+
+bool gstTestProcessGone(pid_t process) { return process > 0 && kill(process, 0) != 0 && errno == ESRCH; }
+
+// A fault inside GStreamer (a crash of the helper playing, a hostile stream)
+// fails that stream as one that cannot be played; this process plays on, and
+// the next stream gets a helper of its own.
+TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
+  struct Case {
+    const char* name;
+    std::string url;
+    int signal;  // sent to the helper once it plays; 0: none
+  };
+  const std::vector<Case> cases = {
+      {"a helper that falls over while playing", portal.url("/live/channel.m3u8"), SIGSEGV},
+      {"a helper that aborts", portal.url("/media/clip.mp4"), SIGABRT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = std::make_shared<GstTestEvents>();
+    open(c.url)->playAtRate(1);
+    const pid_t helper = gstTestNewestHelper(*backend);
+    ASSERT_GT(helper, 0);
+    if (c.signal) {
+      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, 20));
+      ASSERT_EQ(kill(helper, c.signal), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    settle(0.3);
+    EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
+    EXPECT_FALSE(record->has(MediaEventKind::Ended));
+    if (c.signal) {
+      EXPECT_NE(record->last(MediaEventKind::Failed)->error.find("cannot be played"), std::string::npos)
+          << record->last(MediaEventKind::Failed)->error;
+      EXPECT_TRUE(gstTestProcessGone(helper));
+    }
+    // A failed stream answers without waiting on a helper that is gone.
+    const auto asked = std::chrono::steady_clock::now();
+    stream->position();
+    EXPECT_FALSE(stream->isSeekable());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    stream->close();
+  }
+
+  // The next stream plays in a new helper.
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+}
+
+// A master playlist whose variant has no address brings the engine's
+// adaptive demuxer down in some runs and leaves it waiting in others: either
+// way the stream never plays, fails at most once, and the next stream plays.
+TEST_F(GStreamerBackendTest, APlaylistVariantWithoutAnAddressNeverTakesTheProgramDown) {
+  portal.replyJSON("/bad/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1280000\n", "application/vnd.apple.mpegurl");
+  record = std::make_shared<GstTestEvents>();
+  open(portal.url("/bad/variant.m3u8"))->playAtRate(1);
+  ASSERT_GT(gstTestNewestHelper(*backend), 0);
+  waitFor([&] { return record->has(MediaEventKind::Failed); }, 5);
+  EXPECT_LE(record->count(MediaEventKind::Failed), 1);
+  EXPECT_FALSE(record->has(MediaEventKind::Playthrough));
+  EXPECT_FALSE(record->has(MediaEventKind::Ended));
+  stream->close();
+
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+}
+
+// A closed stream's helper ends; many streams one after another leave none behind.
+TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
+  std::vector<pid_t> helpers;
+  for (int i = 0; i < 2; ++i) {
+    record = std::make_shared<GstTestEvents>();
+    play(portal.url("/media/tone.mp3"));
+    helpers.push_back(gstTestNewestHelper(*backend));
+    stream->close();
+  }
+  for (pid_t helper : helpers) {
+    ASSERT_GT(helper, 0);
+    EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(helper); }, 10)) << helper;
+  }
+  EXPECT_TRUE(backend->openStreams().empty());
+}
+
 // ---------------------------------------------------------------- where it plays from
 
 TEST_F(GStreamerBackendTest, OnlyWebAddressesAndSandboxFilesArePlayable) {
@@ -264,13 +361,13 @@ TEST_F(GStreamerBackendTest, OnlyWebAddressesAndSandboxFilesArePlayable) {
 }
 
 TEST_F(GStreamerBackendTest, AMissingEngineFailsEveryStreamWithAClearError) {
-  GStreamerMediaBackend::setModulePathForTesting("/nonexistent/liborbenta_gstreamer.so");
+  GStreamerMediaBackend::setHelperPathForTesting("/nonexistent/orbenta-media");
   auto missing = std::make_shared<GStreamerMediaBackend>();
   std::string error;
   const bool loaded = missing->load(&error);
-  GStreamerMediaBackend::setModulePathForTesting("");
+  GStreamerMediaBackend::setHelperPathForTesting("");
   EXPECT_FALSE(loaded);
-  EXPECT_NE(error.find("liborbenta_gstreamer.so"), std::string::npos) << error;
+  EXPECT_NE(error.find("orbenta-media"), std::string::npos) << error;
   auto events = std::make_shared<GstTestEvents>();
   auto failing = missing->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
   EXPECT_TRUE(events->events.empty()) << "never inline";

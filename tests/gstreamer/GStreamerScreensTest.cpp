@@ -236,7 +236,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
 
   driver.advance(3.5);
   ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
-  EXPECT_EQ(player->view()->layer()->contents(), nullptr) << "no picture after the end";
+  EXPECT_NE(player->view()->layer()->contents(), nullptr) << "the last picture stays after the end";
 }
 
 }  // namespace

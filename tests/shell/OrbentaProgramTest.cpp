@@ -15,17 +15,6 @@ namespace {
 
 class OrbentaProgramTest : public ProgramTest {};
 
-// The log-in form filled with the demo portal's user, from the home page's
-// right bar button.
-constexpr const char* kOrbentaDemoLogIn =
-    "tapimage menu-button-right.png\n"
-    "wait 1\n"
-    "tap 用户名\n"
-    "type lanvey\n"
-    "tap 密码\n"
-    "type demo123\n"
-    "tap 登录\n";
-
 // The demo user's password shows only where a typed command was echoed,
 // never on a screen.
 void expectDemoPasswordOnlyInTypedCommands(const std::string& out) {
@@ -104,6 +93,7 @@ TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkComman
                          "media\n"
                          "wait 4\n"
                          "media\n"
+                         "show all\n"
                          "net cellular\n"
                          "net satellite\n"
                          "page finish\n"
@@ -149,8 +139,10 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
                          "wait 1\n"
                          "open NQLMGridViewController\n"
                          "wait 1\n"
+                         "show all\n"
                          "open VQOtherViewController 46 便民 服务\n"
                          "wait 1\n"
+                         "show all\n"
                          "open VQNoSuchViewController\n"
                          "quit\n",
                          out);

@@ -325,10 +325,16 @@ TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoa
     loop().runUntilIdle();
     EXPECT_EQ(ImageLoader::pendingDecodeCountForTesting(), 2u);
     if (!fromDisk) {
-      // Let the disk look-ups fail and the downloads arrive; hold their decodes.
+      // Let the disk look-ups fail and the downloads start; the portal holds
+      // the replies until the decoder is held again, so no decode runs early.
+      portal.hold("/pics/a.png");
+      portal.hold("/pics/b.png");
       ImageLoader::setDecodingSuspendedForTesting(false);
+      ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/a.png") == 1 && portal.requestCount("/pics/b.png") == 1; }));
       ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 0; }));
       ImageLoader::setDecodingSuspendedForTesting(true);
+      portal.release("/pics/a.png");
+      portal.release("/pics/b.png");
       ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 2; }));
       EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
       EXPECT_EQ(portal.requestCount("/pics/b.png"), 1u);

@@ -17,6 +17,8 @@
 #include "uikit/UIControl.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+#include "graphics/UIImage.h"
 
 namespace {
 
@@ -78,6 +80,31 @@ TEST_F(ProgressHUDTest, CoversItsHostWithACentredPanel) {
   EXPECT_NEAR(CGRectGetMidY(textPanel), 190, 1);
   EXPECT_NEAR(CGRectGetMidX(label), textPanel.size.width / 2, 1);
   EXPECT_EQ(driver.findViewWithText("正在加载"), hud->label());
+}
+
+// A toast stands over whatever is under it, a black video too: its panel
+// darkens a bright picture, and its edge shows against black.
+TEST_F(ProgressHUDTest, TheToastShowsOverBrightAndBlackContent) {
+  auto bright = std::make_shared<UIView>(CGRectMake(0, 0, 320, 240));
+  bright->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(1, 0.9, 0.2, 1));
+  auto black = std::make_shared<UIView>(CGRectMake(0, 240, 320, 240));
+  black->setBackgroundColor(UIColor::blackColor());
+  window->addSubview(bright);
+  window->addSubview(black);
+  auto hud = ProgressHUD::showHUDAddedTo_animated(window, false);
+  hud->setMode(ProgressHUDModeText);
+  hud->setLabelText("当前网络不是wifi，请点击频道播放");
+  layOut();
+  const CGRect panel = hud->panelView()->frame();
+  ASSERT_LT(panel.origin.y, 240);
+  ASSERT_GT(CGRectGetMaxY(panel), 240) << "the panel lies across both";
+  auto image = ViewRenderer::renderView(window);
+  ASSERT_TRUE(image);
+  auto red = [&](double x, double y) { return (image->pixelAt(int(x), int(y)) >> 16) & 0xFF; };
+  EXPECT_GT(red(5, panel.origin.y + 3), 200u) << "the bright picture beside the panel";
+  EXPECT_LT(red(panel.origin.x + 12, panel.origin.y + 3), 80u) << "the panel is over the picture";
+  EXPECT_LT(red(5, CGRectGetMaxY(panel) - 3), 10u) << "black beside the panel";
+  EXPECT_GT(red(panel.origin.x + 40, CGRectGetMaxY(panel) - 1), 40u) << "the panel's edge over black";
 }
 
 TEST_F(ProgressHUDTest, DetailWrapsWithinTheHostAndMinimumSizeHolds) {

@@ -1,5 +1,7 @@
 #include "kits/ShareService.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,10 @@
 #include "foundation/RunLoop.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
+#include "testing/UITestDriver.h"
 #include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -229,6 +234,64 @@ TEST_F(ShareServiceTest, OpenURLAnswer) {
 TEST_F(ShareServiceTest, WithoutKeysNoURLBelongsToAPlatform) {
   EXPECT_FALSE(service->handleOpenURL(NSURL::URLWithString("tencent://x")));
   EXPECT_FALSE(service->handleOpenURL(NSURL::URLWithString("wx://x")));
+}
+
+// The open sheet shows over its screen's window: a panel with a button per
+// platform and "取消" over a shade. A platform's button shares there; "取消"
+// and the shade close it without sharing; either way the sheet leaves the
+// screen.
+TEST_F(ShareServiceTest, TheOpenSheetShowsOverTheWindowAndAnswersTouches) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 568));
+  window->setRootViewController(screen);
+  window->makeKeyAndVisible();
+  loop().runUntilIdle();
+  UITestDriver driver;
+  struct Case {
+    const char* name;
+    std::function<UITouchResult()> touch;
+    std::optional<std::string> sharedOn;
+  };
+  const Case cases[] = {
+      {"a platform", [&] { return driver.tapText("微信朋友圈"); }, "wxtimeline"},
+      {"cancel", [&] { return driver.tapText("取消"); }, std::nullopt},
+      {"the shade", [&] { return driver.tapAtPoint({160, 40}); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delegate->responses.clear();
+    auto sheet = present(screen, delegate, kFive);
+    ASSERT_TRUE(sheet);
+    for (const char* title : {"分享到", "微信好友", "微信朋友圈", "QQ", "QQ空间", "短信", "取消"}) {
+      auto shown = driver.findViewWithText(title);
+      ASSERT_TRUE(shown) << title;
+      EXPECT_TRUE(driver.isShowing(shown)) << title;
+    }
+    // Drawn over the screen: the light panel at the bottom, the shade above.
+    auto image = ViewRenderer::renderView(window);
+    ASSERT_TRUE(image);
+    EXPECT_GT((image->pixelAt(5, 560) >> 16) & 0xFF, 200u) << "the panel";
+    EXPECT_LT((image->pixelAt(5, 40) >> 16) & 0xFF, 200u) << "the shade over the white screen";
+
+    auto touched = c.touch();
+    ASSERT_TRUE(touched) << touched.reason;
+    loop().runUntilIdle();
+    EXPECT_FALSE(sheet->isOpen());
+    EXPECT_FALSE(service->visibleSheet());
+    EXPECT_FALSE(driver.findViewWithText("分享到")) << "the sheet left the screen";
+    if (c.sharedOn) {
+      ASSERT_EQ(delegate->responses.size(), 1u);
+      EXPECT_EQ(delegate->responses[0]->responseCode, ShareResponseCodeSuccess);
+      EXPECT_EQ(delegate->responses[0]->firstPlatformName(), c.sharedOn);
+    } else {
+      EXPECT_TRUE(delegate->responses.empty());
+    }
+  }
+
+  // Answered from outside, the sheet leaves the screen too.
+  present(screen, delegate, kFive);
+  ASSERT_TRUE(driver.findViewWithText("分享到"));
+  EXPECT_TRUE(service->completeShare("qq"));
+  EXPECT_FALSE(driver.findViewWithText("分享到"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -8,6 +9,10 @@
 
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "foundation/RunLoop.h"
+#include "graphics/UIImage.h"
+#include "uikit/CALayer.h"
+#include "uikit/UIView.h"
 #include "media/MPMoviePlayerController.h"
 #include "media/ScriptedMediaBackend.h"
 #include "support/OrbentaTest.h"
@@ -181,6 +186,46 @@ TEST_F(MoviePlayerStandInTest, ANewURLClosesTheOldStream) {
   EXPECT_EQ(player->loadState(), MPMovieLoadStateUnknown) << "a closed stream's answer is dropped";
   player->play();
   EXPECT_EQ(media->newest()->url(), "http://tv.example/two");
+}
+
+// The movie view shows the stream's pictures. A movie played to its end
+// keeps its last one (a stop after the end too); a failure, a stop while
+// playing or another URL leaves the view black.
+TEST_F(MoviePlayerStandInTest, TheLastPictureStaysAfterTheEndOnly) {
+  struct Case {
+    const char* name;
+    std::function<void(MPMoviePlayerController&, ScriptedMediaStream&)> then;
+    bool pictureStays;
+  };
+  const Case cases[] = {
+      {"end", [](auto&, auto& stream) { stream.end(); }, true},
+      {"end, then stop", [](auto& player, auto& stream) {
+         stream.end();
+         RunLoop::main().runUntilIdle();
+         player.stop();
+       }, true},
+      {"failure", [](auto&, auto& stream) { stream.fail("Not Found"); }, false},
+      {"stop while playing", [](auto& player, auto&) { player.stop(); }, false},
+      {"end, then another URL", [](auto& player, auto& stream) {
+         stream.end();
+         RunLoop::main().runUntilIdle();
+         player.setContentURL(NSURL::URLWithString("http://tv.example/next"));
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    player = std::make_shared<MPMoviePlayerController>();
+    player->setContentURL(NSURL::URLWithString("http://tv.example/clip.mp4"));
+    player->play();
+    auto stream = media->newest();
+    stream->showFrame(0xFF8000);
+    auto shown = player->view()->layer()->contents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelAt(0, 0) & 0xFFFFFFu, 0xFF8000u);
+    c.then(*player, *stream);
+    loop().runUntilIdle();
+    EXPECT_EQ(player->view()->layer()->contents() != nullptr, c.pictureStays);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "uikit/UIImagePickerController.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "graphics/UIImage.h"
 #include "media/AVCaptureDevice.h"
 #include "support/OrbentaTest.h"
+#include "testing/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UINavigationItem.h"
@@ -59,6 +62,7 @@ class UIImagePickerControllerTest : public OrbentaTest {
     loop().runUntilIdle();
   }
   void TearDown() override {
+    UIImagePickerController::setLibraryFolders({});
     AVCaptureDevice::resetForTesting();
     window.reset();
     UIApplication::resetForTesting();
@@ -240,6 +244,71 @@ TEST_F(UIImagePickerControllerTest, GoneDelegateIsNoCrash) {
   EXPECT_TRUE(picker->pickImage(photo())) << "without its delegate the picker goes away";
   loop().advance(1);
   EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// The first screen shows what the library folders hold of the picker's kinds,
+// as tiles a finger (or a place number) picks from.
+TEST_F(UIImagePickerControllerTest, TheFirstScreenShowsTheLibraryToPickFrom) {
+  const std::string album = sandboxRoot + "/album", demo = sandboxRoot + "/demo";
+  std::filesystem::create_directories(album);
+  std::filesystem::create_directories(demo);
+  auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  write(album + "/1.png", UIImagePNGRepresentation(photo()));
+  write(demo + "/b_street.png", UIImagePNGRepresentation(photo()));
+  write(demo + "/a_clip.mp4", "not really a movie");
+  write(demo + "/notes.txt", "not a picture");
+  UIImagePickerController::setLibraryFolders({album, demo, sandboxRoot + "/missing"});
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> mediaTypes;
+    std::vector<std::string> tiles;
+  };
+  const Case cases[] = {
+      {"photos", {kUTTypeImage}, {"1.png", "b_street.png"}},
+      {"videos", {kUTTypeMovie}, {"a_clip.mp4"}},
+      {"both", {kUTTypeImage, kUTTypeMovie}, {"1.png", "a_clip.mp4", "b_street.png"}},
+  };
+  UITestDriver driver;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->results.clear();
+    auto picker = std::make_shared<UIImagePickerController>();
+    picker->setDelegate(screen);
+    picker->setMediaTypes(c.mediaTypes);
+    present(picker);
+    ASSERT_EQ(picker->libraryItems().size(), c.tiles.size());
+    for (const auto& tile : c.tiles) {
+      auto view = driver.findViewWithAccessibilityIdentifier(tile);
+      ASSERT_TRUE(view) << tile;
+      EXPECT_TRUE(driver.checkTappable(view)) << tile;
+    }
+    EXPECT_FALSE(driver.findViewWithAccessibilityIdentifier("notes.txt"));
+    EXPECT_FALSE(picker->pickItemAtIndex(static_cast<long>(c.tiles.size()))) << "no tile there";
+
+    // The last tile, by a finger.
+    ASSERT_TRUE(driver.tapAccessibilityIdentifier(c.tiles.back()));
+    loop().advance(1);
+    ASSERT_EQ(screen->results.size(), 1u);
+    const bool movie = c.tiles.back().ends_with(".mp4");
+    EXPECT_EQ(screen->results[0].mediaType, movie ? kUTTypeMovie : kUTTypeImage);
+    if (movie) {
+      ASSERT_TRUE(screen->results[0].mediaURL);
+      EXPECT_EQ(screen->results[0].mediaURL->path(), demo + "/a_clip.mp4");
+    } else {
+      ASSERT_TRUE(screen->results[0].originalImage);
+      EXPECT_EQ(screen->results[0].originalImage->size(), (CGSize{2, 2}));
+    }
+    EXPECT_FALSE(picker->isShowing());
+    EXPECT_FALSE(picker->pickItemAtIndex(0)) << "gone, it picks nothing";
+  }
+
+  // Nothing to pick says so.
+  UIImagePickerController::setLibraryFolders({});
+  auto empty = std::make_shared<UIImagePickerController>();
+  present(empty);
+  EXPECT_TRUE(driver.findViewWithText("没有照片或视频"));
+  EXPECT_FALSE(empty->pickItemAtIndex(0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "uikit/UIScrollView.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -216,6 +217,167 @@ TEST_F(UITestDriverTest, TheScreenDumpShowsClassesFramesTextsAndStates) {
   all.frames = false;
   EXPECT_NE(driver.dumpScreen(all).find("    UILabel \"看不见\" [hidden]\n"), std::string::npos);
   EXPECT_EQ(driver.shownTexts(), (std::vector<std::string>{"首页", "登录"}));
+}
+
+TEST_F(UITestDriverTest, AFingerOnAPointReachesWhatHitTestingFindsThere) {
+  // A picture over the button: pictures take no touches, the button under it does.
+  auto picture = std::make_shared<UIImageView>(CGRectMake(0, 80, 320, 100));
+  picture->setImage(UIImage::imageWithSolidColor(UIColor::redColor(), {320, 100}));
+  root->view()->addSubview(picture);
+  auto result = driver.tapAtScreenPoint({60, 120});
+  ASSERT_TRUE(result) << result.reason;
+  EXPECT_EQ(result.hitView, button);
+  EXPECT_EQ(taps, 1);
+
+  // A window in front that takes no touches lets the finger through.
+  auto front = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+  front->setUserInteractionEnabled(false);
+  front->makeKeyAndVisible();
+  EXPECT_TRUE(driver.tapAtScreenPoint({60, 120}));
+  EXPECT_EQ(taps, 2);
+
+  window->setUserInteractionEnabled(false);
+  auto nothing = driver.tapAtScreenPoint({60, 120});
+  EXPECT_FALSE(nothing);
+  EXPECT_EQ(nothing.reason, "not interactive: nothing takes touches at that point");
+  EXPECT_EQ(taps, 2);
+}
+
+TEST_F(UITestDriverTest, AScrollMovesWhatScrollsThatWayUnderTheFinger) {
+  // A list with a banner at its top that pages sideways.
+  auto list = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 500));
+  list->setContentSize({320, 2000});
+  root->view()->addSubview(list);
+  auto banner = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 150));
+  banner->setContentSize({960, 150});
+  banner->setPagingEnabled(true);
+  list->addSubview(banner);
+  auto reset = [&] {
+    list->setContentOffset({0, 0});
+    banner->setContentOffset({0, 0});
+  };
+  struct Case {
+    const char* name;
+    CGPoint at, delta;
+    double listY, bannerX;  // offsets after the swipe
+    const char* reason;     // "" when something scrolled
+  };
+  const Case cases[] = {
+      {"up across the banner: the list", {160, 75}, {0, -300}, 300, 0, ""},
+      {"up below the banner: the list", {160, 400}, {0, -300}, 300, 0, ""},
+      {"sideways on the banner: the banner", {160, 75}, {-200, 0}, 0, 320, ""},
+      {"sideways on the list: nothing", {160, 400}, {-200, 0}, 0, 0,
+       "not interactive: nothing at that point scrolls that way"},
+      {"below the list: nothing", {160, 540}, {0, -300}, 0, 0, "not interactive: nothing at that point scrolls that way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    auto result = driver.swipeAtScreenPoint(c.at, c.delta);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(list->contentOffset().y, c.listY);
+    EXPECT_EQ(banner->contentOffset().x, c.bannerX);
+  }
+  reset();
+  list->setScrollEnabled(false);
+  EXPECT_FALSE(driver.swipeAtScreenPoint({160, 75}, {0, -300})) << "a list that does not scroll takes no swipe";
+}
+
+TEST_F(UITestDriverTest, TheVisibleDumpShowsWhatAPersonSeesTopToBottom) {
+  button->removeFromSuperview();
+  // Rows of a clipped list, added bottom first; two of five show.
+  auto list = std::make_shared<UIScrollView>(CGRectMake(0, 100, 320, 200));
+  root->view()->addSubview(list);
+  list->setContentSize({320, 500});
+  for (int row = 4; row >= 0; --row) {
+    auto label = std::make_shared<UILabel>(CGRectMake(10, row * 100 + 10, 300, 80));
+    label->setText("第" + std::to_string(row + 1) + "行");
+    list->addSubview(label);
+  }
+  // A label under an opaque panel, and one under a see-through one.
+  auto hidden = std::make_shared<UILabel>(CGRectMake(10, 400, 100, 20));
+  hidden->setText("被遮住");
+  root->view()->addSubview(hidden);
+  auto seen = std::make_shared<UILabel>(CGRectMake(200, 400, 100, 20));
+  seen->setText("看得见");
+  root->view()->addSubview(seen);
+  auto panel = std::make_shared<UIView>(CGRectMake(0, 390, 160, 40));
+  panel->setBackgroundColor(UIColor::whiteColor());
+  root->view()->addSubview(panel);
+  auto glass = std::make_shared<UIView>(CGRectMake(160, 390, 160, 40));
+  glass->setBackgroundColor(UIColor::whiteColor()->colorWithAlphaComponent(0.5));
+  root->view()->addSubview(glass);
+
+  EXPECT_EQ(driver.dumpVisibleScreen(),
+            "UIWindow\n"
+            "  UIView\n"
+            "    UIScrollView\n"
+            "      UILabel \"第1行\"\n"
+            "      UILabel \"第2行\"\n"
+            "    UIView\n"
+            "    UIView\n"
+            "    UILabel \"看得见\"\n");
+  (void)driver.swipe(list, {0, -250});
+  EXPECT_EQ(driver.dumpVisibleScreen(true),
+            "UIWindow (0, 0, 320, 568)\n"
+            "  UIView (0, 0, 320, 568)\n"
+            "    UIScrollView (0, 100, 320, 200)\n"
+            "      UILabel (10, 60, 300, 80) \"第3行\"\n"
+            "      UILabel (10, 160, 300, 80) \"第4行\"\n"
+            "      UILabel (10, 260, 300, 80) \"第5行\"\n"
+            "    UIView (0, 390, 160, 40)\n"
+            "    UIView (160, 390, 160, 40)\n"
+            "    UILabel (200, 400, 100, 20) \"看得见\"\n");
+}
+
+TEST_F(UITestDriverTest, TextsAreMatchedWithoutTheBlanksAroundThem) {
+  auto row = UIButton::buttonWithType(UIButtonTypeCustom);
+  row->setFrame(CGRectMake(0, 300, 320, 44));
+  row->setTitle_forState(std::string("  关于"), UIControlStateNormal);
+  int rowTaps = 0;
+  row->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++rowTaps; }),
+                                        UIControlEventTouchUpInside);
+  root->view()->addSubview(row);
+  for (const char* text : {"关于", "  关于", "关于 "}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(driver.tapText(text));
+  }
+  EXPECT_EQ(rowTaps, 3);
+  EXPECT_FALSE(driver.tapText("关")) << "a part of the text is not the text";
+}
+
+TEST_F(UITestDriverTest, TypedTextIsCorrectedKeyByKey) {
+  auto field = std::make_shared<UITextField>(CGRectMake(20, 200, 200, 30));
+  root->view()->addSubview(field);
+  EXPECT_EQ(driver.focusedTextInput(), field) << "the first field showing when none is edited";
+  ASSERT_TRUE(driver.typeText(field, "张三丰"));
+  long deleted = 0;
+  ASSERT_TRUE(driver.deleteBackward(field, 1, &deleted));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(field->text(), "张三");
+  ASSERT_TRUE(driver.deleteBackward(field, 5, &deleted));
+  EXPECT_EQ(deleted, 2) << "an empty field deletes no more";
+  EXPECT_EQ(field->text(), "");
+  ASSERT_TRUE(driver.typeText(field, "lanvey"));
+  ASSERT_TRUE(driver.clearText(field));
+  EXPECT_EQ(field->text(), "");
+  EXPECT_FALSE(driver.clearText(button));
+}
+
+TEST_F(UITestDriverTest, TheApplicationHasSettledWhenNothingIsDueSoon) {
+  auto& loop = RunLoop::main();
+  EXPECT_TRUE(driver.isSettled());
+  loop.post([] {});
+  EXPECT_FALSE(driver.isSettled()) << "work posted";
+  loop.runUntilIdle();
+  auto ticker = NSTimer::scheduledTimer(0.1, true, [](NSTimer&) {});
+  EXPECT_TRUE(driver.isSettled()) << "a repeating timer never ends";
+  auto ending = loop.dispatchAfter(0.3, [] {});
+  EXPECT_FALSE(driver.isSettled()) << "an animation ends in 0.3 s";
+  loop.advance(0.3);
+  loop.dispatchAfter(2, [] {});
+  EXPECT_TRUE(driver.isSettled()) << "a call two seconds away";
+  ticker->invalidate();
 }
 
 }  // namespace

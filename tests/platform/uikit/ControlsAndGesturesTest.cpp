@@ -297,6 +297,59 @@ TEST_F(ControlsAndGesturesTest, TextViewsPostTheirChangeNotificationOnTypingOnly
   EXPECT_FALSE(textView->insertText("x"));
 }
 
+// The delete key removes what a person sees as one character, in fields and
+// text views alike; secure entry shows one dot for each.
+TEST_F(ControlsAndGesturesTest, DeletingRemovesWholeCharactersAsAPersonSeesThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string afterDelete;
+    NSRange deleted;  // in code points, as the delegates are told
+    std::size_t dots;
+  };
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // man, woman, girl joined
+  const std::string flag = "\U0001F1E8\U0001F1F3";                           // two regional indicators
+  const std::vector<Case> cases = {
+      {"a joined emoji", "a" + family, "a", {1, 5}, 2},
+      {"a combining mark", "cafe\u0301", "caf", {3, 2}, 4},
+      {"two combining marks", "xa\u0301\u0308", "x", {1, 3}, 2},
+      {"a flag", "\u65B0" + flag, "\u65B0", {1, 2}, 2},
+      {"an emoji with a skin tone", "\U0001F44D\U0001F3FD", "", {0, 2}, 1},
+      {"a Chinese character", "\u7206\u6599", "\u7206", {1, 1}, 2},
+      {"a cut UTF-8 sequence", "ab\xE5\xAF", "ab\xE5", {3, 1}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 10, 200, 30));
+    stage()->addSubview(field);
+    auto delegate = std::make_shared<FieldDelegate>();
+    delegate->maxLength = 100;
+    field->setDelegate(delegate);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setText(c.text);
+    EXPECT_TRUE(field->deleteBackward());
+    EXPECT_EQ(field->text(), c.afterDelete);
+    ASSERT_EQ(delegate->ranges.size(), 1u);
+    EXPECT_EQ(delegate->ranges[0], c.deleted);
+    field->setText(c.text);
+    field->setSecureTextEntry(true);
+    std::string dots;
+    for (std::size_t i = 0; i < c.dots; ++i) dots += "\u2022";
+    EXPECT_EQ(field->displayedText(), dots);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+
+    auto textView = std::make_shared<UITextView>(CGRectMake(0, 0, 300, 100));
+    stage()->addSubview(textView);
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    textView->setText(c.text);
+    EXPECT_TRUE(textView->deleteBackward());
+    EXPECT_EQ(textView->text(), c.afterDelete);
+    textView->resignFirstResponder();
+    textView->removeFromSuperview();
+  }
+}
+
 TEST_F(ControlsAndGesturesTest, SlidersPageControlsAndIndicatorsKeepTheirValuesInRange) {
   auto slider = std::make_shared<UISlider>(CGRectMake(0, 0, 228, 34));
   slider->setMinimumValue(1);

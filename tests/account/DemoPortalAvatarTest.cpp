@@ -1,0 +1,108 @@
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DemoPortal.h"
+#include "foundation/NSError.h"
+#include "foundation/NSURL.h"
+#include "foundation/Sandbox.h"
+#include "net/HTTPEngine.h"
+#include "portal/FCHTTPClient+User.h"
+#include "portal/FCHTTPClient.h"
+#include "portal/FCUser.h"
+#include "portal/Settings.h"
+#include "support/OrbentaTest.h"
+
+namespace {
+
+class DemoPortalAvatarTest : public OrbentaTest {
+ protected:
+  void SetUp() override {
+    OrbentaTest::SetUp();
+    ASSERT_TRUE(demo.start());
+    // Uploads go to the server root of the settings.
+    Settings::resetForTesting();
+    Settings::setServerRoot(demo.serverRoot());
+    client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot() + "do/myapi/"));
+  }
+  void TearDown() override {
+    demo.stop();
+    Settings::resetForTesting();
+    OrbentaTest::TearDown();
+  }
+
+  // The avatar address the demo answers to an upload (nothing when refused).
+  std::optional<std::string> upload(const std::string& uid, const std::string& file, std::string* refusal = nullptr) {
+    bool done = false;
+    std::optional<std::string> icon;
+    FCHTTPClient_User::updateUserIcon_params_progress_completion(
+        *client, file, {{"uid", uid}}, nullptr, [&](std::optional<std::string> address, std::shared_ptr<NSError> error) {
+          done = true;
+          icon = address;
+          if (error && refusal) *refusal = error->localizedDescription();
+        });
+    EXPECT_TRUE(waitFor([&] { return done; }));
+    return icon;
+  }
+
+  // The body at an address of the demo.
+  std::string fetch(const std::string& address, int* status) {
+    HTTPRequest request;
+    request.URLString = address;
+    std::optional<HTTPTransferResult> result;
+    std::shared_ptr<NSError> error;
+    HTTPEngine::shared().start(request, std::nullopt, nullptr,
+                               [&](HTTPTransferResult done) { RunLoop::main().post([&, done] { result = done; }); },
+                               &error);
+    EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+    if (!result) return "";
+    *status = static_cast<int>(result->response.statusCode);
+    return result->body;
+  }
+
+  DemoPortal demo;
+  std::shared_ptr<FCHTTPClient> client;
+};
+
+// An uploaded avatar is kept: the demo answers its address, serves the
+// picture there and gives it as the user's icon from then on.
+TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
+  const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'a');
+  const std::string file = FileUtil::join(Sandbox::temporaryDirectory(), "face.png");
+  ASSERT_TRUE(FileUtil::writeFileAtomically(file, picture));
+  const auto first = upload("8", file);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rfind(demo.serverRoot() + "demo/avatar/", 0), 0u) << *first;
+  int status = 0;
+  EXPECT_EQ(fetch(*first, &status), picture);
+  EXPECT_EQ(status, 200);
+
+  const std::string second = std::string("\xff\xd8\xff", 3) + std::string(100, 'b');
+  ASSERT_TRUE(FileUtil::writeFileAtomically(file, second));
+  const auto next = upload("8", file);
+  ASSERT_TRUE(next);
+  EXPECT_NE(*next, *first) << "a new picture gets a new address, so no cache shows the old one";
+  EXPECT_EQ(fetch(*next, &status), second);
+  EXPECT_EQ(fetch(*first, &status), picture) << "the old address keeps its picture";
+
+  bool loggedIn = false;
+  std::shared_ptr<FCUser> user;
+  FCHTTPClient_User::loginWithUserName_pass_completion(*client, std::string("lanvey"), std::string("demo123"),
+                                                       [&](std::shared_ptr<FCUser> u, std::shared_ptr<NSError>) {
+                                                         user = u;
+                                                         loggedIn = true;
+                                                       });
+  ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->icon, next);
+
+  std::string refusal;
+  EXPECT_FALSE(upload("999", file, &refusal)) << "no such user";
+  EXPECT_NE(refusal.find("用户不存在"), std::string::npos) << refusal;
+  fetch(demo.serverRoot() + "demo/avatar/999_1.jpg", &status);
+  EXPECT_EQ(status, 404);
+}
+
+}  // namespace
