@@ -94,13 +94,16 @@ class IMPhotoPickerController : public NSObject,
   // files) that earlier runs left in the temporary folder.
   static void removeLeftoverPickedFiles();
 
+  // The picked video's files, made on the export queue from the exported
+  // file (moved to the video path) and its still; nothing (and nothing left
+  // behind) when one of them cannot be made. A video whose still cannot be
+  // made keeps an empty preview file.
+  static std::optional<IMPickerAttributes> storeExportedVideo(const std::shared_ptr<NSURL>& exported, CGSize thumbSize,
+                                                             std::string& videoPath, std::string& stillPath);
+
   IMPhotoPickerController() = default;
 
  private:
-  // Video files made on the export queue; nothing (and nothing left behind)
-  // when one of them cannot be made.
-  static std::optional<IMPickerAttributes> storeExportedVideo(const std::shared_ptr<NSURL>& exported, CGSize thumbSize,
-                                                             std::string& videoPath, std::string& stillPath);
   // The status bar style from before the system picker showed, given back
   // when it closes.
   void restoreStatusBarStyle();

@@ -181,6 +181,8 @@ void VQHuDongCell::setObj(std::shared_ptr<HDModel> obj) {
     ImageLoader::setImageWithURL_placeholderImage(userImage_, NSURL::URLWithString(*post->usericon),
                                                   UIImage::imageNamed("defaultuser.png"));
   } else {
+    // The avatar of the post this reused row showed before must not arrive.
+    ImageLoader::cancelCurrentImageLoad(userImage_);
     userImage_->setImage(UIImage::imageNamed("defaultuser.png"));
   }
 

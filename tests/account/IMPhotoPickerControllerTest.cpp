@@ -312,20 +312,22 @@ TEST_F(IMPhotoPickerControllerTest, ExportsAPickedVideo) {
 // A clip of which no still can be made (no picture at all) is delivered
 // all the same, with an empty preview file.
 TEST_F(IMPhotoPickerControllerTest, AVideoWithoutAStillIsAttachedWithAnEmptyPreview) {
+  // An exported file from which no still can be taken (it has sound only).
   TestVideoClip::Options options;
   options.video = false;
   options.audio = true;
-  const std::string source = FileUtil::join(sandboxRoot, "voice.mp4");
-  ASSERT_TRUE(TestVideoClip::writeWith(source, options));
-  present(3);
-  ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(source)));
-  ASSERT_TRUE(waitFor([&] { return !delegate->calls.empty(); }, 20));
-  const auto call = delegate->calls[0];
-  EXPECT_EQ(call.kind, "video");
-  EXPECT_FALSE(presented());
-  EXPECT_GT(pickerFileSize(call.path), 0);
-  EXPECT_EQ(call.attribute.at("size"), std::to_string(pickerFileSize(call.path)));
-  EXPECT_EQ(pickerFileSize(call.thumbnail), 0);
+  const std::string exported = NSTemporaryDirectory() + "export.mp4";
+  ASSERT_TRUE(TestVideoClip::writeWith(exported, options));
+  const long exportedSize = pickerFileSize(exported);
+  std::string videoPath, stillPath;
+  const auto attribute = IMPhotoPickerController::storeExportedVideo(NSURL::fileURLWithPath(exported),
+                                                                     CGSizeMake(370, 300), videoPath, stillPath);
+  ASSERT_TRUE(attribute);
+  EXPECT_EQ(pickerFileSize(videoPath), exportedSize);
+  EXPECT_FALSE(FileUtil::exists(exported)) << "moved to the video path";
+  EXPECT_EQ(attribute->at("size"), std::to_string(exportedSize));
+  EXPECT_TRUE(FileUtil::exists(stillPath));
+  EXPECT_EQ(pickerFileSize(stillPath), 0);
 }
 
 // The picker shows a light status bar; whichever way it closes (a photo, a

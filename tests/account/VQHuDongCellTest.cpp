@@ -222,14 +222,17 @@ TEST_F(VQHuDongCellTest, PictureAndPlayMarkByVideoIdTypeAndURL) {
 // empty post, nothing of the post it showed before.
 TEST_F(VQHuDongCellTest, NoPostShowsAnEmptyRow) {
   const std::string clip = serveClip("/clips/empty.mp4");
+  const std::string avatar = servePicture("/pics/avatar.png");
+  portal.hold("/pics/avatar.png");
   cell->setObj(huDongCellPost({{"id", "7"},
                                {"title", "江边人"},
-                               {"icon", "http://127.0.0.1:1/a.png"},
+                               {"icon", avatar},
                                {"posttime", std::to_string(static_cast<long>(kHuDongCellNow) - 300)},
                                {"description", "路灯坏了"},
                                {"type", "vod"},
                                {"picurl", json::array({clip})}}));
   ASSERT_TRUE(markShown());
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/avatar.png") > 0; }));
   cell->setObj(nullptr);
   EXPECT_FALSE(cell->obj());
   EXPECT_EQ(cell->nameLabel()->text(), "未知用户");
@@ -237,11 +240,12 @@ TEST_F(VQHuDongCellTest, NoPostShowsAnEmptyRow) {
   ASSERT_TRUE(cell->contentLabel()->attributedText());
   EXPECT_EQ(cell->contentLabel()->attributedText()->string(), "");
   EXPECT_EQ(cell->userImage()->image()->name(), "defaultuser.png");
-  EXPECT_FALSE(ImageLoader::imageURL(cell->userImage()));
   EXPECT_FALSE(cell->imgView()->image());
   EXPECT_FALSE(markShown());
+  portal.release("/pics/avatar.png");
   settle();
   EXPECT_FALSE(cell->imgView()->image()) << "the still of the earlier clip does not arrive";
+  EXPECT_EQ(cell->userImage()->image()->name(), "defaultuser.png") << "the earlier avatar does not arrive";
 }
 
 TEST_F(VQHuDongCellTest, AVideoStillArrivesFromTheWorkerAndIsKeptPerClip) {

@@ -12,6 +12,7 @@
 #include "portal/FCUser.h"
 #include "portal/Settings.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_F(VQLoginViewControllerTest, BuildsTheForm) {
   EXPECT_FALSE(login->automaticallyAdjustsScrollViewInsets());
   EXPECT_EQ(login->edgesForExtendedLayout(), UIRectEdgeNone);
   const double W = login->view()->bounds().size.width;
-  EXPECT_EQ(login->scrollView()->frame(), login->view()->bounds());
+  // The form takes the view's bounds when the view loads: the full screen.
+  EXPECT_EQ(login->scrollView()->frame(), UIScreen::mainScreen()->bounds());
   EXPECT_EQ(login->nameField()->frame(), CGRectMake(10, 10, W - 20, 40));
   EXPECT_EQ(login->passField()->frame(), CGRectMake(10, 60, W - 20, 40));
   EXPECT_EQ(login->nameField()->placeholder().value_or(""), "用户名");
