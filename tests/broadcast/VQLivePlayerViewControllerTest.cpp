@@ -23,6 +23,7 @@
 #include "news/NewsScreenTest.h"
 #include "portal/VQDateObj.h"
 #include "portal/VQLiveObj.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
@@ -393,6 +394,48 @@ TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAtOnceOrAf
     screen.reset();
     driver.runUntilIdle();
   }
+}
+
+// A failed day shows the load-failure image below the top 24 points; a tap
+// on it lights it up while the day is asked again, and the first reply that
+// arrives scrolls the row being played to the top.
+TEST_F(LivePlayerScheduleTest, AFailedDayRetriesFromItsImageAndThenScrollsToThePlayedRow) {
+  // A day of 24 hourly programmes, the first nine started.
+  std::vector<std::string> times;
+  for (int hour = 0; hour < 24; ++hour) times.push_back((hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00");
+  std::vector<ScheduleRow> rows;
+  for (int hour = 0; hour < 24; ++hour) rows.push_back({times[static_cast<std::size_t>(hour)].c_str(), hour < 9, ""});
+  portal.replyStatus(scheduleEndpoint(0), 500);
+  // Today's 05:00 replay is being played.
+  openChannel(
+      0,
+      [](VQLivePlayerViewController& player) {
+        player.setPlaydate(VQDateObj::InitWithShow_value_today("今天", kScheduleToday, true));
+        player.setPlayIndex(5);
+        player.setIsPlayLive(false);
+      },
+      false);
+  ASSERT_TRUE(waitFor([&] { return page() && !page()->refreshBtn()->isHidden(); }));
+  auto list = page();
+  const CGSize size = list->view()->bounds().size;
+  EXPECT_EQ(list->refreshBtn()->frame().origin.y, 24);
+  EXPECT_EQ(list->refreshBtn()->frame().size.width, size.width);
+  EXPECT_TRUE(driver.isShowing(list->refreshBtn()));
+  EXPECT_FALSE(list->isScolled());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
+
+  portal.replyJSON(scheduleEndpoint(0), scheduleReply(rows));
+  portal.hold(scheduleEndpoint(0));
+  ASSERT_TRUE(driver.tap(list->refreshBtn()));
+  EXPECT_TRUE(list->refreshBtn()->isHighlighted());
+  portal.release(scheduleEndpoint(0));
+  ASSERT_TRUE(waitFor([&] { return list->isScolled(); }));
+  driver.runUntilIdle();
+  EXPECT_FALSE(list->refreshBtn()->isHighlighted());
+  EXPECT_TRUE(list->refreshBtn()->isHidden());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 24);
+  EXPECT_EQ(list->tableView()->contentOffset().y, 5 * 30) << "the played row at the top";
+  EXPECT_EQ(statuses()[5], "回播*");
 }
 
 // --- The screen and its pager ---
