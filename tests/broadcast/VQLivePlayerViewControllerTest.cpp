@@ -469,6 +469,28 @@ TEST_F(LivePlayerScreenTest, PagesFollowTheChannelTypeUnderA43Player) {
   }
 }
 
+// Leaving the player's full screen puts the movie back into the screen, in
+// its 4:3 frame under the navigation bar.
+TEST_F(LivePlayerScreenTest, LeavingFullScreenReturnsThePlayerToItsFrame) {
+  portal.replyJSON(scheduleEndpoint(0), standardSchedule());
+  openChannel(0);
+  driver.advance(0.7);
+  auto player = screen->moviePlayer();
+  auto movie = player->view();
+  player->setFullscreen_animated(true, true);
+  driver.advance(2);
+  ASSERT_TRUE(player->isFullscreen());
+  EXPECT_NE(movie->superview(), screen->view());
+  player->setFullscreen_animated(false, true);
+  driver.advance(2);
+  EXPECT_FALSE(player->isFullscreen());
+  EXPECT_EQ(movie->superview(), screen->view());
+  EXPECT_EQ(movie->frame(), CGRectMake(0, 0, 320, 240));
+  EXPECT_EQ(movie->convertRect_toView(movie->bounds(), nullptr), CGRectMake(0, 64, 320, 240));
+  EXPECT_DOUBLE_EQ(movie->alpha(), 1);
+  EXPECT_TRUE(driver.isShowing(movie));
+}
+
 TEST_F(LivePlayerScreenTest, PlayRestartsAndGivesTheStreamOnlyAWebAddress) {
   portal.replyJSON(scheduleEndpoint(0), scheduleReply({{"10:00:00", false, ""}}));
   openChannel(0);
