@@ -13,12 +13,15 @@
 
 #include "account/VQBLViewController.h"
 #include "account/VQLoginViewController.h"
+#include "broadcast/NQBroadcastViewController.h"
+#include "broadcast/NQPageVideoViewController.h"
 #include "broadcast/VQPagedVideoViewController.h"
 #include "foundation/NSURL.h"
 #include "framework/RUVKLazyloadPageViewController.h"
 #include "framework/RUVKTextView.h"
 #include "framework/XBScrollSegmentControl.h"
 #include "kits/FormScrollView.h"
+#include "kits/ProgressHUD.h"
 #include "news/GWebViewController.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQOtherViewController.h"
@@ -29,7 +32,10 @@
 #include "portal/RUVKModel.h"
 #include "portal/Settings.h"
 #include "portal/VQActiveVoeteObj.h"
+#include "shell/AppDelegate.h"
+#include "shell/NQMainPagedViewController.h"
 #include "shell/ShellTest.h"
+#include "shell/VQSettingViewController.h"
 #include "support/TestPortal.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIButton.h"
@@ -48,6 +54,7 @@ double bottom(const CGRect& r) { return r.origin.y + r.size.height; }
 class ScreenGeometryTest : public ShellTest {
  public:
   using ShellTest::driver;
+  using ShellTest::app;
   using ShellTest::navigation;
 
  protected:
@@ -191,6 +198,59 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
          auto tip = t.push(std::make_shared<VQBLViewController>());
          EXPECT_EQ(top(inWindow(tip->scrollView())), 64);
          EXPECT_EQ(inWindow(tip->textView()), CGRectMake(10, 74, W - 20, 125));
+       }},
+      {"personal centre: header, favourites button and settings, the section title over no row",
+       [](ScreenGeometryTest& t, double W, double H) {
+         ASSERT_TRUE(t.driver.tapText("我的"));
+         t.driver.runUntilIdle();
+         auto centre = std::dynamic_pointer_cast<VQSettingViewController>(
+             t.app->mainvc()->pageViewController()->visibleController());
+         ASSERT_TRUE(centre);
+         EXPECT_EQ(inWindow(centre->topView()), CGRectMake(0, 64, W, H / 4));
+         EXPECT_EQ(inWindow(centre->myCollection()), CGRectMake(0, 64 + H / 4, W, 50));
+         const double tableTop = 64 + H / 4 + 50;
+         EXPECT_EQ(top(inWindow(centre->tableView())), tableTop);
+         auto title = t.driver.findViewWithText("系统设置");
+         ASSERT_TRUE(title);
+         auto firstRow = centre->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0));
+         ASSERT_TRUE(firstRow);
+         EXPECT_EQ(inWindow(title), CGRectMake(15, tableTop, W - 30, 30));
+         EXPECT_EQ(top(inWindow(firstRow)), tableTop + 30);
+         auto lastRow = centre->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(4, 0));
+         ASSERT_TRUE(lastRow);
+         EXPECT_LE(bottom(inWindow(lastRow)), H - 49) << "every row above the tab bar";
+       }},
+      {"radio page: the header band under the segment bar, the stations below it",
+       [](ScreenGeometryTest& t, double W, double) {
+         t.portal.replyJSON("/do/myapi/livelist.php", R"({"status":1,"list":[{"id":"1","title":"新闻综合","liveurl":"http://127.0.0.1:1/live/1.m3u8"}]})");
+         t.portal.replyJSON("/do/myapi/radiolist.php", R"({"status":1,"list":[{"id":"1","title":"交通广播"}]})");
+         ASSERT_TRUE(t.driver.tapText("视频"));
+         t.driver.runUntilIdle();
+         auto videos = std::dynamic_pointer_cast<NQPageVideoViewController>(
+             t.app->mainvc()->pageViewController()->visibleController());
+         ASSERT_TRUE(videos);
+         // The TV page's first load puts its overlay over the tab for a moment.
+         ASSERT_TRUE(t.driver.runUntil([&] {
+           t.driver.advance(0.5);
+           return ProgressHUD::visibleHUDs().empty();
+         })) << ProgressHUD::describeVisibleHUDs();
+         auto touched = t.driver.tapText("电台");
+         ASSERT_TRUE(touched) << touched.reason;
+         t.driver.advance(1);
+         t.driver.runUntilIdle();
+         auto radio = std::dynamic_pointer_cast<NQBroadcastViewController>(
+             videos->pageViewController()->visibleController());
+         ASSERT_TRUE(radio);
+         const double pageTop = bottom(inWindow(videos->segment()));
+         const double Hh = W * 180 / 640;
+         EXPECT_EQ(inWindow(radio->viewPlayContent()), CGRectMake(0, pageTop, W, Hh));
+         EXPECT_EQ(top(inWindow(radio->tableView())), pageTop + Hh);
+         ASSERT_TRUE(t.driver.runUntil([&] {
+           t.driver.advance(0.5);
+           return radio->tableView()->numberOfRowsInSection(0) == 1;
+         }));
+         EXPECT_TRUE(t.driver.isShowing(radio->playButton()));
+         EXPECT_TRUE(t.driver.findViewWithText("交通广播"));
        }},
   };
   for (const auto& s : sizes) {
