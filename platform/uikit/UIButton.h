@@ -87,6 +87,9 @@ class UIButton : public UIControl {
  private:
   void setUp();
   void updateContent();
+  // A title coloured by the tint takes the tint of where the button now is.
+  void didMoveToSuperview() override { updateContent(); }
+  void didMoveToWindow() override { updateContent(); }
   CGSize titleSize() const;
   CGSize imageSize() const;
 

@@ -244,6 +244,19 @@ void UINavigationBar::layoutSubviews() {
     v->setFrame(CGRectMake(x, (h - f.size.height) / 2, f.size.width, f.size.height));
   };
   if (backButton_) {
+    // A back title that would crowd the screen's title shortens to "返回",
+    // then to none (the arrow alone), as the platform does.
+    if (titleLabel_ && !titleView_) {
+      const double titleWidth = titleLabel_->sizeThatFits(CGSizeZero).width;
+      const double room = (w - titleWidth) / 2 - 8 - leftEdge;
+      for (const char* shorter : {"返回", ""}) {
+        if (backButton_->frame().size.width <= room) break;
+        if (backButton_->titleForState(UIControlStateNormal).value_or("") == shorter) continue;
+        backButton_->setTitle_forState(std::string(shorter), UIControlStateNormal);
+        const CGSize s = backButton_->sizeThatFits(CGSizeZero);
+        backButton_->setFrame(CGRectMake(0, 0, std::max(s.width, 30.0), 44));
+      }
+    }
     place(backButton_, leftEdge);
     leftEdge += backButton_->frame().size.width + 8;
   }

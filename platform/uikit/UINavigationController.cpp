@@ -270,16 +270,24 @@ void UINavigationController::setViewControllers_animated(std::vector<std::shared
 }
 
 void UINavigationController::setNavigationBarHidden_animated(bool hidden, bool) {
+  if (barHidden_ == hidden) return;
   barHidden_ = hidden;
   if (bar_) bar_->setHidden(hidden);
-  if (auto top = topViewController(); top && top->isViewLoaded() && viewIfLoaded()) {
-    top->view()->setFrame(contentFrame());
-  }
+  relayoutTopView();
 }
 
 void UINavigationController::setToolbarHidden_animated(bool hidden, bool) {
+  if (toolbarHidden_ == hidden) return;
   toolbarHidden_ = hidden;
-  if (auto top = topViewController(); top && top->isViewLoaded() && viewIfLoaded()) {
-    top->view()->setFrame(contentFrame());
-  }
+  relayoutTopView();
+}
+
+void UINavigationController::relayoutTopView() {
+  // Only a screen already shown in this controller's view is laid out again: a
+  // screen whose view is still loading keeps the full screen until it is
+  // installed (see install).
+  auto v = viewIfLoaded();
+  auto top = topViewController();
+  if (!v || !top) return;
+  if (auto tv = top->viewIfLoaded(); tv && tv->superviewPtr() == v.get()) tv->setFrame(contentFrame());
 }

@@ -22,9 +22,10 @@ class UINavigationControllerDelegate {
       const std::shared_ptr<UIViewController>& viewController, bool animated) {}
 };
 
-// A stack of screens under a navigation bar. The top screen's view fills the
-// area under the bar (64 points from the top while the bar and the status
-// bar show). Push and pop move the appearance of the screens: the leaving one
+// A stack of screens under a navigation bar. A screen's view loads with the
+// full screen's bounds; once installed in the stack it fills the area under
+// the bar (64 points from the top while the bar and the status bar show), and
+// follows that area when the bar or the toolbar is shown or hidden. Push and pop move the appearance of the screens: the leaving one
 // gets will/did disappear, the coming one will/did appear (only while the
 // navigation controller itself is on screen); animated transitions finish
 // after UINavigationControllerTransitionDuration on the run loop's clock, and
@@ -85,6 +86,7 @@ class UINavigationController : public UIViewController {
                      std::vector<std::shared_ptr<UIViewController>> removed, bool pushing);
   void install(const std::shared_ptr<UIViewController>& controller, bool below);
   void syncBarItems();
+  void relayoutTopView();
   bool isOnScreen() const;
   std::shared_ptr<UINavigationController> selfPtr();
 

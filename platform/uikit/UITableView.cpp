@@ -386,15 +386,17 @@ std::shared_ptr<UIView> UITableView::makeSupplementaryView(long section, bool he
   if (view) return view;
   const auto& sec = sections_[static_cast<std::size_t>(section)];
   const auto& title = header ? sec.headerTitle : sec.footerTitle;
-  view = std::make_shared<UIView>();
+  // The view has its place's size before the title goes in, so that the
+  // title's autoresizing follows later changes only.
+  const double height = header ? sec.headerHeight : sec.footerHeight;
+  view = std::make_shared<UIView>(CGRectMake(0, 0, bounds().size.width, height));
   if (style_ == UITableViewStylePlain) view->setBackgroundColor(UIColorRGB255(247, 247, 247));
   if (title) {
     auto label = std::make_shared<UILabel>();
     label->setText(*title);
     label->setFont(style_ == UITableViewStylePlain ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(14));
     label->setTextColor(style_ == UITableViewStylePlain ? UIColor::blackColor() : UIColorRGB255(109, 109, 114));
-    label->setFrame(CGRectMake(15, 0, std::max(0.0, bounds().size.width - 30),
-                               header ? sec.headerHeight : sec.footerHeight));
+    label->setFrame(CGRectMake(15, 0, std::max(0.0, bounds().size.width - 30), height));
     label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     view->addSubview(label);
   }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <random>
 
 #include "account/IMMediaTool.h"
@@ -94,8 +96,22 @@ void IMPhotoPickerController::navigationController_willShowViewController_animat
     const std::shared_ptr<UINavigationController>& navigationController, const std::shared_ptr<UIViewController>&,
     bool) {
   if (!std::dynamic_pointer_cast<UIImagePickerController>(navigationController)) return;
-  UIApplication::sharedApplication()->setStatusBarStyle_animated(UIStatusBarStyleLightContent, false);
+  auto application = UIApplication::sharedApplication();
+  if (!statusBarStyleBefore_) statusBarStyleBefore_ = application->statusBarStyle();
+  application->setStatusBarStyle_animated(UIStatusBarStyleLightContent, false);
   navigationController->navigationBar()->setBarStyle(UIBarStyleBlack);
+}
+
+void IMPhotoPickerController::restoreStatusBarStyle() {
+  if (!statusBarStyleBefore_) return;
+  UIApplication::sharedApplication()->setStatusBarStyle_animated(static_cast<UIStatusBarStyle>(*statusBarStyleBefore_),
+                                                                 false);
+  statusBarStyleBefore_.reset();
+}
+
+void IMPhotoPickerController::imagePickerControllerDidCancel(const std::shared_ptr<UIImagePickerController>& picker) {
+  restoreStatusBarStyle();
+  UIImagePickerControllerDelegate::imagePickerControllerDidCancel(picker);
 }
 
 void IMPhotoPickerController::imagePickerController_didFinishPickingMediaWithInfo(
@@ -121,6 +137,26 @@ std::optional<std::string> IMPhotoPickerController::reserveTemporaryFile(const s
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
+}
+
+void IMPhotoPickerController::removeLeftoverPickedFiles() {
+  // "o_" or "t_", digits (seconds and the random number), ".jpg" or ".mp4".
+  auto isPickedFile = [](const std::string& name) {
+    if (name.size() < 2 + 1 + 4 || (name[0] != 'o' && name[0] != 't') || name[1] != '_') return false;
+    const std::string extension = name.substr(name.size() - 4);
+    if (extension != ".jpg" && extension != ".mp4") return false;
+    for (std::size_t i = 2; i < name.size() - 4; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return true;
+  };
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(NSTemporaryDirectory(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileError;
+    if (it->is_regular_file(fileError) && isPickedFile(it->path().filename().string())) {
+      std::filesystem::remove(it->path(), fileError);
+    }
+  }
 }
 
 void IMPhotoPickerController::processImage(const std::shared_ptr<UIImage>& image) {
@@ -151,6 +187,7 @@ void IMPhotoPickerController::processImage(const std::shared_ptr<UIImage>& image
   if (auto delegate = delegate_.lock()) {
     delegate->imPhotoPickerController_selectImage_thumbnailImage_attribute(self, *photoPath, *thumbPath, attribute);
   }
+  restoreStatusBarStyle();
   if (auto display = displayController_.lock()) display->dismissViewControllerAnimated_completion(true, nullptr);
 }
 
@@ -181,7 +218,9 @@ std::optional<IMPickerAttributes> IMPhotoPickerController::storeExportedVideo(co
   attribute["size"] = std::to_string(static_cast<long long>(info.st_size));
   const std::string stillData = image ? UIImageJPEGRepresentation(image, kPickerJPEGQuality) : std::string();
   image.reset();
-  if (stillData.empty() || !FileUtil::writeFileAtomically(*still, stillData, 0600)) return fail();
+  // A video whose still cannot be made is still attached: its preview file
+  // stays empty.
+  if (!stillData.empty() && !FileUtil::writeFileAtomically(*still, stillData, 0600)) return fail();
   if (std::rename(exportedPath.c_str(), video->c_str()) != 0) return fail();
   videoPath = *video;
   stillPath = *still;
@@ -209,6 +248,7 @@ void IMPhotoPickerController::processMovie(const std::shared_ptr<NSURL>& movieUR
     RunLoop::main().post([weak, videoPath, stillPath, attribute = *attribute] {
       auto self = weak.lock();
       if (!self) return;
+      self->restoreStatusBarStyle();
       if (auto display = self->displayController_.lock()) display->dismissViewControllerAnimated_completion(false, nullptr);
       if (auto delegate = self->delegate_.lock()) {
         delegate->imPhotoPickerController_selectVideo_thumbnailImage_attribute(self, videoPath, stillPath, attribute);

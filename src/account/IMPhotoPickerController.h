@@ -75,6 +75,9 @@ class IMPhotoPickerController : public NSObject,
   void navigationController_willShowViewController_animated(
       const std::shared_ptr<UINavigationController>& navigationController,
       const std::shared_ptr<UIViewController>& viewController, bool animated) override;
+  // Cancelling closes the system picker as the platform does by default, and
+  // gives the status bar back its style.
+  void imagePickerControllerDidCancel(const std::shared_ptr<UIImagePickerController>& picker) override;
 
   // The photo road, on the main thread.
   void processImage(const std::shared_ptr<UIImage>& image);
@@ -87,14 +90,23 @@ class IMPhotoPickerController : public NSObject,
   // is appended to it. Nothing when the file cannot be made.
   static std::optional<std::string> reserveTemporaryFile(const std::string& folder, const std::string& prefix,
                                                          const std::string& extension);
+  // Removes the picked photos, videos and their previews ("o_…" and "t_…"
+  // files) that earlier runs left in the temporary folder.
+  static void removeLeftoverPickedFiles();
+
+  // The picked video's files, made on the export queue from the exported
+  // file (moved to the video path) and its still; nothing (and nothing left
+  // behind) when one of them cannot be made. A video whose still cannot be
+  // made keeps an empty preview file.
+  static std::optional<IMPickerAttributes> storeExportedVideo(const std::shared_ptr<NSURL>& exported, CGSize thumbSize,
+                                                             std::string& videoPath, std::string& stillPath);
 
   IMPhotoPickerController() = default;
 
  private:
-  // Video files made on the export queue; nothing (and nothing left behind)
-  // when one of them cannot be made.
-  static std::optional<IMPickerAttributes> storeExportedVideo(const std::shared_ptr<NSURL>& exported, CGSize thumbSize,
-                                                             std::string& videoPath, std::string& stillPath);
+  // The status bar style from before the system picker showed, given back
+  // when it closes.
+  void restoreStatusBarStyle();
 
   std::weak_ptr<IMPhotoPickerControllerDelegate> delegate_;
   std::weak_ptr<UIViewController> displayController_;
@@ -102,4 +114,5 @@ class IMPhotoPickerController : public NSObject,
   bool allowEditing_ = false;
   CGSize thumbSize_{370, 300};
   std::int64_t sourcetype_ = 0;
+  std::optional<int> statusBarStyleBefore_;
 };

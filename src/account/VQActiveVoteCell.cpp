@@ -53,28 +53,31 @@ std::string VQActiveVoteCell::dateText(const std::optional<std::string>& postTim
 }
 
 void VQActiveVoteCell::setObj(std::shared_ptr<VQActiveVoeteObj> obj) {
-  if (!obj) return;
   obj_ = std::move(obj);
-  nameLabel_->setText(obj_->name.value_or(""));
-  timeLable_->setText(dateText(obj_->postTime));
-  hitsLabel_->setText(obj_->hits.value_or(""));
+  // No record (a row past the end of the list) shows a blank row, not the
+  // topic this reused row showed before.
+  static const auto noTopic = std::make_shared<VQActiveVoeteObj>();
+  const auto& topic = obj_ ? obj_ : noTopic;
+  nameLabel_->setText(topic->name.value_or(""));
+  timeLable_->setText(dateText(topic->postTime));
+  hitsLabel_->setText(topic->hits.value_or(""));
   tagView_->setImage(UIImage::imageNamed("vod_click_count.png"));
 
-  SmallRowLayout::showPicture(imgView_, obj_->imgURLs && !obj_->imgURLs->empty() ? obj_->imgURLs->front() : nullptr);
+  SmallRowLayout::showPicture(imgView_, topic->imgURLs && !topic->imgURLs->empty() ? topic->imgURLs->front() : nullptr);
 
-  if (obj_->ifvote == 1) {
+  if (topic->ifvote == 1) {
     maskLayer_->removeFromSuperlayer();
     imgView_->layer()->addSublayer(maskLayer2_);
   } else {
     maskLayer2_->removeFromSuperlayer();
-    if (obj_->vodid && !obj_->vodid->empty()) {
+    if (topic->vodid && !topic->vodid->empty()) {
       imgView_->layer()->addSublayer(maskLayer_);
     } else {
       maskLayer_->removeFromSuperlayer();
     }
   }
 
-  if (obj_->isRead) {
+  if (topic->isRead) {
     nameLabel_->setTextColor(UIColor::lightGrayColor());
   } else {
     nameLabel_->setTextColor(UIColor::blackColor());

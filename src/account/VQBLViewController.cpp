@@ -17,22 +17,11 @@
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
+#include "foundation/NSCharacterSet.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIWindow.h"
 
-namespace {
-
-// The text without white space and line breaks at either end.
-std::string tipTrimmedText(const std::string& text) {
-  const char* blanks = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return "";
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 std::shared_ptr<FormScrollView> VQBLViewController::scrollView() {
   if (!scrollView_) scrollView_ = std::make_shared<FormScrollView>(view()->bounds());
@@ -195,7 +184,7 @@ void VQBLViewController::imPhotoPickerController_selectVideo_thumbnailImage_attr
 
 void VQBLViewController::submit(const std::shared_ptr<NSObject>&) {
   if (submitting_) return;
-  const std::string message = tipTrimmedText(textView()->text());
+  const std::string message = NSStringByTrimmingWhitespaceAndNewlines(textView()->text());
   if (message.empty() && !filePath_) {
     FCUtil::showTopInfo("请输入爆料内容");
     return;

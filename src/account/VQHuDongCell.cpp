@@ -124,6 +124,10 @@ VQHuDongCell::VQHuDongCell(UITableViewCellStyle style, std::optional<std::string
   autoPinEdge_toEdge_ofView_withOffset(contentLabel_, ALEdgeTop, ALEdgeBottom, userImage_, 6);
   autoPinEdgeToSuperviewEdge_withInset(contentLabel_, ALEdgeLeft, 10);
   autoPinEdgeToSuperviewEdge_withInset(contentLabel_, ALEdgeRight, 10);
+  // The list gives a text at most 280 points of its row: a longer one is cut
+  // there rather than pushing the picture into the next row.
+  autoSetDimension_toSize(contentLabel_, ALDimensionHeight, 280, NSLayoutRelationLessThanOrEqual);
+  contentLabel_->setClipsToBounds(true);
 
   imgView_ = std::make_shared<UIImageView>();
   imgView_->setContentMode(UIViewContentModeScaleAspectFit);
@@ -167,29 +171,34 @@ std::string VQHuDongCell::postTimeText(const std::optional<std::string>& postTim
 }
 
 void VQHuDongCell::setObj(std::shared_ptr<HDModel> obj) {
-  if (!obj) return;
   obj_ = std::move(obj);
+  // No post (a row past the end of the list) shows an empty post, not the
+  // post this reused row showed before.
+  static const auto noPost = std::make_shared<HDModel>();
+  const auto& post = obj_ ? obj_ : noPost;
 
-  if (obj_->usericon && !obj_->usericon->empty()) {
-    ImageLoader::setImageWithURL_placeholderImage(userImage_, NSURL::URLWithString(*obj_->usericon),
+  if (post->usericon && !post->usericon->empty()) {
+    ImageLoader::setImageWithURL_placeholderImage(userImage_, NSURL::URLWithString(*post->usericon),
                                                   UIImage::imageNamed("defaultuser.png"));
   } else {
+    // The avatar of the post this reused row showed before must not arrive.
+    ImageLoader::cancelCurrentImageLoad(userImage_);
     userImage_->setImage(UIImage::imageNamed("defaultuser.png"));
   }
 
-  const std::string name = obj_->name.value_or("");
+  const std::string name = post->name.value_or("");
   nameLabel_->setText(name.empty() ? std::string("未知用户") : FCUtil::maskedUserName(name));
-  timeLabel_->setText(postTimeText(obj_->postTime, NSDate::now()));
+  timeLabel_->setText(postTimeText(post->postTime, NSDate::now()));
 
-  const std::string text = obj_->desc.value_or("");
+  const std::string text = post->desc.value_or("");
   auto style = std::make_shared<NSParagraphStyle>();
   style->setLineSpacing(4);
   NSAttributes attributes;
   attributes.paragraphStyle = style;
   contentLabel_->setAttributedText(std::make_shared<NSAttributedString>(text, attributes));
 
-  const bool videoPost = obj_->type == "vod";
-  std::shared_ptr<NSURL> first = obj_->imgURLs && !obj_->imgURLs->empty() ? obj_->imgURLs->front() : nullptr;
+  const bool videoPost = post->type == "vod";
+  std::shared_ptr<NSURL> first = post->imgURLs && !post->imgURLs->empty() ? post->imgURLs->front() : nullptr;
   if (!first) {
     pendingStill_.clear();
     imgView_->setImage(nullptr);  // also stops a picture still loading for an earlier post
@@ -201,7 +210,7 @@ void VQHuDongCell::setObj(std::shared_ptr<HDModel> obj) {
   }
 
   maskLayer_->removeFromSuperlayer();
-  if ((obj_->vodid && !obj_->vodid->empty()) || videoPost) imgView_->layer()->addSublayer(maskLayer_);
+  if ((post->vodid && !post->vodid->empty()) || videoPost) imgView_->layer()->addSublayer(maskLayer_);
 }
 
 void VQHuDongCell::showVideoStill(const std::shared_ptr<NSURL>& clip) {

@@ -52,7 +52,9 @@ double huDongListTextHeight(const std::string& text, double width) {
   style.font = UIFont::fontWithName_size("Arial", 15);
   style.maxWidth = width;
   style.maxHeight = kHuDongListTextLimit;
-  style.lineSpacing = 3;
+  // The row draws the text with a line spacing of 4: measured the same way,
+  // the row is as high as what it shows.
+  style.lineSpacing = 4;
   return std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
 }
 

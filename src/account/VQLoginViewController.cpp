@@ -70,18 +70,22 @@ void VQLoginViewController::login(const std::shared_ptr<NSObject>&) {
   std::weak_ptr<VQLoginViewController> weak = self<VQLoginViewController>();
   FCHTTPClient_User::loginWithUserName_pass_completion(
       *FCHTTPClient::sharedClient(), name, pass,
-      [weak](const std::shared_ptr<FCUser>&, std::shared_ptr<NSError> error) {
+      [weak, block = loginBlock_](const std::shared_ptr<FCUser>&, std::shared_ptr<NSError> error) {
         auto strong = weak.lock();
-        if (!strong) return;
-        strong->loggingIn_ = false;
-        // A screen the user has left hears nothing more of its request.
-        if (!strong->navigationController()) return;
+        if (strong) strong->loggingIn_ = false;
+        const bool shown = strong && strong->navigationController();
         if (error) {
-          FCUtil::showErrorInfo(error);
+          if (shown) FCUtil::showErrorInfo(error);
           return;
         }
-        FCUtil::showTopInfo("登录成功");
-        strong->popAndRunLoginBlock(true);
+        if (shown) {
+          FCUtil::showTopInfo("登录成功");
+          strong->popAndRunLoginBlock(true);
+          return;
+        }
+        // The user left the screen while the request ran, but is logged in
+        // now: the caller's after-login callback still runs.
+        if (block) block();
       });
 }
 

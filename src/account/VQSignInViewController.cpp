@@ -119,16 +119,22 @@ void VQSignInViewController::signin(const std::shared_ptr<NSObject>&) {
       *FCHTTPClient::sharedClient(), name, pass, nickname, email, sexValue,
       [weak](const std::shared_ptr<FCUser>&, std::shared_ptr<NSError> error) {
         auto strong = weak.lock();
-        if (!strong) return;
-        strong->registering_ = false;
-        // A form the user has closed hears nothing more of its request.
-        if (!strong->isStillPresented()) return;
+        if (strong) strong->registering_ = false;
+        const bool shown = strong && strong->isStillPresented();
         if (error) {
-          FCUtil::showErrorInfo(error);
+          if (shown) FCUtil::showErrorInfo(error);
+          return;
+        }
+        const auto announce = [] {
+          NSNotificationCenter::defaultCenter().postNotificationName("RegisterSuccessNotifaction");
+        };
+        if (!shown) {
+          // The user closed the form while the request ran, but the new user
+          // is logged in now: the log-in screen still hears of it.
+          announce();
           return;
         }
         FCUtil::showTopInfo("注册成功");
-        strong->dismissViewControllerAnimated_completion(
-            true, [] { NSNotificationCenter::defaultCenter().postNotificationName("RegisterSuccessNotifaction"); });
+        strong->dismissViewControllerAnimated_completion(true, announce);
       });
 }

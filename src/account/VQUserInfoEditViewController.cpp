@@ -112,20 +112,22 @@ void VQUserInfoEditViewController::save(const std::shared_ptr<NSObject>&) {
   std::weak_ptr<VQUserInfoEditViewController> weak = self<VQUserInfoEditViewController>();
   std::weak_ptr<UIWindow> weakWindow = window;
   const long type = type_;
+  std::weak_ptr<UserInfoEditDelegate> weakDelegate = delegate_;
   FCHTTPClient_User::updateUserInfo_completion(
       *FCHTTPClient::sharedClient(), fields,
-      [weak, weakWindow, type, text](const nlohmann::json*, std::shared_ptr<NSError> error) {
+      [weak, weakWindow, weakDelegate, type, text](const nlohmann::json*, std::shared_ptr<NSError> error) {
         // The overlay goes even when the editor has gone, or it would block the window.
         if (auto w = weakWindow.lock()) ProgressHUD::hideAllHUDsForView_animated(w, true);
         auto strong = weak.lock();
-        if (!strong) return;
-        strong->saving_ = false;
-        if (!strong->isStillPresented()) return;
+        if (strong) strong->saving_ = false;
+        const bool shown = strong && strong->isStillPresented();
         if (error) {
-          FCUtil::showErrorInfo(error);
+          if (shown) FCUtil::showErrorInfo(error);
           return;
         }
-        if (auto delegate = strong->delegate()) delegate->updateUserInfo_value(type, text);
-        strong->dismissViewControllerAnimated_completion(true, nullptr);
+        // The portal holds the change: the profile hears of it even when the
+        // user closed the editor meanwhile.
+        if (auto delegate = weakDelegate.lock()) delegate->updateUserInfo_value(type, text);
+        if (shown) strong->dismissViewControllerAnimated_completion(true, nullptr);
       });
 }

@@ -113,20 +113,22 @@ void VQUserSexChangeViewController::sendSexOfRow(long row) {
   std::weak_ptr<VQUserSexChangeViewController> weak = self<VQUserSexChangeViewController>();
   std::weak_ptr<UIWindow> weakWindow = window;
   const std::string chosen = sexTitleOfRow(row);
+  std::weak_ptr<UserInfoEditDelegate> weakDelegate = delegate_;
+  const long type = type_;
   FCHTTPClient_User::updateUserInfo_completion(
       *FCHTTPClient::sharedClient(), fields,
-      [weak, weakWindow, chosen](const nlohmann::json*, std::shared_ptr<NSError> error) {
+      [weak, weakWindow, weakDelegate, type, chosen](const nlohmann::json*, std::shared_ptr<NSError> error) {
         // The overlay goes even when the chooser has gone, or it would block the window.
         if (auto w = weakWindow.lock()) ProgressHUD::hideAllHUDsForView_animated(w, true);
         auto strong = weak.lock();
-        if (!strong) return;
-        strong->saving_ = false;
-        if (!strong->navigationController()) return;  // left while the update was in flight
-        if (error) {
-          FCUtil::showErrorInfo(error);
-        } else if (auto delegate = strong->delegate()) {
-          delegate->updateUserInfo_value(strong->type_, chosen);
+        if (strong) strong->saving_ = false;
+        // The portal holds the change: the profile hears of it even when the
+        // user left the chooser meanwhile.
+        if (!error) {
+          if (auto delegate = weakDelegate.lock()) delegate->updateUserInfo_value(type, chosen);
         }
+        if (!strong || !strong->navigationController()) return;  // left while the update was in flight
+        if (error) FCUtil::showErrorInfo(error);
         strong->close();
       });
 }

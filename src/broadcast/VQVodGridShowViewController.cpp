@@ -87,9 +87,10 @@ void VQVodGridShowViewController::loadMore() {
 
 void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                               const std::shared_ptr<NSError>& error) {
-  // Every reply reloads, a failed one too: the grid then shows what the
-  // loader holds, so a tap always opens the item it lands on.
-  ListScreen::showReply(gridView(), fetcher, loadMore, error, {.hidesOverlays = true, .reloadsOnFailure = true});
+  // Only a reply without an error reloads: after a failed refresh the grid
+  // keeps the items it showed (a tap on one the loader no longer holds opens
+  // nothing).
+  ListScreen::showReply(gridView(), fetcher, loadMore, error, {.hidesOverlays = true, .reloadsOnFailure = false});
 }
 
 std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) {

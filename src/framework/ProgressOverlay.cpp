@@ -24,3 +24,12 @@ void ProgressOverlay::hide(const std::weak_ptr<ProgressHUD>& overlay) {
 void ProgressOverlay::hideAll() {
   if (auto window = hostWindow()) ProgressHUD::hideAllHUDsForView_animated(window, true);
 }
+
+void ProgressOverlay::hideAllProgress() {
+  auto window = hostWindow();
+  if (!window) return;
+  for (const auto& hud : ProgressHUD::allHUDsForView(window)) {
+    if (hud->mode() == ProgressHUDModeText) continue;
+    hide(hud);
+  }
+}

@@ -19,4 +19,7 @@ std::weak_ptr<ProgressHUD> show();
 void hide(const std::weak_ptr<ProgressHUD>& overlay);
 // Removes every overlay from the window (animated).
 void hideAll();
+// Removes every progress overlay from the window (animated); the toasts
+// (text-only overlays) stay their time.
+void hideAllProgress();
 }  // namespace ProgressOverlay

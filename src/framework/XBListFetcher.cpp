@@ -74,10 +74,12 @@ void XBListFetcher::applyResponse_loadMore_error(std::shared_ptr<const nlohmann:
   responses_ = std::move(response);
   const nlohmann::json* reply = responses_.get();
 
-  // A reply of the wrong shape is a failed request.
+  // A reply that is not an object is a failed request; so is a "list" that
+  // is not an array when no list callback reads it. A screen's list
+  // callback decides itself what such a "list" holds (as a rule: nothing).
   if (reply && !error) {
     const nlohmann::json* list = reply->is_object() ? JSON::objectOrNil(*reply, "list") : nullptr;
-    if (!reply->is_object() || (list && !list->is_array())) {
+    if (!reply->is_object() || (!generateListBlock_ && list && !list->is_array())) {
       error = FCHTTPClient::responseParamError(JSON::description(reply));
     }
   }

@@ -24,6 +24,7 @@
 #include "portal/UIColor+QELA.h"
 #include "portal/VQActiveVoeteObj.h"
 #include "portal/VQActiveVoteImgObj.h"
+#include "portal/VQCollectObj.h"
 #include "shell/AppDelegate.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIApplication.h"
@@ -232,8 +233,9 @@ void GWebViewController::itemCollected(const std::shared_ptr<NSObject>&) {
   bool found = false;
   auto delegate = AppDelegate::sharedDelegate();
   auto queue = delegate ? delegate->dbqueue() : nullptr;
-  if (queue && dataObj_ && dataObj_->mid) {
-    const std::string itemId = *dataObj_->mid;
+  const auto key = VQCollectObj::itemIdOf(dataObj_.get());
+  if (queue && key) {
+    const std::string itemId = *key;
     queue->inDatabase([&](Database& db) { found = DRQDatabase::isCollected(db, itemId); });
   }
   isCollected_ = found;
@@ -245,8 +247,9 @@ void GWebViewController::CollectItem(const std::shared_ptr<NSObject>&) {
   auto delegate = AppDelegate::sharedDelegate();
   auto queue = delegate ? delegate->dbqueue() : nullptr;
   // An item without an id could never be found or removed again: it is not stored.
-  if (queue && dataObj_ && dataObj_->mid) {
-    const std::string itemId = *dataObj_->mid;
+  const auto key = VQCollectObj::itemIdOf(dataObj_.get());
+  if (queue && key) {
+    const std::string itemId = *key;
     const std::string name = dataObj_->name.value_or("");
     const std::string picture = dataObj_->basepicurl.value_or("");
     const long long type = collectionType_;
@@ -265,8 +268,9 @@ void GWebViewController::DisableCollectItem(const std::shared_ptr<NSObject>&) {
   bool done = false;
   auto delegate = AppDelegate::sharedDelegate();
   auto queue = delegate ? delegate->dbqueue() : nullptr;
-  if (queue && dataObj_ && dataObj_->mid) {
-    const std::string itemId = *dataObj_->mid;
+  const auto key = VQCollectObj::itemIdOf(dataObj_.get());
+  if (queue && key) {
+    const std::string itemId = *key;
     queue->inDatabase([&](Database& db) { done = DRQDatabase::deleteCollection(db, itemId); });
   }
   if (!done) {

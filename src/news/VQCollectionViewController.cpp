@@ -50,7 +50,7 @@ void VQCollectionViewController::requestDb() {
     data_.emplace();
     for (const auto& row : *rows) {
       auto record = std::make_shared<VQCollectObj>();
-      record->mid = row.itemid;
+      record->setItemId(row.itemid);
       record->type = static_cast<std::int32_t>(row.itemtype);
       record->name = row.itemname;
       record->basepicurl = row.picurl;
@@ -77,7 +77,8 @@ void VQCollectionViewController::DisableCollectItem(const NSIndexPath& indexPath
   auto queue = collectionListQueue();
   bool deleted = false;
   if (queue) {
-    queue->inDatabase([&](Database& db) { deleted = DRQDatabase::deleteCollection(db, record->mid.value_or("")); });
+    queue->inDatabase([&](Database& db) { deleted = DRQDatabase::deleteCollection(db, VQCollectObj::itemIdOf(record.get()).value_or(""));
+    });
   }
   if (!deleted) {
     FCUtil::showTopInfo("删除失败");
@@ -89,9 +90,13 @@ void VQCollectionViewController::DisableCollectItem(const NSIndexPath& indexPath
 }
 
 void VQCollectionViewController::disableCollecitonItem(const NSNotification& notification) {
-  auto removed = notification.object();
+  // The row of the removed item: the same favourites id (a vote topic and an
+  // article of the same number are two favourites).
+  const auto removed = VQCollectObj::itemIdOf(dynamic_cast<const RUVKModel*>(notification.object().get()));
   if (data_ && removed) {
-    std::erase_if(*data_, [&](const std::shared_ptr<VQCollectObj>& record) { return record->isEqual(removed.get()); });
+    std::erase_if(*data_, [&](const std::shared_ptr<VQCollectObj>& record) {
+      return VQCollectObj::itemIdOf(record.get()) == removed;
+    });
   }
   if (isViewLoaded()) tableView()->reloadData();
 }
@@ -117,7 +122,9 @@ void VQCollectionViewController::tableView_didSelectRowAtIndexPath(const std::sh
   auto page = std::make_shared<GWebViewController>();
   page->setDataObj(record);
   page->setCollectionType(type_);
-  page->setURL(NSURL::URLWithString(FCUtil::webUrlStringWithID(record->mid)));
+  // A vote topic reopens on its vote page.
+  page->setURL(NSURL::URLWithString(record->voteTopic ? FCUtil::activeVoteWebUrlStringWithID(record->mid)
+                                                      : FCUtil::webUrlStringWithID(record->mid)));
   if (auto nav = navigationController()) nav->pushViewController_animated(page, true);
 }
 

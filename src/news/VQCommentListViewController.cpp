@@ -166,7 +166,9 @@ void VQCommentListViewController::dataChanged(const std::shared_ptr<XBListFetche
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  ProgressOverlay::hideAll();
+  // The progress overlays go; a toast such as "评论成功", shown just before
+  // the list is asked again, stays its time.
+  ProgressOverlay::hideAllProgress();
   if (!error) table->reloadData();
 }
 

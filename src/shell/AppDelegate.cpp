@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/Base/KDNavigationViewController.h"
+#include "account/IMPhotoPickerController.h"
 #include "broadcast/CustomPlayer.h"
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
@@ -57,11 +58,13 @@ std::optional<std::string> payloadAlert(const nlohmann::json& payload) {
 }
 
 // Temporary files that an earlier run left when it ended mid-transfer or
-// mid-write: downloads in the caches folder, and the atomic writes of the
+// mid-write, or picked for an upload: downloads in the caches folder, picked
+// photos and videos in the temporary folder, and the atomic writes of the
 // picture cache, the reply cache and the launch pictures. Nothing is written
 // yet at this point of the start.
 void removeLeftoverTemporaryFiles() {
   FCHTTPClient::removeLeftoverDownloads();
+  IMPhotoPickerController::removeLeftoverPickedFiles();
   for (const auto& folder : {XBPathUtil::cacheDirectory(), ImageLoader::diskCachePath(),
                              FCHTTPClient::cacheRootPath(), XBPathUtil::documentsDirectory()}) {
     FileUtil::removeLeftoverTemporaryFiles(folder);

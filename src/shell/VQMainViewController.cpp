@@ -8,6 +8,7 @@
 #include "account/VQSubjectVoteListViewController.h"
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
+#include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "framework/TVLayout.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -304,6 +305,9 @@ void VQMainViewController::tableView_didSelectRowAtIndexPath(const std::shared_p
     if (radio->isPlaying()) {
       radio->pause();
       radio->clearLockPlay();
+      // The radio pages still alive stop their disc and show the play image,
+      // as when the player stops by itself.
+      NSNotificationCenter::defaultCenter().postNotificationName(FloatButtonCloseBroadcast);
     }
   }
   openArticle(item);

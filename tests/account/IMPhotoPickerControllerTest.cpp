@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -306,6 +307,60 @@ TEST_F(IMPhotoPickerControllerTest, ExportsAPickedVideo) {
   ASSERT_TRUE(still);
   EXPECT_EQ(still->size(), CGSizeMake(32, 64));
   EXPECT_EQ(pickerFileMode(call.thumbnail), 0600u);
+}
+
+// A clip of which no still can be made (no picture at all) is delivered
+// all the same, with an empty preview file.
+TEST_F(IMPhotoPickerControllerTest, AVideoWithoutAStillIsAttachedWithAnEmptyPreview) {
+  // An exported file from which no still can be taken (it has sound only).
+  TestVideoClip::Options options;
+  options.video = false;
+  options.audio = true;
+  const std::string exported = NSTemporaryDirectory() + "export.mp4";
+  ASSERT_TRUE(TestVideoClip::writeWith(exported, options));
+  const long exportedSize = pickerFileSize(exported);
+  std::string videoPath, stillPath;
+  const auto attribute = IMPhotoPickerController::storeExportedVideo(NSURL::fileURLWithPath(exported),
+                                                                     CGSizeMake(370, 300), videoPath, stillPath);
+  ASSERT_TRUE(attribute);
+  EXPECT_EQ(pickerFileSize(videoPath), exportedSize);
+  EXPECT_FALSE(FileUtil::exists(exported)) << "moved to the video path";
+  EXPECT_EQ(attribute->at("size"), std::to_string(exportedSize));
+  EXPECT_TRUE(FileUtil::exists(stillPath));
+  EXPECT_EQ(pickerFileSize(stillPath), 0);
+}
+
+// The picker shows a light status bar; whichever way it closes (a photo, a
+// video, cancel), the style from before comes back.
+TEST_F(IMPhotoPickerControllerTest, TheStatusBarStyleComesBackWhenThePickerCloses) {
+  const std::string clip = FileUtil::join(sandboxRoot, "clip.mp4");
+  ASSERT_TRUE(TestVideoClip::write(clip, 0));
+  struct Case {
+    const char* name;
+    std::int64_t kind;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"photo", 0, [&] { ASSERT_TRUE(picker->imagePicker()->pickImage(pickerFixtureImage(40, 30))); }},
+      {"video", 3,
+       [&] {
+         ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(clip)));
+         ASSERT_TRUE(waitFor([&] { return !presented(); }, 20));
+       }},
+      {"cancel", 0, [&] { ASSERT_TRUE(picker->imagePicker()->cancel()); }},
+  };
+  auto application = UIApplication::sharedApplication();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    application->setStatusBarStyle(UIStatusBarStyleDefault);
+    present(c.kind);
+    ASSERT_TRUE(presented());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyleLightContent);
+    c.close();
+    finishTransitions();
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(application->statusBarStyle(), UIStatusBarStyleDefault);
+  }
 }
 
 TEST_F(IMPhotoPickerControllerTest, AFailedExportOrAGonePickerDeliversNothing) {

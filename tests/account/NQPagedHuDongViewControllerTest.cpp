@@ -83,7 +83,8 @@ TEST_F(NQPagedHuDongViewControllerTest, BarPagerAndImageAreLaidOut) {
   portal.replyJSON(apiPath("baoliaolm.php"), huDongTabCategories({{"71", "爆料"}}));
   openTab();
   EXPECT_EQ(portal.lastRequest(apiPath("baoliaolm.php"))->queryString, "");
-  const CGSize size = tab->view()->bounds().size;
+  // Laid out from the size the tab's view has when it loads: the full screen.
+  const CGSize size = CGSizeMake(320, 568);
   EXPECT_EQ(tab->segment()->frame(), CGRectMake(0, 0, size.width, 32));
   EXPECT_TRUE(UIColorEqual(tab->segment()->backgroundColor(), UIColor_QELA::bgSegmentGrayColor()));
   EXPECT_EQ(tab->pageViewController()->view()->frame(), CGRectMake(0, 32, size.width, size.height - 32 - 64 - 49));

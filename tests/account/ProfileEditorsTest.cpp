@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -285,6 +286,53 @@ TEST_F(ProfileEditorsTest, EditorsStartOneUpdateAtATime) {
   ASSERT_TRUE(waitFor([&] { return !form->isSaving(); }));
   finishTransitions();
   EXPECT_EQ(FCUser::currentUser()->pwd.value_or(""), "newpass1");
+}
+
+// An editor closed while its accepted update runs still reports the change
+// to the profile (the portal holds it), without a toast.
+TEST_F(ProfileEditorsTest, ChangesAcceptedAfterTheEditorWasLeftStillReachTheProfile) {
+  storeUser("8", "lanvey", "兰维市民", "demo123");
+  struct Case {
+    const char* name;
+    std::function<void()> startAndLeave;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"field editor",
+       [&] {
+         auto editor = openFieldEditor(0, "");
+         type(editor->textFiled(), "新昵称");
+         ASSERT_TRUE(tapButton("保存"));
+         ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
+         rootScreen->dismissViewControllerAnimated_completion(false, nullptr);
+       },
+       "0 新昵称"},
+      {"sex chooser",
+       [&] {
+         auto chooser = openSexChooser("男");
+         ASSERT_TRUE(tapSexRow(chooser, 1));
+         ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
+         nav->popViewControllerAnimated(false);
+       },
+       "2 女"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder->reports.clear();
+    portal.clearRequests();
+    portal.hold(apiPath("memberinfo.php"));
+    c.startAndLeave();
+    driver.runUntilIdle();
+    clearToasts();
+    portal.release(apiPath("memberinfo.php"));
+    ASSERT_TRUE(waitFor([&] { return !recorder->reports.empty(); }));
+    settle();
+    finishTransitions();
+    EXPECT_EQ(recorder->reports, std::vector<std::string>{c.report});
+    EXPECT_TRUE(shownToasts().empty());
+    EXPECT_EQ(nav->topViewController(), rootScreen);
+    EXPECT_FALSE(rootScreen->presentedViewController());
+  }
 }
 
 TEST_F(ProfileEditorsTest, PasswordAcceptedAfterTheFormWasLeftIsStillKept) {

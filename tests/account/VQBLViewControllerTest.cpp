@@ -182,11 +182,15 @@ TEST_F(VQBLViewControllerTest, SendsEachKindOfTip) {
 }
 
 TEST_F(VQBLViewControllerTest, RefusesOrStopsBeforeSending) {
-  // Blank text, no file.
-  typeTip(" \n\t ");
-  submit();
-  EXPECT_EQ(shownToasts(), std::vector<std::string>{"请输入爆料内容"});
-  clearToasts();
+  // Blank text, no file: ASCII blanks, full-width and no-break spaces, line
+  // separators.
+  for (const char* blank : {" \n\t ", "\u3000\u3000", "\u00a0\r\n\u2028 \u3000"}) {
+    SCOPED_TRACE(blank);
+    typeTip(blank);
+    submit();
+    EXPECT_EQ(shownToasts(), std::vector<std::string>{"请输入爆料内容"});
+    clearToasts();
+  }
 
   // Nobody logged in: the log-in screen, no toast.
   FCUser::clearCurrentUser();

@@ -218,6 +218,36 @@ TEST_F(VQHuDongCellTest, PictureAndPlayMarkByVideoIdTypeAndURL) {
   EXPECT_EQ(cell->maskLayer()->superlayer(), nullptr);
 }
 
+// A reused row given no post (a row past the end of the list) shows an
+// empty post, nothing of the post it showed before.
+TEST_F(VQHuDongCellTest, NoPostShowsAnEmptyRow) {
+  const std::string clip = serveClip("/clips/empty.mp4");
+  const std::string avatar = servePicture("/pics/avatar.png");
+  portal.hold("/pics/avatar.png");
+  cell->setObj(huDongCellPost({{"id", "7"},
+                               {"title", "江边人"},
+                               {"icon", avatar},
+                               {"posttime", std::to_string(static_cast<long>(kHuDongCellNow) - 300)},
+                               {"description", "路灯坏了"},
+                               {"type", "vod"},
+                               {"picurl", json::array({clip})}}));
+  ASSERT_TRUE(markShown());
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/avatar.png") > 0; }));
+  cell->setObj(nullptr);
+  EXPECT_FALSE(cell->obj());
+  EXPECT_EQ(cell->nameLabel()->text(), "未知用户");
+  EXPECT_EQ(cell->timeLabel()->text(), "");
+  ASSERT_TRUE(cell->contentLabel()->attributedText());
+  EXPECT_EQ(cell->contentLabel()->attributedText()->string(), "");
+  EXPECT_EQ(cell->userImage()->image()->name(), "defaultuser.png");
+  EXPECT_FALSE(cell->imgView()->image());
+  EXPECT_FALSE(markShown());
+  portal.release("/pics/avatar.png");
+  settle();
+  EXPECT_FALSE(cell->imgView()->image()) << "the still of the earlier clip does not arrive";
+  EXPECT_EQ(cell->userImage()->image()->name(), "defaultuser.png") << "the earlier avatar does not arrive";
+}
+
 TEST_F(VQHuDongCellTest, AVideoStillArrivesFromTheWorkerAndIsKeptPerClip) {
   const std::string clip = serveClip("/clips/river.mp4");
   auto video = huDongCellPost({{"id", "7"}, {"type", "vod"}, {"picurl", json::array({clip})}});

@@ -88,7 +88,7 @@ class VQHuDongListViewControllerTest : public NewsScreenTest {
     TextStyle style;
     style.font = UIFont::fontWithName_size("Arial", 15);
     style.maxWidth = width;
-    style.lineSpacing = 3;
+    style.lineSpacing = 4;  // as the row draws it
     style.maxHeight = 280;
     return TextMeasure::layoutText(text, style).size.height;
   }
@@ -157,6 +157,29 @@ TEST_F(VQHuDongListViewControllerTest, RowHeightsFollowTheTextAndThePicture) {
   EXPECT_EQ(list->getTheHeight(4), 51);
   EXPECT_EQ(list->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)).size.height,
             oneLine + 121);
+  // What a row draws stays inside it: the whole text (cut at 280 points)
+  // above the picture, the picture above the row's bottom.
+  for (long row : {0L, 1L, 2L, 3L}) {
+    SCOPED_TRACE(row);
+    auto cell = std::dynamic_pointer_cast<VQHuDongCell>(
+        list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+    if (!cell) {
+      list->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(NSIndexPath::indexPathForRow_inSection(row, 0),
+                                                                         UITableViewScrollPositionTop, false);
+      driver.runUntilIdle();
+      cell = std::dynamic_pointer_cast<VQHuDongCell>(
+          list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+    }
+    ASSERT_TRUE(cell);
+    cell->layoutIfNeeded();
+    const double rowHeight = list->getTheHeight(row);
+    const CGRect text = cell->contentLabel()->convertRect_toView(cell->contentLabel()->bounds(), cell);
+    const CGRect picture = cell->imgView()->convertRect_toView(cell->imgView()->bounds(), cell);
+    EXPECT_LE(text.size.height, 280);
+    EXPECT_GE(text.size.height, std::min(textHeight(row < 2 ? line : longText, width - 20), 280.0) - 0.5);
+    if (row % 2 == 0) EXPECT_LE(picture.origin.y + picture.size.height, rowHeight + 0.5);
+    EXPECT_LE(text.origin.y + text.size.height, rowHeight + 0.5);
+  }
 
   // A large page is measured ahead on several threads: the same heights.
   std::vector<json> many;

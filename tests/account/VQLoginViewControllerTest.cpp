@@ -9,8 +9,10 @@
 #include "AccountScreenTest.h"
 #include "account/VQSignInViewController.h"
 #include "kits/FormScrollView.h"
+#include "portal/FCUser.h"
 #include "portal/Settings.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIScreen.h"
 
 namespace {
 
@@ -52,7 +54,8 @@ TEST_F(VQLoginViewControllerTest, BuildsTheForm) {
   EXPECT_FALSE(login->automaticallyAdjustsScrollViewInsets());
   EXPECT_EQ(login->edgesForExtendedLayout(), UIRectEdgeNone);
   const double W = login->view()->bounds().size.width;
-  EXPECT_EQ(login->scrollView()->frame(), login->view()->bounds());
+  // The form takes the view's bounds when the view loads: the full screen.
+  EXPECT_EQ(login->scrollView()->frame(), UIScreen::mainScreen()->bounds());
   EXPECT_EQ(login->nameField()->frame(), CGRectMake(10, 10, W - 20, 40));
   EXPECT_EQ(login->passField()->frame(), CGRectMake(10, 60, W - 20, 40));
   EXPECT_EQ(login->nameField()->placeholder().value_or(""), "用户名");
@@ -214,27 +217,47 @@ TEST_F(VQLoginViewControllerTest, ALogInNeverAnsweredEndsAtTheTimeOut) {
   EXPECT_EQ(portal.requestCount(apiPath("login.php")), 2u);
 }
 
-TEST_F(VQLoginViewControllerTest, LeavingWhileHeldGetsNoCallback) {
-  portal.replyJSON(apiPath("login.php"), kLoginAccepted);
-  portal.hold(apiPath("login.php"));
-  auto caller = std::make_shared<UIViewController>();
-  push(caller);
-  openLogin();
-  typeCredentials("lanvey", "demo123");
-  ASSERT_TRUE(tapButton("登录"));
-  ASSERT_TRUE(portal.waitForRequests(apiPath("login.php"), 1));
-  ASSERT_TRUE(driver.goBack());
-  finishTransitions();
-  ASSERT_EQ(nav->topViewController(), caller);
+// The user leaves the log-in screen while the request runs. Accepted, the
+// user is logged in all the same: the caller's after-login callback runs
+// (once, with no toast, nothing popped); refused, nothing happens.
+TEST_F(VQLoginViewControllerTest, LeavingWhileHeldStillRunsTheCallbackOfAnAcceptedLogIn) {
+  struct Case {
+    const char* name;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"accepted", true}, Case{"refused", false}}) {
+    SCOPED_TRACE(c.name);
+    FCUser::clearCurrentUser();
+    callbacks = 0;
+    if (c.accepted) {
+      portal.replyJSON(apiPath("login.php"), kLoginAccepted);
+    } else {
+      portal.replyJSON(apiPath("login.php"), R"({"status":0,"msg":"密码错误"})");
+    }
+    portal.hold(apiPath("login.php"));
+    auto caller = std::make_shared<UIViewController>();
+    push(caller);
+    openLogin();
+    typeCredentials("lanvey", "demo123");
+    const std::size_t before = portal.requestCount(apiPath("login.php"));
+    ASSERT_TRUE(tapButton("登录"));
+    ASSERT_TRUE(portal.waitForRequests(apiPath("login.php"), before + 1));
+    ASSERT_TRUE(driver.goBack());
+    finishTransitions();
+    ASSERT_EQ(nav->topViewController(), caller);
 
-  portal.release(apiPath("login.php"));
-  ASSERT_TRUE(waitFor([&] { return FCUser::currentUser() != nullptr; }));  // stored all the same
-  ASSERT_TRUE(waitFor([&] { return !login->isLoggingIn(); }));
-  settle();
-  finishTransitions();
-  EXPECT_EQ(nav->topViewController(), caller);
-  EXPECT_EQ(callbacks, 0);
-  EXPECT_TRUE(shownToasts().empty());
+    portal.release(apiPath("login.php"));
+    ASSERT_TRUE(waitFor([&] { return !login->isLoggingIn(); }));
+    settle();
+    finishTransitions();
+    EXPECT_EQ(FCUser::currentUser() != nullptr, c.accepted);
+    EXPECT_EQ(nav->topViewController(), caller);
+    EXPECT_EQ(callbacks, c.accepted ? 1 : 0);
+    EXPECT_TRUE(shownToasts().empty());
+    nav->popToRootViewControllerAnimated(false);
+    finishTransitions();
+    clearToasts();
+  }
 }
 
 TEST_F(VQLoginViewControllerTest, RegistrationFromTheLogInScreen) {

@@ -210,7 +210,10 @@ TEST_F(VQSignInViewControllerTest, CancelSendsAndPostsNothing) {
   EXPECT_EQ(notifications, 0);
 }
 
-TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndCancelSilencesIt) {
+// Closing the form while an accepted registration runs: the new user is
+// logged in all the same, so the log-in screen still hears of it (once, with
+// no toast).
+TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndAnnouncedAfterCancel) {
   portal.replyJSON(apiPath("reg.php"), kRegistrationAccepted);
   portal.hold(apiPath("reg.php"));
   openForm();
@@ -226,7 +229,8 @@ TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndCancelSilencesIt
   portal.release(apiPath("reg.php"));
   ASSERT_TRUE(waitFor([&] { return !form->isRegistering(); }));
   finishTransitions();
-  EXPECT_EQ(notifications, 0);
+  settle();
+  EXPECT_EQ(notifications, 1);
   EXPECT_TRUE(shownToasts().empty());
   EXPECT_TRUE(FCUser::currentUser());  // the portal client stored the user all the same
 }

@@ -265,6 +265,18 @@ TEST_F(VQSubjectVoteListViewControllerTest, RowsShowTheirTopicMarksAndReadState)
   ASSERT_TRUE(undatedCell->imgView()->image());
   EXPECT_EQ(undatedCell->imgView()->image()->name(), "defaultimg");
   EXPECT_EQ(VQActiveVoteCell::dateText("abc"), "");
+
+  // A reused row given no record (past the end of the list) is blank: no
+  // title, date, hits or mark of the topic it showed before.
+  dated->setObj(nullptr);
+  EXPECT_FALSE(dated->obj());
+  EXPECT_EQ(dated->nameLabel()->text(), "");
+  EXPECT_EQ(dated->timeLable()->text(), "");
+  EXPECT_EQ(dated->hitsLabel()->text(), "");
+  EXPECT_FALSE(markedOn(dated->maskLayer2(), dated));
+  EXPECT_FALSE(markedOn(dated->maskLayer(), dated));
+  ASSERT_TRUE(dated->imgView()->image());
+  EXPECT_EQ(dated->imgView()->image()->name(), "defaultimg");
 }
 
 TEST_F(VQSubjectVoteListViewControllerTest, AfterAFailedRefreshALeftOverRowOpensNothing) {

@@ -172,6 +172,27 @@ TEST_F(NQLivePlayViewControllerTest, TapsChooseChannelsAndLayoutIsSixteenByNine)
   EXPECT_EQ(page->playurl(), kTvPageStreamB);
 }
 
+// Leaving the player's full screen puts the movie back on the page, in its
+// 16:9 frame above the channel grid.
+TEST_F(NQLivePlayViewControllerTest, LeavingFullScreenReturnsThePlayerToItsFrame) {
+  portal.replyJSON(apiPath("livelist.php"), tvPageChannels({kTvPageStreamA}));
+  openPage();
+  auto player = page->moviePlayer();
+  auto movie = player->view();
+  player->setFullscreen_animated(true, true);
+  driver.advance(2);
+  ASSERT_TRUE(player->isFullscreen());
+  EXPECT_NE(movie->superview(), page->view());
+  player->setFullscreen_animated(false, true);
+  driver.advance(2);
+  EXPECT_FALSE(player->isFullscreen());
+  EXPECT_EQ(movie->superview(), page->view());
+  EXPECT_EQ(movie->frame(), CGRectMake(0, 0, 320, 180));
+  EXPECT_DOUBLE_EQ(movie->alpha(), 1);
+  EXPECT_TRUE(driver.isShowing(movie));
+  EXPECT_EQ(page->view()->subviews().back(), movie) << "in front of the grid";
+}
+
 TEST_F(NQLivePlayViewControllerTest, FailureShowsRetryImageAndRetryLoadsAgain) {
   portal.replyStatus(apiPath("livelist.php"), 500);
   openPage();

@@ -12,6 +12,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "framework/FMPAImageView.h"
 #include "graphics/UIImage.h"
+#include "kits/ImageLoader.h"
 #include "kits/ProgressHUD.h"
 #include "media/AVPlayer.h"
 #include "media/AVPlayerItem.h"
@@ -455,4 +456,67 @@ TEST_F(RadioTest, PageFollowsTheLockScreenOnReturnAndTheFloatingTap) {
   driver.runUntilIdle();
   EXPECT_EQ(buttonImage(), "video_control_btn_play.png");
   EXPECT_EQ(selectedRow(), 1);
+}
+
+// The header band, the disc and the button over it, and the list below the
+// band, on two screen widths; then the rows: a logo or "defaultimg", the
+// indicator that lights up on the playing row, and the selected colour.
+TEST_F(RadioTest, PageHeaderAndRowsAreLaidOutAndThePlayingRowLightsUp) {
+  const char* list =
+      R"({"status":1,"list":[{"id":"1","title":"新闻","picurl":"http://127.0.0.1:9/logo1.png"},)"
+      R"({"id":"2","title":"交通"},{"id":"3","title":"音乐"}]})";
+  for (const CGSize size : {CGSizeMake(320, 568), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(std::to_string(size.width));
+    page.reset();
+    UIScreen::mainScreen()->setSize(size);
+    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    showPage(list);
+    const double W = size.width, Hh = W * 180 / 640;
+    EXPECT_EQ(page->viewPlayContent()->frame(), CGRectMake(0, 0, W, Hh));
+    auto background = std::dynamic_pointer_cast<UIImageView>(page->viewPlayContent()->subviews().front());
+    ASSERT_TRUE(background && background->image());
+    EXPECT_EQ(background->image()->name(), "broadcastbg.png");
+    EXPECT_EQ(background->frame(), CGRectMake(0, 0, W, Hh));
+    EXPECT_EQ(page->backImageView()->frame(), CGRectMake(W / 2 - (Hh - 24) / 2, 12, Hh - 24, Hh - 24));
+    EXPECT_EQ(page->playButton()->frame(), CGRectMake(W / 2 - (Hh - 48) / 2, 24, Hh - 48, Hh - 48));
+    EXPECT_EQ(page->playButton()->superview(), page->viewPlayContent());
+    EXPECT_EQ(page->playButton()->alpha(), 0.75);
+    EXPECT_EQ(page->tableView()->frame(), CGRectMake(0, Hh, W, size.height - Hh));
+    EXPECT_EQ(page->tableView()->rowHeight(), 70);
+  }
+
+  auto row = [&](long r) {
+    return std::dynamic_pointer_cast<VQLiveCell>(
+        page->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(r, 0)));
+  };
+  auto indicator = [&](long r) {
+    auto image = row(r)->imgPlaying()->displayedImage();
+    return image ? image->name().value_or("") : "";
+  };
+  ASSERT_TRUE(row(0) && row(1) && row(2));
+  EXPECT_EQ(ImageLoader::imageURL(row(0)->imgView())->absoluteString(), "http://127.0.0.1:9/logo1.png");
+  EXPECT_EQ(row(1)->imgView()->image()->name(), "defaultimg");
+  for (long r = 0; r < 3; ++r) {
+    EXPECT_EQ(row(r)->imgPlaying()->image()->name(), "radio_noplay.png");
+    EXPECT_EQ(row(r)->imgPlaying()->highlightedImage()->name(), "radio_playing.png");
+    EXPECT_EQ(indicator(r), "radio_noplay.png");
+  }
+
+  ASSERT_TRUE(driver.tapText("交通"));
+  driver.runUntilIdle();
+  EXPECT_EQ(indicator(1), "radio_playing.png");
+  EXPECT_EQ(indicator(0), "radio_noplay.png");
+  EXPECT_TRUE(row(1)->isSelected());
+  ASSERT_TRUE(row(1)->selectedBackgroundView());
+  EXPECT_TRUE(UIColorEqual(row(1)->selectedBackgroundView()->backgroundColor(), UIColorRGB255(253, 222, 140)));
+  EXPECT_TRUE(driver.isShowing(row(1)->selectedBackgroundView()));
+
+  // A TV channel row (any other type) has no indicator.
+  auto channel = std::make_shared<VQLiveCell>(UITableViewCellStyleDefault, std::string("tv"));
+  channel->setLivetype(0);
+  channel->setLiveObj(radioTestStation("9"));
+  EXPECT_FALSE(channel->imgPlaying()->image());
+  EXPECT_FALSE(channel->imgPlaying()->highlightedImage());
+  EXPECT_EQ(channel->imgView()->image()->name(), "defaultimg");
 }

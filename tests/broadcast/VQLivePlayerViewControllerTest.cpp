@@ -23,6 +23,7 @@
 #include "news/NewsScreenTest.h"
 #include "portal/VQDateObj.h"
 #include "portal/VQLiveObj.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
@@ -403,6 +404,48 @@ TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAfterOneSe
   }
 }
 
+// A failed day shows the load-failure image below the top 24 points; a tap
+// on it lights it up while the day is asked again, and the first reply that
+// arrives scrolls the row being played to the top.
+TEST_F(LivePlayerScheduleTest, AFailedDayRetriesFromItsImageAndThenScrollsToThePlayedRow) {
+  // A day of 24 hourly programmes, the first nine started.
+  std::vector<std::string> times;
+  for (int hour = 0; hour < 24; ++hour) times.push_back((hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00");
+  std::vector<ScheduleRow> rows;
+  for (int hour = 0; hour < 24; ++hour) rows.push_back({times[static_cast<std::size_t>(hour)].c_str(), hour < 9, ""});
+  portal.replyStatus(scheduleEndpoint(0), 500);
+  // Today's 05:00 replay is being played.
+  openChannel(
+      0,
+      [](VQLivePlayerViewController& player) {
+        player.setPlaydate(VQDateObj::InitWithShow_value_today("今天", kScheduleToday, true));
+        player.setPlayIndex(5);
+        player.setIsPlayLive(false);
+      },
+      false);
+  ASSERT_TRUE(waitFor([&] { return page() && !page()->refreshBtn()->isHidden(); }));
+  auto list = page();
+  const CGSize size = list->view()->bounds().size;
+  EXPECT_EQ(list->refreshBtn()->frame().origin.y, 24);
+  EXPECT_EQ(list->refreshBtn()->frame().size.width, size.width);
+  EXPECT_TRUE(driver.isShowing(list->refreshBtn()));
+  EXPECT_FALSE(list->isScolled());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
+
+  portal.replyJSON(scheduleEndpoint(0), scheduleReply(rows));
+  portal.hold(scheduleEndpoint(0));
+  ASSERT_TRUE(driver.tap(list->refreshBtn()));
+  EXPECT_TRUE(list->refreshBtn()->isHighlighted());
+  portal.release(scheduleEndpoint(0));
+  ASSERT_TRUE(waitFor([&] { return list->isScolled(); }));
+  driver.runUntilIdle();
+  EXPECT_FALSE(list->refreshBtn()->isHighlighted());
+  EXPECT_TRUE(list->refreshBtn()->isHidden());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 24);
+  EXPECT_EQ(list->tableView()->contentOffset().y, 5 * 30) << "the played row at the top";
+  EXPECT_EQ(statuses()[5], "回播*");
+}
+
 // --- The screen and its pager ---
 
 class LivePlayerScreenTest : public LivePlayerScheduleTest {};
@@ -432,6 +475,28 @@ TEST_F(LivePlayerScreenTest, PagesFollowTheChannelTypeUnderA43Player) {
     screen.reset();
     driver.runUntilIdle();
   }
+}
+
+// Leaving the player's full screen puts the movie back into the screen, in
+// its 4:3 frame under the navigation bar.
+TEST_F(LivePlayerScreenTest, LeavingFullScreenReturnsThePlayerToItsFrame) {
+  portal.replyJSON(scheduleEndpoint(0), standardSchedule());
+  openChannel(0);
+  driver.advance(0.7);
+  auto player = screen->moviePlayer();
+  auto movie = player->view();
+  player->setFullscreen_animated(true, true);
+  driver.advance(2);
+  ASSERT_TRUE(player->isFullscreen());
+  EXPECT_NE(movie->superview(), screen->view());
+  player->setFullscreen_animated(false, true);
+  driver.advance(2);
+  EXPECT_FALSE(player->isFullscreen());
+  EXPECT_EQ(movie->superview(), screen->view());
+  EXPECT_EQ(movie->frame(), CGRectMake(0, 0, 320, 240));
+  EXPECT_EQ(movie->convertRect_toView(movie->bounds(), nullptr), CGRectMake(0, 64, 320, 240));
+  EXPECT_DOUBLE_EQ(movie->alpha(), 1);
+  EXPECT_TRUE(driver.isShowing(movie));
 }
 
 TEST_F(LivePlayerScreenTest, PlayRestartsAndGivesTheStreamOnlyAWebAddress) {

@@ -177,7 +177,10 @@ TEST_F(VQVodGridShowViewControllerTest, ATapOpensTheArticleOfTheItemShown) {
   EXPECT_EQ(topController(), grid);
 }
 
-TEST_F(VQVodGridShowViewControllerTest, AFailedRefreshEmptiesTheGrid) {
+// Only a reply with items reloads the grid: a failed refresh leaves the tiles
+// of the last good reply (the loader holds none, so a tap opens nothing),
+// and the next good reply replaces them.
+TEST_F(VQVodGridShowViewControllerTest, AFailedRefreshKeepsTheTilesShown) {
   portal.replyJSON(apiPath("xwlist.php"), vodGridReply({"11", "12"}));
   auto grid = openGrid();
   ASSERT_TRUE(grid);
@@ -185,10 +188,18 @@ TEST_F(VQVodGridShowViewControllerTest, AFailedRefreshEmptiesTheGrid) {
   portal.replyStatus(apiPath("xwlist.php"), 500);
   PullToRefresh::triggerPullToRefresh(*grid->gridView());
   waitForGrid(2);
-  EXPECT_EQ(grid->gridView()->numberOfItems(), 0);
-  EXPECT_FALSE(driver.findViewWithText("节目11"));
-  EXPECT_FALSE(driver.tapText("节目11"));
+  EXPECT_EQ(grid->gridView()->numberOfItems(), 2);
+  EXPECT_TRUE(driver.findViewWithText("节目12"));
+  EXPECT_TRUE(driver.tapText("节目11"));
+  driver.runUntilIdle();
   EXPECT_EQ(topController(), grid);
+
+  portal.replyJSON(apiPath("xwlist.php"), vodGridReply({"13"}));
+  PullToRefresh::triggerPullToRefresh(*grid->gridView());
+  waitForGrid(3);
+  EXPECT_EQ(grid->gridView()->numberOfItems(), 1);
+  EXPECT_TRUE(driver.findViewWithText("节目13"));
+  EXPECT_FALSE(driver.findViewWithText("节目11"));
 }
 
 TEST_F(VQVodGridShowViewControllerTest, AGridGoneBeforeItsReplyTakesItsOverlayOff) {

@@ -296,44 +296,52 @@ TEST_F(XBListFetcherTest, LoaderGoneInFlightCallsNothingAndCancelsItsRequests) {
   EXPECT_FALSE(called);
 }
 
-TEST_F(XBListFetcherTest, RepliesOfTheWrongShapeAreFailedRequests) {
+// A reply that is not an object always fails. A "list" that is not an array
+// fails only a loader that takes the list as it is; a screen's list callback
+// reads it as no items, so the page succeeds and the rows held before go.
+TEST_F(XBListFetcherTest, RepliesOfTheWrongShape) {
   struct Case {
     const char* name;
     const char* body;
-    bool failed;
+    bool failedWithRecords;
+    bool failedRaw;
     std::vector<std::string> ids;
   };
   const Case cases[] = {
-      {"top level is an array", R"([{"id":1}])", true, {}},
-      {"top level is a number", "5", true, {}},
-      {"list is a text", R"({"status":1,"list":"abc"})", true, {}},
-      {"list is an object", R"({"status":1,"list":{"id":1}})", true, {}},
-      {"list is null", R"({"status":1,"list":null})", false, {}},
-      {"list is missing", R"({"status":1})", false, {}},
-      {"list is an array", R"({"status":1,"list":[{"id":4}]})", false, {"4"}},
+      {"top level is an array", R"([{"id":1}])", true, true, {}},
+      {"top level is a number", "5", true, true, {}},
+      {"list is a text", R"({"status":1,"list":"abc"})", false, true, {}},
+      {"list is an object", R"({"status":1,"list":{"id":1}})", false, true, {}},
+      {"list is null", R"({"status":1,"list":null})", false, false, {}},
+      {"list is missing", R"({"status":1})", false, false, {}},
+      {"list is an array", R"({"status":1,"list":[{"id":4}]})", false, false, {"4"}},
   };
   for (bool records : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (records ? " (records)" : " (raw list)"));
       std::vector<Change> log;
       auto loader = makeFetcher(log, records);
+      portal.replyJSON(path, page({1, 2}));
+      loader->refreshList();
+      ASSERT_TRUE(waitFor([&] { return log.size() == 1; }));
+      ASSERT_EQ(loader->list().size(), 2u);
       portal.replyJSON(path, c.body);
       loader->refreshList();
-      ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-      ASSERT_EQ(log.size(), 1u);
-      if (c.failed) {
-        ASSERT_TRUE(log[0].error);
-        EXPECT_EQ(log[0].error->domain(), XBWebRequestErrorDomain);
-        EXPECT_EQ(log[0].error->code(), 5);
-        EXPECT_EQ(log[0].error->localizedDescription().rfind("Response Param Error[", 0), 0u);
-        EXPECT_FALSE(log[0].itemIds);
+      ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
+      const Change& change = log[1];
+      if (records ? c.failedWithRecords : c.failedRaw) {
+        ASSERT_TRUE(change.error);
+        EXPECT_EQ(change.error->domain(), XBWebRequestErrorDomain);
+        EXPECT_EQ(change.error->code(), 5);
+        EXPECT_EQ(change.error->localizedDescription().rfind("Response Param Error[", 0), 0u);
+        EXPECT_FALSE(change.itemIds);
         EXPECT_FALSE(loader->hasMore());
         EXPECT_TRUE(loader->responses()) << "the reply is kept as received";
       } else {
-        EXPECT_FALSE(log[0].error);
-        EXPECT_EQ(idsOf(loader->list()), c.ids);
+        EXPECT_FALSE(change.error);
         EXPECT_TRUE(loader->hasMore());
       }
+      EXPECT_EQ(idsOf(loader->list()), c.ids) << "the rows of the earlier page are gone either way";
     }
   }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "uikit/UIScreen.h"
+
 #include "foundation/NSLog.h"
 
 #include "foundation/NSDate.h"
@@ -204,6 +206,46 @@ TEST_F(GWebViewControllerTest, FontPanelMovesAndStoresOnlyWhenClosedByAnotherTou
 }
 
 // The comments button opens the comment list of the page's own item.
+// A finger on the bar at the bottom edge: each quarter is its button; a
+// finger just above the bar touches the page.
+TEST_F(GWebViewControllerTest, TapsOnTheBarReachItsFourButtons) {
+  auto record = articleFixtureRecord("42", "暴雨预警");
+  auto page = openArticle(record, "http://portal.test/wap/showplay.php?aid=42");
+  const CGSize screen = UIScreen::mainScreen()->bounds().size;
+  const double W = screen.width, H = screen.height;
+  auto tapQuarter = [&](int quarter) {
+    auto touched = driver.tapAtPoint(CGPointMake(W * 0.25 * (quarter + 0.5), H - 25));
+    ASSERT_TRUE(touched) << touched.reason;
+    driver.advance(0.5);
+  };
+
+  tapQuarter(3);
+  EXPECT_EQ(page->clickTimes(), 1);
+  EXPECT_EQ(page->fontSetting()->convertRect_toView(page->fontSetting()->bounds(), nullptr),
+            CGRectMake(0, H - 100, W, 50));
+  tapQuarter(3);
+  EXPECT_EQ(page->clickTimes(), 0);
+
+  tapQuarter(2);
+  EXPECT_TRUE(page->isCollected());
+  EXPECT_TRUE(storedFavourite("42"));
+
+  // Just above the bar's line: the page, not a button.
+  ASSERT_TRUE(driver.tapAtPoint(CGPointMake(W * 0.625, H - 52)));
+  EXPECT_TRUE(page->isCollected());
+
+  tapQuarter(0);
+  auto sheet = ShareService::shared()->visibleSheet();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(ShareService::shared()->dismissSheet());
+  driver.advance(0.5);
+
+  tapQuarter(1);
+  auto comments = std::dynamic_pointer_cast<VQCommentListViewController>(navigation()->topViewController());
+  ASSERT_TRUE(comments);
+  EXPECT_EQ(comments->obj(), record);
+}
+
 TEST_F(GWebViewControllerTest, CommentButtonPushesTheCommentListOfTheItem) {
   auto record = articleFixtureRecord("41", "防汛通知");
   auto page = openArticle(record, "http://portal.test/a");

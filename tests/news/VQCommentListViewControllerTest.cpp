@@ -156,8 +156,7 @@ TEST_F(VQCommentListViewControllerTest, PostingChecksTheTextAndTheUser) {
     auto list = openComments({"42", "新闻"});
     ASSERT_TRUE(list);
     if (!c.text.empty()) type(list, c.text);
-    // The new page's reply takes every overlay off the window, toasts too:
-    // it waits until the toast was seen.
+    // The new page is held, so its overlay shows with the toast.
     portal.hold(apiPath("conmmentlist.php"));
     ASSERT_TRUE(tapSend(list));
     if (c.sent) {
@@ -178,6 +177,13 @@ TEST_F(VQCommentListViewControllerTest, PostingChecksTheTextAndTheUser) {
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), c.toast), toasts.end()) << c.toast;
     portal.release(apiPath("conmmentlist.php"));
     EXPECT_TRUE(waitForTouchOverlaysToLeave());
+    // The new page's reply takes the progress overlay away, not the toast:
+    // it stays its time, then goes.
+    toasts = commentListToasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), c.toast), toasts.end()) << c.toast << " after the reply";
+    driver.advance(2.5);
+    toasts = commentListToasts();
+    EXPECT_EQ(std::find(toasts.begin(), toasts.end(), c.toast), toasts.end()) << c.toast << " after its time";
     if (!c.loggedIn && !c.text.empty()) {
       finish();
       EXPECT_TRUE(std::dynamic_pointer_cast<VQLoginViewController>(topController()));

@@ -11,12 +11,15 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "graphics/UIImage.h"
+#include "framework/CustomBarItem.h"
 #include "kits/DatabaseQueue.h"
 #include "kits/ProgressHUD.h"
 #include "news/GWebViewController.h"
 #include "news/VQCollectCell.h"
 #include "news/VQCollectionViewController.h"
+#include "portal/FCUtil.h"
 #include "portal/RUVKModel.h"
+#include "portal/VQActiveVoeteObj.h"
 #include "portal/VQCollectObj.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIBarButtonItem.h"
@@ -312,6 +315,58 @@ TEST_F(VQPagedCollectionViewConrollerTest, ATapOpensTheArticlePageWithTheRecordA
   EXPECT_EQ(article->collectionType(), 1);
   EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=21");
   EXPECT_FALSE(videos->tableView()->indexPathForSelectedRow());
+}
+
+// A vote topic favourited on its vote page is its own favourite, beside an
+// article of the same number, and reopens on the vote page; removing it there
+// drops its row only.
+TEST_F(VQPagedCollectionViewConrollerTest, AVoteTopicFavouriteReopensOnItsVotePage) {
+  storeFavourite({"9", 0, "九号新闻", "", "2026-01-01 00:00:00"});
+  auto topic = std::make_shared<VQActiveVoeteObj>();
+  topic->mid = "9";
+  topic->name = "最美社区投票";
+  auto votePage = std::make_shared<GWebViewController>();
+  votePage->setDataObj(topic);
+  votePage->setCollectionType(0);
+  votePage->setURL(NSURL::URLWithString(FCUtil::activeVoteWebUrlStringWithID(std::string("9"))));
+  navigation()->pushViewController_animated(votePage, true);
+  finish();
+  EXPECT_FALSE(votePage->favorBtn()->isSelected()) << "the article of the same number is another favourite";
+  ASSERT_TRUE(driver.tap(votePage->favorBtn()));
+  EXPECT_TRUE(favouriteToastShows("收藏成功"));
+  EXPECT_EQ(storedFavourites(), 8);
+  ASSERT_TRUE(driver.goBack());
+  finish();
+
+  openFavourites();
+  auto news = page(0);
+  ASSERT_TRUE(news);
+  auto names = rowNames(news);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "最美社区投票"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "九号新闻"), 1);
+  ASSERT_TRUE(driver.tapText("最美社区投票"));
+  finish();
+  auto reopened = std::dynamic_pointer_cast<GWebViewController>(topController());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->URL()->absoluteString(), portal.rootURL() + "wap/showplayatc.php?id=9");
+  EXPECT_EQ(reopened->dataObj()->mid, "9");
+  EXPECT_TRUE(reopened->favorBtn()->isSelected());
+
+  ASSERT_TRUE(driver.tap(reopened->favorBtn()));
+  EXPECT_TRUE(favouriteToastShows("取消收藏"));
+  EXPECT_EQ(storedFavourites(), 7);
+  names = rowNames(news);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "最美社区投票"), 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "九号新闻"), 1) << "the article of the same number stays";
+  ASSERT_TRUE(driver.tap(reopened->favorBtn()));
+  EXPECT_TRUE(favouriteToastShows("收藏成功"));
+  ASSERT_TRUE(driver.goBack());
+  finish();
+  ASSERT_TRUE(driver.tapText("九号新闻"));
+  finish();
+  auto article = std::dynamic_pointer_cast<GWebViewController>(topController());
+  ASSERT_TRUE(article);
+  EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=9");
 }
 
 }  // namespace

@@ -208,6 +208,21 @@ TEST_F(AppDelegateStartupTest, SecondLaunchFindsTablesAndRowsInPlace) {
   app->dbqueue()->inDatabase([](Database& db) { EXPECT_TRUE(DRQDatabase::isRead(db, "7")); });
 }
 
+// Photos and videos picked for uploads in an earlier run, and their
+// previews, go at the next launch; other files of the temporary folder stay.
+TEST_F(AppDelegateStartupTest, LaunchRemovesPickedFilesOfEarlierRuns) {
+  const std::string tmp = Sandbox::temporaryDirectory();
+  std::filesystem::create_directories(tmp);
+  const std::vector<std::string> picked = {"o_1700000000123.jpg", "t_1700000000123.jpg", "o_17000000005.mp4",
+                                           "t_170000000099.jpg"};
+  const std::vector<std::string> kept = {"export.mp4", "o_notes.jpg", "t_1700.png", "photo_1.jpg", "o_12.jpg.tmp"};
+  for (const auto& name : picked) ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(tmp, name), "x"));
+  for (const auto& name : kept) ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(tmp, name), "x"));
+  launch();
+  for (const auto& name : picked) EXPECT_FALSE(FileUtil::exists(FileUtil::join(tmp, name))) << name;
+  for (const auto& name : kept) EXPECT_TRUE(FileUtil::exists(FileUtil::join(tmp, name))) << name;
+}
+
 TEST_F(AppDelegateStartupTest, LaunchFromANotificationOpensItsArticleAtOnce) {
   nlohmann::json payload = {{"id", "0042"}, {"aps", {{"alert", "台风预警"}}}};
   launch({{UIApplicationLaunchOptionsRemoteNotificationKey, payload}});

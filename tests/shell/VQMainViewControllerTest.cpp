@@ -13,6 +13,8 @@
 #include "account/VQSubjectVoteListViewController.h"
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
+#include "broadcast/NQBroadcastViewController.h"
+#include "framework/FMPAImageView.h"
 #include "foundation/NSURL.h"
 #include "framework/AdView.h"
 #include "framework/XBListFetcher.h"
@@ -30,6 +32,9 @@
 #include "shell/MainPageSmallCell.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQMainViewController.h"
+#include "graphics/UIImage.h"
+#include "uikit/CALayer.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
@@ -279,6 +284,34 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
     EXPECT_EQ(radio->isPlaying(), c.radioPlaying && !c.radioPausedAfter);
     EXPECT_EQ(lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
   }
+}
+
+// A radio page kept by the video tab's pager while the home page pauses the
+// radio for a video article shows the pause at once: its disc stops and its
+// button offers play, so a tap on it starts the radio, not pauses it.
+TEST_F(VQMainViewControllerTest, PausingTheRadioForAVideoStopsTheRadioPages) {
+  serveHome();
+  auto home = launchHome();
+  ASSERT_TRUE(home);
+  auto radio = CustomPlayer::sharedInstance();
+  radio->setPlayobj(radioStation("1", "兰维之声"));
+  radio->setIsApplicationEnterBackground(true);
+  radio->play();
+  auto radioPage = std::make_shared<NQBroadcastViewController>();
+  radioPage->view();
+  radioPage->UpdatePlayControle();
+  const auto buttonImage = [&] {
+    auto image = radioPage->playButton()->imageForState(UIControlStateNormal);
+    return image ? image->name().value_or("") : "";
+  };
+  ASSERT_EQ(buttonImage(), "video_control_btn_pause.png");
+  ASSERT_GT(radioPage->backImageView()->layer()->speed(), 0);
+
+  tapRow(home, 1, 0);  // a video item
+
+  EXPECT_FALSE(radio->isPlaying());
+  EXPECT_EQ(buttonImage(), "video_control_btn_play.png");
+  EXPECT_EQ(radioPage->backImageView()->layer()->speed(), 0);
 }
 
 TEST_F(VQMainViewControllerTest, DuplicateReadMarkLeavesTheItemUnreadButOpensThePage) {

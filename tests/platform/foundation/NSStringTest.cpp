@@ -1,4 +1,5 @@
 #include "foundation/NSString.h"
+#include "foundation/NSCharacterSet.h"
 
 #include <string>
 #include <vector>
@@ -28,5 +29,28 @@ TEST(NSStringTest, LengthCountsUTF16Units) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(NSStringUTF16Length(c.text), c.units);
+  }
+}
+
+TEST(NSStringTest, TrimmingTakesThePlatformsWhiteSpaceAndLineBreaksFromBothEnds) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string trimmed;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", ""},
+      {"ASCII blanks only", " \t\r\n\v\f", ""},
+      {"full-width spaces only", "\u3000\u3000", ""},
+      {"no-break, next-line and line separators", "\u00a0\u0085\u2028\u2029\u202f", ""},
+      {"both ends", "\u3000 路口\u3000拥堵\n\u00a0", "路口\u3000拥堵"},
+      {"inner white space stays", "a \u3000 b", "a \u3000 b"},
+      {"zero-width space is not white space", "\u200b", "\u200b"},
+      {"invalid bytes are kept", " \xFF ", "\xFF"},
+      {"cut sequence at the end", "a \xE3\x80", "a \xE3\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NSStringByTrimmingWhitespaceAndNewlines(c.text), c.trimmed);
   }
 }

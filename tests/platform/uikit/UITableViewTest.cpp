@@ -158,6 +158,25 @@ TEST_F(UITableViewTest, HeightsHeadersAndTheTableHeaderPlaceTheRows) {
   EXPECT_EQ(table->rectForHeaderInSection(1), CGRectMake(0, 254, 320, 34));
   EXPECT_EQ(table->contentSize().height, 100 + 34 + 120 + 34 + 60);
   EXPECT_EQ(header->frame(), CGRectMake(0, 0, 320, 100));
+  // Each title stays within its header, over no row.
+  for (auto style : {UITableViewStylePlain, UITableViewStyleGrouped}) {
+    SCOPED_TRACE(style == UITableViewStylePlain ? "plain" : "grouped");
+    auto styled = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 400), style);
+    styled->setDataSource(rows);
+    styled->setDelegate(rows);
+    root->view()->addSubview(styled);
+    driver.runUntilIdle();
+    for (long s = 0; s < 2; ++s) {
+      auto title = std::dynamic_pointer_cast<UILabel>(driver.findViewWithText("Section " + std::to_string(s)));
+      ASSERT_TRUE(title);
+      const CGRect place = styled->rectForHeaderInSection(s);
+      EXPECT_EQ(title->convertRect_toView(title->bounds(), styled),
+                CGRectMake(15, place.origin.y, 290, place.size.height));
+    }
+    styled->removeFromSuperview();
+  }
+  table->reloadData();
+  driver.runUntilIdle();
   EXPECT_TRUE(driver.findViewWithText("Section 0"));
   EXPECT_EQ(table->rectForRowAtIndexPath({5, 0}), CGRectZero) << "a row that does not exist has no rectangle";
   EXPECT_EQ(table->numberOfRowsInSection(7), 0);
