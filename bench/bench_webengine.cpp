@@ -3,7 +3,11 @@
 //   cold:   from starting the engine (its module, display and processes) to
 //           the first article drawn into the view (goal under 1.5 s); also
 //           the memory it adds, all its processes counted (PSS);
-//   warm:   one more article loaded and drawn (goal under 150 ms).
+//   warm:   one more article loaded and drawn (goal under 150 ms);
+//   floor:  the same articles loaded in turn by our web view and by a bare
+//           WebKit view of the same size and settings (load finished, then
+//           the visible part snapshotted, as our engine draws), both warm:
+//           our time over the bare engine's (goal at most 1.2).
 // Without DISPLAY the engine starts a private Xvfb, as the program does.
 // Each run starts in a fresh sandbox, whose caches the engine fills first
 // (the program's first start); ORBENTA_BENCH_SANDBOX names a folder kept
@@ -20,6 +24,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include <webkit2/webkit2.h>
 
 #include "DemoPortal.h"
 #include "foundation/NSURL.h"
@@ -127,6 +133,79 @@ void BM_WarmArticleLoadToPixels(benchmark::State& state) {
   state.counters["pss_MiB"] = static_cast<double>(benchTreePssKiB(getpid())) / 1024.0;
 }
 BENCHMARK(BM_WarmArticleLoadToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A bare WebKit view: what the engine alone does for a page, with nothing of
+// ours between the engine and its pixels. It lives in the GLib main context
+// that our run loop turns, as our engine's views do.
+struct BareWebView {
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool drawn = false;
+
+  BareWebView() {
+    WebKitSettings* settings = webkit_settings_new_with_settings(
+        "enable-javascript", TRUE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                       if (event != WEBKIT_LOAD_FINISHED) return;
+                       webkit_web_view_get_snapshot(
+                           view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                           [](GObject* object, GAsyncResult* result, gpointer data) {
+                             cairo_surface_t* surface =
+                                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
+                             if (surface) cairo_surface_destroy(surface);
+                             static_cast<BareWebView*>(data)->drawn = true;
+                           },
+                           data);
+                     }),
+                     this);
+    window = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_set_size_request(GTK_WIDGET(view), 320, 454);
+    gtk_widget_show_all(window);
+  }
+
+  bool load(const std::string& url) {
+    drawn = false;
+    webkit_web_view_load_uri(view, url.c_str());
+    return RunLoop::main().runUntil([&] { return drawn; }, 20);
+  }
+};
+
+void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
+  auto& page = benchWebPage();
+  if (!page.view) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  static auto* bare = new BareWebView();  // the toolkit is up once our engine has started
+  double ours = 0, floor = 0;
+  // Both warm first: the bare view's first page starts its own web process.
+  for (int i = 0; i < 2; ++i) {
+    page.loadNextArticle();
+    bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid));
+  }
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!page.loadNextArticle()) {
+      state.SkipWithError("an article was not drawn");
+      return;
+    }
+    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    if (!bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid))) {
+      state.SkipWithError("the bare engine did not draw an article");
+      return;
+    }
+    floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["bare_ms"] = floor / n * 1000;
+  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
+BENCHMARK(BM_WarmArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

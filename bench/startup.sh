@@ -5,8 +5,11 @@
 #              tab shown, less the launch screen's 0.5 s pause (includes the
 #              loading and relocating of shared libraries before main);
 #   from main  the same from main(), as the program measures it;
+#   content    from exec to the home tab's banner and first section rows laid
+#              out from the portal's replies, beyond the pause;
 #   memory     peak resident memory at the home tab, and up to the exit.
-# Goals: under 100 ms from exec beyond the pause on a quiet machine, under 30 MB.
+# Goals: under 100 ms from exec beyond the pause on a quiet machine, under 50 ms
+# to content, under 30 MB.
 #
 # With several programs (say a build before and after a change) the runs are
 # interleaved, one of each in turn, so that the load of a busy machine falls
@@ -45,7 +48,9 @@ while [ "$i" -lt "$runs" ]; do
     inproc=$(echo "$line" | sed -n 's/.*beyond_pause_ms=\([0-9.]*\).*/\1/p')
     rss=$(echo "$line" | sed -n 's/.*peak_rss_kb=\([0-9]*\).*/\1/p')
     exitrss=$(sed -n 's/.*exit_rss_kb=\([0-9]*\).*/\1/p' "$work/time")
-    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss" >> "$work/results$b"
+    content=$(echo "$line" | sed -n 's/.*content_shown_epoch_us=\([0-9]*\).*/\1/p')
+    [ -n "$content" ] || content=$shown
+    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss $(( (content - start) / 1000 - 500 ))" >> "$work/results$b"
   done
 done
 
@@ -53,11 +58,12 @@ b=0
 for bin in "$@"; do
   b=$((b + 1))
   echo "$bin ($runs runs):"
-  for column in 1 2 3 4; do
+  for column in 5 1 2 3 4; do
     sort -n -k "$column,$column" "$work/results$b" | awk -v c="$column" '
       { v[NR] = $c }
       END {
         m = v[int((NR + 1) / 2)]
+        if (c == 5) printf "  from exec to the home tab'"'"'s banner and rows, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 50 ms)\n", m, v[1], v[NR]
         if (c == 1) printf "  from exec to home tab, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 100 ms)\n", m, v[1], v[NR]
         if (c == 2) printf "  from main to home tab, beyond the 0.5 s pause: median %.1f ms, best %.1f, worst %.1f\n", m, v[1], v[NR]
         if (c == 3) printf "  peak memory at the home tab: median %.1f MB, worst %.1f MB (goal < 30 MB)\n", m / 1024, v[NR] / 1024

@@ -48,8 +48,8 @@ void printUsage() {
                "  --headless         no window: the terminal only (also without a desktop display);\n"
                "                     with a window, the mouse is a finger (click, drag, wheel), typing\n"
                "                     goes to the field being edited, Escape goes back\n"
-               "  --measure-startup  start, wait for the home tab, print the time it took and the\n"
-               "                     peak memory, and quit\n"
+               "  --measure-startup  start, wait for the home tab and its banner and rows, print\n"
+               "                     the times it took and the peak memory, and quit\n"
                "  --help             this text\n\n"
             << TerminalConsole::helpText();
 }
@@ -77,20 +77,39 @@ long peakMemoryKilobytes() {
   return usage.ru_maxrss;
 }
 
-// Prints the time from main() to the home tab (and the wall-clock moments of
-// both, so that a script can add the time from exec to main()), then stops.
-void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpochUs) {
-  if (homeShown()) {
+// The home page's content: its banner and the first rows of its sections laid
+// out from the portal's replies.
+bool homeContentShown() {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->mainvc()) return false;
+  auto page = std::dynamic_pointer_cast<VQMainViewController>(app->mainvc()->pageViewController()->visibleController());
+  if (!page || !page->isViewLoaded() || !page->view()->window() || page->banners().empty()) return false;
+  auto table = page->tableView();
+  return table && !table->needsLayout() && !table->visibleCells().empty();
+}
+
+// Prints the time from main() to the home tab, and to its content (and the
+// wall-clock moments of each, so that a script can add the time from exec to
+// main()), then stops.
+void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpochUs, double shownMs,
+                 long long shownEpochUs) {
+  if (shownMs < 0 && homeShown()) {
+    shownMs = millisecondsSince(start);
+    shownEpochUs = epochMicroseconds();
+  }
+  if (shownMs >= 0 && homeContentShown()) {
     const double ms = millisecondsSince(start);
+    const double pauseMs = AppDelegate::kLaunchPause * 1000;
     std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
-                "home_shown_epoch_us=%lld\n",
-                ms, AppDelegate::kLaunchPause * 1000, ms - AppDelegate::kLaunchPause * 1000, peakMemoryKilobytes(),
-                mainEpochUs, epochMicroseconds());
+                "home_shown_epoch_us=%lld content_shown_ms=%.1f content_beyond_pause_ms=%.1f "
+                "content_shown_epoch_us=%lld\n",
+                shownMs, pauseMs, shownMs - pauseMs, peakMemoryKilobytes(), mainEpochUs, shownEpochUs, ms,
+                ms - pauseMs, epochMicroseconds());
     std::fflush(stdout);
     RunLoop::main().stop();
     return;
   }
-  RunLoop::main().dispatchAfter(0.002, [start, mainEpochUs] { waitForHome(start, mainEpochUs); });
+  RunLoop::main().dispatchAfter(0.001, [=] { waitForHome(start, mainEpochUs, shownMs, shownEpochUs); });
 }
 
 }  // namespace
@@ -159,7 +178,7 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<DesktopDisplay> display;
   std::unique_ptr<TerminalConsole> console;
   if (measure) {
-    RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs); });
+    RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs, -1, 0); });
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
     console = std::make_unique<TerminalConsole>(std::cin, std::cout);
