@@ -35,10 +35,9 @@ class NSURL : public NSObject {
   // plain letters and digits are unchanged and "&", "=", "+", "/" and spaces
   // cannot change the shape of a query.
   static std::string percentEncodeQueryComponent(std::string_view text);
-  // Percent-encodes a file-system path for a URL ("/" kept).
-  static std::string percentEncodePath(std::string_view text);
   // Decodes %XX escapes (an incomplete escape is kept as it is). With
-  // plusAsSpace, "+" becomes a space (form bodies).
+  // plusAsSpace, "+" becomes a space (form bodies). The one decoder of the
+  // program: every other place calls it.
   static std::string percentDecode(std::string_view text, bool plusAsSpace = false);
 
   // The whole URL as text (resolved against the base when there is one).
@@ -86,7 +85,6 @@ class NSURL : public NSObject {
   std::string relative_;  // only with a base; otherwise absolute_ serves
   std::shared_ptr<NSURL> base_;
   std::optional<std::string> scheme_;
-  std::optional<std::string> authority_;
   std::optional<std::string> host_;
   std::optional<int> port_;
   std::optional<std::string> user_;
