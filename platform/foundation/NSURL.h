@@ -18,10 +18,12 @@ class NSURL : public NSObject {
   // relative reference.
   static std::shared_ptr<NSURL> URLWithString(std::string_view text);
   // The reference resolved against base (RFC 3986, section 5); without a base
-  // it is URLWithString. The result keeps its base and relative text.
+  // it is URLWithString. nullptr when either is not a URL or the base has no
+  // scheme. The result keeps its base and relative text.
   static std::shared_ptr<NSURL> URLWithString_relativeToURL(std::string_view text,
                                                             const std::shared_ptr<NSURL>& base);
-  // A file URL for an absolute file-system path ("file:///a%20b/c").
+  // A file URL for an absolute file-system path ("file:///a%20b/c"); nullptr
+  // for a relative path or one holding a NUL byte.
   static std::shared_ptr<NSURL> fileURLWithPath(const std::string& path);
 
   // The rule for base URLs of an HTTP client: a base whose path is not empty
