@@ -17,7 +17,6 @@
 #include "uikit/UIKitInternal.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITabBarItem.h"
-#include "uikit/UIWebView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -270,11 +269,28 @@ void UIApplication::resetForTesting() {
   UIActionSheet::resetForTesting();
   UIKeyboard::resetForTesting();
   UITabBarItem::resetAppearanceForTesting();
-  UIWebView::setPagesFinishByThemselves(true);
+  uikit_internal::runResetsForTesting();
   UIResponder::clearFirstResponderForTesting();
   uikit_internal::resetViewStateForTesting();
   uikit_internal::resetScrollStateForTesting();
 }
+
+namespace uikit_internal {
+
+namespace {
+std::vector<std::function<void()>>& resetsForTesting() {
+  static std::vector<std::function<void()>> resets;
+  return resets;
+}
+}  // namespace
+
+void addResetForTesting(std::function<void()> reset) { resetsForTesting().push_back(std::move(reset)); }
+
+void runResetsForTesting() {
+  for (const auto& reset : resetsForTesting()) reset();
+}
+
+}  // namespace uikit_internal
 
 // ---------------------------------------------------------------- main
 

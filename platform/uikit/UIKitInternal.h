@@ -2,6 +2,7 @@
 
 // Helpers shared by the UI platform's sources; not part of its public API.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +33,12 @@ std::shared_ptr<const T> sharedOrAlias(const T* object) {
 void resetViewStateForTesting();
 // Forgets the scroll views holding the run loop in its tracking mode.
 void resetScrollStateForTesting();
+
+// A reset that a piece of the UI platform registers for
+// UIApplication::resetForTesting, which runs every one of them: the
+// application needs to know nothing of the piece.
+void addResetForTesting(std::function<void()> reset);
+void runResetsForTesting();
 
 // The demangled dynamic class name of an object ("UILabel").
 std::string className(const NSObject& object);

@@ -21,6 +21,10 @@ bool& pagesFinishByThemselves() {
   return v;
 }
 
+// A fresh application starts with pages that finish by themselves.
+[[maybe_unused]] const bool pagesSwitchResets =
+    (uikit_internal::addResetForTesting([] { pagesFinishByThemselves() = true; }), true);
+
 bool& webViewsUseWebEngine() {
   static bool v = false;
   return v;

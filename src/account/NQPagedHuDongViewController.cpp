@@ -7,11 +7,11 @@
 #include "account/VQSubjectVoteListViewController.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "foundation/NSURL.h"
+#include "framework/ProgressOverlay.h"
+#include "framework/SegmentPager.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
-#include "news/NewsProgressOverlay.h"
-#include "news/NewsSegmentPager.h"
 #include "portal/FCHTTPClient+HuDong.h"
 #include "portal/FCUser.h"
 #include "portal/Settings.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kHuDongBarHeight = NewsSegmentPager::kBarHeight;
+constexpr double kHuDongBarHeight = SegmentPager::kBarHeight;
 // From this many categories on, each item is as wide as its title.
 constexpr std::size_t kHuDongTitleSizedFrom = 5;
 constexpr const char* kHuDongVoteCategory = "73";
@@ -54,9 +54,9 @@ void NQPagedHuDongViewController::viewDidLoad() {
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto root = view();
   auto me = self<NQPagedHuDongViewController>();
-  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
+  segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar and 49 of tab bar lie over the view.
-  NewsSegmentPager::addPages(me, pageViewController(), root->bounds().size.height - kHuDongBarHeight - 64 - 49, me,
+  SegmentPager::addPages(me, pageViewController(), root->bounds().size.height - kHuDongBarHeight - 64 - 49, me,
                              me);
 
   root->addSubview(refreshBtn());
@@ -66,23 +66,11 @@ void NQPagedHuDongViewController::viewDidLoad() {
 void NQPagedHuDongViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
 
 void NQPagedHuDongViewController::requestWeb() {
-  NewsProgressOverlay::show();
-  auto weak = weakSelf<NQPagedHuDongViewController>();
+  ProgressOverlay::show();
   FCHTTPClient_HuDong::segmentsOfHDWithcompletion(
       *FCHTTPClient::sharedClient(),
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        NewsProgressOverlay::hideAll();
-        auto tab = weak.lock();
-        if (!tab) return;
-        if (error) {
-          tab->refreshBtn()->setHidden(false);
-          return;
-        }
-        tab->refreshBtn()->setHidden(true);
-        tab->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        tab->segment_->reloadData();
-        tab->pageViewController()->reloadControllers();
-      });
+      SegmentPager::categoriesCompletion(weakSelf<NQPagedHuDongViewController>(),
+                                         &NQPagedHuDongViewController::categorys_));
 }
 
 std::string NQPagedHuDongViewController::forumURLString(const std::optional<std::string>& categoryId,

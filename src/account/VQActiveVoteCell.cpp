@@ -5,89 +5,42 @@
 
 #include "foundation/NSDate.h"
 #include "foundation/NSDateFormatter.h"
+#include "framework/SmallRowLayout.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
-#include "kits/ImageLoader.h"
-#include "portal/UIHelper.h"
 #include "portal/VQActiveVoeteObj.h"
-#include "shell/MainPageSmallCell.h"
+#include "shell/ReadMarks.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
-#include "uikit/UIView+AutoLayout.h"
-
-using namespace UIView_AutoLayout;
 
 namespace {
 
 constexpr CGSize kActiveVoteThumbSize{70, 60};
-
-std::shared_ptr<UILabel> activeVoteCellLabel(double fontSize, const std::shared_ptr<UIColor>& color) {
-  auto label = std::make_shared<UILabel>();
-  label->setFont(UIFont::systemFontOfSize(fontSize));
-  label->setTextColor(color);
-  label->setBackgroundColor(UIColor::clearColor());
-  return label;
-}
-
-std::shared_ptr<CALayer> activeVoteMark(const CGRect& frame, const char* image) {
-  auto mark = CALayer::layer();
-  mark->setFrame(frame);
-  mark->setContents(UIImage::imageNamed(image));
-  mark->setOpacity(0.85);
-  return mark;
-}
 
 }  // namespace
 
 VQActiveVoteCell::VQActiveVoteCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)) {
   auto content = contentView();
+  imgView_ = SmallRowLayout::addThumbnail(content, {kActiveVoteThumbSize, 8, UIViewContentModeScaleAspectFit});
 
-  imgView_ = std::make_shared<UIImageView>();
-  imgView_->setContentMode(UIViewContentModeScaleAspectFit);
-  imgView_->setClipsToBounds(true);
-  content->addSubview(imgView_);
-  autoPinEdgeToSuperviewEdge_withInset(imgView_, ALEdgeLeft, 8);
-  autoAlignAxis_toSameAxisOfView(imgView_, ALAxisHorizontal, content);
-  autoSetDimensionsToSize(imgView_, kActiveVoteThumbSize);
-
-  nameLabel_ = activeVoteCellLabel(16, UIColor::blackColor());
+  nameLabel_ = SmallRowLayout::label(16, UIColor::blackColor());
   nameLabel_->setNumberOfLines(1);
-  content->addSubview(nameLabel_);
-  autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeTop, 8);
-  autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeRight, 4);
-  autoPinEdge_toEdge_ofView_withOffset(nameLabel_, ALEdgeLeft, ALEdgeRight, imgView_, 4);
+  SmallRowLayout::addTitle(content, nameLabel_, imgView_, 4);
 
-  timeLable_ = activeVoteCellLabel(13, UIColor::lightGrayColor());
-  content->addSubview(timeLable_);
-  autoPinEdgeToSuperviewEdge_withInset(timeLable_, ALEdgeBottom, 4);
-  autoPinEdge_toEdge_ofView_withOffset(timeLable_, ALEdgeLeft, ALEdgeRight, imgView_, 4);
+  timeLable_ = SmallRowLayout::label(13, UIColor::lightGrayColor());
+  hitsLabel_ = SmallRowLayout::label(13, UIColor::lightGrayColor());
+  SmallRowLayout::addDateAndHits(content, timeLable_, hitsLabel_, imgView_, 4);
 
-  hitsLabel_ = activeVoteCellLabel(13, UIColor::lightGrayColor());
-  content->addSubview(hitsLabel_);
-  autoAlignAxis_toSameAxisOfView(hitsLabel_, ALAxisHorizontal, timeLable_);
-  autoPinEdgeToSuperviewEdge_withInset(hitsLabel_, ALEdgeRight, 32);
-
-  tagView_ = std::make_shared<UIImageView>();
-  tagView_->setContentMode(UIViewContentModeScaleAspectFill);
-  tagView_->setClipsToBounds(true);
-  content->addSubview(tagView_);
-  autoPinEdgeToSuperviewEdge_withInset(tagView_, ALEdgeRight, 8);
-  autoPinEdgeToSuperviewEdge_withInset(tagView_, ALEdgeBottom, 2);
-  autoSetDimensionsToSize(tagView_, CGSizeMake(20, 20));
-
-  btLine_ = UIHelper::separatorLine();
-  content->addSubview(btLine_);
-  autoPinEdgesToSuperviewEdgesWithInsets_excludingEdge(btLine_, UIEdgeInsetsZero, ALEdgeTop);
-  autoSetDimension_toSize(btLine_, ALDimensionHeight, 0.5);
+  tagView_ = SmallRowLayout::addTag(content, CGSizeMake(20, 20), 2);
+  btLine_ = SmallRowLayout::addSeparator(content);
 
   // The play mark covers the picture; the vote mark sits at its top right,
   // centred at (56, 8).
-  maskLayer_ = activeVoteMark(CGRectMake(0, 0, kActiveVoteThumbSize.width, kActiveVoteThumbSize.height),
-                              "video_playbtn_s.png");
-  maskLayer2_ = activeVoteMark(CGRectMake(56 - 15, 8 - 10, 30, 20), "active_vote_show_s.png");
+  maskLayer_ = SmallRowLayout::mark(CGRectMake(0, 0, kActiveVoteThumbSize.width, kActiveVoteThumbSize.height),
+                                    "video_playbtn_s.png");
+  maskLayer2_ = SmallRowLayout::mark(CGRectMake(56 - 15, 8 - 10, 30, 20), "active_vote_show_s.png");
 }
 
 std::string VQActiveVoteCell::dateText(const std::optional<std::string>& postTime) {
@@ -107,13 +60,7 @@ void VQActiveVoteCell::setObj(std::shared_ptr<VQActiveVoeteObj> obj) {
   hitsLabel_->setText(obj_->hits.value_or(""));
   tagView_->setImage(UIImage::imageNamed("vod_click_count.png"));
 
-  auto placeholder = UIImage::imageNamed("defaultimg");
-  std::shared_ptr<NSURL> picture = obj_->imgURLs && !obj_->imgURLs->empty() ? obj_->imgURLs->front() : nullptr;
-  if (picture) {
-    ImageLoader::setImageWithURL_placeholderImage(imgView_, picture, placeholder);
-  } else {
-    imgView_->setImage(placeholder);  // also stops a picture still loading for an earlier topic
-  }
+  SmallRowLayout::showPicture(imgView_, obj_->imgURLs && !obj_->imgURLs->empty() ? obj_->imgURLs->front() : nullptr);
 
   if (obj_->ifvote == 1) {
     maskLayer_->removeFromSuperlayer();
@@ -136,7 +83,7 @@ void VQActiveVoteCell::setObj(std::shared_ptr<VQActiveVoeteObj> obj) {
 }
 
 void VQActiveVoteCell::itemReaded(VQActiveVoteCell& cell) {
-  if (!cell.obj_ || !MainPageCellReadMark::isMarked(cell.obj_->mid)) return;
+  if (!cell.obj_ || !ReadMarks::isMarked(cell.obj_->mid)) return;
   cell.obj_->isRead = true;
   cell.nameLabel_->setTextColor(UIColor::lightGrayColor());
 }

@@ -15,7 +15,9 @@
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSURL.h"
 #include "framework/PopupViewAnimationSpring.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/UIViewController+PopupViewController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -26,8 +28,6 @@
 #include "kits/BrowserPhoto.h"
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
-#include "news/UIViewController+PhotoBrowser.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/HDModel.h"
@@ -68,7 +68,7 @@ DispatchQueue& huDongListMeasureQueue(std::size_t index) {
 
 }  // namespace
 
-VQHuDongListViewController::~VQHuDongListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQHuDongListViewController::~VQHuDongListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQHuDongListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -127,8 +127,8 @@ void VQHuDongListViewController::viewDidLoad() {
 // --- Loading ---
 
 void VQHuDongListViewController::freshList() {
-  NewsProgressOverlay::hide(overlay_);
-  overlay_ = NewsProgressOverlay::show();
+  ProgressOverlay::hide(overlay_);
+  overlay_ = ProgressOverlay::show();
   refreshBtn()->setHidden(true);
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
@@ -153,7 +153,7 @@ void VQHuDongListViewController::dataChanged(const std::shared_ptr<XBListFetcher
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (error) {
     refreshBtn()->setHidden(false);
     return;

@@ -3,27 +3,21 @@
 #include "account/VQActiveVoteCell.h"
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
-#include "framework/LoopScrollView.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
-#include "graphics/UIImage.h"
-#include "kits/DatabaseQueue.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/VQActiveVoeteObj.h"
 #include "portal/VQActiveVoteImgObj.h"
-#include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
+#include "shell/ReadMarks.h"
 #include "uikit/UINavigationController.h"
 
-VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQSubjectVoteListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -41,18 +35,10 @@ void VQSubjectVoteListViewController::viewDidLoad() {
   table->setRowHeight(VQActiveVoteCell::kRowHeight);
 
   auto weak = weakSelf<VQSubjectVoteListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(
-      XBListFetcher_Records::dataChangedCalling(weak, &VQSubjectVoteListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQActiveVoeteObj>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addPaging(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQActiveVoeteObj>(*listFetcher(), weak, &VQSubjectVoteListViewController::dataChanged);
   freshList();
 }
 
@@ -63,24 +49,16 @@ void VQSubjectVoteListViewController::viewWillAppear(bool animated) {
 
 std::shared_ptr<UIView> VQSubjectVoteListViewController::tableHeaderView() {
   if (header_) return header_;
-  header_ = std::make_shared<UIView>(CGRectMake(0, 0, view()->bounds().size.width, kHeaderHeight));
-
-  auto banner = std::make_shared<AdView>(header_->bounds());
-  banner->setShowInfoView(true);
-  banner->scrollView()->setPageControlPostion(2);
-  banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQSubjectVoteListViewController>()));
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
-  header_->addSubview(banner);
-  banner->reloadData();
-  adView_ = banner;
+  header_ = ListScreen::bannerHeader(view()->bounds().size.width, kHeaderHeight,
+                                     self<VQSubjectVoteListViewController>(), adView_);
   return header_;
 }
 
 // --- Loading ---
 
 void VQSubjectVoteListViewController::freshList() {
-  NewsProgressOverlay::hide(overlay_);
-  overlay_ = NewsProgressOverlay::show();
+  ProgressOverlay::hide(overlay_);
+  overlay_ = ProgressOverlay::show();
   requestWeb();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({});
@@ -96,24 +74,16 @@ void VQSubjectVoteListViewController::loadMore() {
 }
 
 void VQSubjectVoteListViewController::requestWeb() {
-  auto weak = weakSelf<VQSubjectVoteListViewController>();
   FCHTTPClient_News::activeVotesBannderWithcompletion(
       *FCHTTPClient::sharedClient(),
-      [weak](std::optional<RUVKModelList<VQActiveVoteImgObj>> records, std::shared_ptr<NSError> error) {
-        auto list = weak.lock();
-        if (!list || error) return;
-        list->banners_ = records ? std::move(*records) : RUVKModelList<VQActiveVoteImgObj>();
-        if (list->adView_) list->adView_->reloadData();
-      });
+      ListScreen::bannerCompletion(weakSelf<VQSubjectVoteListViewController>(),
+                                   &VQSubjectVoteListViewController::banners_,
+                                   &VQSubjectVoteListViewController::adView_));
 }
 
 void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                                   const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
-  if (!error) table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true});
 }
 
 // --- Rows ---
@@ -153,13 +123,7 @@ void VQSubjectVoteListViewController::tableView_didSelectRowAtIndexPath(const st
 }
 
 void VQSubjectVoteListViewController::ReadItem(const std::shared_ptr<VQActiveVoeteObj>& item) {
-  if (!item || !item->mid) return;
-  auto app = AppDelegate::sharedDelegate();
-  auto queue = app ? app->dbqueue() : nullptr;
-  if (!queue) return;
-  bool inserted = false;
-  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
-  if (!inserted) return;
+  if (!item || !ReadMarks::mark(item->mid)) return;
   item->isRead = true;
   tableView()->reloadData();
 }
@@ -197,14 +161,12 @@ std::size_t VQSubjectVoteListViewController::numberOfImagesInAdView(const std::s
 
 AdViewItem VQSubjectVoteListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&,
                                                                     std::size_t index) {
-  if (index >= banners_.size()) return std::monostate{};
-  return std::static_pointer_cast<NSObject>(banners_[index]);
+  return ListScreen::bannerItem(banners_, index);
 }
 
 std::optional<std::string> VQSubjectVoteListViewController::adView_infoTextForIndex(const std::shared_ptr<AdView>&,
                                                                                     std::size_t index) {
-  if (index >= banners_.size()) return std::nullopt;
-  return banners_[index]->name;
+  return ListScreen::bannerCaption(banners_, index);
 }
 
 void VQSubjectVoteListViewController::adView_clickedAtIndex(const std::shared_ptr<AdView>&, std::size_t index) {

@@ -7,10 +7,10 @@
 #include "account/VQUserSexChangeViewController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/Sandbox.h"
+#include "framework/ProgressOverlay.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "kits/ProgressHUD.h"
-#include "news/NewsProgressOverlay.h"
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
@@ -56,7 +56,7 @@ constexpr std::int64_t kProfileLibraryPhoto = 0;
 
 }  // namespace
 
-VQUserInfoViewController::~VQUserInfoViewController() { NewsProgressOverlay::hide(overlay_); }
+VQUserInfoViewController::~VQUserInfoViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<IMPhotoPickerController> VQUserInfoViewController::photoPicker() {
   if (!photoPicker_) {
@@ -86,11 +86,11 @@ void VQUserInfoViewController::viewWillAppear(bool animated) {
 }
 
 void VQUserInfoViewController::requestWeb() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto weak = weakSelf<VQUserInfoViewController>();
   FCHTTPClient_User::getUserInofWithID_completion(
       *FCHTTPClient::sharedClient(), uid_, [weak](std::shared_ptr<UserInfo> info, std::shared_ptr<NSError> error) {
-        NewsProgressOverlay::hideAll();
+        ProgressOverlay::hideAll();
         auto strong = weak.lock();
         // A failed load stays silent: the screen keeps only its log-out row.
         if (!strong || error || !info) return;
@@ -312,13 +312,13 @@ void VQUserInfoViewController::uploadIcon() {
   if (uploading_ || !filePath_) return;
   HTTPParameters params;
   if (userinfo_ && userinfo_->mid) params["uid"] = *userinfo_->mid;
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   uploading_ = true;
   auto weak = weakSelf<VQUserInfoViewController>();
   FCHTTPClient_User::updateUserIcon_params_progress_completion(
       *FCHTTPClient::sharedClient(), *filePath_, params, nullptr,
       [weak](std::optional<std::string> icon, std::shared_ptr<NSError> error) {
-        NewsProgressOverlay::hideAll();
+        ProgressOverlay::hideAll();
         auto strong = weak.lock();
         if (strong) strong->uploading_ = false;
         if (error) {

@@ -4,19 +4,17 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "framework/GridTileViews.h"
+#include "framework/ProgressOverlay.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "net/Reachability.h"
-#include "news/NewsProgressOverlay.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/VQLiveObj.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 std::shared_ptr<NSURL> LivePlayerStreamURL(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
@@ -28,7 +26,7 @@ std::shared_ptr<NSURL> LivePlayerStreamURL(const std::optional<std::string>& tex
 
 NQLiveGridListViewController::~NQLiveGridListViewController() {
   if (conn_) conn_->stopNotifier();
-  NewsProgressOverlay::hide(overlay_);
+  ProgressOverlay::hide(overlay_);
 }
 
 void NQLiveGridListViewController::viewDidLoad() {
@@ -64,13 +62,13 @@ void NQLiveGridListViewController::networkStateChange() { checkNetworkState(); }
 void NQLiveGridListViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
 
 void NQLiveGridListViewController::requestWeb() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto weak = weakSelf<NQLiveGridListViewController>();
   FCHTTPClient_News::liveListWithCompletion(
       *FCHTTPClient::sharedClient(),
       [weak](std::optional<RUVKModelList<VQLiveObj>> channels, std::shared_ptr<NSError> error) {
         // The overlay comes down even when the grid has gone meanwhile.
-        NewsProgressOverlay::hideAll();
+        ProgressOverlay::hideAll();
         if (auto grid = weak.lock()) grid->channelsArrived(std::move(channels), error);
       });
 }
@@ -134,13 +132,7 @@ std::shared_ptr<GridViewCell> NQLiveGridListViewController::gridView_cellForItem
   GridTileViews::addName(content, size, bottom, channel->name.value_or(""));
 
   if (playUrl_ && channel->liveurl == playUrl_) {
-    auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
-    mark->setTextAlignment(NSTextAlignmentRight);
-    mark->setTextColor(UIColor_QELA::mainColor());
-    mark->setFont(UIFont::systemFontOfSize(13));
-    mark->setBackgroundColor(UIColor::clearColor());
-    mark->setText("播放中");
-    content->addSubview(mark);
+    GridTileViews::addMark(content, size, bottom, "播放中");
   }
   return cell;
 }

@@ -1,11 +1,11 @@
 #include "broadcast/VQPagedVideoViewController.h"
 
 #include "broadcast/VQVideoListViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/VQTitleBaseView.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
-#include "news/NewsSegmentPager.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/RUVKModel.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPagedVideoBarHeight = NewsSegmentPager::kBarHeight;
+constexpr double kPagedVideoBarHeight = SegmentPager::kBarHeight;
 
 }  // namespace
 
@@ -29,9 +29,9 @@ void VQPagedVideoViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto me = self<VQPagedVideoViewController>();
-  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
+  segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar lie over the view.
-  NewsSegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me,
+  SegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me,
                              me);
 
   auto weak = weakSelf<VQPagedVideoViewController>();

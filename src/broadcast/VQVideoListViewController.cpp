@@ -19,13 +19,6 @@ std::shared_ptr<XBListFetcher> VQVideoListViewController::listFetcher() {
 
 void VQVideoListViewController::requestWeb() {
   if (!model() || !model()->mid) return;
-  auto weak = weakSelf<VQVideoListViewController>();
-  FCHTTPClient_News::videoBannderWithFid_completion(
-      *FCHTTPClient::sharedClient(), model()->mid,
-      [weak](std::optional<RUVKModelList<VQImageObj>> records, std::shared_ptr<NSError> error) {
-        auto list = weak.lock();
-        if (!list || error) return;
-        list->setBanners(records ? std::move(*records) : RUVKModelList<VQImageObj>());
-        if (list->adView()) list->adView()->reloadData();
-      });
+  FCHTTPClient_News::videoBannderWithFid_completion(*FCHTTPClient::sharedClient(), model()->mid,
+                                                    bannersCompletion());
 }

@@ -3,19 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/NSURL.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
+#include "framework/ProgressOverlay.h"
+#include "framework/SmallRowLayout.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "kits/TextAttributeBuilder.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
-#include "news/VQNewsCell.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
@@ -33,7 +31,7 @@ constexpr double kVodGridTextBand = 50;
 
 }  // namespace
 
-VQVodGridShowViewController::~VQVodGridShowViewController() { NewsProgressOverlay::hide(overlay_); }
+VQVodGridShowViewController::~VQVodGridShowViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQVodGridShowViewController::listFetcher() {
   if (!listFetcher_) {
@@ -52,18 +50,10 @@ void VQVodGridShowViewController::viewDidLoad() {
 
   auto grid = gridView();
   auto weak = weakSelf<VQVodGridShowViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(grid, [weak] {
-    if (auto screen = weak.lock()) screen->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(grid, [weak] {
-    if (auto screen = weak.lock()) screen->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(grid)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(
-      XBListFetcher_Records::dataChangedCalling(weak, &VQVodGridShowViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
+  ListScreen::addRefreshing(grid, weak);
+  ListScreen::addPaging(grid, weak);
+  ListScreen::addStatusController(grid);
+  ListScreen::loadRecords<VQNewsObj>(*listFetcher(), weak, &VQVodGridShowViewController::dataChanged);
   freshList();
 }
 
@@ -77,7 +67,7 @@ void VQVodGridShowViewController::viewWillAppear(bool animated) {
 }
 
 void VQVodGridShowViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
   parameters["id"] = "0";
@@ -96,14 +86,10 @@ void VQVodGridShowViewController::loadMore() {
 }
 
 void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                                              const std::shared_ptr<NSError>&) {
-  auto grid = gridView();
-  if (auto status = UIScrollView_StatusController::statusController(grid))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+                                              const std::shared_ptr<NSError>& error) {
   // Every reply reloads, a failed one too: the grid then shows what the
   // loader holds, so a tap always opens the item it lands on.
-  grid->reloadData();
+  ListScreen::showReply(gridView(), fetcher, loadMore, error, {.hidesOverlays = true, .reloadsOnFailure = true});
 }
 
 std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) {
@@ -159,7 +145,7 @@ std::shared_ptr<GridViewCell> VQVodGridShowViewController::gridView_cellForItemA
   date->setTextColor(UIColor::grayColor());
   date->setFont(UIFont::systemFontOfSize(13));
   date->setBackgroundColor(UIColor::clearColor());
-  date->setText(VQNewsCell::dateText(item->postTime));
+  date->setText(SmallRowLayout::dateText(item->postTime));
   content->addSubview(date);
   return cell;
 }

@@ -5,6 +5,7 @@
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
+#include "portal/UIColor+QELA.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -37,4 +38,16 @@ std::shared_ptr<UILabel> GridTileViews::addName(const std::shared_ptr<UIView>& c
   name->setText(text);
   content->addSubview(name);
   return name;
+}
+
+std::shared_ptr<UILabel> GridTileViews::addMark(const std::shared_ptr<UIView>& content, const CGSize& size, double top,
+                                                const std::string& text) {
+  auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, top, 45, 24));
+  mark->setTextAlignment(NSTextAlignmentRight);
+  mark->setTextColor(UIColor_QELA::mainColor());
+  mark->setFont(UIFont::systemFontOfSize(13));
+  mark->setBackgroundColor(UIColor::clearColor());
+  mark->setText(text);
+  content->addSubview(mark);
+  return mark;
 }

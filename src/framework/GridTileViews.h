@@ -20,5 +20,9 @@ std::shared_ptr<UIImageView> addPicture(const std::shared_ptr<UIView>& content, 
 // Adds the name row under the picture (at `top`).
 std::shared_ptr<UILabel> addName(const std::shared_ptr<UIView>& content, const CGSize& size, double top,
                                  const std::string& text);
+// Adds a mark at the right end of the name row (at `top`): the text right-aligned in the main
+// colour, 13 points.
+std::shared_ptr<UILabel> addMark(const std::shared_ptr<UIView>& content, const CGSize& size, double top,
+                                 const std::string& text);
 
 }  // namespace GridTileViews

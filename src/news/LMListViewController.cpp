@@ -1,14 +1,12 @@
 #include "news/LMListViewController.h"
 
 #include "broadcast/VQVodGridShowViewController.h"
-#include "broadcast/VideoLMCell.h"
 #include "foundation/NSURL.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
-#include "kits/PullToRefresh.h"
-#include "news/NewsProgressOverlay.h"
+#include "news/VideoLMCell.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"
 #include "uikit/UINavigationController.h"
@@ -19,7 +17,7 @@ constexpr double kLMListRowHeight = 70;
 
 }  // namespace
 
-LMListViewController::~LMListViewController() { NewsProgressOverlay::hide(overlay_); }
+LMListViewController::~LMListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> LMListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -37,19 +35,14 @@ void LMListViewController::viewDidLoad() {
   table->setRowHeight(kLMListRowHeight);
 
   auto weak = weakSelf<LMListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &LMListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<LMObject>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<LMObject>(*listFetcher(), weak, &LMListViewController::dataChanged);
   freshList();
 }
 
 void LMListViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", kParentColumn}});
   fetcher->refreshList();
@@ -57,11 +50,7 @@ void LMListViewController::freshList() {
 
 void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                        const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
-  if (!error) table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true});
 }
 
 std::shared_ptr<LMObject> LMListViewController::itemAtIndex(long row) {

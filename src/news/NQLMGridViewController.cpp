@@ -4,26 +4,24 @@
 
 #include "foundation/NSURL.h"
 #include "framework/GridTileViews.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "kits/PullToRefresh.h"
-#include "news/NewsProgressOverlay.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/LMObject.h"
 #include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 
-NQLMGridViewController::~NQLMGridViewController() { NewsProgressOverlay::hide(overlay_); }
+NQLMGridViewController::~NQLMGridViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> NQLMGridViewController::listFetcher() {
   if (!listFetcher_) {
@@ -52,7 +50,7 @@ void NQLMGridViewController::viewDidLoad() {
 }
 
 void NQLMGridViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", kParentColumn}});
   fetcher->refreshList();
@@ -65,7 +63,7 @@ void NQLMGridViewController::dataChanged(const std::shared_ptr<XBListFetcher>& f
   auto grid = gridView();
   if (auto status = UIScrollView_StatusController::statusController(grid))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (error) {
     refreshBtn()->setHidden(false);
     return;
@@ -108,13 +106,7 @@ std::shared_ptr<GridViewCell> NQLMGridViewController::gridView_cellForItemAtInde
   const double bottom = picture->frame().origin.y + picture->frame().size.height;
   GridTileViews::addName(content, size, bottom, record->name.value_or(""));
 
-  auto mark = std::make_shared<UILabel>(CGRectMake(size.width - 50, bottom, 45, 24));
-  mark->setTextAlignment(NSTextAlignmentRight);
-  mark->setTextColor(UIColor_QELA::mainColor());
-  mark->setFont(UIFont::systemFontOfSize(13));
-  mark->setBackgroundColor(UIColor::clearColor());
-  mark->setText("栏目");
-  content->addSubview(mark);
+  GridTileViews::addMark(content, size, bottom, "栏目");
   return cell;
 }
 

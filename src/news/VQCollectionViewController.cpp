@@ -7,10 +7,10 @@
 #include "kits/DatabaseQueue.h"
 #include "news/GWebViewController.h"
 #include "news/VQCollectCell.h"
+#include "portal/DRQDatabase.h"
 #include "portal/FCUtil.h"
 #include "portal/VQCollectObj.h"
 #include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
 #include "uikit/UINavigationController.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -14,7 +15,6 @@
 #include "graphics/UIFont.h"
 #include "kits/KeyboardManager.h"
 #include "kits/PullToRefresh.h"
-#include "news/NewsProgressOverlay.h"
 #include "news/VQCommentCell.h"
 #include "portal/FCHTTPClient+Comment.h"
 #include "portal/FCUser.h"
@@ -54,7 +54,7 @@ double commentListMeasuredTextHeight(const std::string& text, double width) {
 
 }  // namespace
 
-VQCommentListViewController::~VQCommentListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQCommentListViewController::~VQCommentListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQCommentListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -144,7 +144,7 @@ void VQCommentListViewController::viewWillDisappear(bool animated) {
 // --- Loading ---
 
 void VQCommentListViewController::freshList() {
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
   auto fetcher = listFetcher();
@@ -166,7 +166,7 @@ void VQCommentListViewController::dataChanged(const std::shared_ptr<XBListFetche
   auto table = tableView();
   if (auto status = UIScrollView_StatusController::statusController(table))
     status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
+  ProgressOverlay::hideAll();
   if (!error) table->reloadData();
 }
 

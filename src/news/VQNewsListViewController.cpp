@@ -3,26 +3,21 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/NSURL.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
+#include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
-#include "graphics/UIImage.h"
-#include "kits/DatabaseQueue.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
-#include "news/NewsProgressOverlay.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/VQImageObj.h"
 #include "portal/VQNewsObj.h"
-#include "shell/AppDelegate.h"
-#include "shell/DRQDatabase.h"
+#include "shell/ReadMarks.h"
 #include "uikit/UINavigationController.h"
 
-VQNewsListViewController::~VQNewsListViewController() { NewsProgressOverlay::hide(overlay_); }
+VQNewsListViewController::~VQNewsListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQNewsListViewController::listFetcher() {
   if (!listFetcher_) {
@@ -41,17 +36,10 @@ void VQNewsListViewController::viewDidLoad() {
   table->setRowHeight(VQNewsCell::kRowHeight);
 
   auto weak = weakSelf<VQNewsListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQNewsListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addPaging(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQNewsObj>(*listFetcher(), weak, &VQNewsListViewController::dataChanged);
   freshList();
 }
 
@@ -63,16 +51,7 @@ void VQNewsListViewController::viewWillAppear(bool animated) {
 std::shared_ptr<UIView> VQNewsListViewController::tableHeaderView() {
   if (header_) return header_;
   const double width = view()->bounds().size.width;
-  header_ = std::make_shared<UIView>(CGRectMake(0, 0, width, width * 9 / 16));
-
-  auto banner = std::make_shared<AdView>(header_->bounds());
-  banner->setShowInfoView(true);
-  banner->scrollView()->setPageControlPostion(2);
-  banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQNewsListViewController>()));
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
-  header_->addSubview(banner);
-  banner->reloadData();
-  adView_ = banner;
+  header_ = ListScreen::bannerHeader(width, width * 9 / 16, self<VQNewsListViewController>(), adView_);
   return header_;
 }
 
@@ -81,7 +60,7 @@ std::shared_ptr<UIView> VQNewsListViewController::tableHeaderView() {
 void VQNewsListViewController::freshList() {
   // Every creator names a column; without one there is nothing to ask for.
   if (!model_ || !model_->mid) return;
-  overlay_ = NewsProgressOverlay::show();
+  overlay_ = ProgressOverlay::show();
   requestWeb();
   auto fetcher = listFetcher();
   fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});
@@ -95,8 +74,7 @@ void VQNewsListViewController::loadMore() {
   parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   if (!model_ || !model_->mid) {
     // Nothing was loaded for a column without an id; stop the spinner.
-    if (auto status = UIScrollView_StatusController::statusController(tableView()))
-      status->showScrollViewStatusWithListFetcher_loadMore(fetcher, true);
+    ListScreen::showStatus(tableView(), fetcher, true);
     return;
   }
   fetcher->setRequestParameters(std::move(parameters));
@@ -105,24 +83,20 @@ void VQNewsListViewController::loadMore() {
 
 void VQNewsListViewController::requestWeb() {
   if (!model_ || !model_->mid) return;
-  auto weak = weakSelf<VQNewsListViewController>();
   FCHTTPClient_News::newsBannderWithFid_completion(
       *FCHTTPClient::sharedClient(), model_->mid,
-      [weak](std::optional<RUVKModelList<VQImageObj>> records, std::shared_ptr<NSError> error) {
-        auto list = weak.lock();
-        if (!list || error) return;
-        list->banners_ = records ? std::move(*records) : RUVKModelList<VQImageObj>();
-        if (list->adView_) list->adView_->reloadData();
-      });
+      bannersCompletion());
+}
+
+std::function<void(std::optional<RUVKModelList<VQImageObj>>, std::shared_ptr<NSError>)>
+VQNewsListViewController::bannersCompletion() {
+  return ListScreen::bannerCompletion(weakSelf<VQNewsListViewController>(), &VQNewsListViewController::banners_,
+                                      &VQNewsListViewController::adView_);
 }
 
 void VQNewsListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                            const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  NewsProgressOverlay::hideAll();
-  if (!error) table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true});
 }
 
 // --- Rows ---
@@ -163,13 +137,7 @@ void VQNewsListViewController::tableView_didSelectRowAtIndexPath(const std::shar
 }
 
 void VQNewsListViewController::ReadItem(const std::shared_ptr<VQNewsObj>& item) {
-  if (!item || !item->mid) return;
-  auto app = AppDelegate::sharedDelegate();
-  auto queue = app ? app->dbqueue() : nullptr;
-  if (!queue) return;
-  bool inserted = false;
-  queue->inDatabase([&](Database& db) { inserted = DRQDatabase::insertReadMark(db, *item->mid); });
-  if (!inserted) return;
+  if (!item || !ReadMarks::mark(item->mid)) return;
   item->isRead = true;
   tableView()->reloadData();
 }
@@ -195,14 +163,12 @@ std::size_t VQNewsListViewController::numberOfImagesInAdView(const std::shared_p
 }
 
 AdViewItem VQNewsListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&, std::size_t index) {
-  if (index >= banners_.size()) return std::monostate{};
-  return std::static_pointer_cast<NSObject>(banners_[index]);
+  return ListScreen::bannerItem(banners_, index);
 }
 
 std::optional<std::string> VQNewsListViewController::adView_infoTextForIndex(const std::shared_ptr<AdView>&,
                                                                              std::size_t index) {
-  if (index >= banners_.size()) return std::nullopt;
-  return banners_[index]->name;
+  return ListScreen::bannerCaption(banners_, index);
 }
 
 void VQNewsListViewController::adView_clickedAtIndex(const std::shared_ptr<AdView>&, std::size_t index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "Common/Base/KDTableBaseViewController.h"
 #include "framework/AdView.h"
+#include "portal/RUVKModel.h"
 
 class NSError;
 class ProgressHUD;
@@ -89,6 +91,11 @@ class VQNewsListViewController : public KDTableBaseViewController, public AdView
                                                           const NSIndexPath& indexPath) override;
   void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
                                          const NSIndexPath& indexPath) override;
+
+ protected:
+  // The completion of a banner request: the records become the banners and
+  // the banner reloads; a failure keeps the ones shown.
+  std::function<void(std::optional<RUVKModelList<VQImageObj>>, std::shared_ptr<NSError>)> bannersCompletion();
 
  private:
   void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,

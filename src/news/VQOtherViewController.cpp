@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "framework/SegmentPager.h"
 #include "framework/VQTitleBaseView.h"
-#include "news/NewsSegmentPager.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+Other.h"
 #include "uikit/UIButton.h"
@@ -34,10 +34,10 @@ void VQOtherViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto pager = self<VQOtherViewController>();
-  segment_ = NewsSegmentPager::addSegmentBar(*this, std::weak_ptr<XBScrollSegmentControlDelegate>(pager));
+  segment_ = SegmentPager::addSegmentBar(*this, std::weak_ptr<XBScrollSegmentControlDelegate>(pager));
   // No tab bar below: the pages reach down to the bottom of the visible area.
   const double height = view()->bounds().size.height;
-  NewsSegmentPager::addPages(pager, pageViewController(), height - 64 - NewsSegmentPager::kBarHeight,
+  SegmentPager::addPages(pager, pageViewController(), height - 64 - SegmentPager::kBarHeight,
                              std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(pager),
                              std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(pager));
   requestSegments();
@@ -78,7 +78,7 @@ std::uint64_t VQOtherViewController::numberOfSectionsInSegmentControl(const std:
 CGSize VQOtherViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                 std::uint64_t index) {
   auto category = categoryAtIndex(index);
-  const CGSize title = NewsSegmentPager::titleSize(category ? category->name : std::nullopt, 14);
+  const CGSize title = SegmentPager::titleSize(category ? category->name : std::nullopt, 14);
   const std::size_t count = categorys_.size();
   if (count > 0 && count < kOtherEqualSlotsBelow)
     return CGSizeMake(std::floor(view()->bounds().size.width / static_cast<double>(count)), title.height);
@@ -88,7 +88,7 @@ CGSize VQOtherViewController::segmentControl_sizeForItemAtIndex(const std::share
 std::shared_ptr<UIControl> VQOtherViewController::segmentControl_itemAtIndex(
     const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
   auto category = categoryAtIndex(index);
-  auto button = NewsSegmentPager::segmentButton(category ? category->name : std::nullopt, 16);
+  auto button = SegmentPager::segmentButton(category ? category->name : std::nullopt, 16);
   const std::size_t count = categorys_.size();
   CGRect frame = button->frame();
   if (count > 0 && count < kOtherEqualSlotsBelow) {
@@ -96,7 +96,7 @@ std::shared_ptr<UIControl> VQOtherViewController::segmentControl_itemAtIndex(
   } else {
     frame.size = button->sizeThatFits(frame.size);
   }
-  frame.size.height = NewsSegmentPager::kBarHeight;
+  frame.size.height = SegmentPager::kBarHeight;
   button->setFrame(frame);
   return button;
 }

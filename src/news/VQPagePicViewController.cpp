@@ -1,7 +1,7 @@
 #include "news/VQPagePicViewController.h"
 
+#include "framework/SegmentPager.h"
 #include "framework/VQTitleBaseView.h"
-#include "news/NewsSegmentPager.h"
 #include "news/VQPicListViewController.h"
 #include "portal/FCHTTPClient+Pic.h"
 #include "uikit/UIButton.h"
@@ -23,9 +23,9 @@ void VQPagePicViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto gallery = self<VQPagePicViewController>();
-  segment_ = NewsSegmentPager::addSegmentBar(*this, std::weak_ptr<XBScrollSegmentControlDelegate>(gallery));
+  segment_ = SegmentPager::addSegmentBar(*this, std::weak_ptr<XBScrollSegmentControlDelegate>(gallery));
   const double height = view()->bounds().size.height;
-  NewsSegmentPager::addPages(gallery, pageViewController(), height - 64 - NewsSegmentPager::kBarHeight,
+  SegmentPager::addPages(gallery, pageViewController(), height - 64 - SegmentPager::kBarHeight,
                              std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(gallery),
                              std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(gallery));
 
@@ -62,7 +62,7 @@ std::uint64_t VQPagePicViewController::numberOfSectionsInSegmentControl(
 CGSize VQPagePicViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                   std::uint64_t index) {
   auto category = categoryAtIndex(index);
-  CGSize size = NewsSegmentPager::titleSize(category ? category->name : std::nullopt, kPagePicTitleFont);
+  CGSize size = SegmentPager::titleSize(category ? category->name : std::nullopt, kPagePicTitleFont);
   size.width += 20;
   return size;
 }
@@ -70,7 +70,7 @@ CGSize VQPagePicViewController::segmentControl_sizeForItemAtIndex(const std::sha
 std::shared_ptr<UIControl> VQPagePicViewController::segmentControl_itemAtIndex(
     const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
   auto category = categoryAtIndex(index);
-  auto button = NewsSegmentPager::segmentButton(category ? category->name : std::nullopt, kPagePicTitleFont);
+  auto button = SegmentPager::segmentButton(category ? category->name : std::nullopt, kPagePicTitleFont);
   button->sizeToFit();
   CGRect frame = button->frame();
   frame.size.height = kPagePicItemHeight;

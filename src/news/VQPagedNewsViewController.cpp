@@ -1,9 +1,9 @@
 #include "news/VQPagedNewsViewController.h"
 
 #include "Common/Base/KDLoadFailImage.h"
+#include "framework/ProgressOverlay.h"
+#include "framework/SegmentPager.h"
 #include "graphics/UIColor.h"
-#include "news/NewsProgressOverlay.h"
-#include "news/NewsSegmentPager.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/UIColor+QELA.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr double kPagedNewsTitleFont = 14;
 
 CGSize pagedNewsTitleSize(const std::optional<std::string>& title) {
-  return NewsSegmentPager::titleSize(title, kPagedNewsTitleFont);
+  return SegmentPager::titleSize(title, kPagedNewsTitleFont);
 }
 
 }  // namespace
@@ -39,10 +39,10 @@ void VQPagedNewsViewController::viewDidLoad() {
   setAutomaticallyAdjustsScrollViewInsets(false);
   auto root = view();
   auto me = self<VQPagedNewsViewController>();
-  segment_ = NewsSegmentPager::addSegmentBar(*this, me);
+  segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar and 49 of tab bar lie over the view.
-  NewsSegmentPager::addPages(me, pageViewController(),
-                             root->bounds().size.height - 64 - NewsSegmentPager::kBarHeight - 49, me, me);
+  SegmentPager::addPages(me, pageViewController(),
+                             root->bounds().size.height - 64 - SegmentPager::kBarHeight - 49, me, me);
 
   root->addSubview(refreshBtn());
   segmentwidth_ = 0;
@@ -52,23 +52,11 @@ void VQPagedNewsViewController::viewDidLoad() {
 void VQPagedNewsViewController::refreshAction(const std::shared_ptr<NSObject>&) { requestWeb(); }
 
 void VQPagedNewsViewController::requestWeb() {
-  NewsProgressOverlay::show();
-  auto weak = weakSelf<VQPagedNewsViewController>();
+  ProgressOverlay::show();
   FCHTTPClient_News::getSubLMsWithId_completion(
       *FCHTTPClient::sharedClient(), typeLmid_,
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        NewsProgressOverlay::hideAll();
-        auto tab = weak.lock();
-        if (!tab) return;
-        if (error) {
-          tab->refreshBtn()->setHidden(false);
-          return;
-        }
-        tab->refreshBtn()->setHidden(true);
-        tab->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        tab->segment_->reloadData();
-        tab->pageViewController()->reloadControllers();
-      });
+      SegmentPager::categoriesCompletion(weakSelf<VQPagedNewsViewController>(),
+                                         &VQPagedNewsViewController::categorys_));
 }
 
 std::shared_ptr<RUVKModel> VQPagedNewsViewController::categoryAtIndex(std::uint64_t index) const {
@@ -112,10 +100,10 @@ CGSize VQPagedNewsViewController::segmentControl_sizeForItemAtIndex(const std::s
 
 std::shared_ptr<UIControl> VQPagedNewsViewController::segmentControl_itemAtIndex(
     const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) {
-  auto button = NewsSegmentPager::segmentButton(titleAtIndex(index), 16);
+  auto button = SegmentPager::segmentButton(titleAtIndex(index), 16);
   CGRect frame = button->frame();
   frame.size.width = segmentwidth_;
-  frame.size.height = NewsSegmentPager::kBarHeight;
+  frame.size.height = SegmentPager::kBarHeight;
   button->setFrame(frame);
   button->setBackgroundImage_forState(
       UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), frame.size), UIControlStateNormal);

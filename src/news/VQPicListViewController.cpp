@@ -1,13 +1,11 @@
 #include "news/VQPicListViewController.h"
 
 #include "foundation/NSURL.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
-#include "kits/PullToRefresh.h"
-#include "news/UIViewController+PhotoBrowser.h"
 #include "news/VQPicCell.h"
 #include "portal/FCHTTPClient+Pic.h"
 #include "portal/RUVKModel.h"
@@ -34,17 +32,10 @@ void VQPicListViewController::viewDidLoad() {
   table->setRowHeight(picRowHeight_);
 
   auto weak = weakSelf<VQPicListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQPicListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQPicListObj>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addPaging(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQPicListObj>(*listFetcher(), weak, &VQPicListViewController::dataChanged);
   freshList();
 }
 
@@ -75,10 +66,7 @@ void VQPicListViewController::loadMore() {
 
 void VQPicListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                           const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  if (!error) table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {});
 }
 
 // --- Rows ---

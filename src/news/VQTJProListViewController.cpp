@@ -1,11 +1,9 @@
 #include "news/VQTJProListViewController.h"
 
 #include "foundation/NSURL.h"
-#include "framework/UIScrollView+StatusController.h"
+#include "framework/ListScreen.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCUtil.h"
@@ -30,15 +28,9 @@ void VQTJProListViewController::viewDidLoad() {
 
   auto weak = weakSelf<VQTJProListViewController>();
   // Only the first page is ever shown: there is no infinite scrolling.
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(
-      XBListFetcher_Records::dataChangedCalling(weak, &VQTJProListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQNewsObj>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQNewsObj>(*listFetcher(), weak, &VQTJProListViewController::dataChanged);
   freshList();
 }
 
@@ -46,10 +38,7 @@ void VQTJProListViewController::freshList() { listFetcher()->refreshList(); }
 
 void VQTJProListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                             const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  if (!error) table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {});
 }
 
 std::shared_ptr<VQNewsObj> VQTJProListViewController::itemAtIndex(long row) {

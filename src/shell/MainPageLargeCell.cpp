@@ -5,7 +5,7 @@
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "portal/VQImageObj.h"
-#include "shell/MainPageSmallCell.h"
+#include "shell/ReadMarks.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
@@ -72,7 +72,7 @@ void MainPageLargeCell::setObj(std::shared_ptr<VQImageObj> obj) {
 }
 
 void MainPageLargeCell::itemReaded(MainPageLargeCell& cell) {
-  if (!cell.obj_ || !MainPageCellReadMark::isMarked(cell.obj_->mid)) return;
+  if (!cell.obj_ || !ReadMarks::isMarked(cell.obj_->mid)) return;
   cell.obj_->isRead = true;
   cell.nameLabel_->setTextColor(UIColor::lightGrayColor());
 }

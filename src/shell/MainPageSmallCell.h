@@ -42,10 +42,3 @@ class MainPageSmallCell : public UITableViewCell {
   std::shared_ptr<VQImageObj> obj_;
   std::shared_ptr<CALayer> maskLayer_;
 };
-
-// The read-mark look-up shared by the home cells: whether t_read holds the
-// item's id (one count query through the application's database queue).
-// False without a delegate, a queue or an id, and when the query fails.
-namespace MainPageCellReadMark {
-bool isMarked(const std::optional<std::string>& itemId);
-}  // namespace MainPageCellReadMark

@@ -16,7 +16,7 @@
 #include "graphics/UIImage.h"
 #include "news/NewsScreenTest.h"
 #include "portal/VQLiveObj.h"
-#include "shell/UnopenedScreens.h"
+#include "program/UnopenedScreens.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"

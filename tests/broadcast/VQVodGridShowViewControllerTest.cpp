@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "broadcast/VQVodGridShowViewController.h"
-#include "broadcast/VideoLMCell.h"
 #include "foundation/NSTimeZone.h"
 #include "foundation/NSURL.h"
 #include "framework/XBListFetcher.h"
@@ -19,6 +18,7 @@
 #include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
 #include "news/NewsScreenTest.h"
+#include "news/VideoLMCell.h"
 #include "portal/LMObject.h"
 #include "portal/VQNewsObj.h"
 #include "uikit/CALayer.h"

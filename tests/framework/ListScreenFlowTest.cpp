@@ -1,4 +1,4 @@
-// A list screen's parts put together as every list screen does, against the
+// A list screen put together through the list-screen pieces, against the
 // loopback portal: a table with pull-to-refresh and infinite scrolling, a
 // status controller with the empty text "", a loader of "xwlist.php" whose
 // callback shows the status and reloads the table. Driven by drags.
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "foundation/JSON.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher.h"
 #include "framework/XBScrollViewStatusController.h"
@@ -38,29 +38,17 @@ class NewsList : public NSObject, public UITableViewDataSource {
     table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480));
     table->setDataSource(self<NewsList>());
     std::weak_ptr<NewsList> weak = self<NewsList>();
-    PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-      if (auto s = weak.lock()) s->freshList();
-    });
-    PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-      if (auto s = weak.lock()) s->loadMore();
-    });
-    UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty("");
+    ListScreen::addRefreshing(table, weak);
+    ListScreen::addPaging(table, weak);
+    ListScreen::addStatusController(table);
     fetcher->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
-    fetcher->setGenerateListBlock([](const auto&, const nlohmann::json& reply) -> std::optional<XBListItems> {
-      auto models = VQNewsObj::modelsWithDics(JSON::objectOrNil(reply, "list"));
-      if (!models) return std::nullopt;
-      return XBListItems(models->begin(), models->end());
-    });
-    fetcher->setDataChangedBlock([weak](const std::shared_ptr<XBListFetcher>& f, bool loadMore, const auto&,
-                                        const std::shared_ptr<NSError>& error) {
-      auto s = weak.lock();
-      if (!s) return;
-      ++s->changes;
-      UIScrollView_StatusController::statusController(s->table)->showScrollViewStatusWithListFetcher_loadMore(
-          f, loadMore);
-      if (!error) s->table->reloadData();
-    });
+    ListScreen::loadRecords<VQNewsObj>(*fetcher, weak, &NewsList::dataChanged);
     freshList();
+  }
+  void dataChanged(const std::shared_ptr<XBListFetcher>& f, bool loadMore, const std::shared_ptr<NSError>& error) {
+    ++changes;
+    ASSERT_TRUE(UIScrollView_StatusController::statusController(table));
+    ListScreen::showReply(table, f, loadMore, error, {});
   }
   void freshList() {
     fetcher->setRequestParameters({{"lmid", "3"}, {"id", "0"}});

@@ -6,10 +6,10 @@
 
 #include "NewsScreenTest.h"
 #include "broadcast/VQVodGridShowViewController.h"
-#include "broadcast/VideoLMCell.h"
 #include "framework/XBListFetcher.h"
 #include "kits/PullToRefresh.h"
 #include "news/LMListViewController.h"
+#include "news/VideoLMCell.h"
 #include "portal/LMObject.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"

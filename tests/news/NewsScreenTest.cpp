@@ -4,7 +4,7 @@
 
 #include "portal/FCHTTPClient.h"
 #include "portal/Settings.h"
-#include "shell/UnopenedScreens.h"
+#include "program/UnopenedScreens.h"
 #include "uikit/UINavigationController.h"
 
 void NewsScreenTest::SetUp() {

@@ -1,4 +1,4 @@
-#include "news/UIViewController+PhotoBrowser.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "support/TestPortal.h"
 #include "testing/UITestDriver.h"
 #include "uikit/UIActionSheet.h"
+#include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
-#include "uikit/UIBarButtonItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 

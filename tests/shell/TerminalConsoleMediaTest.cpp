@@ -6,7 +6,7 @@
 #include "foundation/NSURL.h"
 #include "media/MPMoviePlayerController.h"
 #include "media/ScriptedMediaBackend.h"
-#include "shell/TerminalConsole.h"
+#include "program/TerminalConsole.h"
 #include "support/OrbentaTest.h"
 #include "testing/UITestDriver.h"
 #include "uikit/UIApplication.h"

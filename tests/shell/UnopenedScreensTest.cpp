@@ -8,7 +8,7 @@
 #include "news/VQNewsListViewController.h"
 #include "news/VQOtherViewController.h"
 #include "portal/RUVKModel.h"
-#include "shell/UnopenedScreens.h"
+#include "program/UnopenedScreens.h"
 #include "support/OrbentaTest.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include "foundation/NSLog.h"
 #include "framework/RUVKLazyloadPageViewController.h"
 #include "framework/XBListFetcher.h"
-#include "portal/VQImageObj.h"
 #include "kits/DatabaseQueue.h"
+#include "portal/DRQDatabase.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/Settings.h"
-#include "shell/DRQDatabase.h"
+#include "portal/VQImageObj.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQMainViewController.h"
 

@@ -71,6 +71,21 @@ TEST_F(UIWebViewTest, ATestAnswersForThePageLinksAndScripts) {
   driver.runUntilIdle();  // a load of a view that is gone calls nobody
 }
 
+// A test that holds every page until it answers leaves no trace: a fresh
+// application's pages finish by themselves again.
+TEST_F(UIWebViewTest, AFreshApplicationHasPagesThatFinishByThemselves) {
+  UIWebView::setPagesFinishByThemselves(false);
+  web->loadHTMLString_baseURL("<p>held</p>", nullptr);
+  driver.runUntilIdle();
+  EXPECT_TRUE(web->isLoading());
+
+  UIApplication::resetForTesting();
+  auto fresh = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, 500));
+  fresh->loadHTMLString_baseURL("<p>fresh</p>", nullptr);
+  driver.runUntilIdle();
+  EXPECT_FALSE(fresh->isLoading());
+}
+
 // Without the web engine's module, a view meant for real pages fails each
 // load with the reason, once, and the rest goes on.
 TEST_F(UIWebViewTest, WithoutTheEngineRealPagesFailWithTheReason) {

@@ -1,4 +1,4 @@
-#include "news/UIViewController+PhotoBrowser.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 
 #include "kits/BrowserPhoto.h"
 #include "kits/PhotoBrowser.h"

@@ -5,11 +5,11 @@
 class ProgressHUD;
 class UIView;
 
-// The progress overlay the news screens put on the application window for a
-// load and take off after its reply.
-namespace NewsProgressOverlay {
-// AppDelegate's window, else the application's first window; nullptr before
-// there is any.
+// The progress overlay a screen puts on the application window for a load
+// and takes off after its reply.
+namespace ProgressOverlay {
+// The application delegate's window, else the application's first window;
+// nullptr before there is any.
 std::shared_ptr<UIView> hostWindow();
 // Puts an overlay (animated) on the window; answers it (null without a window).
 std::weak_ptr<ProgressHUD> show();
@@ -19,4 +19,4 @@ std::weak_ptr<ProgressHUD> show();
 void hide(const std::weak_ptr<ProgressHUD>& overlay);
 // Removes every overlay from the window (animated).
 void hideAll();
-}  // namespace NewsProgressOverlay
+}  // namespace ProgressOverlay

@@ -1,4 +1,4 @@
-#include "shell/UnopenedScreens.h"
+#include "program/UnopenedScreens.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "news/NewsSegmentPager.h"
+#include "framework/SegmentPager.h"
 
 #include "framework/RUVKLazyloadPageViewController.h"
 #include "framework/XBScrollSegmentControl.h"
@@ -9,7 +9,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 
-namespace NewsSegmentPager {
+namespace SegmentPager {
 
 std::shared_ptr<XBScrollSegmentControl> addSegmentBar(UIViewController& screen,
                                                       std::weak_ptr<XBScrollSegmentControlDelegate> delegate) {
@@ -49,4 +49,4 @@ std::shared_ptr<UIButton> segmentButton(const std::optional<std::string>& title,
   return button;
 }
 
-}  // namespace NewsSegmentPager
+}  // namespace SegmentPager

@@ -1,4 +1,4 @@
-#include "shell/TerminalConsole.h"
+#include "program/TerminalConsole.h"
 
 #include <iostream>
 
@@ -36,7 +36,7 @@
 #include "net/Reachability.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
-#include "shell/UnopenedScreens.h"
+#include "program/UnopenedScreens.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"

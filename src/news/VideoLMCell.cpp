@@ -1,4 +1,4 @@
-#include "broadcast/VideoLMCell.h"
+#include "news/VideoLMCell.h"
 
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"

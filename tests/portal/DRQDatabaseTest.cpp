@@ -6,7 +6,7 @@
 #include "foundation/NSDate.h"
 #include "foundation/NSLog.h"
 #include "kits/DatabaseQueue.h"
-#include "shell/DRQDatabase.h"
+#include "portal/DRQDatabase.h"
 #include "support/OrbentaTest.h"
 
 namespace {

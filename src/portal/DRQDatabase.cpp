@@ -1,4 +1,4 @@
-#include "shell/DRQDatabase.h"
+#include "portal/DRQDatabase.h"
 
 #include "foundation/NSDate.h"
 #include "foundation/NSDateFormatter.h"
