@@ -4,14 +4,14 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build ccache lld
-  libglib2.0-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
+  libglib2.0-dev liburiparser-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libzxing-dev libqrencode-dev
-  libgtest-dev libgmock-dev libbenchmark-dev time
+  libgtest-dev libbenchmark-dev time
   locales
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
-  libwebkit2gtk-4.1-dev libgtk-3-dev xvfb xauth
+  libwebkit2gtk-4.1-dev libgtk-3-dev xvfb
   libsdl2-dev libx11-dev libxtst-dev
 )
 missing=()

@@ -75,6 +75,33 @@ std::shared_ptr<NSTimeZone> deviceZone() {
   return NSTimeZone::timeZoneWithName("UTC");
 }
 
+// GLib (2.74) reads a POSIX rule's Julian day "Jn" one day late (J60 becomes
+// March 2, J365 the next year's first day), while its zero-based "n" takes
+// the month and day of day n+1 of a common year, as Jn must. So Jn (1 to
+// 365, February 29 never counted) is handed to GLib as n-1, which gives the
+// right day in every year. GLib's zero-based day itself never counts
+// February 29 either; a rule that uses one changes a day late in a leap year
+// from its day 59 on (the tz database writes no such rule).
+std::string withJulianDaysForGLib(const std::string& rule) {
+  std::string out;
+  std::size_t start = 0;
+  for (int field = 0; start <= rule.size(); ++field) {
+    std::size_t comma = rule.find(',', start);
+    if (comma == std::string::npos) comma = rule.size();
+    std::string piece = rule.substr(start, comma - start);
+    if (field > 0 && piece.size() > 1 && piece[0] == 'J') {
+      std::size_t digits = 1;
+      while (digits < piece.size() && std::isdigit(static_cast<unsigned char>(piece[digits]))) ++digits;
+      const int day = digits > 1 && digits <= 4 ? std::stoi(piece.substr(1, digits - 1)) : 0;
+      if (day >= 1 && day <= 365) piece = std::to_string(day - 1) + piece.substr(digits);
+    }
+    if (field > 0) out += ',';
+    out += piece;
+    start = comma + 1;
+  }
+  return out;
+}
+
 std::mutex gTimeZoneMutex;
 std::shared_ptr<NSTimeZone> gDevice;         // read once
 std::shared_ptr<NSTimeZone> gSystemOverride;  // tests
@@ -126,7 +153,7 @@ std::shared_ptr<NSTimeZone> NSTimeZone::timeZoneWithPOSIXRule(const std::string&
       rule.find("..") != std::string::npos) {
     return nullptr;
   }
-  GTimeZone* zone = g_time_zone_new_identifier(rule.c_str());
+  GTimeZone* zone = g_time_zone_new_identifier(withJulianDaysForGLib(rule).c_str());
   return zone ? std::make_shared<NSTimeZone>(rule, zone) : nullptr;
 }
 

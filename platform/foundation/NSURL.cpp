@@ -2,6 +2,8 @@
 
 #include <sys/xattr.h>
 
+#include <uriparser/Uri.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -11,235 +13,101 @@
 
 namespace {
 
-// The pieces of a reference (RFC 3986, appendix B). Absent pieces stay nullopt.
-struct Parts {
-  std::optional<std::string> scheme;
-  std::optional<std::string> authority;
-  std::string path;
-  std::optional<std::string> query;
-  std::optional<std::string> fragment;
+// A text parsed by uriparser (RFC 3986). Its ranges point into the text, which
+// must outlive it.
+struct ParsedURI {
+  UriUriA uri{};
+  bool ok = false;
+  explicit ParsedURI(std::string_view text) {
+    const char* first = text.empty() ? "" : text.data();
+    const char* error = nullptr;
+    ok = uriParseSingleUriExA(&uri, first, first + text.size(), &error) == URI_SUCCESS;
+  }
+  ~ParsedURI() {
+    if (ok) uriFreeUriMembersA(&uri);
+  }
+  ParsedURI(const ParsedURI&) = delete;
+  ParsedURI& operator=(const ParsedURI&) = delete;
 };
 
-bool isUnreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
+std::optional<std::string> textOf(const UriTextRangeA& range) {
+  if (range.first == nullptr) return std::nullopt;
+  return std::string(range.first, range.afterLast);
 }
 
-// Characters a URL text may hold anywhere (besides "%XX" escapes); "[" and "]"
-// only inside the authority, "#" only once. A table: every picture URL of a
-// list page passes through here.
-struct URLCharTable {
-  bool allowed[256] = {};
-  constexpr URLCharTable() {
-    for (int c = 'a'; c <= 'z'; ++c) allowed[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) allowed[c] = true;
-    for (int c = '0'; c <= '9'; ++c) allowed[c] = true;
-    for (const char* p = "-._~:/?#@!$&'()*+,;="; *p; ++p) allowed[static_cast<unsigned char>(*p)] = true;
+// The text of a resolved URI, every piece as its own text wrote it: an IP
+// literal host is written as in the text ("[::1]"), not in uriparser's full
+// form.
+std::optional<std::string> textOf(UriUriA& uri) {
+  UriIp6* ip6 = uri.hostData.ip6;
+  const UriTextRangeA ipFuture = uri.hostData.ipFuture;
+  if (ip6 != nullptr) {
+    uri.hostData.ip6 = nullptr;
+    uri.hostData.ipFuture = uri.hostText;
   }
-};
-constexpr URLCharTable kURLChars;
-
-bool isURLChar(unsigned char c) { return kURLChars.allowed[c]; }
-
-bool validEscapes(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') continue;
-    if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
-    i += 2;
-  }
-  return true;
-}
-
-bool validChars(std::string_view text, bool allowBrackets) {
-  bool escapes = false;
-  for (unsigned char c : text) {
-    if (c == '%') {
-      escapes = true;
-      continue;
-    }
-    if (allowBrackets && (c == '[' || c == ']')) continue;
-    if (c == '#') return false;  // checked by the caller before splitting
-    if (!isURLChar(c)) return false;
-  }
-  return !escapes || validEscapes(text);
-}
-
-std::optional<Parts> split(std::string_view text) {
-  Parts parts;
-  std::string_view rest = text;
-  // scheme ":" — a scheme starts with a letter and comes before any "/?#".
-  const std::size_t colon = rest.find(':');
-  std::size_t delimiter = 0;
-  while (delimiter < rest.size() && rest[delimiter] != '/' && rest[delimiter] != '?' && rest[delimiter] != '#') ++delimiter;
-  if (delimiter == rest.size()) delimiter = std::string_view::npos;
-  if (colon != std::string_view::npos && colon > 0 && (delimiter == std::string_view::npos || colon < delimiter)) {
-    std::string_view scheme = rest.substr(0, colon);
-    bool ok = std::isalpha(static_cast<unsigned char>(scheme[0])) != 0;
-    for (unsigned char c : scheme) ok = ok && (std::isalnum(c) || c == '+' || c == '-' || c == '.');
-    if (!ok) return std::nullopt;
-    parts.scheme = std::string(scheme);
-    rest.remove_prefix(colon + 1);
-  }
-  if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
-    std::string_view fragment = rest.substr(hash + 1);
-    if (fragment.find('#') != std::string_view::npos || !validChars(fragment, false)) return std::nullopt;
-    parts.fragment = std::string(fragment);
-    rest = rest.substr(0, hash);
-  }
-  if (const std::size_t question = rest.find('?'); question != std::string_view::npos) {
-    std::string_view query = rest.substr(question + 1);
-    if (!validChars(query, false)) return std::nullopt;
-    parts.query = std::string(query);
-    rest = rest.substr(0, question);
-  }
-  if (rest.substr(0, 2) == "//") {
-    rest.remove_prefix(2);
-    const std::size_t slash = rest.find('/');
-    std::string_view authority = rest.substr(0, slash);
-    if (!validChars(authority, true)) return std::nullopt;
-    parts.authority = std::string(authority);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  }
-  if (!validChars(rest, false)) return std::nullopt;
-  // A relative path must not look like a scheme in its first segment.
-  parts.path = std::string(rest);
-  return parts;
-}
-
-// RFC 3986, section 5.2.4.
-std::string removeDotSegments(std::string input) {
-  std::string output;
-  while (!input.empty()) {
-    if (input.rfind("../", 0) == 0) {
-      input.erase(0, 3);
-    } else if (input.rfind("./", 0) == 0) {
-      input.erase(0, 2);
-    } else if (input.rfind("/./", 0) == 0) {
-      input.erase(0, 2);
-    } else if (input == "/.") {
-      input = "/";
-    } else if (input.rfind("/../", 0) == 0 || input == "/..") {
-      input = input == "/.." ? "/" : input.substr(3);
-      const std::size_t last = output.rfind('/');
-      output.erase(last == std::string::npos ? 0 : last);
-    } else if (input == "." || input == "..") {
-      input.clear();
-    } else {
-      const std::size_t next = input.find('/', input[0] == '/' ? 1 : 0);
-      output += input.substr(0, next);
-      input.erase(0, next == std::string::npos ? input.size() : next);
-    }
-  }
-  return output;
-}
-
-std::string recompose(const Parts& p) {
+  int size = 0;
   std::string out;
-  if (p.scheme) out += *p.scheme + ":";
-  if (p.authority) out += "//" + *p.authority;
-  out += p.path;
-  if (p.query) out += "?" + *p.query;
-  if (p.fragment) out += "#" + *p.fragment;
-  return out;
-}
-
-// RFC 3986, section 5.2.2 (strict: a reference with a scheme is absolute).
-Parts resolve(const Parts& base, const Parts& r) {
-  Parts t;
-  if (r.scheme) {
-    t.scheme = r.scheme;
-    t.authority = r.authority;
-    t.path = removeDotSegments(r.path);
-    t.query = r.query;
-  } else {
-    if (r.authority) {
-      t.authority = r.authority;
-      t.path = removeDotSegments(r.path);
-      t.query = r.query;
-    } else {
-      if (r.path.empty()) {
-        t.path = base.path;
-        t.query = r.query ? r.query : base.query;
-      } else {
-        if (r.path[0] == '/') {
-          t.path = removeDotSegments(r.path);
-        } else {
-          // Merge (section 5.2.3).
-          std::string merged;
-          if (base.authority && base.path.empty()) {
-            merged = "/" + r.path;
-          } else {
-            const std::size_t last = base.path.rfind('/');
-            merged = (last == std::string::npos ? std::string() : base.path.substr(0, last + 1)) + r.path;
-          }
-          t.path = removeDotSegments(merged);
-        }
-        t.query = r.query;
-      }
-      t.authority = base.authority;
-    }
-    t.scheme = base.scheme;
+  bool ok = uriToStringCharsRequiredA(&uri, &size) == URI_SUCCESS;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(size) + 1);
+    ok = uriToStringA(out.data(), &uri, size + 1, nullptr) == URI_SUCCESS;
+    out.resize(static_cast<std::size_t>(size));
   }
-  t.fragment = r.fragment;
-  return t;
+  uri.hostData.ip6 = ip6;
+  uri.hostData.ipFuture = ipFuture;
+  if (!ok) return std::nullopt;
+  return out;
 }
 
 }  // namespace
 
 bool NSURL::assign(std::string_view absoluteText) {
-  auto parts = split(absoluteText);
-  if (!parts) return false;
-  absolute_ = std::string(absoluteText);
-  scheme_ = std::move(parts->scheme);
-  authority_ = std::move(parts->authority);
-  path_ = std::move(parts->path);
-  query_ = std::move(parts->query);
-  fragment_ = std::move(parts->fragment);
-  host_.reset();
-  port_.reset();
-  user_.reset();
-  password_.reset();
-  if (authority_) {
-    std::string_view authority = *authority_;
-    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-      std::string_view userinfo = authority.substr(0, at);
-      authority.remove_prefix(at + 1);
+  std::string text(absoluteText);
+  ParsedURI parsed(text);
+  if (!parsed.ok) return false;
+  const UriUriA& uri = parsed.uri;
+  // uriparser tells which pieces there are; their text is taken from the text
+  // itself (an empty host's range points elsewhere), split at the delimiters
+  // its grammar keeps out of each piece.
+  const char* pathBegin = uri.scheme.first != nullptr ? uri.scheme.afterLast + 1 : text.data();
+  std::optional<std::string> host;
+  std::optional<int> port;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+  if (uri.hostText.first != nullptr) {
+    pathBegin += 2;  // "//"
+    const std::string_view rest(pathBegin, static_cast<std::size_t>(text.data() + text.size() - pathBegin));
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    pathBegin += authority.size();
+    if (uri.userInfo.first != nullptr) {
+      const std::size_t at = authority.find('@');
+      const std::string_view userinfo = authority.substr(0, at);
       const std::size_t colon = userinfo.find(':');
-      user_ = percentDecode(userinfo.substr(0, colon));
-      if (colon != std::string_view::npos) password_ = percentDecode(userinfo.substr(colon + 1));
+      user = percentDecode(userinfo.substr(0, colon));
+      if (colon != std::string_view::npos) password = percentDecode(userinfo.substr(colon + 1));
+      authority.remove_prefix(at + 1);
     }
-    std::string_view host = authority;
-    std::string_view port;
-    if (!authority.empty() && authority[0] == '[') {
-      const std::size_t close = authority.find(']');
-      if (close == std::string_view::npos) return false;
-      host = authority.substr(0, close + 1);
-      std::string_view after = authority.substr(close + 1);
-      if (!after.empty()) {
-        if (after[0] != ':') return false;
-        port = after.substr(1);
-      }
-    } else {
-      for (char c : authority) {
-        if (c == '[' || c == ']') return false;
-      }
-      if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-      }
+    if (uri.portText.first != nullptr) {
+      const std::size_t colon = authority.rfind(':');
+      const std::string_view digits = authority.substr(colon + 1);
+      if (digits.size() > 5) return false;
+      if (!digits.empty()) port = std::stoi(std::string(digits));
+      authority = authority.substr(0, colon);
     }
-    if (port.size() > 5) return false;
-    for (char c : port) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    if (!port.empty()) port_ = std::stoi(std::string(port));
-    host_ = percentDecode(host);
+    host = percentDecode(authority);  // an IP literal keeps its brackets
   }
+  const char* pathEnd = uri.query.first != nullptr      ? uri.query.first - 1
+                        : uri.fragment.first != nullptr ? uri.fragment.first - 1
+                                                        : text.data() + text.size();
+  scheme_ = textOf(uri.scheme);
+  host_ = std::move(host);
+  port_ = port;
+  user_ = std::move(user);
+  password_ = std::move(password);
+  path_.assign(pathBegin, pathEnd);
+  query_ = textOf(uri.query);
+  fragment_ = textOf(uri.fragment);
+  absolute_ = std::move(text);
   return true;
 }
 
@@ -251,86 +119,58 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
   return url;
 }
 
+// RFC 3986, section 5.2, strictly: a reference with a scheme is absolute. The
+// base must have a scheme.
 std::shared_ptr<NSURL> NSURL::URLWithString_relativeToURL(std::string_view text, const std::shared_ptr<NSURL>& base) {
   if (!base) return URLWithString(text);
-  auto reference = split(text);
-  auto baseParts = split(base->absoluteString());
-  if (!reference || !baseParts) return nullptr;
+  ParsedURI reference(text);
+  ParsedURI baseURI(base->absoluteString());
+  if (!reference.ok || !baseURI.ok) return nullptr;
+  UriUriA resolved;
+  if (uriAddBaseUriExA(&resolved, &reference.uri, &baseURI.uri, URI_RESOLVE_STRICTLY) != URI_SUCCESS) return nullptr;
+  const auto absolute = textOf(resolved);
+  uriFreeUriMembersA(&resolved);
   auto url = std::make_shared<NSURL>();
-  if (!url->assign(recompose(resolve(*baseParts, *reference)))) return nullptr;
+  if (!absolute || !url->assign(*absolute)) return nullptr;
   url->relative_ = std::string(text);
   url->base_ = base;
   return url;
 }
 
 std::shared_ptr<NSURL> NSURL::fileURLWithPath(const std::string& path) {
-  std::string absolute = path;
-  if (absolute.empty() || absolute[0] != '/') return nullptr;
-  return URLWithString("file://" + percentEncodePath(absolute));
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return nullptr;
+  std::string text(std::string_view("file://").size() + 3 * path.size() + 1, '\0');
+  if (uriUnixFilenameToUriStringA(path.c_str(), text.data()) != URI_SUCCESS) return nullptr;
+  text.resize(std::strlen(text.c_str()));
+  return URLWithString(text);
 }
 
 std::shared_ptr<NSURL> NSURL::baseURLWithTrailingSlash(const std::shared_ptr<NSURL>& url) {
   if (!url) return nullptr;
   const std::string& path = url->percentEncodedPath();
   if (path.empty() || path.back() == '/') return url;
-  Parts parts;
-  parts.scheme = url->scheme_;
-  parts.authority = url->authority_;
-  parts.path = path + "/";
-  parts.query = url->query_;
-  parts.fragment = url->fragment_;
-  return URLWithString(recompose(parts));
+  // The path ends where the query or the fragment starts.
+  std::string text = url->absolute_;
+  const std::size_t pathEnd = text.size() - (url->query_ ? url->query_->size() + 1 : 0) -
+                              (url->fragment_ ? url->fragment_->size() + 1 : 0);
+  text.insert(pathEnd, "/");
+  return URLWithString(text);
 }
 
 std::string NSURL::percentEncodeQueryComponent(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string NSURL::percentEncodePath(std::string_view text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isUnreserved(c) || std::strchr("/!$&'()*+,;=:@", c) != nullptr) {
-      if (c == '\0') continue;
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
+  if (text.empty()) return {};
+  std::string out(3 * text.size() + 1, '\0');
+  const char* end = uriEscapeExA(text.data(), text.data() + text.size(), out.data(), URI_FALSE, URI_FALSE);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 
 std::string NSURL::percentDecode(std::string_view text, bool plusAsSpace) {
   if (text.find('%') == std::string_view::npos && (!plusAsSpace || text.find('+') == std::string_view::npos))
     return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else if (c == '+' && plusAsSpace) {
-      out += ' ';
-    } else {
-      out += c;
-    }
-  }
+  std::string out(text);
+  const char* end = uriUnescapeInPlaceExA(out.data(), plusAsSpace ? URI_TRUE : URI_FALSE, URI_BR_DONT_TOUCH);
+  out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
 

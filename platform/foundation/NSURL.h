@@ -18,10 +18,12 @@ class NSURL : public NSObject {
   // relative reference.
   static std::shared_ptr<NSURL> URLWithString(std::string_view text);
   // The reference resolved against base (RFC 3986, section 5); without a base
-  // it is URLWithString. The result keeps its base and relative text.
+  // it is URLWithString. nullptr when either is not a URL or the base has no
+  // scheme. The result keeps its base and relative text.
   static std::shared_ptr<NSURL> URLWithString_relativeToURL(std::string_view text,
                                                             const std::shared_ptr<NSURL>& base);
-  // A file URL for an absolute file-system path ("file:///a%20b/c").
+  // A file URL for an absolute file-system path ("file:///a%20b/c"); nullptr
+  // for a relative path or one holding a NUL byte.
   static std::shared_ptr<NSURL> fileURLWithPath(const std::string& path);
 
   // The rule for base URLs of an HTTP client: a base whose path is not empty
@@ -35,10 +37,9 @@ class NSURL : public NSObject {
   // plain letters and digits are unchanged and "&", "=", "+", "/" and spaces
   // cannot change the shape of a query.
   static std::string percentEncodeQueryComponent(std::string_view text);
-  // Percent-encodes a file-system path for a URL ("/" kept).
-  static std::string percentEncodePath(std::string_view text);
   // Decodes %XX escapes (an incomplete escape is kept as it is). With
-  // plusAsSpace, "+" becomes a space (form bodies).
+  // plusAsSpace, "+" becomes a space (form bodies). The one decoder of the
+  // program: every other place calls it.
   static std::string percentDecode(std::string_view text, bool plusAsSpace = false);
 
   // The whole URL as text (resolved against the base when there is one).
@@ -86,7 +87,6 @@ class NSURL : public NSObject {
   std::string relative_;  // only with a base; otherwise absolute_ serves
   std::shared_ptr<NSURL> base_;
   std::optional<std::string> scheme_;
-  std::optional<std::string> authority_;
   std::optional<std::string> host_;
   std::optional<int> port_;
   std::optional<std::string> user_;

@@ -503,21 +503,16 @@ std::shared_ptr<MediaStream> GStreamerMediaBackend::open(const std::string& url,
 }
 
 std::string GStreamerMediaBackend::playableLocation(const std::string& url) {
-  const auto colon = url.find(':');
-  std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if ((scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0 && url.size() > colon + 3) {
-    return url;
-  }
   std::string path;
-  if (scheme == "file" && url.compare(colon, 3, "://") == 0) {
-    path = url.substr(colon + 3);
-    if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
-    path = NSURL::percentDecode(path.substr(0, path.find_first_of("?#")));
-  } else if (!url.empty() && url[0] == '/') {
+  if (!url.empty() && url[0] == '/') {
     path = url;
   } else {
-    return {};
+    // A web address with a host as it is; a file URL (of this machine) by its path.
+    const auto parsed = NSURL::URLWithString(url);
+    if (!parsed || !parsed->host()) return {};
+    if (parsed->isHTTPURL()) return parsed->host()->empty() ? std::string() : url;
+    if (!parsed->isFileURL() || !(parsed->host()->empty() || *parsed->host() == "localhost")) return {};
+    path = parsed->path();
   }
   // Only files inside the sandbox, after links are followed.
   const std::string real = gstreamerRealPath(path);

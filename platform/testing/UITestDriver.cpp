@@ -531,9 +531,7 @@ UITouchResult UITestDriver::clearText(const std::shared_ptr<UIView>& view) {
   // One key a character: the length in characters bounds the presses (a
   // delegate that refuses a deletion stops them).
   const std::string text = field ? field->text() : textView->text();
-  long characters = 0;
-  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
-  return deleteBackward(view, characters);
+  return deleteBackward(view, static_cast<long>(UTF8::count(text)));
 }
 
 std::shared_ptr<UIView> UITestDriver::focusedTextInput() const {

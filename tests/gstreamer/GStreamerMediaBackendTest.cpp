@@ -342,6 +342,8 @@ TEST_F(GStreamerBackendTest, OnlyWebAddressesAndSandboxFilesArePlayable) {
       {"HTTPS://example.org/live.m3u8", "HTTPS://example.org/live.m3u8"},
       {inside, real},
       {"file://" + inside, real},
+      {"file://localhost" + inside, real},
+      {"file://elsewhere" + inside, ""},
       {"file://" + Sandbox::documentsDirectory() + "/../Documents/tone.aac", real},
       {Sandbox::documentsDirectory() + "/link", ""},
       {"file:///etc/passwd", ""},

@@ -1,14 +1,16 @@
 #pragma once
 
-// Small media files written with FFmpeg's libraries, for the players' tests
-// and the demo portal's streams: a tone (AAC in ADTS, MP3), a clip (MPEG-4
-// video and AAC in MP4) or a transport-stream segment of a playlist (MPEG-TS,
-// timestamps from a given start). Video and audio are interleaved by time.
+// Small media files written with FFmpeg's libraries: the one writer of the
+// tests' media and of the demo's and resources' makers (resources/make_*.cpp).
+// A tone or sound (AAC in ADTS, MP3), a clip (MPEG-4 video and AAC in MP4) or a
+// transport-stream segment of a playlist (MPEG-TS, timestamps from a given
+// start). Video and audio are interleaved by time.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/log.h>
 }
 
@@ -22,6 +24,8 @@ namespace TestMediaWriter {
 
 // The picture at (x, y) at t seconds, as 0xRRGGBB.
 using Picture = std::function<std::uint32_t(int x, int y, double t, int width, int height)>;
+// The sound at t seconds, from -1 to 1.
+using Sound = std::function<double(double t)>;
 
 // A bright picture: an orange left half and a teal right half, a white bar
 // moving across; never black, so a shown frame is plain to see.
@@ -38,10 +42,14 @@ struct Spec {
   bool video = false;
   int width = 96, height = 64, fps = 10;
   int videoBitRate = 200000;
+  int keyFrameInterval = 0;  // frames; 0: a key frame every second
+  int quantizer = 0;         // a fixed quantizer (2 to 31, small is sharp); 0: by the bit rate
+  int rotation = 0;          // MP4: clockwise degrees a player turns the picture (display matrix)
   Picture picture = brightPicture;
   bool audio = true;
   int sampleRate = 22050;
   double toneHz = 440;
+  Sound sound;  // empty: a tone of toneHz
   int audioBitRate = 48000;
   bool fastStart = true;  // MP4: the index before the samples
 };
@@ -87,13 +95,21 @@ inline bool write(const std::string& path, const Spec& spec) {
       c->time_base = {1, spec.fps};
       c->framerate = {spec.fps, 1};
       c->pix_fmt = AV_PIX_FMT_YUV420P;
-      c->gop_size = spec.fps;  // a key frame every second
+      c->gop_size = spec.keyFrameInterval > 0 ? spec.keyFrameInterval : spec.fps;
       c->bit_rate = spec.videoBitRate;
+      if (spec.quantizer > 0) c->qmin = c->qmax = spec.quantizer;
     });
     if (!video) return false;
     videoStream = avformat_new_stream(out, nullptr);
     avcodec_parameters_from_context(videoStream->codecpar, video.get());
     videoStream->time_base = video->time_base;
+    if (spec.rotation != 0) {
+      // A phone's portrait recording (rotation 90) carries the matrix (0 1 / -1 0).
+      auto* matrix = reinterpret_cast<std::int32_t*>(
+          av_stream_new_side_data(videoStream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+      if (!matrix) return false;
+      av_display_rotation_set(matrix, spec.rotation);
+    }
   }
   if (spec.audio) {
     audio = detail::openEncoder(mp3 ? AV_CODEC_ID_MP3 : AV_CODEC_ID_AAC, out, [&](AVCodecContext* c, const AVCodec* e) {
@@ -120,6 +136,7 @@ inline bool write(const std::string& path, const Spec& spec) {
   std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
   auto drain = [&](AVCodecContext* codec, AVStream* stream) {
     while (avcodec_receive_packet(codec, packet.get()) == 0) {
+      if (codec == video.get()) packet->duration = 1;  // one frame period, so the last frame counts too
       av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
       if (av_interleaved_write_frame(out, packet.get()) < 0) return false;
@@ -172,7 +189,9 @@ inline bool write(const std::string& path, const Spec& spec) {
       const int n = samples->nb_samples;
       for (int s = 0; s < n; ++s) {
         const double t = spec.startSeconds + double(sampleIndex + s) / spec.sampleRate;
-        const double value = sampleIndex + s < sampleCount ? 0.3 * std::sin(2 * M_PI * spec.toneHz * t) : 0.0;
+        const double value = sampleIndex + s >= sampleCount ? 0.0
+                             : spec.sound                   ? spec.sound(t)
+                                                            : 0.3 * std::sin(2 * M_PI * spec.toneHz * t);
         switch (audio->sample_fmt) {
           case AV_SAMPLE_FMT_S16P:
           case AV_SAMPLE_FMT_S16:

@@ -58,7 +58,8 @@ TEST(NSURLTest, RefusesTextsThatAreNotURLs) {
   EXPECT_TRUE(NSURL::URLWithString("http://[::1]:8080/a"));
 }
 
-// The examples of RFC 3986, section 5.4, against its base.
+// The examples of RFC 3986, section 5.4, against its base: the normal ones
+// (5.4.1) and the abnormal ones (5.4.2).
 TEST(NSURLTest, ResolvesReferencesAgainstABase) {
   auto base = NSURL::URLWithString("http://a/b/c/d;p?q");
   ASSERT_TRUE(base);
@@ -103,6 +104,8 @@ TEST(NSURLTest, ResolvesReferencesAgainstABase) {
       {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
       {"g;x=1/../y", "http://a/b/c/y"},
       {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"g?y/../x", "http://a/b/c/g?y/../x"},
+      {"g#s/./x", "http://a/b/c/g#s/./x"},
       {"g#s/../x", "http://a/b/c/g#s/../x"},
       {"http:g", "http:g"},
   };
@@ -116,6 +119,54 @@ TEST(NSURLTest, ResolvesReferencesAgainstABase) {
   }
 }
 
+// A URL keeps its pieces as written, resolved or not: case, escapes and an IP
+// literal host are not normalised.
+TEST(NSURLTest, KeepsTheTextAsWritten) {
+  auto base = NSURL::URLWithString("HTTP://User:p%40w@[::1]:8080/do/my%7eapi/");
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->host(), "[::1]");
+  EXPECT_EQ(base->password(), "p@w");
+  auto url = NSURL::URLWithString_relativeToURL("a%2Fb.php?x=%41#F", base);
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->absoluteString(), "HTTP://User:p%40w@[::1]:8080/do/my%7eapi/a%2Fb.php?x=%41#F");
+  EXPECT_EQ(url->scheme(), "HTTP");
+  EXPECT_TRUE(url->isHTTPURL());
+  EXPECT_EQ(url->host(), "[::1]");
+  EXPECT_EQ(url->port(), 8080);
+  EXPECT_EQ(url->user(), "User");
+  EXPECT_EQ(url->percentEncodedPath(), "/do/my%7eapi/a%2Fb.php");
+  EXPECT_EQ(url->path(), "/do/my~api/a/b.php");
+  EXPECT_EQ(url->query(), "x=%41");
+  EXPECT_EQ(url->fragment(), "F");
+
+  struct Case {
+    const char* text;
+    std::optional<std::string> host;
+    std::optional<int> port;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"file:///tmp/a", "", std::nullopt, "/tmp/a"},
+      {"http://:@h:/x", "h", std::nullopt, "/x"},
+      {"http://h?q", "h", std::nullopt, ""},
+      {"mailto:a@b", std::nullopt, std::nullopt, "a@b"},
+      {"//g/x", "g", std::nullopt, "/x"},
+      {"a/b?c", std::nullopt, std::nullopt, "a/b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = NSURL::URLWithString(c.text);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->absoluteString(), c.text);
+    EXPECT_EQ(parsed->host(), c.host);
+    EXPECT_EQ(parsed->port(), c.port);
+    EXPECT_EQ(parsed->percentEncodedPath(), c.path);
+  }
+  // A base must be absolute (RFC 3986, section 5.2.1); a port has five digits at most.
+  EXPECT_FALSE(NSURL::URLWithString_relativeToURL("g", NSURL::URLWithString("b/c")));
+  EXPECT_FALSE(NSURL::URLWithString("http://h:123456/"));
+}
+
 TEST(NSURLTest, BaseURLGetsATrailingSlashWhenItsPathLacksOne) {
   struct Case {
     const char* base;
@@ -127,6 +178,7 @@ TEST(NSURLTest, BaseURLGetsATrailingSlashWhenItsPathLacksOne) {
       {"http://portal.example/do/myapi/", "http://portal.example/do/myapi/", "http://portal.example/do/myapi/login.php"},
       {"http://portal.example", "http://portal.example", "http://portal.example/login.php"},
       {"http://portal.example/", "http://portal.example/", "http://portal.example/login.php"},
+      {"http://portal.example/a?x=1#top", "http://portal.example/a/?x=1#top", "http://portal.example/a/login.php"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.base);
@@ -174,6 +226,7 @@ TEST(NSURLTest, FileURLsRoundTripTheirPath) {
   EXPECT_EQ(url->absoluteString(), "file:///tmp/a%20b/%E6%96%B0.txt");
   EXPECT_EQ(url->path(), "/tmp/a b/\xE6\x96\xB0.txt");
   EXPECT_FALSE(NSURL::fileURLWithPath("relative/path"));
+  EXPECT_FALSE(NSURL::fileURLWithPath(std::string("/tmp/a\0/etc", 11))) << "a path cut at its NUL names another file";
 }
 
 }  // namespace

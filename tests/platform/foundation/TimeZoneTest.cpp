@@ -22,7 +22,14 @@ TEST(TimeZoneTest, OffsetsPastTheLastListedChangeFollowTheZonesRule) {
   auto berlin = NSTimeZone::timeZoneWithName("Europe/Berlin");
   auto sydney = NSTimeZone::timeZoneWithName("Australia/Sydney");
   auto named = NSTimeZone::timeZoneWithPOSIXRule("<+0330>-3:30");
-  ASSERT_TRUE(berlin && sydney && named);
+  // Julian days count 1 to 365 and never February 29: J60 is March 1 and J300
+  // October 27 in every year (as glibc reads them). Changes at 03:00 local time.
+  auto julian = NSTimeZone::timeZoneWithPOSIXRule("AAA-1BBB,J60/3,J300/3");
+  auto wholeYear = NSTimeZone::timeZoneWithPOSIXRule("<-01>1<+00>,J1/3,J365/3");
+  // Zero-based days count February 29: day 59 is March 1 in a common year.
+  auto zeroBased = NSTimeZone::timeZoneWithPOSIXRule("AAA-1BBB,59/3,299/3");
+  ASSERT_TRUE(berlin && sydney && named && julian && wholeYear && zeroBased);
+  const double march1st2100 = 4107542400, march1st2024 = 1709251200, october27th2100 = 4128278400;
   const Case cases[] = {
       {"Berlin summer 2100", berlin, 4118126400, 7200, true, "CEST"},
       {"Berlin winter 2100", berlin, 4103697600, 3600, false, "CET"},
@@ -33,6 +40,19 @@ TEST(TimeZoneTest, OffsetsPastTheLastListedChangeFollowTheZonesRule) {
       {"Sydney's summer is January (2100)", sydney, 4103697600, 11 * 3600, true, "AEDT"},
       {"Sydney's winter is July (2100)", sydney, 4118126400, 10 * 3600, false, "AEST"},
       {"a rule with a quoted name", named, 4118126400, 12600, false, "+0330"},
+      {"J60 in 2100, a second before it starts", julian, march1st2100 + 7200 - 1, 3600, false, "AAA"},
+      {"J60 in 2100, at its start", julian, march1st2100 + 7200, 7200, true, "BBB"},
+      {"J60 in the leap year 2024, a second before it starts", julian, march1st2024 + 7200 - 1, 3600, false, "AAA"},
+      {"J60 in the leap year 2024, at its start", julian, march1st2024 + 7200, 7200, true, "BBB"},
+      {"February 29 2024 is not J60", julian, march1st2024 - 86400 + 7200, 3600, false, "AAA"},
+      {"J300 in 2100, a second before it ends", julian, october27th2100 + 3600 - 1, 7200, true, "BBB"},
+      {"J300 in 2100, at its end", julian, october27th2100 + 3600, 3600, false, "AAA"},
+      {"J1 in 2100, a second before it starts", wholeYear, 4102444800 + 4 * 3600 - 1, -3600, false, "-01"},
+      {"J1 in 2100, at its start", wholeYear, 4102444800 + 4 * 3600, 0, true, "+00"},
+      {"J365 in 2100, a second before it ends", wholeYear, 4133894400 + 3 * 3600 - 1, 0, true, "+00"},
+      {"J365 in 2100, at its end", wholeYear, 4133894400 + 3 * 3600, -3600, false, "-01"},
+      {"day 59 in 2100, a second before it starts", zeroBased, march1st2100 + 7200 - 1, 3600, false, "AAA"},
+      {"day 59 in 2100, at its start", zeroBased, march1st2100 + 7200, 7200, true, "BBB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
