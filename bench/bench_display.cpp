@@ -77,9 +77,11 @@ class Rows : public NSObject, public UITableViewDataSource {
   }
 };
 
+// A window on the desktop whose screen is a list of 50 rows of text.
 struct Stage {
   std::shared_ptr<UIWindow> window;
   std::shared_ptr<UIViewController> root;
+  std::shared_ptr<Rows> rows = std::make_shared<Rows>();
   std::unique_ptr<DesktopDisplay> display;
   Display* x = nullptr;
   int originX = 0, originY = 0;
@@ -94,6 +96,9 @@ struct Stage {
     root->view()->setBackgroundColor(UIColor::whiteColor());
     window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
     window->setRootViewController(root);
+    auto table = std::make_shared<UITableView>(root->view()->bounds(), UITableViewStylePlain);
+    table->setDataSource(rows);
+    root->view()->addSubview(table);
     window->makeKeyAndVisible();
     std::string error;
     display = DesktopDisplay::open({}, &error);
@@ -117,10 +122,6 @@ void BM_ClickToWindowUpdated(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
-  auto rows = std::make_shared<Rows>();
-  auto table = std::make_shared<UITableView>(stage.root->view()->bounds(), UITableViewStylePlain);
-  table->setDataSource(rows);
-  stage.root->view()->addSubview(table);
   auto toggle = std::make_shared<Toggle>();
   auto button = UIButton::buttonWithType(UIButtonTypeCustom);
   toggle->view = button;
@@ -166,10 +167,6 @@ void BM_IdleWindowCpu(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
-  auto rows = std::make_shared<Rows>();
-  auto table = std::make_shared<UITableView>(stage.root->view()->bounds(), UITableViewStylePlain);
-  table->setDataSource(rows);
-  stage.root->view()->addSubview(table);
   auto& loop = RunLoop::main();
   loop.runUntil([] { return false; }, 0.5);
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 
 #include "display/DisplayModule.h"
 #include "foundation/NSLog.h"
+#include "foundation/NSPathUtilities.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunLoopWork.h"
 #include "graphics/CairoHandles.h"
@@ -91,14 +92,6 @@ OrbentaDisplayOpen displayModuleOpener(std::string& error) {
   return state.open;
 }
 
-std::string displayExecutableFolder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  const auto slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
 
 }  // namespace
 
@@ -175,7 +168,7 @@ class DesktopDisplay::Watcher {
 std::vector<std::string> DesktopDisplay::modulePaths() {
   std::vector<std::string> paths;
   if (const char* chosen = std::getenv("ORBENTA_DISPLAY_MODULE"); chosen && *chosen) paths.emplace_back(chosen);
-  const std::string folder = displayExecutableFolder();
+  const std::string folder = NSExecutableFolder();
   if (!folder.empty()) paths.push_back(folder + "/" + kDisplayModuleName);
   const std::string built = ORBENTA_DISPLAY_MODULE;
   if (!built.empty() && std::find(paths.begin(), paths.end(), built) == paths.end()) paths.push_back(built);

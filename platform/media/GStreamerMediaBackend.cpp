@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "foundation/NSLog.h"
+#include "foundation/NSPathUtilities.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -53,14 +54,6 @@ GStreamerHelperState& gstreamerHelperState() {
   return *state;
 }
 
-std::string gstreamerExecutableFolder() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  std::string exe(path, static_cast<std::size_t>(length));
-  const auto slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
 
 // A stream that cannot play: it reports the error once and does nothing else.
 class GStreamerUnplayableStream : public MediaStream, public std::enable_shared_from_this<GStreamerUnplayableStream> {
@@ -449,7 +442,7 @@ std::vector<std::string> GStreamerMediaBackend::helperPaths() {
   }
   std::vector<std::string> paths;
   if (const char* env = std::getenv("ORBENTA_MEDIA_HELPER"); env && *env) paths.emplace_back(env);
-  if (auto folder = gstreamerExecutableFolder(); !folder.empty()) paths.push_back(folder + "/" + kMediaHelperName);
+  if (auto folder = NSExecutableFolder(); !folder.empty()) paths.push_back(folder + "/" + kMediaHelperName);
   if (*ORBENTA_MEDIA_HELPER) paths.emplace_back(ORBENTA_MEDIA_HELPER);
   return paths;
 }

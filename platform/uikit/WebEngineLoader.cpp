@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "foundation/NSLog.h"
+#include "foundation/NSPathUtilities.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "uikit/PrivateDisplay.h"
@@ -81,11 +82,8 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
 }  // namespace
 
 std::string WebEngineLoader::defaultModulePath() {
-  char buffer[PATH_MAX] = {};
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return kWebEngineModuleName;
-  std::string program(buffer, static_cast<std::size_t>(n));
-  return program.substr(0, program.rfind('/') + 1) + kWebEngineModuleName;
+  const std::string folder = NSExecutableFolder();
+  return folder.empty() ? std::string(kWebEngineModuleName) : folder + "/" + kWebEngineModuleName;
 }
 
 WebEngine* WebEngineLoader::engine(std::string* error) {
