@@ -209,4 +209,37 @@ TEST_F(FirstMinutesJourney, AShareSheetGoesWithItsScreenAndBackClosesIt) {
       << "the article stays\n" << closed;
 }
 
+// A notice shown over the TV page is in front of the player: on a mobile
+// network the TV tab says so (`show` lists only what nothing covers).
+TEST_F(FirstMinutesJourney, TheMobileNetworkNoticeShowsOverTheTvPage) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + "net cellular\ntab 2\n", "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_TRUE(showsText(run.after("tab 2").screen, "当前网络不是wifi，请点击频道播放")) << run.after("tab 2").screen;
+}
+
+// A new avatar from the album: the picker shows the pictures a person can
+// pick, the first is picked by its place, and the picture the portal keeps
+// is the user's avatar from then on.
+TEST_F(FirstMinutesJourney, AnAvatarPickedFromTheAlbumIsUploadedAndKept) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
+                                 "tab 4\n"
+                                 "tapid avatar\n"
+                                 "tap 头像\n"
+                                 "alert 1\n"  // 从相册中选取
+                                 "pick 1\n"
+                                 "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+  const std::string& picker = run.after("alert 1").screen;
+  EXPECT_NE(picker.find("| modal: UIViewController \"照片\""), std::string::npos) << picker;
+  EXPECT_NE(picker.find("UIButton #night_market.png"), std::string::npos) << "the pictures to pick\n" << picker;
+  const std::string& picked = run.after("pick 1").screen;
+  EXPECT_NE(picked.find("stack: NQMainPagedViewController > VQUserInfoViewController \"用户信息\"\n"),
+            std::string::npos)
+      << picked;
+  const std::string user = readAll(sandboxRoot + "/app/Documents/user");
+  EXPECT_NE(user.find("/demo/avatar/"), std::string::npos) << "the portal's address of the new avatar\n" << user;
+}
+
 }  // namespace
