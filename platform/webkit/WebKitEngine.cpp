@@ -93,13 +93,6 @@ class GLibEventSource : public RunLoopEventSource {
 
 class WebKitEngine;
 
-// Pixels of a page's snapshots held back until its content's size has been
-// reported (open).
-struct PixelGate {
-  bool open = false;
-  std::vector<std::function<void()>> held;
-};
-
 class WebKitPage : public WebPage {
  public:
   WebKitPage(WebKitEngine& engine, WebPageClient& client, double width, double height);
@@ -142,9 +135,6 @@ class WebKitPage : public WebPage {
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
   void finished(const std::string& url);
-  // Asks the content's size and reports it; pixels of snapshots asked before
-  // it came are held until then, so the size always reaches the view first.
-  void askContentSize();
   void snapshot();
   void sendPointerEvent(GdkEventType type, double x, double y);
   void closeDialog(std::uint64_t id);
@@ -170,8 +160,6 @@ class WebKitPage : public WebPage {
   bool scalesToFit_ = false;
   bool privateData_ = false;
   bool drawPending_ = false;
-  // While the content's size is asked: the pixels that wait for it.
-  std::shared_ptr<PixelGate> sizeGate_;
   double width_ = 0;
   double height_ = 0;
 };
@@ -326,49 +314,17 @@ void WebKitPage::finished(const std::string& url) {
   const auto alive = alive_;
   client_.webPageDidFinish(url);
   if (!*alive) return;  // the delegate let the page go
-  // The size and the pixels are asked together: the page shows as soon as
-  // the engine has drawn it, not a round trip to the page later.
-  askContentSize();
-  drawPending_ = false;
-  snapshot();
-}
-
-void WebKitPage::askContentSize() {
-  static const char kSizeScript[] =
+  const auto size = evaluateScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
-      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()";
-  struct SizeRequest {
-    std::shared_ptr<bool> alive;
-    WebKitPage* page;
-    std::shared_ptr<PixelGate> gate;
-  };
-  sizeGate_ = std::make_shared<PixelGate>();
-  webkit_web_view_evaluate_javascript(
-      view_, kSizeScript, -1, nullptr, nullptr, nullptr,
-      [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<SizeRequest> request(static_cast<SizeRequest*>(data));
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-        if (error) g_error_free(error);
-        double width = 0, height = 0;
-        bool known = false;
-        if (value) {
-          char* text = jsc_value_to_string(value);
-          known = text && std::sscanf(text, "%lf %lf", &width, &height) == 2;
-          g_free(text);
-          g_object_unref(value);
-        }
-        if (!*request->alive) return;
-        WebKitPage* page = request->page;
-        request->gate->open = true;
-        if (page->sizeGate_ == request->gate) page->sizeGate_.reset();
-        if (known) {
-          const double zoom = webkit_web_view_get_zoom_level(page->view_);
-          page->post([page, width, height, zoom] { page->client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
-        }
-        for (auto& deliver : request->gate->held) page->post(std::move(deliver));
-      },
-      new SizeRequest{alive_, this, sizeGate_});
+      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
+      2);
+  double width = 0, height = 0;
+  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
+    const double zoom = webkit_web_view_get_zoom_level(view_);
+    client_.webPageContentSizeDidChange(width * zoom, height * zoom);
+    if (!*alive) return;
+  }
+  draw();
 }
 
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -637,13 +593,12 @@ struct SnapshotRequest {
   std::shared_ptr<bool> alive;
   WebKitPage* page;
   unsigned long finishedLoads;
-  std::shared_ptr<PixelGate> gate;  // the page's size gate when asked, if any
   std::function<void(WebPagePixels)> deliver;
 };
 }  // namespace
 
 void WebKitPage::snapshot() {
-  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, sizeGate_, [this](WebPagePixels pixels) {
+  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, [this](WebPagePixels pixels) {
                                         client_.webPageDidDraw(std::move(pixels));
                                       }};
   webkit_web_view_get_snapshot(
@@ -693,12 +648,8 @@ void WebKitPage::snapshot() {
         if (image != surface) cairo_surface_destroy(image);
         cairo_surface_destroy(surface);
         // Reaches the web view on a turn of the run loop.
-        auto deliver = [deliver = request->deliver, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels)); };
-        if (request->gate && !request->gate->open) {
-          request->gate->held.push_back(std::move(deliver));
-        } else {
-          request->page->post(std::move(deliver));
-        }
+        auto deliver = request->deliver;
+        request->page->post([deliver, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels)); });
       },
       request);
 }

@@ -77,8 +77,8 @@ void VQCollectionViewController::DisableCollectItem(const NSIndexPath& indexPath
   auto queue = collectionListQueue();
   bool deleted = false;
   if (queue) {
-    queue->inDatabase([&](Database& db) { deleted = DRQDatabase::deleteCollection(db, VQCollectObj::itemIdOf(record.get()).value_or(""));
-    });
+    const std::string itemId = VQCollectObj::itemIdOf(record.get()).value_or("");
+    queue->inDatabase([&](Database& db) { deleted = DRQDatabase::deleteCollection(db, itemId); });
   }
   if (!deleted) {
     FCUtil::showTopInfo("删除失败");
