@@ -29,17 +29,7 @@ bool screenInputScrollsAlong(const UIScrollView& view, bool sideways) {
 }  // namespace
 
 std::shared_ptr<UIWindow> ScreenInput::windowTakingTouchAtPoint(const CGPoint& point, CGPoint* windowPoint) {
-  auto windows = UIApplication::sharedApplication()->windows();  // back to front
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    const auto& window = *it;
-    if (!window || window->isHidden() || window->alpha() < 0.01) continue;
-    const CGPoint local = screenInputToWindow(*window, point);
-    window->layoutIfNeeded();
-    if (!window->hitTest_withEvent(local, nullptr)) continue;
-    if (windowPoint) *windowPoint = local;
-    return window;
-  }
-  return nullptr;
+  return UIApplication::sharedApplication()->windowTakingTouchAtScreenPoint(point, windowPoint);
 }
 
 std::shared_ptr<UIScrollView> ScreenInput::scrollViewAtPoint(const CGPoint& point, bool sideways) {

@@ -289,21 +289,16 @@ UITouchResult UITestDriver::tapAtPoint(const CGPoint& windowPoint) {
 }
 
 UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
-  auto windows = visibleWindows();
-  if (windows.empty()) return refused(nullptr, "not on screen: no window shows");
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    auto window = *it;
-    window->layoutIfNeeded();
-    const CGPoint point{screenPoint.x - window->frame().origin.x, screenPoint.y - window->frame().origin.y};
-    if (!window->hitTest_withEvent(point, nullptr)) continue;
-    UITouchResult result;
-    result.hitView = window->tapAtPoint(point);
-    result.target = result.hitView;
-    result.delivered = result.hitView != nullptr;
-    if (!result.delivered) result.reason = "not interactive: nothing took the touch";
-    return result;
-  }
-  return refused(nullptr, "not interactive: nothing takes touches at that point");
+  if (visibleWindows().empty()) return refused(nullptr, "not on screen: no window shows");
+  CGPoint point;
+  auto window = UIApplication::sharedApplication()->windowTakingTouchAtScreenPoint(screenPoint, &point);
+  if (!window) return refused(nullptr, "not interactive: nothing takes touches at that point");
+  UITouchResult result;
+  result.hitView = window->tapAtPoint(point);
+  result.target = result.hitView;
+  result.delivered = result.hitView != nullptr;
+  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  return result;
 }
 
 UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, double seconds) {
@@ -430,23 +425,18 @@ UITouchResult UITestDriver::swipe(const std::shared_ptr<UIScrollView>& scrollVie
 
 std::shared_ptr<UIScrollView> UITestDriver::scrollViewAtScreenPoint(const CGPoint& screenPoint,
                                                                     const CGPoint& delta) const {
-  auto windows = visibleWindows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    auto window = *it;
-    window->layoutIfNeeded();
-    const CGPoint point{screenPoint.x - window->frame().origin.x, screenPoint.y - window->frame().origin.y};
-    auto hit = window->hitTest_withEvent(point, nullptr);
-    if (!hit) continue;
-    const bool vertical = std::abs(delta.y) >= std::abs(delta.x);
-    for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
-      auto* scroll = dynamic_cast<UIScrollView*>(v);
-      if (!scroll || !scroll->isScrollEnabled()) continue;
-      const CGPoint low = scroll->minimumContentOffset(), high = scroll->maximumContentOffset();
-      const bool scrolls = vertical ? high.y > low.y || scroll->alwaysBounceVertical()
-                                    : high.x > low.x || scroll->alwaysBounceHorizontal();
-      if (scrolls) return std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
-    }
-    return nullptr;
+  CGPoint point;
+  auto window = UIApplication::sharedApplication()->windowTakingTouchAtScreenPoint(screenPoint, &point);
+  if (!window) return nullptr;
+  auto hit = window->hitTest_withEvent(point, nullptr);
+  const bool vertical = std::abs(delta.y) >= std::abs(delta.x);
+  for (UIView* v = hit.get(); v; v = v->superviewPtr()) {
+    auto* scroll = dynamic_cast<UIScrollView*>(v);
+    if (!scroll || !scroll->isScrollEnabled()) continue;
+    const CGPoint low = scroll->minimumContentOffset(), high = scroll->maximumContentOffset();
+    const bool scrolls = vertical ? high.y > low.y || scroll->alwaysBounceVertical()
+                                  : high.x > low.x || scroll->alwaysBounceHorizontal();
+    if (scrolls) return std::static_pointer_cast<UIScrollView>(scroll->shared_from_this());
   }
   return nullptr;
 }

@@ -61,6 +61,21 @@ std::shared_ptr<UIWindow> UIApplication::delegateWindowOrFirst() const {
   return list.empty() ? nullptr : list.front();
 }
 
+std::shared_ptr<UIWindow> UIApplication::windowTakingTouchAtScreenPoint(const CGPoint& screenPoint,
+                                                                       CGPoint* windowPoint) const {
+  auto list = windows();  // back to front
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const auto& window = *it;
+    if (!window || window->isHidden() || window->alpha() < 0.01) continue;
+    window->layoutIfNeeded();
+    const CGPoint local{screenPoint.x - window->frame().origin.x, screenPoint.y - window->frame().origin.y};
+    if (!window->hitTest_withEvent(local, nullptr)) continue;
+    if (windowPoint) *windowPoint = local;
+    return window;
+  }
+  return nullptr;
+}
+
 void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
                  windows_.end());

@@ -104,6 +104,10 @@ class UIApplication : public UIResponder {
   // The application window: the delegate's window, else the first of the
   // windows; nullptr when there is none.
   std::shared_ptr<UIWindow> delegateWindowOrFirst() const;
+  // The frontmost shown window that takes a touch at a point of the screen
+  // (hit-testing finds a view there), and the point in its coordinates;
+  // nullptr when none does.
+  std::shared_ptr<UIWindow> windowTakingTouchAtScreenPoint(const CGPoint& screenPoint, CGPoint* windowPoint) const;
 
   // --- Badge, status bar, activity indicator ---
   long applicationIconBadgeNumber() const { return badge_; }
