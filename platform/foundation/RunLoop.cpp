@@ -320,6 +320,10 @@ Subscription RunLoop::addVirtualClockObserver(std::function<void(double now)> ob
   return Subscription([this, id] { clockObservers_.erase(id); });
 }
 
+namespace {
+constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
+}  // namespace
+
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSeconds) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
@@ -328,7 +332,10 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSecond
     }
     if (predicate()) return true;
     if (Clock::now() >= deadline) return predicate();
-    auto wakeAt = deadline;
+    // The predicate may read what another thread changes without posting
+    // anything (a file written, a server's count): look again every few
+    // milliseconds rather than only when work arrives.
+    auto wakeAt = std::min(deadline, Clock::now() + kPredicatePollInterval);
     if (!virtual_) {
       if (auto timer = nextTimer(1e300)) {
         auto due = epoch_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timer->fireAt_));

@@ -92,6 +92,18 @@ TEST_F(RunLoopTest, WorkPostedFromAnotherThreadWakesRunUntil) {
   EXPECT_FALSE(loop.runUntil([] { return false; }, 0.01));
 }
 
+TEST_F(RunLoopTest, RunUntilSeesStateAnotherThreadChangesWithoutPosting) {
+  // A server's request count or a file written by another process wakes
+  // nothing: the wait must still end soon after the state changes, not at its
+  // deadline.
+  std::atomic<bool> flag{false};
+  std::thread worker([&] { flag = true; });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(loop.runUntil([&] { return flag.load(); }, 60.0));
+  worker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
 TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnUntilCancelled) {
   int turns = 0;
   {
