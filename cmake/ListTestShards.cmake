@@ -1,6 +1,8 @@
 # Run as a script after a test program is linked: writes its ctest entries, one per shard.
 # In: EXE, NAME, OUT, WORKDIR; optional LABEL (set on every entry) and ONE_PER_TEST (one
-# entry per test, named NAME.Suite.Test, so that long tests run side by side).
+# entry per test, named NAME.Suite.Test, so that long tests run side by side; such tests take
+# seconds each, so ctest starts them before the shards of quick tests when it has no timings
+# of an earlier run, as in a fresh clone).
 set(tests_per_shard 15)
 set(max_shards 12)
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
@@ -21,7 +23,7 @@ if(ONE_PER_TEST)
       string(APPEND content
         "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.${CMAKE_MATCH_1}]=])\n"
         "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]"
-        " LABELS [=[${LABEL}]=] ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0]=])\n")
+        " LABELS [=[${LABEL}]=] COST 30 ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0]=])\n")
     endif()
   endforeach()
   file(WRITE "${OUT}.tmp" "${content}")
