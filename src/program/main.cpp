@@ -18,6 +18,7 @@
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
 #include "portal/Settings.h"
+#include "program/TapMeasure.h"
 #include "program/TerminalConsole.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
@@ -39,6 +40,7 @@ namespace {
 void printUsage() {
   std::cout << "orbenta: the Lanvey news and broadcasting application in a window and a terminal.\n\n"
                "Usage: orbenta [--sandbox PATH] [--server URL] [--mute] [--headless] [--measure-startup]\n"
+               "               [--measure-taps]\n"
                "  --sandbox PATH     where the application keeps its data between runs\n"
                "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
                "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
@@ -50,6 +52,10 @@ void printUsage() {
                "                     goes to the field being edited, Escape goes back\n"
                "  --measure-startup  start, wait for the home tab and its banner and rows, print\n"
                "                     the times it took and the peak memory, and quit\n"
+               "  --measure-taps     once the home tab shows its content, sign up a new account,\n"
+               "                     tap 资讯 and send a comment on its first article, print the\n"
+               "                     time from each tap to its content laid out (and how much of\n"
+               "                     it the portal's replies took), and quit\n"
                "  --help             this text\n\n"
             << TerminalConsole::helpText();
 }
@@ -120,6 +126,7 @@ int main(int argc, char* argv[]) {
   std::string sandbox;
   std::string server;
   bool measure = false;
+  bool measureTaps = false;
   bool mute = false;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
@@ -137,10 +144,21 @@ int main(int argc, char* argv[]) {
       headless = true;
     } else if (arg == "--measure-startup") {
       measure = true;
+    } else if (arg == "--measure-taps") {
+      measureTaps = true;
     } else {
       std::cerr << "orbenta: unknown argument " << arg << " (--help lists them)\n";
       return 2;
     }
+  }
+
+  if (measureTaps) {
+    if (measure) {
+      std::cerr << "orbenta: --measure-startup and --measure-taps are measured in separate runs\n";
+      return 2;
+    }
+    measure = true;
+    TapMeasure::recordTransfers();
   }
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
@@ -177,7 +195,9 @@ int main(int argc, char* argv[]) {
   const bool windowed = !headless && !measure && DesktopDisplay::desktopAvailable();
   std::unique_ptr<DesktopDisplay> display;
   std::unique_ptr<TerminalConsole> console;
-  if (measure) {
+  if (measureTaps) {
+    TapMeasure::start([] { return homeShown() && homeContentShown(); });
+  } else if (measure) {
     RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs, -1, 0); });
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
@@ -205,7 +225,7 @@ int main(int argc, char* argv[]) {
   // The demo portal keeps nothing on disk: its threads end with the process
   // instead of waiting for the connections the program kept open.
   (void)demo.release();
-  if (measure) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
+  if (measure && !measureTaps) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);
   // The reader thread may still wait on the terminal: leave without unwinding it.
   std::_Exit(status);
