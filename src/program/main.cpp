@@ -9,14 +9,19 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "DemoPortal.h"
 #include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
 #include "media/PhotoAlbum.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
+#include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "program/TapMeasure.h"
 #include "program/TerminalConsole.h"
@@ -118,6 +123,36 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
   RunLoop::main().dispatchAfter(0.001, [=] { waitForHome(start, mainEpochUs, shownMs, shownEpochUs); });
 }
 
+// The launch screen's pause, which the application sleeps through, prepares
+// what the first screens would otherwise make in their first layout, each
+// tens of milliseconds the first time: the text face at the sizes the tabs
+// use (on this thread: each thread has its own), and, on a second thread, the
+// pictures of the first-run guide and of the home tab, into the named-picture
+// cache. The rest of the pause is slept: it lasts as long as before.
+void pauseWithWarmUp(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::thread pictures([] {
+    const long level = FCUtil::getScreenLevel();
+    for (int page = 1; page <= 3; ++page) {
+      UIImage::imageNamed(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
+    }
+    for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
+                             "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
+                             "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
+                             "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
+      UIImage::imageNamed(name);
+    }
+  });
+  const std::string sample = "首页资讯视频互动 Lanvey 0123";
+  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0, 20.0}) {
+    if (std::chrono::steady_clock::now() >= end) break;
+    TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
+  }
+  if (std::chrono::steady_clock::now() < end) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
+  pictures.join();
+  std::this_thread::sleep_until(end);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -186,6 +221,8 @@ int main(int argc, char* argv[]) {
     for (auto& folder : demo->pickableFolders()) pickable.push_back(std::move(folder));
   }
   UIImagePickerController::setLibraryFolders(std::move(pickable));
+
+  AppDelegate::setLaunchPauseHandler(pauseWithWarmUp);
 
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);
