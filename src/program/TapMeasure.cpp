@@ -224,6 +224,8 @@ namespace TapMeasure {
 
 void recordTransfers() { HTTPEngine::setTransferTimer(recordTransfer); }
 
+double portalWaitMilliseconds(Clock::time_point from, Clock::time_point to) { return portalWait(from, to).first; }
+
 void start(std::function<bool()> homeReady) {
   when(std::move(homeReady), [](Clock::time_point) { signIn(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 // The program's own timing of a person's taps (--measure-taps), each from the
@@ -14,6 +15,10 @@ namespace TapMeasure {
 
 // Starts timing the portal's transfers; before the first request.
 void recordTransfers();
+
+// The milliseconds between the two moments during which at least one
+// recorded transfer was waiting on the portal.
+double portalWaitMilliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to);
 
 // Once homeReady answers true (checked at the end of each turn), logs in a
 // new account of its own, then taps and times as above.

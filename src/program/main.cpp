@@ -18,9 +18,11 @@
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
+#include "kits/DatabaseQueue.h"
 #include "media/PhotoAlbum.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
+#include "portal/DRQDatabase.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "program/TapMeasure.h"
@@ -113,9 +115,10 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
     const double pauseMs = AppDelegate::kLaunchPause * 1000;
     std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
                 "home_shown_epoch_us=%lld content_shown_ms=%.1f content_beyond_pause_ms=%.1f "
-                "content_shown_epoch_us=%lld\n",
+                "content_shown_epoch_us=%lld content_portal_ms=%.1f\n",
                 shownMs, pauseMs, shownMs - pauseMs, peakMemoryKilobytes(), mainEpochUs, shownEpochUs, ms,
-                ms - pauseMs, epochMicroseconds());
+                ms - pauseMs, epochMicroseconds(),
+                TapMeasure::portalWaitMilliseconds(start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
     RunLoop::main().stop();
     return;
@@ -124,9 +127,11 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
 }
 
 // The launch screen's pause, which the application sleeps through, prepares
-// what the first screens would otherwise make in their first layout, each
-// tens of milliseconds the first time: the text face at the sizes the tabs
-// use (on this thread: each thread has its own), and, on a second thread, the
+// what the launch and the first screens would otherwise make after it, each
+// tens of milliseconds the first time: the local database with its tables
+// (created if missing, as the launch then finds them: a first start waits on
+// the disk for each table made), the text face at the sizes the tabs use (on
+// this thread: each thread has its own), and, on a second thread, the
 // pictures of the first-run guide and of the home tab, into the named-picture
 // cache. The rest of the pause is slept: it lasts as long as before.
 void pauseWithWarmUp(double seconds) {
@@ -143,6 +148,12 @@ void pauseWithWarmUp(double seconds) {
       UIImage::imageNamed(name);
     }
   });
+  if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
+    database->inDatabase([](Database& db) {
+      db.executeUpdate(DRQDatabase::kCreateCollectionTable);
+      db.executeUpdate(DRQDatabase::kCreateReadTable);
+    });
+  }
   const std::string sample = "首页资讯视频互动 Lanvey 0123";
   for (double size : {17.0, 15.0, 13.5, 12.0, 10.0, 20.0}) {
     if (std::chrono::steady_clock::now() >= end) break;
@@ -193,8 +204,9 @@ int main(int argc, char* argv[]) {
       return 2;
     }
     measure = true;
-    TapMeasure::recordTransfers();
   }
+  // The measures tell the time requests waited on the portal apart.
+  if (measure) TapMeasure::recordTransfers();
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
   if (!server.empty()) Settings::setServerRoot(server);
