@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DemoPortal.h"
 #include "display/DesktopDisplay.h"
@@ -130,37 +131,40 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
 // what the launch and the first screens would otherwise make after it, each
 // tens of milliseconds the first time: the local database with its tables
 // (created if missing, as the launch then finds them: a first start waits on
-// the disk for each table made), the text face at the sizes the tabs use (on
-// this thread: each thread has its own), and, on a second thread, the
-// pictures of the first-run guide and of the home tab, into the named-picture
-// cache. The rest of the pause is slept: it lasts as long as before.
+// the disk for each table made), the pictures of the first-run guide and of
+// the home tab (into the named-picture cache) and the text face at the sizes
+// the tabs use. Each step starts only while the pause lasts; the rest of it is
+// slept, so the pause lasts as long as before.
 void pauseWithWarmUp(double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::thread pictures([] {
-    const long level = FCUtil::getScreenLevel();
-    for (int page = 1; page <= 3; ++page) {
-      UIImage::imageNamed(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
-    }
-    for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
-                             "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
-                             "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
-                             "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
-      UIImage::imageNamed(name);
-    }
-  });
+  auto inPause = [end] { return std::chrono::steady_clock::now() < end; };
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
       db.executeUpdate(DRQDatabase::kCreateCollectionTable);
       db.executeUpdate(DRQDatabase::kCreateReadTable);
     });
   }
+  std::vector<std::string> pictures;
+  const long level = FCUtil::getScreenLevel();
+  for (int page = 1; page <= 3; ++page) {
+    pictures.push_back(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
+  }
+  for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
+                           "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
+                           "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
+                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
+    pictures.emplace_back(name);
+  }
+  for (const auto& name : pictures) {
+    if (!inPause()) break;
+    UIImage::imageNamed(name);
+  }
   const std::string sample = "首页资讯视频互动 Lanvey 0123";
-  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0, 20.0}) {
-    if (std::chrono::steady_clock::now() >= end) break;
+  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0}) {
+    if (!inPause()) break;
     TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
   }
-  if (std::chrono::steady_clock::now() < end) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
-  pictures.join();
+  if (inPause()) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
   std::this_thread::sleep_until(end);
 }
 
