@@ -7,6 +7,8 @@
 #   from main  the same from main(), as the program measures it;
 #   content    from exec to the home tab's banner and first section rows laid
 #              out from the portal's replies, beyond the pause;
+#   portal     of the time to content, how long requests waited on the
+#              portal's replies (programs that print it);
 #   memory     peak resident memory at the home tab, and up to the exit.
 # Goals: under 100 ms from exec beyond the pause on a quiet machine, under 50 ms
 # to content, under 30 MB.
@@ -50,7 +52,8 @@ while [ "$i" -lt "$runs" ]; do
     exitrss=$(sed -n 's/.*exit_rss_kb=\([0-9]*\).*/\1/p' "$work/time")
     content=$(echo "$line" | sed -n 's/.*content_shown_epoch_us=\([0-9]*\).*/\1/p')
     [ -n "$content" ] || content=$shown
-    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss $(( (content - start) / 1000 - 500 ))" >> "$work/results$b"
+    portal=$(echo "$line" | sed -n 's/.*content_portal_ms=\([0-9.]*\).*/\1/p')
+    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss $(( (content - start) / 1000 - 500 )) ${portal:--1}" >> "$work/results$b"
   done
 done
 
@@ -58,12 +61,13 @@ b=0
 for bin in "$@"; do
   b=$((b + 1))
   echo "$bin ($runs runs):"
-  for column in 5 1 2 3 4; do
+  for column in 5 6 1 2 3 4; do
     sort -n -k "$column,$column" "$work/results$b" | awk -v c="$column" '
       { v[NR] = $c }
       END {
         m = v[int((NR + 1) / 2)]
         if (c == 5) printf "  from exec to the home tab'"'"'s banner and rows, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 50 ms)\n", m, v[1], v[NR]
+        if (c == 6 && m >= 0) printf "    of which requests waited on the portal: median %.1f ms\n", m
         if (c == 1) printf "  from exec to home tab, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 100 ms)\n", m, v[1], v[NR]
         if (c == 2) printf "  from main to home tab, beyond the 0.5 s pause: median %.1f ms, best %.1f, worst %.1f\n", m, v[1], v[NR]
         if (c == 3) printf "  peak memory at the home tab: median %.1f MB, worst %.1f MB (goal < 30 MB)\n", m / 1024, v[NR] / 1024

@@ -87,6 +87,7 @@ struct DemoPortal::Impl {
   json data;
   httplib::Server server;
   std::thread thread;
+  std::atomic<bool> listenEnded{false};  // the server's thread no longer takes connections
   int port = 0;
   std::atomic<bool> stopping{false};
   // The live channels' playlists move on from this moment.
@@ -819,16 +820,23 @@ bool DemoPortal::start(int port) {
     impl_->port = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
   }
   if (impl_->port <= 0) return false;
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // The socket listens once bound: a client connecting before the thread
+  // takes connections waits in the backlog, so the start need not wait.
+  impl_->listenEnded = false;
+  impl_->thread = std::thread([this] {
+    impl_->server.listen_after_bind();
+    impl_->listenEnded = true;
+  });
   return true;
 }
 
 void DemoPortal::stop() {
   if (!impl_->thread.joinable()) return;
   impl_->stopping = true;  // endless radio streams end
+  // A server stopped before its thread runs would then run unstopped.
+  for (int i = 0; i < 5000 && !impl_->server.is_running() && !impl_->listenEnded; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   impl_->server.stop();
   impl_->thread.join();
 }

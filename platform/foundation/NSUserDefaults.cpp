@@ -9,6 +9,9 @@
 struct NSUserDefaults::Store {
   std::string root;  // sandbox root the values belong to; empty until loaded
   nlohmann::json values = nlohmann::json::object();
+  // What this process last wrote to the root's file: a synchronize with
+  // nothing changed since need not write (and wait on the disk) again.
+  std::string written;
 };
 
 NSUserDefaults::NSUserDefaults() : store_(std::make_unique<Store>()) {}
@@ -28,6 +31,7 @@ void NSUserDefaults::loadIfNeeded() {
   if (store_->root == root) return;
   store_->root = root;
   store_->values = nlohmann::json::object();
+  store_->written.clear();
   std::string contents;
   if (!FileUtil::readFile(filePath(), contents)) return;
   auto parsed = JSON::parse(contents);
@@ -40,7 +44,13 @@ void NSUserDefaults::loadIfNeeded() {
 
 bool NSUserDefaults::write() {
   FileUtil::createDirectories(Sandbox::preferencesDirectory());
-  return FileUtil::writeFileAtomically(filePath(), store_->values.dump(), 0600);
+  std::string text = store_->values.dump();
+  if (!FileUtil::writeFileAtomically(filePath(), text, 0600)) {
+    store_->written.clear();
+    return false;
+  }
+  store_->written = std::move(text);
+  return true;
 }
 
 void NSUserDefaults::set(const std::string& key, const nlohmann::json* value) {
@@ -121,5 +131,8 @@ void NSUserDefaults::removeObjectForKey(const std::string& key) { set(key, nullp
 bool NSUserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   loadIfNeeded();
+  if (!store_->written.empty() && store_->written == store_->values.dump() && FileUtil::exists(filePath())) {
+    return true;
+  }
   return write();
 }

@@ -64,9 +64,19 @@ class HTTPTransfer {
   HTTPEngine::DoneHandler onDone;
   curl_off_t lastSent = -1;
   curl_off_t lastExpected = -1;
+  // When it was handed to libcurl; kept only while a transfer timer is set.
+  std::chrono::steady_clock::time_point handedOver;
 };
 
 namespace {
+
+std::atomic<HTTPEngine::TransferTimer> gTransferTimer{nullptr};
+
+void timeTransfer(const HTTPTransfer& transfer) {
+  if (auto timer = gTransferTimer.load(std::memory_order_relaxed)) {
+    timer(transfer.handedOver, std::chrono::steady_clock::now());
+  }
+}
 
 // Idle easy handles, reset, ready for the next transfer. Reusing them saves
 // the allocation of their buffers on every request.
@@ -318,6 +328,7 @@ struct HTTPEngine::State {
     running.erase(it);
     curl_multi_remove_handle(multi.get(), easy);
     active.fetch_sub(1);
+    timeTransfer(*transfer);
 
     HTTPTransferResult result;
     if (transfer->file) {
@@ -354,6 +365,7 @@ struct HTTPEngine::State {
     if (it != running.end()) {
       curl_multi_remove_handle(multi.get(), easy);
       running.erase(it);
+      timeTransfer(*transfer);
     } else if (auto w = std::find(waiting.begin(), waiting.end(), transfer); w != waiting.end()) {
       waiting.erase(w);
     } else {
@@ -372,6 +384,7 @@ struct HTTPEngine::State {
       waiting.pop_front();
       CURL* easy = transfer->easy.get();
       running.emplace(easy, transfer);
+      if (gTransferTimer.load(std::memory_order_relaxed)) transfer->handedOver = std::chrono::steady_clock::now();
       if (transfer->outputFilePath) {
         transfer->file.reset(std::fopen(transfer->outputFilePath->c_str(), "wb"));
         if (!transfer->file) {
@@ -493,6 +506,8 @@ HTTPEngine& HTTPEngine::shared() {
   }();
   return *engine;
 }
+
+void HTTPEngine::setTransferTimer(TransferTimer timer) { gTransferTimer.store(timer); }
 
 HTTPEngine::HTTPEngine() : state_(new State()) {
   globalInit();

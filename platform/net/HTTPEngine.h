@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,14 @@ class HTTPEngine {
   // allocated it is cheaper than on another, and the main thread is spared
   // the work. Never blocks, starts nothing and wakes nothing.
   static void releaseOnWorker(std::function<void()> release);
+
+  // Measurement only, off unless set: called on the worker thread as each
+  // transfer ends (done, failed or cancelled), with the moments it was handed
+  // to libcurl and ended, that is the time it waited on the server. Set it
+  // before the first transfer starts; it must only record the two moments.
+  using TransferTimer = void (*)(std::chrono::steady_clock::time_point handedOver,
+                                 std::chrono::steady_clock::time_point ended);
+  static void setTransferTimer(TransferTimer timer);
 
   // Transfers started and not yet done or cancelled (diagnostics and tests).
   std::size_t activeTransferCount() const;

@@ -9,15 +9,24 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "DemoPortal.h"
 #include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "graphics/TextMeasure.h"
+#include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
+#include "kits/DatabaseQueue.h"
 #include "media/PhotoAlbum.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
+#include "portal/DRQDatabase.h"
+#include "portal/FCUtil.h"
 #include "portal/Settings.h"
+#include "program/TapMeasure.h"
 #include "program/TerminalConsole.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
@@ -39,6 +48,7 @@ namespace {
 void printUsage() {
   std::cout << "orbenta: the Lanvey news and broadcasting application in a window and a terminal.\n\n"
                "Usage: orbenta [--sandbox PATH] [--server URL] [--mute] [--headless] [--measure-startup]\n"
+               "               [--measure-taps]\n"
                "  --sandbox PATH     where the application keeps its data between runs\n"
                "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
                "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
@@ -50,6 +60,10 @@ void printUsage() {
                "                     goes to the field being edited, Escape goes back\n"
                "  --measure-startup  start, wait for the home tab and its banner and rows, print\n"
                "                     the times it took and the peak memory, and quit\n"
+               "  --measure-taps     once the home tab shows its content, sign up a new account,\n"
+               "                     tap 资讯 and send a comment on its first article, print the\n"
+               "                     time from each tap to its content laid out (and how much of\n"
+               "                     it the portal's replies took), and quit\n"
                "  --help             this text\n\n"
             << TerminalConsole::helpText();
 }
@@ -102,14 +116,56 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
     const double pauseMs = AppDelegate::kLaunchPause * 1000;
     std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
                 "home_shown_epoch_us=%lld content_shown_ms=%.1f content_beyond_pause_ms=%.1f "
-                "content_shown_epoch_us=%lld\n",
+                "content_shown_epoch_us=%lld content_portal_ms=%.1f\n",
                 shownMs, pauseMs, shownMs - pauseMs, peakMemoryKilobytes(), mainEpochUs, shownEpochUs, ms,
-                ms - pauseMs, epochMicroseconds());
+                ms - pauseMs, epochMicroseconds(),
+                TapMeasure::portalWaitMilliseconds(start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
     RunLoop::main().stop();
     return;
   }
   RunLoop::main().dispatchAfter(0.001, [=] { waitForHome(start, mainEpochUs, shownMs, shownEpochUs); });
+}
+
+// The launch screen's pause, which the application sleeps through, prepares
+// what the launch and the first screens would otherwise make after it, each
+// tens of milliseconds the first time: the local database with its tables
+// (created if missing, as the launch then finds them: a first start waits on
+// the disk for each table made), the pictures of the first-run guide and of
+// the home tab (into the named-picture cache) and the text face at the sizes
+// the tabs use. Each step starts only while the pause lasts; the rest of it is
+// slept, so the pause lasts as long as before.
+void pauseWithWarmUp(double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  auto inPause = [end] { return std::chrono::steady_clock::now() < end; };
+  if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
+    database->inDatabase([](Database& db) {
+      db.executeUpdate(DRQDatabase::kCreateCollectionTable);
+      db.executeUpdate(DRQDatabase::kCreateReadTable);
+    });
+  }
+  std::vector<std::string> pictures;
+  const long level = FCUtil::getScreenLevel();
+  for (int page = 1; page <= 3; ++page) {
+    pictures.push_back(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
+  }
+  for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
+                           "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
+                           "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
+                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
+    pictures.emplace_back(name);
+  }
+  for (const auto& name : pictures) {
+    if (!inPause()) break;
+    UIImage::imageNamed(name);
+  }
+  const std::string sample = "首页资讯视频互动 Lanvey 0123";
+  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0}) {
+    if (!inPause()) break;
+    TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
+  }
+  if (inPause()) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
+  std::this_thread::sleep_until(end);
 }
 
 }  // namespace
@@ -120,6 +176,7 @@ int main(int argc, char* argv[]) {
   std::string sandbox;
   std::string server;
   bool measure = false;
+  bool measureTaps = false;
   bool mute = false;
   bool headless = false;
   for (int i = 1; i < argc; ++i) {
@@ -137,11 +194,23 @@ int main(int argc, char* argv[]) {
       headless = true;
     } else if (arg == "--measure-startup") {
       measure = true;
+    } else if (arg == "--measure-taps") {
+      measureTaps = true;
     } else {
       std::cerr << "orbenta: unknown argument " << arg << " (--help lists them)\n";
       return 2;
     }
   }
+
+  if (measureTaps) {
+    if (measure) {
+      std::cerr << "orbenta: --measure-startup and --measure-taps are measured in separate runs\n";
+      return 2;
+    }
+    measure = true;
+  }
+  // The measures tell the time requests waited on the portal apart.
+  if (measure) TapMeasure::recordTransfers();
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
   if (!server.empty()) Settings::setServerRoot(server);
@@ -169,6 +238,8 @@ int main(int argc, char* argv[]) {
   }
   UIImagePickerController::setLibraryFolders(std::move(pickable));
 
+  AppDelegate::setLaunchPauseHandler(pauseWithWarmUp);
+
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);
 
@@ -177,7 +248,9 @@ int main(int argc, char* argv[]) {
   const bool windowed = !headless && !measure && DesktopDisplay::desktopAvailable();
   std::unique_ptr<DesktopDisplay> display;
   std::unique_ptr<TerminalConsole> console;
-  if (measure) {
+  if (measureTaps) {
+    TapMeasure::start([] { return homeShown() && homeContentShown(); });
+  } else if (measure) {
     RunLoop::main().post([start, mainEpochUs] { waitForHome(start, mainEpochUs, -1, 0); });
   } else {
     std::cout << "sandbox " << Sandbox::root() << " (help lists the commands)\n";
@@ -205,7 +278,7 @@ int main(int argc, char* argv[]) {
   // The demo portal keeps nothing on disk: its threads end with the process
   // instead of waiting for the connections the program kept open.
   (void)demo.release();
-  if (measure) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
+  if (measure && !measureTaps) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);
   // The reader thread may still wait on the terminal: leave without unwinding it.
   std::_Exit(status);

@@ -106,3 +106,21 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo portal starts without waiting for its thread: one stopped at once
+// still ends (its thread is not left taking connections) and frees its port.
+TEST(DemoPortalStartTest, AStopRightAfterTheStartEndsTheServer) {
+  for (int round = 0; round < 20; ++round) {
+    DemoPortal demo;
+    ASSERT_TRUE(demo.start());
+    const int port = demo.port();
+    demo.stop();
+    DemoPortal again;
+    ASSERT_TRUE(again.start(port)) << "round " << round;
+    again.stop();
+  }
+}
+
+}  // namespace

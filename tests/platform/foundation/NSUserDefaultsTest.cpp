@@ -1,6 +1,7 @@
 #include "foundation/NSUserDefaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,29 @@ TEST_F(NSUserDefaultsTest, ValuesPersistAcrossSandboxSwitches) {
   EXPECT_TRUE(defaults.boolForKey("flag"));
   EXPECT_EQ(defaults.stringForKey("greeting"), "hello");
   EXPECT_TRUE(FileUtil::exists(NSUserDefaults::filePath()));
+}
+
+// Each write replaces the file (a new inode); a synchronize with nothing
+// changed leaves it, and one after the file went writes it again.
+TEST_F(NSUserDefaultsTest, SynchronizeWritesOnlyWhatTheFileLacks) {
+  auto inode = [] {
+    struct stat info {};
+    return ::stat(NSUserDefaults::filePath().c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+  };
+  defaults.setFloat_forKey(1.0f, "lastversion");
+  const ino_t afterSet = inode();
+  ASSERT_NE(afterSet, ino_t(0));
+  EXPECT_TRUE(defaults.synchronize());
+  EXPECT_EQ(inode(), afterSet);
+
+  FileUtil::removeItem(NSUserDefaults::filePath());
+  EXPECT_TRUE(defaults.synchronize());
+  ASSERT_NE(inode(), ino_t(0));
+  const std::string other = Sandbox::makeTemporaryRoot();
+  EXPECT_EQ(defaults.floatForKey("lastversion"), 0.0f);
+  FileUtil::removeItem(other);
+  Sandbox::setRoot(root);
+  EXPECT_EQ(defaults.floatForKey("lastversion"), 1.0f);
 }
 
 TEST_F(NSUserDefaultsTest, ReadingsConvertBetweenKinds) {
