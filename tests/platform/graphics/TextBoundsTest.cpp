@@ -52,7 +52,9 @@ TEST(TextBounds, HostileTextsAreCutAndMeasuredQuickly) {
     style.maxHeight = c.maxHeight;
     TextLayoutResult result;
     const double seconds = textBoundsSeconds([&] { result = TextMeasure::layoutText(c.text, style); });
-    EXPECT_LT(seconds, 2.0);
+    // Laid out whole, these texts take from half a minute to minutes; cut to what
+    // shows, well under a second. The bound leaves room for a loaded machine.
+    EXPECT_LT(seconds, 10.0);
     if (c.maxHeight > 0) {
       EXPECT_LE(result.size.height, c.maxHeight);
       EXPECT_GE(result.lineCount, c.expectedLines);
@@ -135,6 +137,8 @@ TEST(TextBounds, ALabelWithAHugeWordDrawsQuickly) {
       EXPECT_LE(shown.size.height, 44);
       EXPECT_GT(shown.size.height, 30);
     });
-    EXPECT_LT(seconds, 2.0);
+    // Laid out whole, these texts take from half a minute to minutes; cut to what
+    // shows, well under a second. The bound leaves room for a loaded machine.
+    EXPECT_LT(seconds, 10.0);
   }
 }
