@@ -115,6 +115,7 @@ void BM_EngineColdStartToFirstArticleDrawn(benchmark::State& state) {
     state.counters["engine_start_ms"] = engineSeconds * 1000;
     state.counters["added_pss_MiB"] = static_cast<double>(benchTreePssKiB(getpid()) - before) / 1024.0;
   }
+  state.SetLabel("goal: < 1000 ms");
 }
 BENCHMARK(BM_EngineColdStartToFirstArticleDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -186,24 +187,35 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
     page.loadNextArticle();
     bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid));
   }
+  const unsigned long drawsBefore = page.view->drawCount();
+  bool oursFirst = true;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!page.loadNextArticle()) {
-      state.SkipWithError("an article was not drawn");
-      return;
+    // Each side goes first in turn: the one after finds the portal's reply warm.
+    const std::string url = page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid + 1);
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == oursFirst) {
+        if (!page.loadNextArticle()) {
+          state.SkipWithError("an article was not drawn");
+          return;
+        }
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      } else {
+        if (!bare->load(url)) {
+          state.SkipWithError("the bare engine did not draw an article");
+          return;
+        }
+        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
     }
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    start = std::chrono::steady_clock::now();
-    if (!bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid))) {
-      state.SkipWithError("the bare engine did not draw an article");
-      return;
-    }
-    floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    oursFirst = !oursFirst;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = ours / n * 1000;
   state.counters["bare_ms"] = floor / n * 1000;
   state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+  state.counters["draws_per_page"] = static_cast<double>(page.view->drawCount() - drawsBefore) / n;
+  state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_WarmArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -29,6 +29,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr const char* kScriptLate = "the script did not answer in time";
+
 // GLib's default context as an event source of the main run loop.
 class GLibEventSource : public RunLoopEventSource {
  public:
@@ -135,6 +137,12 @@ class WebKitPage : public WebPage {
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
   void finished(const std::string& url);
+  // Runs a script and waits for its answer, without drawing the page after.
+  WebScriptResult runScript(const std::string& script, double timeoutSeconds);
+  // Asks the page's scrollable size; the answer reaches the client on a later turn.
+  void askContentSize();
+  // Draws at once, in place of a draw still waiting for its turn.
+  void drawNow();
   void snapshot();
   void sendPointerEvent(GdkEventType type, double x, double y);
   void closeDialog(std::uint64_t id);
@@ -307,24 +315,51 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 
 void WebKitPage::finished(const std::string& url) {
   if (scalesToFit_) {
-    const auto width = evaluateScript("document.documentElement.scrollWidth", 2);
+    const auto width = runScript("document.documentElement.scrollWidth", 2);
     const double pageWidth = std::atof(width.value.c_str());
     webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
   }
   const auto alive = alive_;
   client_.webPageDidFinish(url);
   if (!*alive) return;  // the delegate let the page go
-  const auto size = evaluateScript(
+  // The size and the picture are asked together, the size first: the page
+  // answers both in turn once it has settled, rather than the picture
+  // waiting for the size's answer to come back first.
+  askContentSize();
+  drawNow();
+}
+
+namespace {
+struct ContentSizeRequest {
+  std::shared_ptr<bool> alive;
+  WebKitPage* page;
+  double zoom;
+};
+}  // namespace
+
+void WebKitPage::askContentSize() {
+  constexpr const char* kContentSizeScript =
       "(function(){var e=document.documentElement,b=document.body||e;"
-      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
-      2);
-  double width = 0, height = 0;
-  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
-    const double zoom = webkit_web_view_get_zoom_level(view_);
-    client_.webPageContentSizeDidChange(width * zoom, height * zoom);
-    if (!*alive) return;
-  }
-  draw();
+      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()";
+  webkit_web_view_evaluate_javascript(
+      view_, kContentSizeScript, -1, nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<ContentSizeRequest> request(static_cast<ContentSizeRequest*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+        if (error) g_error_free(error);
+        if (!value) return;
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        g_object_unref(value);
+        double width = 0, height = 0;
+        const bool read = text && std::sscanf(text, "%lf %lf", &width, &height) == 2;
+        g_free(text);
+        if (!read || !*request->alive) return;
+        WebKitPage* page = request->page;
+        const double zoom = request->zoom;
+        page->post([page, width, height, zoom] { page->client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
+      },
+      new ContentSizeRequest{alive_, this, webkit_web_view_get_zoom_level(view_)});
 }
 
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -503,6 +538,13 @@ struct ScriptWait {
 }  // namespace
 
 WebScriptResult WebKitPage::evaluateScript(const std::string& script, double timeoutSeconds) {
+  auto result = runScript(script, timeoutSeconds);
+  // The script may have changed the page.
+  if (result.ok || result.error != kScriptLate) draw();
+  return result;
+}
+
+WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutSeconds) {
   auto wait = std::make_shared<ScriptWait>();
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -532,10 +574,9 @@ WebScriptResult WebKitPage::evaluateScript(const std::string& script, double tim
   while (!wait->done && SteadyClock::now() < deadline) engine_.source->iterate(deadline, false);
   if (!wait->done) {
     WebScriptResult late;
-    late.error = "the script did not answer in time";
+    late.error = kScriptLate;
     return late;
   }
-  draw();
   return wait->result;
 }
 
@@ -583,9 +624,15 @@ void WebKitPage::draw() {
   if (drawPending_) return;
   drawPending_ = true;
   post([this] {
+    if (!drawPending_) return;  // drawn meanwhile
     drawPending_ = false;
     snapshot();
   });
+}
+
+void WebKitPage::drawNow() {
+  drawPending_ = false;
+  snapshot();
 }
 
 namespace {
@@ -639,11 +686,18 @@ void WebKitPage::snapshot() {
         pixels.scale = scaleX > 0 ? scaleX : 1;
         const int stride = cairo_image_surface_get_stride(image);
         const unsigned char* data8 = cairo_image_surface_get_data(image);
-        pixels.pixels.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
-        for (int row = 0; row < pixels.height; ++row) {
-          std::memcpy(pixels.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(pixels.width),
-                      data8 + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
-                      static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
+        // Copied in one pass, with no zero-filling first.
+        const auto width = static_cast<std::size_t>(pixels.width);
+        const auto height = static_cast<std::size_t>(pixels.height);
+        if (static_cast<std::size_t>(stride) == width * sizeof(std::uint32_t)) {
+          const auto* first = reinterpret_cast<const std::uint32_t*>(data8);
+          pixels.pixels.assign(first, first + width * height);
+        } else {
+          pixels.pixels.reserve(width * height);
+          for (std::size_t row = 0; row < height; ++row) {
+            const auto* start = reinterpret_cast<const std::uint32_t*>(data8 + row * static_cast<std::size_t>(stride));
+            pixels.pixels.insert(pixels.pixels.end(), start, start + width);
+          }
         }
         if (image != surface) cairo_surface_destroy(image);
         cairo_surface_destroy(surface);
