@@ -1,13 +1,15 @@
 // Web engine benchmarks, on the bundled demo portal's article page in a
 // 320 × 454-point web view at scale 2 (the article page's web view):
 //   cold:   from starting the engine (its module, display and processes) to
-//           the first article drawn into the view (goal under 1.5 s); also
+//           the first article drawn into the view (goal under 1 s); also
 //           the memory it adds, all its processes counted (PSS);
 //   warm:   one more article loaded and drawn (goal under 150 ms);
 //   floor:  the same articles loaded in turn by our web view and by a bare
 //           WebKit view of the same size and settings (load finished, then
-//           the visible part snapshotted, as our engine draws), both warm:
-//           our time over the bare engine's (goal at most 1.2).
+//           the visible part snapshotted, as our engine draws), both warm,
+//           each side going first in turn: our time over the bare engine's
+//           (goal at most 1.2), and the pictures drawn per page.
+// bench/webengine.sh runs the cold and floor figures of several builds interleaved.
 // Without DISPLAY the engine starts a private Xvfb, as the program does.
 // Each run starts in a fresh sandbox, whose caches the engine fills first
 // (the program's first start); ORBENTA_BENCH_SANDBOX names a folder kept
@@ -74,15 +76,18 @@ struct BenchWebPage {
   std::shared_ptr<UIWebView> view;
   int aid = 100;
 
-  // Loads the next article and turns the loop until it is drawn.
-  bool loadNextArticle() {
-    ++aid;
-    view->loadRequest(NSURLRequest::requestWithURL(
-        NSURL::URLWithString(portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(aid))));
+  std::string articleURL(int id) const { return portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(id); }
+
+  // Loads an article into a view and turns the loop until it is drawn.
+  static bool loadInto(UIWebView& into, const std::string& url) {
+    into.loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(url)));
     // Started only once the delegate-less view has taken the navigation.
-    if (!RunLoop::main().runUntil([&] { return view->isLoading(); }, 20)) return false;
-    return RunLoop::main().runUntil([&] { return view->showsFinishedPage(); }, 20);
+    if (!RunLoop::main().runUntil([&] { return into.isLoading(); }, 20)) return false;
+    return RunLoop::main().runUntil([&] { return into.showsFinishedPage(); }, 20);
   }
+
+  // Loads the next article into the page's view.
+  bool loadNextArticle() { return loadInto(*view, articleURL(++aid)); }
 };
 
 BenchWebPage& benchWebPage() {
@@ -143,11 +148,16 @@ struct BareWebView {
   WebKitWebView* view = nullptr;
   bool drawn = false;
 
-  BareWebView() {
-    WebKitSettings* settings = webkit_settings_new_with_settings(
-        "enable-javascript", TRUE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-    g_object_unref(settings);
+  // With `related`, the view shares its settings and web process.
+  explicit BareWebView(WebKitWebView* related = nullptr) {
+    if (related) {
+      view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
+    } else {
+      WebKitSettings* settings = webkit_settings_new_with_settings(
+          "enable-javascript", TRUE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+      view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+      g_object_unref(settings);
+    }
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
                        if (event != WEBKIT_LOAD_FINISHED) return;
                        webkit_web_view_get_snapshot(
@@ -167,6 +177,8 @@ struct BareWebView {
     gtk_widget_show_all(window);
   }
 
+  ~BareWebView() { gtk_widget_destroy(window); }
+
   bool load(const std::string& url) {
     drawn = false;
     webkit_web_view_load_uri(view, url.c_str());
@@ -185,13 +197,13 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
   // Both warm first: the bare view's first page starts its own web process.
   for (int i = 0; i < 2; ++i) {
     page.loadNextArticle();
-    bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid));
+    bare->load(page.articleURL(page.aid));
   }
   const unsigned long drawsBefore = page.view->drawCount();
   bool oursFirst = true;
   for (auto _ : state) {
     // Each side goes first in turn: the one after finds the portal's reply warm.
-    const std::string url = page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid + 1);
+    const std::string url = page.articleURL(page.aid + 1);
     for (int side = 0; side < 2; ++side) {
       const auto start = std::chrono::steady_clock::now();
       if ((side == 0) == oursFirst) {
@@ -218,6 +230,57 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
   state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_WarmArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// As the article screen shows each article: a new web view made, the article
+// loaded into it and drawn, the view let go. The bare side makes a bare view
+// related to its first one (sharing its web process, as ours share the
+// engine's) for each article.
+void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
+  auto& page = benchWebPage();
+  if (!page.view) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  static auto* bareFirst = new BareWebView();
+  const CGRect frame{0, 0, 320, 454};
+  // Both warm first.
+  for (int i = 0; i < 2; ++i) {
+    const std::string url = page.articleURL(++page.aid);
+    BenchWebPage::loadInto(*std::make_shared<UIWebView>(frame), url);
+    BareWebView bare(bareFirst->view);
+    bare.load(url);
+  }
+  double ours = 0, floor = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const std::string url = page.articleURL(++page.aid);
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == oursFirst) {
+        auto view = std::make_shared<UIWebView>(frame);
+        if (!BenchWebPage::loadInto(*view, url)) {
+          state.SkipWithError("an article was not drawn");
+          return;
+        }
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      } else {
+        BareWebView bare(bareFirst->view);
+        if (!bare.load(url)) {
+          state.SkipWithError("the bare engine did not draw an article");
+          return;
+        }
+        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+    oursFirst = !oursFirst;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ours_ms"] = ours / n * 1000;
+  state.counters["bare_ms"] = floor / n * 1000;
+  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+  state.SetLabel("goal: ratio <= 1.2");
+}
+BENCHMARK(BM_NewViewArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 #                  processes) to the first article page painted; goal < 1000 ms;
 #   warm ratio     an article page loaded and painted by our web view over the
 #                  same page in a bare WebKit view of the same size, both warm,
-#                  interleaved in one process; goal <= 1.2;
-#   ours, bare     the two warm times behind the ratio (ms).
+#                  interleaved in one process; goal <= 1.2; "same view": one view
+#                  loads article after article; "new view": a view made for each
+#                  article, as the article screen does;
+#   ours, bare     the two warm times behind each ratio (ms).
 #
 # With several bench programs (say a build before and after a change) the runs
 # are interleaved, one of each in turn, so that the load of a busy machine
@@ -48,23 +50,28 @@ for bin in "$@"; do
   python3 - "$bin" "$work" "$b" <<'EOF'
 import glob, json, statistics, sys
 binary, work, index = sys.argv[1], sys.argv[2], sys.argv[3]
-cold, ratio, ours, bare = [], [], [], []
+cold = []
+warm = {"same view": ([], [], []), "new view": ([], [], [])}
 for path in sorted(glob.glob(f"{work}/{index}.*.json")):
     for run in json.load(open(path))["benchmarks"]:
         if run.get("error_occurred"):
             print(f"{binary}: {run['name']}: {run.get('error_message', 'failed')}")
             continue
-        if run["name"].startswith("BM_EngineColdStartToFirstArticleDrawn"):
+        name = run["name"]
+        if name.startswith("BM_EngineColdStartToFirstArticleDrawn"):
             cold.append(run["real_time"])
-        elif run["name"].startswith("BM_WarmArticleOursOverBareEngine"):
-            ratio.append(run["ratio"])
-            ours.append(run["ours_ms"])
-            bare.append(run["bare_ms"])
+        for variant, prefix in (("same view", "BM_WarmArticleOursOverBareEngine"), ("new view", "BM_NewViewArticleOursOverBareEngine")):
+            if name.startswith(prefix):
+                for values, key in zip(warm[variant], ("ratio", "ours_ms", "bare_ms")):
+                    values.append(run[key])
 def median(values):
     return statistics.median(values) if values else float("nan")
 print(binary)
-print(f"  first article   {median(cold):7.0f} ms  (goal < 1000 ms)   runs: {' '.join(f'{v:.0f}' for v in cold)}")
-print(f"  warm ratio      {median(ratio):7.2f}     (goal <= 1.20)     runs: {' '.join(f'{v:.2f}' for v in ratio)}")
-print(f"  warm ours/bare  {median(ours):7.1f} / {median(bare):.1f} ms")
+print(f"  first article          {median(cold):7.0f} ms  (goal < 1000 ms)  runs: {' '.join(f'{v:.0f}' for v in cold)}")
+for variant, (ratio, ours, bare) in warm.items():
+    if not ratio:
+        continue
+    print(f"  warm ratio, {variant:9s}  {median(ratio):7.2f}     (goal <= 1.20)    runs: {' '.join(f'{v:.2f}' for v in ratio)}")
+    print(f"    ours / bare          {median(ours):7.1f} / {median(bare):.1f} ms")
 EOF
 done

@@ -149,6 +149,8 @@ class WebKitPage : public WebPage {
   // Makes the page's web view: related to the engine's first view, or to
   // its private one (a context that keeps nothing on disk).
   void makeView(bool privateData);
+  // Sizes the view's window to width_ x height_.
+  void applySize();
   void dropView();
 
   WebKitEngine& engine_;
@@ -196,8 +198,9 @@ class WebKitEngine : public WebEngine {
   }
 
   const WebEngineHost host;
-  // A view that never shows a page: every page is made related to it, so all
-  // share its settings, scripts and web process.
+  // A view that shows no page (a blank one, loaded to start the web process
+  // early): every page is made related to it, so all share its settings,
+  // scripts and web process.
   WebKitWebView* const firstView;
   WebKitWebView* privateFirstView = nullptr;
   const std::shared_ptr<GLibEventSource> source;
@@ -243,7 +246,8 @@ void WebKitPage::makeView(bool privateData) {
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  setSize(width_, height_);
+  // Not drawn yet: a view made for a page has nothing to show until it loads.
+  applySize();
   gtk_widget_show_all(window_);
 }
 
@@ -289,11 +293,15 @@ void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
 void WebKitPage::setSize(double width, double height) {
   width_ = std::max(width, 1.0);
   height_ = std::max(height, 1.0);
+  applySize();
+  draw();
+}
+
+void WebKitPage::applySize() {
   const int w = static_cast<int>(std::lround(width_));
   const int h = static_cast<int>(std::lround(height_));
   gtk_widget_set_size_request(window_, w, h);
   gtk_window_resize(GTK_WINDOW(window_), w, h);
-  draw();
 }
 
 void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -812,6 +820,8 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
                                                  "user-content-manager", content, nullptr));
   g_object_ref_sink(firstView);
   g_object_unref(settings);
+  // The pages' web process starts now, while the first page is being made.
+  webkit_web_view_load_uri(firstView, "about:blank");
 
   auto source = std::make_shared<GLibEventSource>();
   host->installEventSource(source);
