@@ -10,13 +10,16 @@
 //           each side going first in turn: our time over the bare engine's
 //           (goal at most 1.2), and the pictures drawn per page.
 // bench/webengine.sh runs the cold and floor figures of several builds interleaved.
-// Without DISPLAY the engine starts a private Xvfb, as the program does.
+// Without DISPLAY the engine starts a private Xvfb, as the program does. The
+// process loads WebKit's libraries only when the engine starts, as the
+// program does: the bare view is a module of its own (bench/bareview).
 // Each run starts in a fresh sandbox, whose caches the engine fills first
 // (the program's first start); ORBENTA_BENCH_SANDBOX names a folder kept
 // between runs instead (every later start of the program).
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,9 +30,8 @@
 #include <sstream>
 #include <string>
 
-#include <webkit2/webkit2.h>
-
 #include "DemoPortal.h"
+#include "foundation/NSPathUtilities.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -140,50 +142,61 @@ void BM_WarmArticleLoadToPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmArticleLoadToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A bare WebKit view: what the engine alone does for a page, with nothing of
-// ours between the engine and its pixels. It lives in the GLib main context
-// that our run loop turns, as our engine's views do.
-struct BareWebView {
-  GtkWidget* window = nullptr;
-  WebKitWebView* view = nullptr;
-  bool drawn = false;
-
+// A bare WebKit view (bench/bareview, a module loaded once our engine has
+// started): what the engine alone does for a page, drawn as ours are.
+class BareWebView {
+ public:
   // With `related`, the view shares its settings and web process.
-  explicit BareWebView(WebKitWebView* related = nullptr) {
-    if (related) {
-      view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(related));
-    } else {
-      WebKitSettings* settings = webkit_settings_new_with_settings(
-          "enable-javascript", TRUE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-      view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-      g_object_unref(settings);
-    }
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-                       if (event != WEBKIT_LOAD_FINISHED) return;
-                       webkit_web_view_get_snapshot(
-                           view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                           [](GObject* object, GAsyncResult* result, gpointer data) {
-                             cairo_surface_t* surface =
-                                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
-                             if (surface) cairo_surface_destroy(surface);
-                             static_cast<BareWebView*>(data)->drawn = true;
-                           },
-                           data);
-                     }),
-                     this);
-    window = gtk_offscreen_window_new();
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_set_size_request(GTK_WIDGET(view), 320, 454);
-    gtk_widget_show_all(window);
+  explicit BareWebView(const BareWebView* related = nullptr) {
+    if (api().make) view_ = api().make(related ? related->view_ : nullptr);
   }
+  ~BareWebView() {
+    if (view_) api().free(view_);
+  }
+  BareWebView(const BareWebView&) = delete;
+  BareWebView& operator=(const BareWebView&) = delete;
 
-  ~BareWebView() { gtk_widget_destroy(window); }
+  // Why there is no bare view ("" when there is one).
+  static const std::string& error() { return api().error; }
 
   bool load(const std::string& url) {
-    drawn = false;
-    webkit_web_view_load_uri(view, url.c_str());
-    return RunLoop::main().runUntil([&] { return drawn; }, 20);
+    if (!view_) return false;
+    api().load(view_, url.c_str());
+    return RunLoop::main().runUntil([&] { return api().drawn(view_); }, 20);
   }
+
+ private:
+  struct Api {
+    void* (*make)(void*) = nullptr;
+    void (*load)(void*, const char*) = nullptr;
+    bool (*drawn)(void*) = nullptr;
+    void (*free)(void*) = nullptr;
+    std::string error;
+  };
+  static const Api& api() {
+    static const Api loaded = [] {
+      Api api;
+      const std::string path = NSExecutableFolder() + "/libbench_bareview.so";
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        const char* why = dlerror();
+        api.error = "no bare WebKit view: " + std::string(why ? why : path);
+        return api;
+      }
+      api.make = reinterpret_cast<void* (*)(void*)>(dlsym(module, "bench_bare_view_new"));
+      api.load = reinterpret_cast<void (*)(void*, const char*)>(dlsym(module, "bench_bare_view_load"));
+      api.drawn = reinterpret_cast<bool (*)(void*)>(dlsym(module, "bench_bare_view_drawn"));
+      api.free = reinterpret_cast<void (*)(void*)>(dlsym(module, "bench_bare_view_free"));
+      if (!api.make || !api.load || !api.drawn || !api.free) {
+        api = Api();
+        api.error = "the bare WebKit view's module lacks an entry point";
+      }
+      return api;
+    }();
+    return loaded;
+  }
+
+  void* view_ = nullptr;
 };
 
 void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
@@ -193,6 +206,10 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
     return;
   }
   static auto* bare = new BareWebView();  // the toolkit is up once our engine has started
+  if (!BareWebView::error().empty()) {
+    state.SkipWithError(BareWebView::error().c_str());
+    return;
+  }
   double ours = 0, floor = 0;
   // Both warm first: the bare view's first page starts its own web process.
   for (int i = 0; i < 2; ++i) {
@@ -242,12 +259,16 @@ void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
     return;
   }
   static auto* bareFirst = new BareWebView();
+  if (!BareWebView::error().empty()) {
+    state.SkipWithError(BareWebView::error().c_str());
+    return;
+  }
   const CGRect frame{0, 0, 320, 454};
   // Both warm first.
   for (int i = 0; i < 2; ++i) {
     const std::string url = page.articleURL(++page.aid);
     BenchWebPage::loadInto(*std::make_shared<UIWebView>(frame), url);
-    BareWebView bare(bareFirst->view);
+    BareWebView bare(bareFirst);
     bare.load(url);
   }
   double ours = 0, floor = 0;
@@ -264,7 +285,7 @@ void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
         }
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       } else {
-        BareWebView bare(bareFirst->view);
+        BareWebView bare(bareFirst);
         if (!bare.load(url)) {
           state.SkipWithError("the bare engine did not draw an article");
           return;
