@@ -8,7 +8,8 @@
 //           WebKit view of the same size and settings (load finished, then
 //           the visible part snapshotted, as our engine draws), both warm,
 //           each side going first in turn: our time over the bare engine's
-//           (goal at most 1.2), and the pictures drawn per page.
+//           (median of each pair's ratio; goal at most 1.2), and the pictures
+//           drawn per page.
 // bench/webengine.sh runs the cold and floor figures of several builds interleaved.
 // Without DISPLAY the engine starts a private Xvfb, as the program does. The
 // process loads WebKit's libraries only when the engine starts, as the
@@ -22,6 +23,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DemoPortal.h"
 #include "foundation/NSPathUtilities.h"
@@ -199,6 +202,25 @@ class BareWebView {
   void* view_ = nullptr;
 };
 
+double benchMedian(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Medians of the times, and of each pair's ratio: one page slowed by the
+// machine's other work weighs no more than any other.
+void benchPairs(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& bare) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < bare.size(); ++i) {
+    if (bare[i] > 0) ratios.push_back(ours[i] / bare[i]);
+  }
+  state.counters["ours_ms"] = benchMedian(ours) * 1000;
+  state.counters["bare_ms"] = benchMedian(bare) * 1000;
+  state.counters["ratio"] = benchMedian(ratios);
+}
+
 void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
   auto& page = benchWebPage();
   if (!page.view) {
@@ -210,7 +232,7 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
     state.SkipWithError(BareWebView::error().c_str());
     return;
   }
-  double ours = 0, floor = 0;
+  std::vector<double> ours, floor;
   // Both warm first: the bare view's first page starts its own web process.
   for (int i = 0; i < 2; ++i) {
     page.loadNextArticle();
@@ -228,22 +250,20 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
           state.SkipWithError("an article was not drawn");
           return;
         }
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       } else {
         if (!bare->load(url)) {
           state.SkipWithError("the bare engine did not draw an article");
           return;
         }
-        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        floor.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }
     }
     oursFirst = !oursFirst;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1000;
-  state.counters["bare_ms"] = floor / n * 1000;
-  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
-  state.counters["draws_per_page"] = static_cast<double>(page.view->drawCount() - drawsBefore) / n;
+  benchPairs(state, ours, floor);
+  state.counters["draws_per_page"] =
+      static_cast<double>(page.view->drawCount() - drawsBefore) / static_cast<double>(state.iterations());
   state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_WarmArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -271,7 +291,7 @@ void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
     BareWebView bare(bareFirst);
     bare.load(url);
   }
-  double ours = 0, floor = 0;
+  std::vector<double> ours, floor;
   bool oursFirst = true;
   for (auto _ : state) {
     const std::string url = page.articleURL(++page.aid);
@@ -283,22 +303,19 @@ void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
           state.SkipWithError("an article was not drawn");
           return;
         }
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       } else {
         BareWebView bare(bareFirst);
         if (!bare.load(url)) {
           state.SkipWithError("the bare engine did not draw an article");
           return;
         }
-        floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        floor.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }
     }
     oursFirst = !oursFirst;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1000;
-  state.counters["bare_ms"] = floor / n * 1000;
-  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+  benchPairs(state, ours, floor);
   state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_NewViewArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
