@@ -137,10 +137,10 @@ class WebKitPage : public WebPage {
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
   void finished(const std::string& url);
-  // Runs a script and waits for its answer, without drawing the page after.
-  WebScriptResult runScript(const std::string& script, double timeoutSeconds);
-  // Asks the page's scrollable size; the answer reaches the client on a later turn.
-  void askContentSize();
+  // Runs a script and waits for its answer, without drawing the page after;
+  // `asked` runs once the script is on its way.
+  WebScriptResult runScript(const std::string& script, double timeoutSeconds,
+                            const std::function<void()>& asked = nullptr);
   // Draws at once, in place of a draw still waiting for its turn.
   void drawNow();
   void snapshot();
@@ -330,44 +330,17 @@ void WebKitPage::finished(const std::string& url) {
   const auto alive = alive_;
   client_.webPageDidFinish(url);
   if (!*alive) return;  // the delegate let the page go
-  // The size and the picture are asked together, the size first: the page
-  // answers both in turn once it has settled, rather than the picture
-  // waiting for the size's answer to come back first.
-  askContentSize();
-  drawNow();
-}
-
-namespace {
-struct ContentSizeRequest {
-  std::shared_ptr<bool> alive;
-  WebKitPage* page;
-  double zoom;
-};
-}  // namespace
-
-void WebKitPage::askContentSize() {
-  constexpr const char* kContentSizeScript =
+  // The picture is asked right after the size, not once the size has come
+  // back: the page draws it as soon as it has answered the size.
+  const auto size = runScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
-      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()";
-  webkit_web_view_evaluate_javascript(
-      view_, kContentSizeScript, -1, nullptr, nullptr, nullptr,
-      [](GObject* object, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<ContentSizeRequest> request(static_cast<ContentSizeRequest*>(data));
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
-        if (error) g_error_free(error);
-        if (!value) return;
-        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-        g_object_unref(value);
-        double width = 0, height = 0;
-        const bool read = text && std::sscanf(text, "%lf %lf", &width, &height) == 2;
-        g_free(text);
-        if (!read || !*request->alive) return;
-        WebKitPage* page = request->page;
-        const double zoom = request->zoom;
-        page->post([page, width, height, zoom] { page->client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
-      },
-      new ContentSizeRequest{alive_, this, webkit_web_view_get_zoom_level(view_)});
+      "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
+      2, [this] { drawNow(); });
+  double width = 0, height = 0;
+  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
+    const double zoom = webkit_web_view_get_zoom_level(view_);
+    client_.webPageContentSizeDidChange(width * zoom, height * zoom);
+  }
 }
 
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -552,7 +525,8 @@ WebScriptResult WebKitPage::evaluateScript(const std::string& script, double tim
   return result;
 }
 
-WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutSeconds) {
+WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutSeconds,
+                                      const std::function<void()>& asked) {
   auto wait = std::make_shared<ScriptWait>();
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -577,6 +551,7 @@ WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutS
         wait.done = true;
       },
       new std::shared_ptr<ScriptWait>(wait));
+  if (asked) asked();
   const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                  std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
   while (!wait->done && SteadyClock::now() < deadline) engine_.source->iterate(deadline, false);
