@@ -1,22 +1,29 @@
 // Web engine benchmarks, on the bundled demo portal's article page in a
 // 320 × 454-point web view at scale 2 (the article page's web view):
 //   cold:   from starting the engine (its module, display and processes) to
-//           the first article drawn into the view (goal under 1.5 s); also
+//           the first article drawn into the view (goal under 1 s); also
 //           the memory it adds, all its processes counted (PSS);
 //   warm:   one more article loaded and drawn (goal under 150 ms);
 //   floor:  the same articles loaded in turn by our web view and by a bare
 //           WebKit view of the same size and settings (load finished, then
-//           the visible part snapshotted, as our engine draws), both warm:
-//           our time over the bare engine's (goal at most 1.2).
-// Without DISPLAY the engine starts a private Xvfb, as the program does.
+//           the visible part snapshotted, as our engine draws), both warm,
+//           each side going first in turn: our time over the bare engine's
+//           (median of each pair's ratio; goal at most 1.2), and the pictures
+//           drawn per page.
+// bench/webengine.sh runs the cold and floor figures of several builds interleaved.
+// Without DISPLAY the engine starts a private Xvfb, as the program does. The
+// process loads WebKit's libraries only when the engine starts, as the
+// program does: the bare view is a module of its own (bench/bareview).
 // Each run starts in a fresh sandbox, whose caches the engine fills first
 // (the program's first start); ORBENTA_BENCH_SANDBOX names a folder kept
 // between runs instead (every later start of the program).
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,10 +31,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <webkit2/webkit2.h>
+#include <vector>
 
 #include "DemoPortal.h"
+#include "foundation/NSPathUtilities.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -74,15 +81,18 @@ struct BenchWebPage {
   std::shared_ptr<UIWebView> view;
   int aid = 100;
 
-  // Loads the next article and turns the loop until it is drawn.
-  bool loadNextArticle() {
-    ++aid;
-    view->loadRequest(NSURLRequest::requestWithURL(
-        NSURL::URLWithString(portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(aid))));
+  std::string articleURL(int id) const { return portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(id); }
+
+  // Loads an article into a view and turns the loop until it is drawn.
+  static bool loadInto(UIWebView& into, const std::string& url) {
+    into.loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(url)));
     // Started only once the delegate-less view has taken the navigation.
-    if (!RunLoop::main().runUntil([&] { return view->isLoading(); }, 20)) return false;
-    return RunLoop::main().runUntil([&] { return view->showsFinishedPage(); }, 20);
+    if (!RunLoop::main().runUntil([&] { return into.isLoading(); }, 20)) return false;
+    return RunLoop::main().runUntil([&] { return into.showsFinishedPage(); }, 20);
   }
+
+  // Loads the next article into the page's view.
+  bool loadNextArticle() { return loadInto(*view, articleURL(++aid)); }
 };
 
 BenchWebPage& benchWebPage() {
@@ -115,6 +125,7 @@ void BM_EngineColdStartToFirstArticleDrawn(benchmark::State& state) {
     state.counters["engine_start_ms"] = engineSeconds * 1000;
     state.counters["added_pss_MiB"] = static_cast<double>(benchTreePssKiB(getpid()) - before) / 1024.0;
   }
+  state.SetLabel("goal: < 1000 ms");
 }
 BENCHMARK(BM_EngineColdStartToFirstArticleDrawn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -134,44 +145,81 @@ void BM_WarmArticleLoadToPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_WarmArticleLoadToPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A bare WebKit view: what the engine alone does for a page, with nothing of
-// ours between the engine and its pixels. It lives in the GLib main context
-// that our run loop turns, as our engine's views do.
-struct BareWebView {
-  GtkWidget* window = nullptr;
-  WebKitWebView* view = nullptr;
-  bool drawn = false;
-
-  BareWebView() {
-    WebKitSettings* settings = webkit_settings_new_with_settings(
-        "enable-javascript", TRUE, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-                       if (event != WEBKIT_LOAD_FINISHED) return;
-                       webkit_web_view_get_snapshot(
-                           view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                           [](GObject* object, GAsyncResult* result, gpointer data) {
-                             cairo_surface_t* surface =
-                                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, nullptr);
-                             if (surface) cairo_surface_destroy(surface);
-                             static_cast<BareWebView*>(data)->drawn = true;
-                           },
-                           data);
-                     }),
-                     this);
-    window = gtk_offscreen_window_new();
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_set_size_request(GTK_WIDGET(view), 320, 454);
-    gtk_widget_show_all(window);
+// A bare WebKit view (bench/bareview, a module loaded once our engine has
+// started): what the engine alone does for a page, drawn as ours are.
+class BareWebView {
+ public:
+  // With `related`, the view shares its settings and web process.
+  explicit BareWebView(const BareWebView* related = nullptr) {
+    if (api().make) view_ = api().make(related ? related->view_ : nullptr);
   }
+  ~BareWebView() {
+    if (view_) api().free(view_);
+  }
+  BareWebView(const BareWebView&) = delete;
+  BareWebView& operator=(const BareWebView&) = delete;
+
+  // Why there is no bare view ("" when there is one).
+  static const std::string& error() { return api().error; }
 
   bool load(const std::string& url) {
-    drawn = false;
-    webkit_web_view_load_uri(view, url.c_str());
-    return RunLoop::main().runUntil([&] { return drawn; }, 20);
+    if (!view_) return false;
+    api().load(view_, url.c_str());
+    return RunLoop::main().runUntil([&] { return api().drawn(view_); }, 20);
   }
+
+ private:
+  struct Api {
+    void* (*make)(void*) = nullptr;
+    void (*load)(void*, const char*) = nullptr;
+    bool (*drawn)(void*) = nullptr;
+    void (*free)(void*) = nullptr;
+    std::string error;
+  };
+  static const Api& api() {
+    static const Api loaded = [] {
+      Api api;
+      const std::string path = NSExecutableFolder() + "/libbench_bareview.so";
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        const char* why = dlerror();
+        api.error = "no bare WebKit view: " + std::string(why ? why : path);
+        return api;
+      }
+      api.make = reinterpret_cast<void* (*)(void*)>(dlsym(module, "bench_bare_view_new"));
+      api.load = reinterpret_cast<void (*)(void*, const char*)>(dlsym(module, "bench_bare_view_load"));
+      api.drawn = reinterpret_cast<bool (*)(void*)>(dlsym(module, "bench_bare_view_drawn"));
+      api.free = reinterpret_cast<void (*)(void*)>(dlsym(module, "bench_bare_view_free"));
+      if (!api.make || !api.load || !api.drawn || !api.free) {
+        api = Api();
+        api.error = "the bare WebKit view's module lacks an entry point";
+      }
+      return api;
+    }();
+    return loaded;
+  }
+
+  void* view_ = nullptr;
 };
+
+double benchMedian(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Medians of the times, and of each pair's ratio: one page slowed by the
+// machine's other work weighs no more than any other.
+void benchPairs(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& bare) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < bare.size(); ++i) {
+    if (bare[i] > 0) ratios.push_back(ours[i] / bare[i]);
+  }
+  state.counters["ours_ms"] = benchMedian(ours) * 1000;
+  state.counters["bare_ms"] = benchMedian(bare) * 1000;
+  state.counters["ratio"] = benchMedian(ratios);
+}
 
 void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
   auto& page = benchWebPage();
@@ -180,32 +228,97 @@ void BM_WarmArticleOursOverBareEngine(benchmark::State& state) {
     return;
   }
   static auto* bare = new BareWebView();  // the toolkit is up once our engine has started
-  double ours = 0, floor = 0;
+  if (!BareWebView::error().empty()) {
+    state.SkipWithError(BareWebView::error().c_str());
+    return;
+  }
+  std::vector<double> ours, floor;
   // Both warm first: the bare view's first page starts its own web process.
   for (int i = 0; i < 2; ++i) {
     page.loadNextArticle();
-    bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid));
+    bare->load(page.articleURL(page.aid));
   }
+  const unsigned long drawsBefore = page.view->drawCount();
+  bool oursFirst = true;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!page.loadNextArticle()) {
-      state.SkipWithError("an article was not drawn");
-      return;
+    // Each side goes first in turn: the one after finds the portal's reply warm.
+    const std::string url = page.articleURL(page.aid + 1);
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == oursFirst) {
+        if (!page.loadNextArticle()) {
+          state.SkipWithError("an article was not drawn");
+          return;
+        }
+        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      } else {
+        if (!bare->load(url)) {
+          state.SkipWithError("the bare engine did not draw an article");
+          return;
+        }
+        floor.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
     }
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    start = std::chrono::steady_clock::now();
-    if (!bare->load(page.portal.serverRoot() + "wap/showplay.php?aid=" + std::to_string(page.aid))) {
-      state.SkipWithError("the bare engine did not draw an article");
-      return;
-    }
-    floor += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    oursFirst = !oursFirst;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = ours / n * 1000;
-  state.counters["bare_ms"] = floor / n * 1000;
-  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+  benchPairs(state, ours, floor);
+  state.counters["draws_per_page"] =
+      static_cast<double>(page.view->drawCount() - drawsBefore) / static_cast<double>(state.iterations());
+  state.SetLabel("goal: ratio <= 1.2");
 }
 BENCHMARK(BM_WarmArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// As the article screen shows each article: a new web view made, the article
+// loaded into it and drawn, the view let go. The bare side makes a bare view
+// related to its first one (sharing its web process, as ours share the
+// engine's) for each article.
+void BM_NewViewArticleOursOverBareEngine(benchmark::State& state) {
+  auto& page = benchWebPage();
+  if (!page.view) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  static auto* bareFirst = new BareWebView();
+  if (!BareWebView::error().empty()) {
+    state.SkipWithError(BareWebView::error().c_str());
+    return;
+  }
+  const CGRect frame{0, 0, 320, 454};
+  // Both warm first.
+  for (int i = 0; i < 2; ++i) {
+    const std::string url = page.articleURL(++page.aid);
+    BenchWebPage::loadInto(*std::make_shared<UIWebView>(frame), url);
+    BareWebView bare(bareFirst);
+    bare.load(url);
+  }
+  std::vector<double> ours, floor;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const std::string url = page.articleURL(++page.aid);
+    for (int side = 0; side < 2; ++side) {
+      const auto start = std::chrono::steady_clock::now();
+      if ((side == 0) == oursFirst) {
+        auto view = std::make_shared<UIWebView>(frame);
+        if (!BenchWebPage::loadInto(*view, url)) {
+          state.SkipWithError("an article was not drawn");
+          return;
+        }
+        ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      } else {
+        BareWebView bare(bareFirst);
+        if (!bare.load(url)) {
+          state.SkipWithError("the bare engine did not draw an article");
+          return;
+        }
+        floor.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+    }
+    oursFirst = !oursFirst;
+  }
+  benchPairs(state, ours, floor);
+  state.SetLabel("goal: ratio <= 1.2");
+}
+BENCHMARK(BM_NewViewArticleOursOverBareEngine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -150,9 +150,11 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
   // Everything the child needs is made before fork: it only calls what is
   // safe between fork and exec.
   const std::string fdText = std::to_string(pipeFds[1]);
-  std::vector<std::string> arguments = {server,         "-displayfd", fdText,     "-screen", "0",
-                                        screen,         "-nolisten",  "tcp",      "-auth",   cookieFile,
-                                        "-noreset"};
+  // No GLX: nothing drawn on this display uses GL, and starting the extension
+  // (loading a software GL driver) is about half of the server's start-up.
+  std::vector<std::string> arguments = {server, "-displayfd", fdText,     "-screen",   "0",         screen,
+                                        "-nolisten", "tcp",   "-auth",    cookieFile, "-noreset", "-extension",
+                                        "GLX"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

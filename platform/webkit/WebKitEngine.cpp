@@ -29,6 +29,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+constexpr const char* kScriptLate = "the script did not answer in time";
+
 // GLib's default context as an event source of the main run loop.
 class GLibEventSource : public RunLoopEventSource {
  public:
@@ -135,12 +137,20 @@ class WebKitPage : public WebPage {
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
   void finished(const std::string& url);
+  // Runs a script and waits for its answer, without drawing the page after;
+  // `asked` runs once the script is on its way.
+  WebScriptResult runScript(const std::string& script, double timeoutSeconds,
+                            const std::function<void()>& asked = nullptr);
+  // Draws at once, in place of a draw still waiting for its turn.
+  void drawNow();
   void snapshot();
   void sendPointerEvent(GdkEventType type, double x, double y);
   void closeDialog(std::uint64_t id);
   // Makes the page's web view: related to the engine's first view, or to
   // its private one (a context that keeps nothing on disk).
   void makeView(bool privateData);
+  // Sizes the view's window to width_ x height_.
+  void applySize();
   void dropView();
 
   WebKitEngine& engine_;
@@ -188,8 +198,9 @@ class WebKitEngine : public WebEngine {
   }
 
   const WebEngineHost host;
-  // A view that never shows a page: every page is made related to it, so all
-  // share its settings, scripts and web process.
+  // A view that shows no page (a blank one, loaded to start the web process
+  // early): every page is made related to it, so all share its settings,
+  // scripts and web process.
   WebKitWebView* const firstView;
   WebKitWebView* privateFirstView = nullptr;
   const std::shared_ptr<GLibEventSource> source;
@@ -235,7 +246,8 @@ void WebKitPage::makeView(bool privateData) {
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
   window_ = gtk_offscreen_window_new();
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  setSize(width_, height_);
+  // Not drawn yet: a view made for a page has nothing to show until it loads.
+  applySize();
   gtk_widget_show_all(window_);
 }
 
@@ -281,11 +293,15 @@ void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
 void WebKitPage::setSize(double width, double height) {
   width_ = std::max(width, 1.0);
   height_ = std::max(height, 1.0);
+  applySize();
+  draw();
+}
+
+void WebKitPage::applySize() {
   const int w = static_cast<int>(std::lround(width_));
   const int h = static_cast<int>(std::lround(height_));
   gtk_widget_set_size_request(window_, w, h);
   gtk_window_resize(GTK_WINDOW(window_), w, h);
-  draw();
 }
 
 void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -307,24 +323,24 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 
 void WebKitPage::finished(const std::string& url) {
   if (scalesToFit_) {
-    const auto width = evaluateScript("document.documentElement.scrollWidth", 2);
+    const auto width = runScript("document.documentElement.scrollWidth", 2);
     const double pageWidth = std::atof(width.value.c_str());
     webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
   }
   const auto alive = alive_;
   client_.webPageDidFinish(url);
   if (!*alive) return;  // the delegate let the page go
-  const auto size = evaluateScript(
+  // The picture is asked right after the size, not once the size has come
+  // back: the page draws it as soon as it has answered the size.
+  const auto size = runScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
-      2);
+      2, [this] { drawNow(); });
   double width = 0, height = 0;
   if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
     const double zoom = webkit_web_view_get_zoom_level(view_);
     client_.webPageContentSizeDidChange(width * zoom, height * zoom);
-    if (!*alive) return;
   }
-  draw();
 }
 
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -503,6 +519,14 @@ struct ScriptWait {
 }  // namespace
 
 WebScriptResult WebKitPage::evaluateScript(const std::string& script, double timeoutSeconds) {
+  auto result = runScript(script, timeoutSeconds);
+  // The script may have changed the page.
+  if (result.ok || result.error != kScriptLate) draw();
+  return result;
+}
+
+WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutSeconds,
+                                      const std::function<void()>& asked) {
   auto wait = std::make_shared<ScriptWait>();
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
@@ -527,15 +551,15 @@ WebScriptResult WebKitPage::evaluateScript(const std::string& script, double tim
         wait.done = true;
       },
       new std::shared_ptr<ScriptWait>(wait));
+  if (asked) asked();
   const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                  std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
   while (!wait->done && SteadyClock::now() < deadline) engine_.source->iterate(deadline, false);
   if (!wait->done) {
     WebScriptResult late;
-    late.error = "the script did not answer in time";
+    late.error = kScriptLate;
     return late;
   }
-  draw();
   return wait->result;
 }
 
@@ -583,9 +607,15 @@ void WebKitPage::draw() {
   if (drawPending_) return;
   drawPending_ = true;
   post([this] {
+    if (!drawPending_) return;  // drawn meanwhile
     drawPending_ = false;
     snapshot();
   });
+}
+
+void WebKitPage::drawNow() {
+  drawPending_ = false;
+  snapshot();
 }
 
 namespace {
@@ -639,11 +669,18 @@ void WebKitPage::snapshot() {
         pixels.scale = scaleX > 0 ? scaleX : 1;
         const int stride = cairo_image_surface_get_stride(image);
         const unsigned char* data8 = cairo_image_surface_get_data(image);
-        pixels.pixels.resize(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
-        for (int row = 0; row < pixels.height; ++row) {
-          std::memcpy(pixels.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(pixels.width),
-                      data8 + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
-                      static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
+        // Copied in one pass, with no zero-filling first.
+        const auto width = static_cast<std::size_t>(pixels.width);
+        const auto height = static_cast<std::size_t>(pixels.height);
+        if (static_cast<std::size_t>(stride) == width * sizeof(std::uint32_t)) {
+          const auto* first = reinterpret_cast<const std::uint32_t*>(data8);
+          pixels.pixels.assign(first, first + width * height);
+        } else {
+          pixels.pixels.reserve(width * height);
+          for (std::size_t row = 0; row < height; ++row) {
+            const auto* start = reinterpret_cast<const std::uint32_t*>(data8 + row * static_cast<std::size_t>(stride));
+            pixels.pixels.insert(pixels.pixels.end(), start, start + width);
+          }
         }
         if (image != surface) cairo_surface_destroy(image);
         cairo_surface_destroy(surface);
@@ -758,6 +795,8 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
                                                  "user-content-manager", content, nullptr));
   g_object_ref_sink(firstView);
   g_object_unref(settings);
+  // The pages' web process starts now, while the first page is being made.
+  webkit_web_view_load_uri(firstView, "about:blank");
 
   auto source = std::make_shared<GLibEventSource>();
   host->installEventSource(source);
