@@ -25,7 +25,9 @@ namespace {
 constexpr const char* kCacheFolder = "ImageCache";
 constexpr const char* kImageViewLoadKey = "ImageLoader.load";
 constexpr const char* kImageViewURLKey = "ImageLoader.url";
-constexpr std::uint64_t kDefaultMemoryLimit = 64ull * 1024 * 1024;
+// About five screens of pixels (17 pictures of 640 × 360): pictures a
+// screen shows are held by its views anyway, the rest come back from disk.
+constexpr std::uint64_t kDefaultMemoryLimit = 16ull * 1024 * 1024;
 
 std::string md5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -81,7 +81,7 @@ void clearMemory();
 // Empties the disk cache; the completion then runs on the main run loop.
 void clearDiskOnCompletion(std::function<void()> completion);
 // Bytes of decoded pixels the memory cache may hold (least recently used
-// pictures leave first). 64 MB unless set.
+// pictures leave first). 16 MB unless set.
 void setMemoryCacheLimit(std::uint64_t bytes);
 
 // Forgets the memory cache and every running load (tests; the disk cache

@@ -150,11 +150,13 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
   // Everything the child needs is made before fork: it only calls what is
   // safe between fork and exec.
   const std::string fdText = std::to_string(pipeFds[1]);
-  // No GLX: nothing drawn on this display uses GL, and starting the extension
-  // (loading a software GL driver) is about half of the server's start-up.
-  std::vector<std::string> arguments = {server, "-displayfd", fdText,     "-screen",   "0",         screen,
-                                        "-nolisten", "tcp",   "-auth",    cookieFile, "-noreset", "-extension",
-                                        "GLX"};
+  // Nothing draws on this display with GLX (the web engine's process uses
+  // EGL, the toolkit's GL is off): without the extension the server does not
+  // load the software GL driver, some 60 MB of its memory and about half of its
+  // start-up.
+  std::vector<std::string> arguments = {server,     "-displayfd", fdText,       "-screen", "0",  screen,
+                                        "-nolisten", "tcp",       "-extension", "GLX",     "-auth", cookieFile,
+                                        "-noreset"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

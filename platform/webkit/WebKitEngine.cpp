@@ -4,6 +4,7 @@
 // main run loop drives GLib's default context, and signal handlers only post
 // to the run loop.
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -740,6 +741,35 @@ std::string webEngineJoin(const std::string& folder, const std::string& name) {
 
 bool webEngineMakeFolder(const std::string& path) { return g_mkdir_with_parents(path.c_str(), 0700) == 0; }
 
+// This process only takes the pages' pictures as snapshots and never draws
+// with OpenGL, yet the toolkit (a GLX probe when the display opens) and the
+// engine (an EGL display made with the first web view) would each load the
+// software GL driver with its compiler (some 50 MB and two threads) into it.
+// The toolkit's probe is switched off; the EGL dispatcher of this process is
+// made to read an empty list of drivers once, and the environment is given
+// back, so that the engine's web process, started later, keeps its own.
+void keepGLDriversOutOfThisProcess() {
+  g_setenv("GDK_GL", "disable", TRUE);
+  void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (!egl) return;
+  using QueryString = const char* (*)(void*, int);
+  auto query = reinterpret_cast<QueryString>(dlsym(egl, "eglQueryString"));
+  if (query) {
+    constexpr const char* kVendorList = "__EGL_VENDOR_LIBRARY_FILENAMES";
+    const char* before = g_getenv(kVendorList);
+    const std::string kept = before ? before : "";
+    g_setenv(kVendorList, "/dev/null", TRUE);
+    constexpr int kEGLExtensions = 0x3055;
+    query(nullptr, kEGLExtensions);  // loads the (empty) list of drivers, once for the process
+    if (before) {
+      g_setenv(kVendorList, kept.c_str(), TRUE);
+    } else {
+      g_unsetenv(kVendorList);
+    }
+  }
+  dlclose(egl);
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_start(const WebEngineHost* host,
@@ -762,6 +792,7 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   g_setenv("XDG_CONFIG_HOME", webEngineJoin(host->dataDirectory, "toolkit-config").c_str(), TRUE);
   g_setenv("GDK_SCALE", std::to_string(std::max(host->scale, 1)).c_str(), TRUE);
   gdk_set_allowed_backends("x11");
+  keepGLDriversOutOfThisProcess();
   const bool displayOpened = gtk_init_check(nullptr, nullptr);
   // The toolkit has set the whole locale from the environment; numbers keep
   // the "C" form ('.' as the decimal point) for the rest of the process.

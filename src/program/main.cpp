@@ -1,6 +1,7 @@
 // The orbenta program: the application on the platform layer with the real
 // clock, driven from the terminal.
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -172,6 +173,13 @@ void pauseWithWarmUp(double seconds) {
 
 int main(int argc, char* argv[]) {
   const auto start = std::chrono::steady_clock::now();
+  // Decoded pictures and page snapshots are blocks of a megabyte or so. Each
+  // gets a mapping of its own, so that one let go returns its memory at once
+  // (by default the threshold rises after the first such block is freed, and
+  // later ones stay in the heap), and the threads share two heaps rather than
+  // keeping one each.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_ARENA_MAX, 2);
   const long long mainEpochUs = epochMicroseconds();
   std::string sandbox;
   std::string server;

@@ -320,6 +320,28 @@ TEST_F(WebEnginePageTest, AFinishedPageIsDrawnIntoTheView) {
   EXPECT_EQ(picture->pixels()[static_cast<std::size_t>(480 * 640 + 320)], 0xffff0000u);
 }
 
+// Pages come to the program as snapshots: showing one loads no OpenGL driver
+// (Mesa's software renderer brings LLVM, some 50 MB, and threads) into the
+// program; the engine's web process draws them.
+TEST_F(WebEnginePageTest, ShowingAPageLoadsNoGLDriverIntoTheProgram) {
+  portal.replyJSON("/red.html", "<html><body style='margin:0;background:#ff0000'></body></html>", kEngineHTML);
+  load(portal.url("/red.html"));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 20));
+  ASSERT_NE(webView->layer()->contents(), nullptr);
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  ASSERT_NE(maps, nullptr);
+  std::vector<std::string> drivers;
+  char line[4096];
+  while (std::fgets(line, sizeof line, maps)) {
+    const std::string mapping = line;
+    if (mapping.find("_dri.so") != std::string::npos || mapping.find("libLLVM") != std::string::npos) {
+      drivers.push_back(mapping);
+    }
+  }
+  std::fclose(maps);
+  EXPECT_TRUE(drivers.empty()) << drivers.front();
+}
+
 // A delegate may let its web view go while it answers (its screen leaves):
 // nothing of the page runs on afterwards.
 TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
