@@ -16,6 +16,7 @@
 #include <gst/gst.h>
 #include <glib-unix.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <netinet/in.h>
@@ -789,6 +790,8 @@ class GstHelper {
         }
         gstWarmPipeline(pipeline);
       }
+      // What the warming pipelines' threads freed goes back to the system while the helper waits.
+      malloc_trim(0);
     }
     return ++warmed_ < plugins + elements + 3 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
   }
