@@ -74,7 +74,7 @@ struct BenchPhotoScene {
       auto view = std::make_shared<UIImageView>();
       bool done = false;
       ImageLoader::setImageWithURL_placeholderImage_completed(
-          view, photo->photoURL, nullptr,
+          view, photo->photoURL(), nullptr,
           [&done](const std::shared_ptr<UIImage>&, const std::shared_ptr<NSError>&, ImageCacheType,
                   const std::shared_ptr<NSURL>&) { done = true; });
       RunLoop::main().runUntil([&] { return done; }, 30);
