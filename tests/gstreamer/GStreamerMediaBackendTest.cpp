@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -332,9 +333,10 @@ TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
   EXPECT_TRUE(backend->openStreams().empty());
 }
 
-// The media helpers of this process that play no stream: the one started
-// ahead of the next stream.
-std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend) {
+// The media helpers of this process that play no stream of the backend (the
+// one started ahead of the next stream), but those in `earlier` (helpers of
+// earlier tests still ending).
+std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend, const std::vector<pid_t>& earlier = {}) {
   std::vector<pid_t> waiting;
   const std::string self = std::to_string(getpid());
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -350,6 +352,7 @@ std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend) {
     fields >> state >> parent;
     if (parent != self || state == "Z" || stat.substr(open + 1, close - open - 1) != "orbenta-media") continue;
     const pid_t pid = std::stoi(name);
+    if (std::find(earlier.begin(), earlier.end(), pid) != earlier.end()) continue;
     bool playing = false;
     for (const auto& stream : backend.openStreams()) playing = playing || stream.helperProcess == pid;
     if (!playing) waiting.push_back(pid);
@@ -361,9 +364,10 @@ std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend) {
 // next stream plays in it; a waiting helper that fell over is replaced. Every
 // stream still plays in a process of its own, never in one that played before.
 TEST_F(GStreamerBackendTest, TheNextStreamPlaysInAHelperStartedAheadOfIt) {
+  const auto earlier = gstTestWaitingHelpers(*backend);
   play(portal.url("/media/tone.aac"));
   const pid_t first = gstTestNewestHelper(*backend);
-  auto waiting = gstTestWaitingHelpers(*backend);
+  auto waiting = gstTestWaitingHelpers(*backend, earlier);
   ASSERT_EQ(waiting.size(), 1u) << "one helper waits once the first stream plays";
   stream->close();
 
@@ -373,13 +377,13 @@ TEST_F(GStreamerBackendTest, TheNextStreamPlaysInAHelperStartedAheadOfIt) {
   EXPECT_EQ(second, waiting[0]);
   EXPECT_NE(second, first);
   EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); }, 10)) << "a closed stream's helper is not kept";
-  waiting = gstTestWaitingHelpers(*backend);
+  waiting = gstTestWaitingHelpers(*backend, earlier);
   ASSERT_EQ(waiting.size(), 1u);
   EXPECT_NE(waiting[0], second);
 
   // The waiting helper falls over: the next stream plays all the same.
   ASSERT_EQ(kill(waiting[0], SIGKILL), 0);
-  ASSERT_TRUE(waitFor([&] { return gstTestWaitingHelpers(*backend).empty(); }, 10));
+  ASSERT_TRUE(waitFor([&] { return gstTestWaitingHelpers(*backend, earlier).empty(); }, 10));
   stream->close();
   record = std::make_shared<GstTestEvents>();
   play(portal.url("/media/tone.aac"));
@@ -388,7 +392,7 @@ TEST_F(GStreamerBackendTest, TheNextStreamPlaysInAHelperStartedAheadOfIt) {
   EXPECT_NE(third, second);
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
-  EXPECT_EQ(gstTestWaitingHelpers(*backend).size(), 1u);
+  EXPECT_EQ(gstTestWaitingHelpers(*backend, earlier).size(), 1u);
 }
 
 // ---------------------------------------------------------------- where it plays from
