@@ -86,20 +86,22 @@ void AVPlayerItem::handleMediaEvent(const MediaEvent& event) {
       if (bufferEmpty_ != empty) bufferEmpty_ = empty, keyPaths.push_back("playbackBufferEmpty");
       if (likelyToKeepUp_ != keepUp) likelyToKeepUp_ = keepUp, keyPaths.push_back("playbackLikelyToKeepUp");
     };
-    const double position = stream_ ? stream_->position() : 0;
     switch (event.kind) {
       case MediaEventKind::Loading:
         break;
       case MediaEventKind::Playable:
-      case MediaEventKind::Playthrough:
+      case MediaEventKind::Playthrough: {
         if (status_ == AVPlayerItemStatusUnknown) {
           status_ = AVPlayerItemStatusReadyToPlay;
           keyPaths.insert(keyPaths.begin(), "status");
         }
         setBuffer(false, event.kind == MediaEventKind::Playthrough || likelyToKeepUp_);
-        ranges_ = {CMTimeRange{0, event.kind == MediaEventKind::Playthrough && duration_ > 0 ? duration_ : position}};
+        // The position only when it is the range's end: an engine may have to ask another process for it.
+        const bool whole = event.kind == MediaEventKind::Playthrough && duration_ > 0;
+        ranges_ = {CMTimeRange{0, whole ? duration_ : stream_ ? stream_->position() : 0}};
         keyPaths.push_back("loadedTimeRanges");
         break;
+      }
       case MediaEventKind::Stalled:
         setBuffer(true, false);
         break;

@@ -8,14 +8,16 @@
 #include "media/MediaBackend.h"
 
 class GStreamerHelperStream;
+struct GStreamerSpareHelper;
 
 // The media engine that really plays: GStreamer, in a helper program of our
-// own (orbenta-media) started for each stream, so the program never loads
+// own (orbenta-media) for each stream, so the program never loads
 // GStreamer and a fault inside it ends that stream's helper, never the
 // program: the stream then fails as one that cannot be played. Pictures come
 // through shared memory; the helper plays the sound itself. Where the helper
 // or GStreamer is missing, every stream fails with a clear error and the rest
-// of the program runs on.
+// of the program runs on. Once a stream has started, the helper of the next
+// one is started and loads GStreamer while it waits.
 //
 // It opens http and https URLs and files inside the sandbox; any other URL
 // fails. Events reach the handler on the main thread on a later turn. When
@@ -63,4 +65,5 @@ class GStreamerMediaBackend : public MediaBackend {
   std::string error_;
   std::string helper_;
   std::vector<std::weak_ptr<GStreamerHelperStream>> streams_;
+  std::shared_ptr<GStreamerSpareHelper> spare_;
 };

@@ -115,7 +115,7 @@ void MPMoviePlayerController::openStream() {
   if (!stream_) return;
   // The engine's pictures become the movie view's contents.
   std::weak_ptr<UIView> weakView = view_;
-  stream_->setFrameSink([weak, weakView](const MediaFrame& frame) {
+  stream_->setFrameSink([weak, weakView](MediaFrame frame) {
     auto self = weak.lock();
     auto view = weakView.lock();
     if (!self || !view || frame.width <= 0 || frame.height <= 0) return;
@@ -123,7 +123,7 @@ void MPMoviePlayerController::openStream() {
     layer->setContentsGravity(self->scalingMode_ == MPMovieScalingModeAspectFill ? "resizeAspectFill"
                               : self->scalingMode_ == MPMovieScalingModeFill      ? "resize"
                                                                                   : "resizeAspect");
-    layer->setContents(std::make_shared<UIImage>(frame.width, frame.height, frame.pixels));
+    layer->setContents(std::make_shared<UIImage>(frame.width, frame.height, std::move(frame.pixels)));
     view->setNeedsDisplay();
   });
   if (stoppedTime_ > 0) stream_->seek(stoppedTime_);

@@ -45,7 +45,8 @@ struct MediaFrame {
 // One opened URL of a media engine. Main thread only.
 class MediaStream {
  public:
-  using FrameSink = std::function<void(const MediaFrame&)>;
+  // Takes the picture: its pixels may be moved on, not copied.
+  using FrameSink = std::function<void(MediaFrame)>;
   virtual ~MediaStream() = default;
 
   // Plays at the rate (1 normal; above 1 fast forward; negative backward).

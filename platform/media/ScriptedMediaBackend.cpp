@@ -86,7 +86,8 @@ void ScriptedMediaStream::showFrame(std::uint32_t rgb, int width, int height) {
   frame.width = width;
   frame.height = height;
   frame.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF000000u | rgb);
-  frameSink_(frame);
+  auto sink = frameSink_;  // the sink may close the stream
+  sink(std::move(frame));
 }
 
 void ScriptedMediaStream::answer(MediaEvent event) {

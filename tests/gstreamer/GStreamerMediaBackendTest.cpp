@@ -2,7 +2,9 @@
 // virtual clock, with media the tests write with FFmpeg.
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -328,6 +331,68 @@ TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
     EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(helper); }, 10)) << helper;
   }
   EXPECT_TRUE(backend->openStreams().empty());
+}
+
+// The media helpers of this process that play no stream of the backend (the
+// one started ahead of the next stream), but those in `earlier` (helpers of
+// earlier tests still ending).
+std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend, const std::vector<pid_t>& earlier = {}) {
+  std::vector<pid_t> waiting;
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string state, parent;
+    fields >> state >> parent;
+    if (parent != self || state == "Z" || stat.substr(open + 1, close - open - 1) != "orbenta-media") continue;
+    const pid_t pid = std::stoi(name);
+    if (std::find(earlier.begin(), earlier.end(), pid) != earlier.end()) continue;
+    bool playing = false;
+    for (const auto& stream : backend.openStreams()) playing = playing || stream.helperProcess == pid;
+    if (!playing) waiting.push_back(pid);
+  }
+  return waiting;
+}
+
+// Once a stream has started, the next stream's helper waits ready and the
+// next stream plays in it; a waiting helper that fell over is replaced. Every
+// stream still plays in a process of its own, never in one that played before.
+TEST_F(GStreamerBackendTest, TheNextStreamPlaysInAHelperStartedAheadOfIt) {
+  const auto earlier = gstTestWaitingHelpers(*backend);
+  play(portal.url("/media/tone.aac"));
+  const pid_t first = gstTestNewestHelper(*backend);
+  auto waiting = gstTestWaitingHelpers(*backend, earlier);
+  ASSERT_EQ(waiting.size(), 1u) << "one helper waits once the first stream plays";
+  stream->close();
+
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.mp3"));
+  const pid_t second = gstTestNewestHelper(*backend);
+  EXPECT_EQ(second, waiting[0]);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); }, 10)) << "a closed stream's helper is not kept";
+  waiting = gstTestWaitingHelpers(*backend, earlier);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_NE(waiting[0], second);
+
+  // The waiting helper falls over: the next stream plays all the same.
+  ASSERT_EQ(kill(waiting[0], SIGKILL), 0);
+  ASSERT_TRUE(waitFor([&] { return gstTestWaitingHelpers(*backend, earlier).empty(); }, 10));
+  stream->close();
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  const pid_t third = gstTestNewestHelper(*backend);
+  EXPECT_NE(third, waiting[0]);
+  EXPECT_NE(third, second);
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+  EXPECT_EQ(gstTestWaitingHelpers(*backend, earlier).size(), 1u);
 }
 
 // ---------------------------------------------------------------- where it plays from
