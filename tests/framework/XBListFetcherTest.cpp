@@ -421,15 +421,15 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
     std::size_t peakTimes, heldTimes;
   };
   const Case cases[] = {
-      {"news records of 5,000 pictures each", reply(20, picturesRecord(5000)),
-       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 20, 6, 4},
-      {"community posts of 5,000 pictures each", reply(20, picturesRecord(5000)),
-       XBListFetcher_Records::generateListOfRecords<HDModel>(), 20, 6, 4},
-      {"30,000 comments", reply(30000, comment), XBListFetcher_Records::generateListOfRecords<VQCommentModel>(),
-       30000, 10, 8},
-      {"30,000 elements as they are", reply(30000, comment), nullptr, 30000, 8, 6},
-      {"a million empty records", reply(1000000, [](std::size_t) { return std::string("{}"); }),
-       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 0, 9, 1},
+      {"news records of 2,000 pictures each", reply(20, picturesRecord(2000)),
+       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 20, 8, 7},
+      {"community posts of 2,000 pictures each", reply(20, picturesRecord(2000)),
+       XBListFetcher_Records::generateListOfRecords<HDModel>(), 20, 8, 7},
+      {"10,000 comments", reply(10000, comment), XBListFetcher_Records::generateListOfRecords<VQCommentModel>(),
+       10000, 10, 8},
+      {"10,000 elements as they are", reply(10000, comment), nullptr, 10000, 8, 6},
+      {"a third of a million empty records", reply(340000, [](std::size_t) { return std::string("{}"); }),
+       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 0, 24, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,7 +442,6 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
                                          const std::shared_ptr<NSError>&) { ++calls; });
     loader->webRequest();
     settle();
-    const std::size_t before = heapBytesInUse();
     std::size_t peak = 0;
     {
       PeakHeapBytes measure;
@@ -452,10 +451,14 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
     }
     EXPECT_EQ(loader->list().size(), c.items);
     EXPECT_EQ(bool(loader->lastError()), c.items == 0);
-    const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
-    EXPECT_LT(held, c.heldTimes * c.text.size() + (4 << 20)) << held << " bytes held for a reply of " << c.text.size();
+    // What the loader holds: what goes with it.
+    const std::size_t with = heapBytesInUse();
+    loader.reset();
+    settle();
+    const std::size_t held = with - std::min(with, heapBytesInUse());
+    EXPECT_LT(held, c.heldTimes * c.text.size() + (1 << 20)) << held << " bytes held for a reply of " << c.text.size();
     if (PeakHeapBytes::measures()) {
-      EXPECT_LT(peak, c.peakTimes * c.text.size() + (16 << 20))
+      EXPECT_LT(peak, c.peakTimes * c.text.size() + (2 << 20))
           << peak << " bytes at the peak for a reply of " << c.text.size();
     }
     std::printf("[ measured ] %s: %zu bytes, peak %.1f, held %.1f times the reply\n", c.name, c.text.size(),
