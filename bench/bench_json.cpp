@@ -77,8 +77,13 @@ void BM_BoundedParse10MBNested100(benchmark::State& state) {
   std::size_t records = 0;
   const std::string body = jsonBenchNestedReply(&records);
   for (auto _ : state) {
-    auto reply = JSON::parse(body);
-    if (!reply) state.SkipWithError("refused");
+    // The records take about forty times their text: far past the bound a
+    // reply of this size has, so the parse is given a bound it fits.
+    auto reply = JSON::parse(body, 64 * body.size());
+    if (!reply) {
+      state.SkipWithError("refused");
+      break;
+    }
     benchmark::DoNotOptimize(reply->size());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));

@@ -185,19 +185,21 @@ std::string description(const nlohmann::json* value) {
 namespace {
 
 // What the parts of a parsed value take on the heap (64-bit, with the
-// allocator's own few bytes a block). A value's place: its 16 bytes, twice
-// over in an array, whose storage grows by doubling.
+// allocator's own few bytes a block). A value's place in an array: its 16
+// bytes three times over, since the storage grows by doubling and, as it
+// grows, holds the old block and the new one twice as large at once.
 constexpr std::size_t kBlockOverhead = 16;
-constexpr std::size_t kArrayPlaceBytes = 2 * sizeof(nlohmann::json);
-// A text's string object, and its characters past what the object holds in place.
-std::size_t textBytes(const std::string& text) {
+constexpr std::size_t kArrayPlaceBytes = 3 * sizeof(nlohmann::json);
+// A text's string object, and its block of characters (capacity of them)
+// when they do not fit in the object itself.
+std::size_t textBytes(std::size_t capacity) {
   std::size_t bytes = sizeof(std::string) + kBlockOverhead;
-  if (text.size() >= sizeof(std::string) / 2) bytes += text.size() + 1 + kBlockOverhead;
+  if (capacity >= sizeof(std::string) / 2) bytes += capacity + 1 + kBlockOverhead;
   return bytes;
 }
-// An object member: a tree node holding its name and its value.
+// An object member: a tree node holding its name (copied to its length) and its value.
 std::size_t memberBytes(const std::string& name) {
-  return 4 * sizeof(void*) + sizeof(nlohmann::json) + textBytes(name);
+  return 4 * sizeof(void*) + sizeof(nlohmann::json) + textBytes(name.size());
 }
 constexpr std::size_t kArrayBytes = sizeof(nlohmann::json::array_t) + kBlockOverhead;
 constexpr std::size_t kObjectBytes = sizeof(nlohmann::json::object_t) + kBlockOverhead;
@@ -216,7 +218,8 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool number_unsigned(number_unsigned_t value) override { return put(value, 0); }
   bool number_float(number_float_t value, const string_t&) override { return put(value, 0); }
   bool string(string_t& value) override {
-    const std::size_t bytes = textBytes(value);
+    // The text moves in with the room the lexer gave it (up to twice its length).
+    const std::size_t bytes = textBytes(value.capacity());
     return put(std::move(value), bytes);
   }
   bool binary(binary_t& value) override {
@@ -287,6 +290,13 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
 };
 
 }  // namespace
+
+std::size_t maximumParsedBytesOfText(std::size_t textBytes) {
+  if (textBytes > (kMaximumParsedBytes - kParsedBytesFloor) / kParsedBytesPerTextByte) return kMaximumParsedBytes;
+  return kParsedBytesFloor + kParsedBytesPerTextByte * textBytes;
+}
+
+std::optional<nlohmann::json> parse(std::string_view text) { return parse(text, maximumParsedBytesOfText(text.size())); }
 
 std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes) {
   nlohmann::json result;

@@ -50,20 +50,28 @@ std::string description(const nlohmann::json* value);
 // cost memory or time.
 inline constexpr std::size_t kMaximumNestingDepth = 512;
 
-// Most memory a parsed value may take. A parsed value takes from about
-// twice its text (long texts) to about thirty times (a list of empty
-// objects); a portal reply of a few megabytes takes a few tens. The bound is
-// four times the largest reply the HTTP layer takes in, so no reply, however
-// it is shaped, becomes more than that in memory.
+// Most memory a parsed value may take. A parsed value takes from about its
+// text (long texts) to about thirty times it (a list of empty objects); a
+// portal reply of records takes four to eight times its text, a few
+// megabytes at most. A text may become at most kParsedBytesPerTextByte times
+// its size plus kParsedBytesFloor, and never more than kMaximumParsedBytes:
+// every real reply stays under the floor, and no reply, however it is
+// shaped, becomes more than a few times its size in memory.
+inline constexpr std::size_t kParsedBytesPerTextByte = 4;
+inline constexpr std::size_t kParsedBytesFloor = 16u * 1024 * 1024;
 inline constexpr std::size_t kMaximumParsedBytes = 128u * 1024 * 1024;
+// The bound above for a text of textBytes bytes.
+std::size_t maximumParsedBytesOfText(std::size_t textBytes);
 
 // Parses text; absent when it is not valid JSON. Text nested deeper than
 // kMaximumNestingDepth is not valid JSON here: the parse stops at the first
 // bracket past the limit, without recursion. Nor is text whose value would
-// take more than maximumBytes in memory (counted as it grows: every value's
-// place, the heap block of each text, container and object member): the
-// parse stops as it reaches the bound. Every reply, payload and file of the
-// system is parsed through this function.
-std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes = kMaximumParsedBytes);
+// take more than maximumBytes in memory (counted as it grows, as the heap
+// holds it: every value's place, the heap block of each text, container and
+// object member, with the allocator's own bytes): the parse stops as it
+// reaches the bound. Every reply, payload and file of the system is parsed
+// through this function, under the bound of its size.
+std::optional<nlohmann::json> parse(std::string_view text);
+std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes);
 
 }  // namespace JSON

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/NSObject.h"
+#include "foundation/URLList.h"
 
 class NSURL;
 
@@ -30,4 +36,58 @@ class BrowserPhoto : public NSObject {
  private:
   mutable std::shared_ptr<NSURL> url_;
   mutable std::optional<std::string> urlText_;  // not read yet
+};
+
+// The photos of a browser, in order. Photos of address texts are kept packed,
+// their texts end to end in one block, and made one at a time as they are
+// asked for (a new photo on each ask): a set of many photos costs about its
+// texts, not an object a photo. Whole photos are kept as given.
+class BrowserPhotoList {
+ public:
+  BrowserPhotoList() = default;
+  BrowserPhotoList(std::initializer_list<std::shared_ptr<BrowserPhoto>> photos);
+
+  // Appends a photo as it is.
+  void push_back(std::shared_ptr<BrowserPhoto> photo);
+  // Appends the photo of an address text, under the list's caption.
+  void appendAddress(std::string_view text);
+  // The caption of the photos of address texts (one text, shared).
+  void setCaption(std::shared_ptr<const std::string> caption) { caption_ = std::move(caption); }
+  // Room for count photos and bytes of address texts.
+  void reserve(std::size_t count, std::size_t bytes);
+
+  std::size_t size() const { return addresses_.size(); }
+  bool empty() const { return addresses_.empty(); }
+  // The photo at index (before the end).
+  std::shared_ptr<BrowserPhoto> operator[](std::size_t index) const;
+  std::shared_ptr<BrowserPhoto> front() const { return (*this)[0]; }
+
+  // Reads the photos in order; each step makes (or finds) the photo it
+  // stands on and holds it while it stands there.
+  class const_iterator {
+   public:
+    const_iterator(const BrowserPhotoList* list, std::size_t index) : list_(list), index_(index) {}
+    std::shared_ptr<BrowserPhoto>& operator*() const {
+      current_ = (*list_)[index_];
+      return current_;
+    }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+    bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+
+   private:
+    const BrowserPhotoList* list_;
+    std::size_t index_;
+    mutable std::shared_ptr<BrowserPhoto> current_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  PackedTexts addresses_;  // a photo's address text (empty for a whole photo)
+  std::vector<std::pair<std::size_t, std::shared_ptr<BrowserPhoto>>> whole_;  // by index, ascending
+  std::shared_ptr<const std::string> caption_;
 };

@@ -19,7 +19,7 @@ class PhotoBrowserListAnswerer : public NSObject, public PhotoBrowserDelegate {
   unsigned long numberOfPhotosInPhotoBrowser(const std::shared_ptr<PhotoBrowser>&) override {
     auto controller = controller_.lock();
     if (!controller) return 0;
-    auto list = UIViewController_PhotoBrowser::photosForBrowser(*controller);
+    const auto* list = UIViewController_PhotoBrowser::photosForBrowser(*controller);
     return list ? list->size() : 0;
   }
 
@@ -27,7 +27,7 @@ class PhotoBrowserListAnswerer : public NSObject, public PhotoBrowserDelegate {
                                                           unsigned long index) override {
     auto controller = controller_.lock();
     if (!controller) return nullptr;
-    auto list = UIViewController_PhotoBrowser::photosForBrowser(*controller);
+    const auto* list = UIViewController_PhotoBrowser::photosForBrowser(*controller);
     if (!list || index >= list->size()) return nullptr;
     return (*list)[index];
   }
@@ -80,9 +80,9 @@ void setPhotosForBrowser(UIViewController& controller, std::optional<PhotoList> 
   controller.setAssociatedValue(kPhotoBrowserListKey, std::move(photos));
 }
 
-std::optional<PhotoList> photosForBrowser(UIViewController& controller) {
+const PhotoList* photosForBrowser(UIViewController& controller) {
   auto* list = controller.associatedValueAs<std::optional<PhotoList>>(kPhotoBrowserListKey);
-  return list ? *list : std::nullopt;
+  return list && *list ? &**list : nullptr;
 }
 
 void presentPhotoBrowserAtIndex(const std::shared_ptr<UIViewController>& controller, unsigned long index) {

@@ -2,9 +2,9 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
-class BrowserPhoto;
+#include "kits/BrowserPhoto.h"
+
 class UIViewController;
 
 // Lets any screen show a list of photos in the full-screen photo browser.
@@ -14,11 +14,12 @@ class UIViewController;
 // count and the photos, which reads the list as it stands at each question.
 namespace UIViewController_PhotoBrowser {
 
-using PhotoList = std::vector<std::shared_ptr<BrowserPhoto>>;
+using PhotoList = BrowserPhotoList;
 
 void setPhotosForBrowser(UIViewController& controller, std::optional<PhotoList> photos);
-// The stored list; nothing until set.
-std::optional<PhotoList> photosForBrowser(UIViewController& controller);
+// The stored list, read in place (the browser asks for each photo: a copy
+// an ask would copy the whole list); nullptr until set or when set to none.
+const PhotoList* photosForBrowser(UIViewController& controller);
 
 // Presented modally as the root of a new navigation controller, with
 // arrows, action button and swipe to dismiss, on the given photo.

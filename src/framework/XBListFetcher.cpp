@@ -9,10 +9,6 @@
 #include "portal/FCHTTPClient.h"
 #include "portal/XBWebRequestProtocol.h"
 
-XBListJSONItem::XBListJSONItem(const nlohmann::json& value) : value_(std::make_unique<nlohmann::json>(value)) {}
-
-XBListJSONItem::~XBListJSONItem() = default;
-
 std::string XBListJSONItem::description() const { return JSON::description(value_.get()); }
 
 XBListFetcher::XBListFetcher() = default;
@@ -91,7 +87,7 @@ void XBListFetcher::applyResponse_loadMore_error(std::shared_ptr<const nlohmann:
     } else if (const nlohmann::json* list = JSON::objectOrNil(*reply, "list")) {
       XBListItems page;
       page.reserve(list->size());
-      for (const auto& element : *list) page.push_back(std::make_shared<XBListJSONItem>(element));
+      for (const auto& element : *list) page.push_back(std::make_shared<XBListJSONItem>(responses_, element));
       items = std::move(page);
     }
   }

@@ -20,16 +20,19 @@ class XBWebRequestProtocol;
 // callback) the elements of the reply's "list" held as XBListJSONItem.
 using XBListItems = std::vector<std::shared_ptr<NSObject>>;
 
-// One element of a reply's "list", kept as parsed.
+// One element of a reply's "list", kept as parsed: in place in its reply,
+// which it keeps (the elements of a page share one reply rather than each
+// holding a copy of its element).
 class XBListJSONItem : public NSObject {
  public:
-  explicit XBListJSONItem(const nlohmann::json& value);
-  ~XBListJSONItem() override;
+  XBListJSONItem(std::shared_ptr<const nlohmann::json> reply, const nlohmann::json& element)
+      : value_(std::move(reply), &element) {}
+
   const nlohmann::json& value() const { return *value_; }
   std::string description() const override;
 
  private:
-  std::unique_ptr<nlohmann::json> value_;
+  std::shared_ptr<const nlohmann::json> value_;  // the element, owning its reply
 };
 
 // The cursor-paged list loader of a list screen. It GETs one portal list

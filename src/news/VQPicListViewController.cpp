@@ -113,7 +113,8 @@ void VQPicListViewController::tableView_didSelectRowAtIndexPath(const std::share
         if (!list) return;
         list->openingSet_ = false;
         if (error || !pics) return;
-        UIViewController_PhotoBrowser::setPhotosForBrowser(*list, pics->photos);
+        // The set is this reply's alone: its photos move to the screen uncopied.
+        UIViewController_PhotoBrowser::setPhotosForBrowser(*list, std::move(pics->photos));
         UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(list, 0);
       });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/URLList.h"
 #include "portal/RUVKModel.h"
 
 // A community post.
@@ -7,7 +8,7 @@ class HDModel : public RUVKModel {
  public:
   std::optional<std::string> desc;
   std::optional<std::string> hits;
-  std::optional<std::vector<std::shared_ptr<NSURL>>> imgURLs;
+  std::optional<URLList> imgURLs;
   std::optional<std::string> usericon;  // the poster's avatar URL text
   std::optional<std::string> postTime;
   std::optional<std::string> vodid;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
+#include "foundation/URLList.h"
 #include "foundation/NSURL.h"
 
 void RUVKModel::initWithDictionary(const nlohmann::json& dic) {
@@ -61,16 +62,20 @@ long long RUVKModel::integerForKey(const nlohmann::json& dic, std::string_view k
   return JSON::integerValue(JSON::objectOrNil(dic, key));
 }
 
-void RUVKModel::readPictureList(const nlohmann::json& dic,
-                                std::optional<std::vector<std::shared_ptr<NSURL>>>& imgURLs) {
+void RUVKModel::readPictureList(const nlohmann::json& dic, std::optional<URLList>& imgURLs) {
   const nlohmann::json* array = JSON::objectOrNil(dic, "picurl");
   if (!array || !array->is_array()) return;
-  std::vector<std::shared_ptr<NSURL>> urls;
+  URLList urls;
+  std::shared_ptr<NSURL> first;
   for (const auto& element : *array) {
     if (!element.is_string() || element.get_ref<const std::string&>().empty()) continue;
-    if (auto url = NSURL::URLWithString(element.get_ref<const std::string&>())) urls.push_back(std::move(url));
+    const auto& text = element.get_ref<const std::string&>();
+    auto url = NSURL::URLWithString(text);
+    if (!url) continue;
+    if (!first) first = url;
+    urls.appendText(text);
   }
-  if (urls.empty()) return;
-  basepicurl = urls.front()->absoluteString();
+  if (!first) return;
+  basepicurl = first->absoluteString();
   imgURLs = std::move(urls);
 }

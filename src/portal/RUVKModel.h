@@ -13,6 +13,7 @@
 #include "foundation/NSObject.h"
 
 class NSURL;
+class URLList;
 
 // A list of records of one class, as the request methods and list screens hold them.
 template <class T>
@@ -79,5 +80,7 @@ class RUVKModel : public NSObject {
   // The picture list of news-like records from the array "picurl": every text
   // that forms a URL, in order (nulls, empty texts and other values skipped).
   // Sets imgURLs and basepicurl only when at least one URL resulted.
-  void readPictureList(const nlohmann::json& dic, std::optional<std::vector<std::shared_ptr<NSURL>>>& imgURLs);
+  // The URLs are kept as their texts (made again when read), so a long list
+  // costs about its texts.
+  void readPictureList(const nlohmann::json& dic, std::optional<URLList>& imgURLs);
 };

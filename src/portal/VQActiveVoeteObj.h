@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/URLList.h"
 #include "portal/RUVKModel.h"
 
 // A vote topic of the vote list.
@@ -9,7 +10,7 @@ class VQActiveVoeteObj : public RUVKModel {
  public:
   std::optional<std::string> desc;
   std::optional<std::string> hits;
-  std::optional<std::vector<std::shared_ptr<NSURL>>> imgURLs;
+  std::optional<URLList> imgURLs;
   std::optional<std::string> img;
   std::optional<std::string> postTime;
   std::optional<std::string> vodid;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/URLList.h"
 #include "portal/RUVKModel.h"
 
 // A news or video item of the news lists.
@@ -7,7 +8,7 @@ class VQNewsObj : public RUVKModel {
  public:
   std::optional<std::string> desc;
   std::optional<std::string> hits;                              // view count
-  std::optional<std::vector<std::shared_ptr<NSURL>>> imgURLs;  // pictures of "picurl"
+  std::optional<URLList> imgURLs;  // pictures of "picurl"
   std::optional<std::string> img;
   std::optional<std::string> postTime;  // seconds since 1970 as text
   std::optional<std::string> vodid;     // non-empty for a video item

@@ -15,16 +15,20 @@ void VQPicsObj::initWithDictionary(const nlohmann::json& dic) {
   digg_num = textForKey(dic, "digg_num");
   const nlohmann::json* urls = JSON::objectOrNil(dic, "photourl");
   if (!urls || !urls->is_array()) return;
-  std::vector<std::shared_ptr<BrowserPhoto>> list;
   // Every photo shows the set's description: one text for all of them, so a
-  // long description is not held once per photo.
-  const auto caption = BrowserPhoto::captionWithText(desc);
+  // long description is not held once per photo. The addresses are packed
+  // in one block: a set of many photos keeps little more than its texts.
+  BrowserPhotoList list;
+  list.setCaption(BrowserPhoto::captionWithText(desc));
+  std::size_t count = 0, bytes = 0;
   for (const auto& element : *urls) {
     if (!element.is_string()) continue;  // only texts name a picture
-    // Read as a URL when it shows: a set of many photos keeps only their texts.
-    auto photo = BrowserPhoto::photoWithURLString(element.get<std::string>());
-    photo->caption = caption;
-    list.push_back(std::move(photo));
+    ++count;
+    bytes += element.get_ref<const std::string&>().size();
+  }
+  list.reserve(count, bytes);
+  for (const auto& element : *urls) {
+    if (element.is_string()) list.appendAddress(element.get_ref<const std::string&>());
   }
   photos = std::move(list);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "kits/BrowserPhoto.h"
 #include "portal/RUVKModel.h"
-
-class BrowserPhoto;
 
 // One picture set with its photos for the photo browser.
 class VQPicsObj : public RUVKModel {
@@ -11,8 +10,9 @@ class VQPicsObj : public RUVKModel {
   std::optional<std::string> hits;
   std::optional<std::string> comments;
   std::optional<std::string> digg_num;
-  // One photo per text of "photourl", each captioned with desc (one shared text).
-  std::optional<std::vector<std::shared_ptr<BrowserPhoto>>> photos;
+  // One photo per text of "photourl", each captioned with desc (one shared
+  // text); the addresses are held packed until a photo is asked for.
+  std::optional<BrowserPhotoList> photos;
 
   void initWithDictionary(const nlohmann::json& dic) override;
   static std::optional<RUVKModelList<VQPicsObj>> modelsWithDics(const nlohmann::json* value) {

@@ -2,6 +2,9 @@
 // failures, refreshes that supersede earlier requests, a loader gone in
 // flight, and replies of the wrong shape.
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,11 +16,15 @@
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "net/HTTPOperationQueue.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/Settings.h"
+#include "portal/HDModel.h"
+#include "portal/VQCommentModel.h"
 #include "portal/VQNewsObj.h"
+#include "support/HeapBytes.h"
 #include "support/PortalTest.h"
 
 namespace {
@@ -373,3 +380,88 @@ TEST_F(XBListFetcherTest, CallbackMayDropTheLoader) {
 }
 
 }  // namespace
+
+// A page's reply, however large, becomes at most a few times its size in
+// memory, from the request to the items held and after: the records of the
+// news and community lists keep their picture addresses as texts, the items
+// of a loader without a list callback share their reply, and a reply whose
+// parsed value would outgrow four times its text (past a floor of 16 MB) is
+// refused as malformed.
+TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
+  // A "list" of `count` elements, each made by `element` from its number.
+  auto reply = [](std::size_t count, const std::function<std::string(std::size_t)>& element) {
+    std::string text = R"({"status":1,"list":[)";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text += ',';
+      text += element(i);
+    }
+    return text + "]}";
+  };
+  auto picturesRecord = [](std::size_t pictures) {
+    return [pictures](std::size_t i) {
+      std::string text = R"({"id":")" + std::to_string(i) + R"(","title":"兰维新闻","picurl":[)";
+      for (std::size_t k = 0; k < pictures; ++k) {
+        if (k) text += ',';
+        text += "\"http://127.0.0.1:1/pic/" + std::to_string(100000 + k) + ".jpg\"";
+      }
+      return text + "]}";
+    };
+  };
+  auto comment = [](std::size_t i) {
+    return R"({"id":")" + std::to_string(100000 + i) +
+           R"(","content":"江滨的秋色真美，周末一定去看看。","username":"lanvey)" + std::to_string(i) +
+           R"(","posttime":"2026-12-14 08:00:00"})";
+  };
+  using Generate = XBListFetcher::GenerateListBlock;
+  struct Case {
+    const char* name;
+    std::string text;
+    Generate generate;  // none: the elements are the items
+    std::size_t items;  // 0: refused
+    std::size_t peakTimes, heldTimes;
+  };
+  const Case cases[] = {
+      {"news records of 2,000 pictures each", reply(20, picturesRecord(2000)),
+       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 20, 8, 7},
+      {"community posts of 2,000 pictures each", reply(20, picturesRecord(2000)),
+       XBListFetcher_Records::generateListOfRecords<HDModel>(), 20, 8, 7},
+      {"10,000 comments", reply(10000, comment), XBListFetcher_Records::generateListOfRecords<VQCommentModel>(),
+       10000, 10, 8},
+      {"10,000 elements as they are", reply(10000, comment), nullptr, 10000, 8, 6},
+      {"a third of a million empty records", reply(340000, [](std::size_t) { return std::string("{}"); }),
+       XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 0, 24, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal.replyJSON(path, c.text);
+    std::size_t calls = 0;
+    auto loader = std::make_shared<XBListFetcher>();
+    loader->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
+    loader->setGenerateListBlock(c.generate);
+    loader->setDataChangedBlock([&calls](const std::shared_ptr<XBListFetcher>&, bool, const std::optional<XBListItems>&,
+                                         const std::shared_ptr<NSError>&) { ++calls; });
+    loader->webRequest();
+    settle();
+    std::size_t peak = 0;
+    {
+      PeakHeapBytes measure;
+      loader->refreshList();
+      ASSERT_TRUE(waitFor([&] { return calls > 0; }, 60));
+      peak = measure.growth();
+    }
+    EXPECT_EQ(loader->list().size(), c.items);
+    EXPECT_EQ(bool(loader->lastError()), c.items == 0);
+    // What the loader holds: what goes with it.
+    const std::size_t with = heapBytesInUse();
+    loader.reset();
+    settle();
+    const std::size_t held = with - std::min(with, heapBytesInUse());
+    EXPECT_LT(held, c.heldTimes * c.text.size() + (1 << 20)) << held << " bytes held for a reply of " << c.text.size();
+    if (PeakHeapBytes::measures()) {
+      EXPECT_LT(peak, c.peakTimes * c.text.size() + (2 << 20))
+          << peak << " bytes at the peak for a reply of " << c.text.size();
+    }
+    std::printf("[ measured ] %s: %zu bytes, peak %.1f, held %.1f times the reply\n", c.name, c.text.size(),
+                double(peak) / c.text.size(), double(held) / c.text.size());
+  }
+}

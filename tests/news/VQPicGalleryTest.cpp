@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,35 +190,43 @@ TEST_F(VQPicGalleryTest, ATapOpensTheSetsPhotosInTheBrowserOnTheFirst) {
 // photo, and a photo holds little more than its address: what a set becomes
 // in memory stays within a stated number of times the reply, at any moment
 // from the tap to the browser showing, and after. The screens themselves
-// take a few megabytes.
+// take a few megabytes; a reply whose parsed value would outgrow four times
+// its text (past a floor of 16 MB) is refused as malformed.
 TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
   struct Case {
     const char* name;
     std::size_t description, photos;
+    std::string address;               // each photo's address, its number appended
     std::size_t heldTimes, peakTimes;  // bounds, in replies
+    bool opens;
   };
   const Case cases[] = {
       // A copy a photo would be two gigabytes.
-      {"a megabyte under 2,000 photos", 1 << 20, 2000, 4, 10},
+      {"a megabyte under 2,000 photos", 1 << 20, 2000, "http://p/", 4, 10, true},
       // The reply is just under the largest the HTTP layer takes in. At the
       // peak it is held several times at once: by the loopback portal
       // sending it (in this process), as the body received, in the parser's
       // text buffer, parsed, and as the set's description and caption (about
       // 8 times in all).
-      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000, 4, 10},
-      // Each photo keeps its address as text until it shows: about 180
-      // bytes a photo against 17 of reply (with its parsed value, 13 times
-      // at the peak).
-      {"200,000 short addresses", 100, 200000, 12, 16},
+      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000, "http://p/", 4, 10, true},
+      // The photos keep their addresses packed in one block until they
+      // show: a few bytes a photo beside the address (16 of reply); the
+      // parsed reply takes about three times the reply at the peak.
+      {"200,000 short addresses", 100, 200000, "http://p/", 3, 7, true},
+      // Three bytes of reply a photo: parsed, over thirty times the reply;
+      // refused as the parse reaches its bound.
+      {"a million empty addresses", 0, 1000000, "", 1, 9, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string reply;
-    {
-      nlohmann::json set = {{"id", "12"}, {"title", "兰维影像"}, {"description", std::string(c.description, 'd')}};
-      for (std::size_t i = 0; i < c.photos; ++i) set["photourl"].push_back("http://p/" + std::to_string(i));
-      reply = nlohmann::json{{"status", 1}, {"list", std::move(set)}}.dump();
+    std::string reply = R"({"status":1,"list":{"id":"12","title":"兰维影像","description":")" +
+                        std::string(c.description, 'd') + R"(","photourl":[)";
+    reply.reserve(reply.size() + c.photos * (c.address.size() + 10) + 8);
+    for (std::size_t i = 0; i < c.photos; ++i) {
+      if (i) reply += ',';
+      reply += '"' + c.address + (c.address.empty() ? "" : std::to_string(i)) + '"';
     }
+    reply += "]}}";
     ASSERT_LT(reply.size(), kHTTPMaximumPortalReplyBytes);
     portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 2));
     portal.replyJSON(apiPath("imgcent.php"), reply);
@@ -235,15 +244,19 @@ TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
       peak = measure.growth();
     }
     auto browser = std::dynamic_pointer_cast<PhotoBrowser>(topController());
-    ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->numberOfPhotos(), c.photos);
-    EXPECT_EQ(browser->captionText().size(), c.description);
+    ASSERT_EQ(bool(browser), c.opens);
+    if (browser) {
+      EXPECT_EQ(browser->numberOfPhotos(), c.photos);
+      EXPECT_EQ(browser->captionText().size(), c.description);
+    }
     const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
     EXPECT_LT(held, c.heldTimes * reply.size() + (8 << 20)) << held << " bytes held for a reply of " << reply.size();
     if (PeakHeapBytes::measures()) {
       EXPECT_LT(peak, c.peakTimes * reply.size() + (16 << 20))
           << peak << " bytes at the peak for a reply of " << reply.size();
     }
+    std::printf("[ measured ] %s: peak %.1f, held %.1f times the reply\n", c.name, double(peak) / reply.size(),
+                double(held) / reply.size());
     browser.reset();
     list.reset();
     navigation()->popToRootViewControllerAnimated(false);

@@ -176,8 +176,7 @@ TEST(RUVKModelTest, PictureListOfNewsLikeRecords) {
       {"JSON null", R"(null)", {}},
       {"missing", nullptr, {}},
   };
-  using Reader = std::function<std::pair<std::optional<std::vector<std::shared_ptr<NSURL>>>,
-                                         std::optional<std::string>>(const json&)>;
+  using Reader = std::function<std::pair<std::optional<URLList>, std::optional<std::string>>(const json&)>;
   const std::pair<const char*, Reader> readers[] = {
       {"VQNewsObj", [](const json& d) { auto r = make<VQNewsObj>(d); return std::make_pair(r->imgURLs, r->basepicurl); }},
       {"HDModel", [](const json& d) { auto r = make<HDModel>(d); return std::make_pair(r->imgURLs, r->basepicurl); }},
@@ -197,7 +196,10 @@ TEST(RUVKModelTest, PictureListOfNewsLikeRecords) {
       }
       ASSERT_TRUE(imgURLs);
       std::vector<std::string> texts;
-      for (const auto& url : *imgURLs) texts.push_back(url->absoluteString());
+      for (const auto& url : *imgURLs) {
+        ASSERT_TRUE(url);
+        texts.push_back(url->absoluteString());
+      }
       EXPECT_EQ(texts, c.urls);
       EXPECT_EQ(basepicurl, c.urls.front());
     }

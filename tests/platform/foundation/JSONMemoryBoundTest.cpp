@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -65,4 +66,19 @@ TEST(JSONMemoryBound, AReplyOfRecordsParsesInAFewTimesItsSize) {
   ASSERT_TRUE(parsed);
   EXPECT_GT(parsed->at("list").size(), 10000u);
   EXPECT_LT(peak.growth(), 8 * text.size()) << peak.growth() << " bytes for " << text.size();
+}
+
+// Without a bound of its own, a text may become four times its size plus
+// 16 MB, and never more than 128 MB: a text of a shape that takes many
+// times its size is refused within that, however long it is.
+TEST(JSONMemoryBound, TheDefaultBoundFollowsTheTextsSize) {
+  constexpr std::size_t MB = 1 << 20;
+  const std::pair<std::size_t, std::size_t> bounds[] = {
+      {0, 16 * MB}, {1 * MB, 20 * MB}, {28 * MB, 128 * MB}, {32 * MB, 128 * MB}, {std::size_t(-1), 128 * MB}};
+  for (const auto& [text, bound] : bounds) EXPECT_EQ(JSON::maximumParsedBytesOfText(text), bound) << text;
+
+  const std::string text = repeated("{}", 2 * MB);
+  PeakHeapBytes peak;
+  EXPECT_FALSE(JSON::parse(text));
+  EXPECT_LT(peak.growth(), JSON::maximumParsedBytesOfText(text.size())) << peak.growth();
 }
