@@ -50,8 +50,11 @@ while [ "$i" -lt "$runs" ]; do
   b=0
   for bin in "$@"; do
     b=$((b + 1))
-    taskset -c "$cpus" "$bin" --benchmark_filter=NONE --unpinned-only | ratio >> "$work/unpinned$b"
-    taskset -c "$one" "$bin" --benchmark_filter=NONE | ratio >> "$work/pinned$b"
+    # (The Google benchmark part is skipped; its complaint about that is dropped.)
+    taskset -c "$cpus" "$bin" --benchmark_filter=NONE --unpinned-only 2>"$work/err" | ratio >> "$work/unpinned$b"
+    grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
+    taskset -c "$one" "$bin" --benchmark_filter=NONE 2>"$work/err" | ratio >> "$work/pinned$b"
+    grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
     echo "run $i, $bin: unpinned $(tail -n 1 "$work/unpinned$b")x, pinned $(tail -n 1 "$work/pinned$b")x" >&2
   done
 done

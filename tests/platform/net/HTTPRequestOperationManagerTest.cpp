@@ -580,7 +580,8 @@ TEST_F(HTTPRequestOperationManagerTest, ReleasesHandedToTheWorkerRunThereInOrder
     std::lock_guard lock(mutex);
     EXPECT_TRUE(ran.empty()) << "never run on the calling thread";
   }
-  // A request wakes the worker.
+  // The worker takes them at its next turn (within a second), whatever the
+  // main thread does meanwhile.
   Outcome outcome;
   makeManager(portal.rootURL())->GET_parameters_success_failure("wake", {}, outcome.success(), outcome.failure());
   ASSERT_TRUE(waitFor([&] {
