@@ -22,20 +22,6 @@ std::uint64_t runLoopCompletedWork = 0;
 
 std::uint64_t RunLoopWork::completedCount() { return runLoopCompletedWork; }
 
-// ---------------------------------------------------------------- RunLoopEventSource
-
-void RunLoopEventSource::waitWithDescriptors(std::chrono::steady_clock::time_point deadline, pollfd* fds,
-                                             std::size_t count) {
-  if (count == 0) {
-    waitUntil(deadline);
-    return;
-  }
-  waitUntil(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
-  if (::poll(fds, count, 0) < 0) {
-    for (std::size_t i = 0; i < count; ++i) fds[i].revents = 0;
-  }
-}
-
 namespace {
 // Milliseconds from now until `until` for poll, rounded up so that the wait
 // never ends before it.
