@@ -2,6 +2,7 @@
 #include "foundation/RunLoopWork.h"
 
 #include <linux/futex.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,6 +21,15 @@ std::uint64_t runLoopCompletedWork = 0;
 }  // namespace
 
 std::uint64_t RunLoopWork::completedCount() { return runLoopCompletedWork; }
+
+namespace {
+// Milliseconds from now until `until` for poll, rounded up so that the wait
+// never ends before it.
+int pollTimeout(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+}  // namespace
 
 // ---------------------------------------------------------------- NSTimer
 
@@ -79,9 +89,100 @@ void RunLoop::post(Task task) {
 }
 
 void RunLoop::wakeWaiter() {
-  if (!sleeping_.load()) return;
+  const int sleeping = sleeping_.load();
+  if (sleeping == Awake) return;
+  if (sleeping == InPoll) {
+    eventfd_write(wakeFd_, 1);
+    return;
+  }
   wakeWord_.fetch_add(1);
   syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+void RunLoop::addPollSource(RunLoopPollSource* source) {
+  if (!source || std::find(pollSources_.begin(), pollSources_.end(), source) != pollSources_.end()) return;
+  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  pollSources_.push_back(source);
+  polled_ = false;
+}
+
+void RunLoop::removePollSource(RunLoopPollSource* source) {
+  std::erase(pollSources_, source);
+  polled_ = false;
+}
+
+void RunLoop::pollSources(std::unique_lock<std::mutex>* lock, std::chrono::steady_clock::time_point wakeAt,
+                          bool orStop) {
+  // The sources are asked without the lock: they may post.
+  if (lock) lock->unlock();
+  pollSet_.clear();
+  pollCounts_.clear();
+  pollDeadline_ = std::chrono::steady_clock::time_point::max();
+  for (RunLoopPollSource* source : pollSources_) {
+    const std::size_t before = pollSet_.size();
+    source->prepare(pollSet_, pollDeadline_);
+    pollCounts_.push_back(pollSet_.size() - before);
+  }
+  const std::size_t watched = pollSet_.size();
+  for (pollfd& fd : pollSet_) fd.revents = 0;
+  if (!lock) {
+    // A look without waiting, at the start of a turn.
+    if (watched > 0 && ::poll(pollSet_.data(), watched, 0) < 0) {
+      for (pollfd& fd : pollSet_) fd.revents = 0;
+    }
+    polled_ = true;
+    return;
+  }
+  lock->lock();
+  const auto until = std::min(wakeAt, pollDeadline_);
+  if (eventSource_) {
+    if (!posted_.empty() || (orStop && stopped_)) return;  // polled_ stays false: the turn looks again
+    auto source = eventSource_;
+    lock->unlock();
+    source->waitWithDescriptors(until, pollSet_.data(), watched);
+    lock->lock();
+    polled_ = true;
+    return;
+  }
+  // A post after sleeping_ is set writes to wakeFd_, which ends the poll.
+  pollSet_.push_back({wakeFd_, POLLIN, 0});
+  sleeping_.store(InPoll);
+  if (!posted_.empty() || (orStop && stopped_)) {
+    sleeping_.store(Awake);
+    pollSet_.resize(watched);
+    return;
+  }
+  lock->unlock();
+  // Without a wake-up descriptor (none could be made), posts are seen
+  // within a few milliseconds instead.
+  const int timeout = wakeFd_ >= 0 ? pollTimeout(until) : std::min(pollTimeout(until), 5);
+  if (::poll(pollSet_.data(), pollSet_.size(), timeout) < 0) {
+    for (pollfd& fd : pollSet_) fd.revents = 0;
+  }
+  sleeping_.store(Awake);
+  if (pollSet_.back().revents) {
+    eventfd_t count = 0;
+    eventfd_read(wakeFd_, &count);
+  }
+  pollSet_.resize(watched);
+  polled_ = true;
+  lock->lock();
+}
+
+void RunLoop::dispatchPollSources() {
+  // A source that turns the loop while it acts does not act again inside.
+  if (pollSources_.empty() || dispatchingPollSources_) return;
+  if (!polled_ || pollCounts_.size() != pollSources_.size()) pollSources(nullptr, {}, false);
+  polled_ = false;
+  dispatchingPollSources_ = true;
+  const std::size_t sources = pollSources_.size();
+  std::size_t offset = 0;
+  // A source added or removed meanwhile waits for the next turn.
+  for (std::size_t i = 0; i < sources && pollSources_.size() == sources; ++i) {
+    pollSources_[i]->dispatch(pollSet_.data() + offset, pollCounts_[i]);
+    offset += pollCounts_[i];
+  }
+  dispatchingPollSources_ = false;
 }
 
 void RunLoop::setEventSource(std::shared_ptr<RunLoopEventSource> source) {
@@ -97,13 +198,17 @@ std::shared_ptr<RunLoopEventSource> RunLoop::eventSource() const {
 void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point wakeAt,
                           bool orStop) {
   auto ready = [this, orStop] { return !posted_.empty() || (orStop && stopped_); };
+  if (!pollSources_.empty() && !dispatchingPollSources_) {
+    if (!ready()) pollSources(&lock, wakeAt, orStop);
+    return;
+  }
   if (!eventSource_) {
     // A post after this check sees sleeping_ (set before it) and changes the
     // word, so the wait below returns at once or is woken.
     const std::uint32_t seen = wakeWord_.load();
-    sleeping_.store(true);
+    sleeping_.store(OnWord);
     if (ready()) {
-      sleeping_.store(false);
+      sleeping_.store(Awake);
       return;
     }
     lock.unlock();
@@ -116,7 +221,7 @@ void RunLoop::waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::stead
     due.tv_nsec = static_cast<long>(until.count() % 1000000000);
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&wakeWord_), FUTEX_WAIT_BITSET_PRIVATE, seen, &due, nullptr,
             FUTEX_BITSET_MATCH_ANY);
-    sleeping_.store(false);
+    sleeping_.store(Awake);
     lock.lock();
     return;
   }
@@ -265,6 +370,8 @@ void RunLoop::runObservers() {
 
 bool RunLoop::runOnce() {
   if (auto source = eventSource()) source->dispatchReady();
+  // Ready descriptors first: what they post runs in this same turn.
+  dispatchPollSources();
   std::vector<Task> tasks;  // a vector: an empty one allocates nothing
   {
     std::lock_guard lock(mutex_);

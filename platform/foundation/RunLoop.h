@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+
 #include "foundation/NSObject.h"
 #include "foundation/Subscription.h"
 
@@ -31,8 +33,27 @@ class RunLoopEventSource {
   // Blocks until the source has something ready, wake() is called or the
   // deadline passes. A wake() before the wait makes it return at once.
   virtual void waitUntil(std::chrono::steady_clock::time_point deadline) = 0;
+  // The same, also ending when one of fds is ready (their revents are set).
+  // Without a source of its own for them, it waits in slices of a few
+  // milliseconds and polls the descriptors between them.
+  virtual void waitWithDescriptors(std::chrono::steady_clock::time_point deadline, pollfd* fds, std::size_t count);
   // Ends a wait early; safe from any thread.
   virtual void wake() = 0;
+};
+
+// Descriptors the main run loop watches while it waits, such as an I/O
+// library's sockets, so that their events are handled on the main thread
+// without a thread of their own. Main thread only.
+class RunLoopPollSource {
+ public:
+  virtual ~RunLoopPollSource() = default;
+  // Appends the descriptors to watch now, and brings deadline forward to
+  // when dispatch must run even if none is ready (real time).
+  virtual void prepare(std::vector<pollfd>& fds, std::chrono::steady_clock::time_point& deadline) = 0;
+  // Acts on the events of the descriptors prepare appended (in that order;
+  // revents 0 when not ready) and on its deadline if passed. Runs once per
+  // turn of the loop, first in the turn; it should not turn the loop itself.
+  virtual void dispatch(const pollfd* fds, std::size_t count) = 0;
 };
 
 // A timer on the main run loop. The run loop keeps it until it is invalidated
@@ -99,6 +120,13 @@ class RunLoop {
   void setEventSource(std::shared_ptr<RunLoopEventSource> source);
   std::shared_ptr<RunLoopEventSource> eventSource() const;
 
+  // Watches a poll source's descriptors from now on (until removed): each
+  // turn dispatches it, and waiting also ends when one of its descriptors
+  // is ready or its deadline comes. Main thread; it stays across
+  // resetForTesting.
+  void addPollSource(RunLoopPollSource* source);
+  void removePollSource(RunLoopPollSource* source);
+
   // --- Modes ---
   RunLoopMode currentMode() const { return mode_; }
   void setMode(RunLoopMode mode);
@@ -156,6 +184,12 @@ class RunLoop {
   void waitForWork(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point wakeAt, bool orStop);
   // Wakes the thread waiting in waitForWork, if any.
   void wakeWaiter();
+  // Polls the poll sources' descriptors (up to wakeAt, and until a post
+  // wakes it) and keeps their events for the next turn. Called with the
+  // mutex held, which it releases while it waits; without a lock, it only
+  // looks (at the start of a turn).
+  void pollSources(std::unique_lock<std::mutex>* lock, std::chrono::steady_clock::time_point wakeAt, bool orStop);
+  void dispatchPollSources();
 
   friend class NSTimer;
 
@@ -166,7 +200,21 @@ class RunLoop {
   // this leaves the mutex uncontended after the wake-up, which saves a
   // system call on every hand-over from another thread.
   std::atomic<std::uint32_t> wakeWord_{0};
-  std::atomic<bool> sleeping_{false};
+  // How the waiting thread sleeps: not at all, on the wake word, or in a
+  // poll that includes wakeFd_ (when descriptors are watched).
+  enum Sleep : int { Awake, OnWord, InPoll };
+  std::atomic<int> sleeping_{Awake};
+  int wakeFd_ = -1;  // an eventfd, made with the first poll source
+
+  // Main thread only: the poll sources, the descriptors of the last poll
+  // (all sources' in order, then wakeFd_) and whether their events await
+  // dispatch.
+  std::vector<RunLoopPollSource*> pollSources_;
+  std::vector<pollfd> pollSet_;
+  std::vector<std::size_t> pollCounts_;
+  std::chrono::steady_clock::time_point pollDeadline_;
+  bool polled_ = false;
+  bool dispatchingPollSources_ = false;
   std::vector<Task> posted_;
   bool stopped_ = false;
   std::shared_ptr<RunLoopEventSource> eventSource_;  // guarded by mutex_

@@ -1,13 +1,13 @@
 #include "net/HTTPEngine.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -20,6 +20,7 @@
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "foundation/RunLoop.h"
 #include "net/CurlHandles.h"
 #include "net/HTTPMultipartFormData.h"
 
@@ -242,31 +243,54 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
 
 }  // namespace
 
-struct HTTPEngine::State {
-  enum class Command { Start, Cancel, CloseIdle };
+// The worker thread: parses large replies and frees what it made, so that
+// neither holds up the main thread.
+struct HTTPEngine::Worker {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::function<void()>> work;      // guarded by mutex
+  std::vector<std::function<void()>> releases;  // guarded by mutex
+
+  void run() {
+    tOnHTTPWorker = true;
+    std::unique_lock lock(mutex);
+    while (true) {
+      // Releases wait for a turn that has work, or for the second to pass.
+      changed.wait_for(lock, std::chrono::seconds(1), [this] { return !work.empty(); });
+      std::vector<std::function<void()>> released;
+      released.swap(releases);
+      std::deque<std::function<void()>> tasks;
+      tasks.swap(work);
+      lock.unlock();
+      for (auto& release : released) release();
+      released.clear();
+      for (auto& task : tasks) task();
+      tasks.clear();
+      lock.lock();
+    }
+  }
+};
+
+// The transfers run on the main thread: the engine is a poll source of the
+// main run loop, which watches the sockets libcurl asks for (libcurl's
+// socket interface) and its timer while it waits, so a request and its reply
+// need no hand-over between threads.
+struct HTTPEngine::State : RunLoopPollSource {
+  enum class Command { Start, Cancel };
 
   curl_handles::Multi multi;
+  // Commands from any thread, handled at the next turn of the main run loop.
   mutable std::mutex mutex;
   std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> commands;
   std::vector<std::promise<void>> closeRequests;
-  std::vector<std::function<void()>> releases;  // guarded by mutex
+  std::atomic<bool> commandsWaiting{false};
   std::atomic<std::size_t> active{0};
-  // Worker thread only: transfers running, and those waiting for a place.
+  // Main thread only: transfers running, and those waiting for a place.
   std::unordered_map<CURL*, std::shared_ptr<HTTPTransfer>> running;
   std::deque<std::shared_ptr<HTTPTransfer>> waiting;
-  std::thread worker;
-  // Wakes the worker from its poll: a write and a read per wake-up. Without
-  // it (no descriptor left at start) the worker looks for commands every
-  // few milliseconds instead.
-  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-
-  // Worker thread only. The worker runs its own poll over the sockets
-  // libcurl asks it to watch, and tells libcurl which socket is ready (the
-  // socket interface): libcurl then reads and writes without polling each
-  // socket again, which saves system calls on every request.
   std::unordered_map<curl_socket_t, int> watched;  // socket -> CURL_POLL_IN/OUT/INOUT
   std::optional<std::chrono::steady_clock::time_point> timerDue;
-  std::vector<pollfd> pollSet;
+  std::vector<pollfd> ownPollSet;  // driveUntil's
 
   static int watchSocket(CURL*, curl_socket_t socket, int what, void* context, void*) {
     auto* state = static_cast<State*>(context);
@@ -299,16 +323,14 @@ struct HTTPEngine::State {
     multi.reset(made);
   }
 
-  void wake() const {
-    if (wakeFd >= 0) eventfd_write(wakeFd, 1);
-  }
-
   void send(Command command, std::shared_ptr<HTTPTransfer> transfer) {
     {
       std::lock_guard lock(mutex);
       commands.emplace_back(command, std::move(transfer));
+      commandsWaiting.store(true);
     }
-    wake();
+    // From another thread, the main run loop may be asleep: wake it.
+    if (!RunLoop::main().isMainThread()) RunLoop::main().post([] {});
   }
 
   // Drops the connections kept for reuse by replacing the multi handle; only
@@ -408,84 +430,87 @@ struct HTTPEngine::State {
     }
   }
 
-  // Waits for a watched socket, a wake-up, or libcurl's timer (at most a
-  // second), and acts on what is ready.
-  void waitAndAct() {
-    using Clock = std::chrono::steady_clock;
-    int waitMilliseconds = wakeFd >= 0 ? 1000 : 10;
-    if (timerDue) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timerDue - Clock::now()).count();
-      waitMilliseconds = static_cast<int>(std::clamp<long long>(left, 0, waitMilliseconds));
-    }
-    pollSet.clear();
-    if (wakeFd >= 0) pollSet.push_back({wakeFd, POLLIN, 0});
-    for (const auto& [socket, what] : watched) {
-      const short events = static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
-      pollSet.push_back({socket, events, 0});
-    }
-    if (poll(pollSet.data(), pollSet.size(), waitMilliseconds) > 0) {
-      // Acting may unwatch or close later sockets of the set (a transfer
-      // that ends): each is looked up again first.
-      for (const pollfd& ready : pollSet) {
-        if (ready.revents == 0) continue;
-        if (ready.fd == wakeFd) {
-          eventfd_t count = 0;
-          eventfd_read(wakeFd, &count);
-          continue;
-        }
-        const auto it = watched.find(ready.fd);
-        if (it == watched.end()) continue;
-        // A hang-up or an error is left to libcurl's next read (or write).
-        const bool broken = ready.revents & (POLLHUP | POLLERR);
-        int events = 0;
-        if ((ready.revents & POLLIN) || broken) events |= CURL_CSELECT_IN;
-        if ((ready.revents & POLLOUT) || (broken && (it->second & CURL_POLL_OUT))) events |= CURL_CSELECT_OUT;
-        if (ready.revents & POLLNVAL) events |= CURL_CSELECT_ERR;
-        act(ready.fd, events);
-      }
-    }
-    if (timerDue && Clock::now() >= *timerDue) {
+  void actOnDueTimer() {
+    if (timerDue && std::chrono::steady_clock::now() >= *timerDue) {
       timerDue.reset();
       act(CURL_SOCKET_TIMEOUT, 0);
     }
   }
 
-  void run() {
-    tOnHTTPWorker = true;
-    while (true) {
-      std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
-      std::vector<std::promise<void>> closes;
-      std::vector<std::function<void()>> released;
-      {
-        std::lock_guard lock(mutex);
-        pending.swap(commands);
-        closes.swap(closeRequests);
-        released.swap(releases);
-      }
-      for (auto& release : released) release();
-      released.clear();
-      for (auto& [command, transfer] : pending) {
-        if (command == Command::Start) {
-          waiting.push_back(std::move(transfer));
-        } else if (command == Command::Cancel) {
-          cancelTransfer(transfer);
-        }
-      }
-      pending.clear();  // a cancelled transfer goes here, on the worker
-      if (!closes.empty()) {
-        closeIdleConnections();
-        for (auto& done : closes) done.set_value();
-      }
-      startWaiting();
-      // A transfer just added has its timer due at once.
-      if (timerDue && std::chrono::steady_clock::now() >= *timerDue) {
-        timerDue.reset();
-        act(CURL_SOCKET_TIMEOUT, 0);
-      }
-      // Places freed for waiting transfers are filled at once.
-      if (!waiting.empty() && running.size() < kMaximumRunningTransfers) continue;
-      waitAndAct();
+  // Handles the commands sent so far (in order), then answers the requests
+  // to close idle connections.
+  void handleCommands() {
+    if (!commandsWaiting.load()) return;
+    std::deque<std::pair<Command, std::shared_ptr<HTTPTransfer>>> pending;
+    std::vector<std::promise<void>> closes;
+    {
+      std::lock_guard lock(mutex);
+      pending.swap(commands);
+      closes.swap(closeRequests);
+      commandsWaiting.store(false);
     }
+    for (auto& [command, transfer] : pending) {
+      if (command == Command::Start) {
+        waiting.push_back(std::move(transfer));
+      } else {
+        cancelTransfer(transfer);
+      }
+    }
+    pending.clear();
+    if (!closes.empty()) {
+      closeIdleConnections();
+      for (auto& done : closes) done.set_value();
+    }
+  }
+
+  void prepare(std::vector<pollfd>& fds, std::chrono::steady_clock::time_point& deadline) override {
+    if (commandsWaiting.load() || (!waiting.empty() && running.size() < kMaximumRunningTransfers)) {
+      deadline = std::min(deadline, std::chrono::steady_clock::now());
+    }
+    if (timerDue) deadline = std::min(deadline, *timerDue);
+    for (const auto& [socket, what] : watched) {
+      const short events = static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
+      fds.push_back({socket, events, 0});
+    }
+  }
+
+  void dispatch(const pollfd* fds, std::size_t count) override {
+    handleCommands();
+    startWaiting();
+    actOnDueTimer();  // a transfer just added has its timer due at once
+    // Acting may unwatch or close later sockets of the set (a transfer that
+    // ends): each is looked up again first.
+    for (std::size_t i = 0; i < count; ++i) {
+      const pollfd& ready = fds[i];
+      if (ready.revents == 0) continue;
+      const auto it = watched.find(ready.fd);
+      if (it == watched.end()) continue;
+      // A hang-up or an error is left to libcurl's next read (or write).
+      const bool broken = ready.revents & (POLLHUP | POLLERR);
+      int events = 0;
+      if ((ready.revents & POLLIN) || broken) events |= CURL_CSELECT_IN;
+      if ((ready.revents & POLLOUT) || (broken && (it->second & CURL_POLL_OUT))) events |= CURL_CSELECT_OUT;
+      if (ready.revents & POLLNVAL) events |= CURL_CSELECT_ERR;
+      act(ready.fd, events);
+    }
+    actOnDueTimer();
+    // Places freed for waiting transfers are filled at once.
+    while (!waiting.empty() && running.size() < kMaximumRunningTransfers) {
+      startWaiting();
+      actOnDueTimer();
+    }
+  }
+
+  // Waits (at most until `until`) for a socket or the timer without turning
+  // the run loop, and acts on what is ready.
+  void driveOnce(std::chrono::steady_clock::time_point until) {
+    ownPollSet.clear();
+    prepare(ownPollSet, until);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (poll(ownPollSet.data(), ownPollSet.size(), static_cast<int>(std::clamp<long long>(left, 0, 1000))) < 0) {
+      for (pollfd& fd : ownPollSet) fd.revents = 0;
+    }
+    dispatch(ownPollSet.data(), ownPollSet.size());
   }
 };
 
@@ -509,11 +534,16 @@ HTTPEngine& HTTPEngine::shared() {
 
 void HTTPEngine::setTransferTimer(TransferTimer timer) { gTransferTimer.store(timer); }
 
-HTTPEngine::HTTPEngine() : state_(new State()) {
+HTTPEngine::HTTPEngine() : state_(new State()), worker_(new Worker()) {
   globalInit();
   state_->makeMulti();
-  state_->worker = std::thread([state = state_] { state->run(); });
-  state_->worker.detach();
+  auto& loop = RunLoop::main();
+  if (loop.isMainThread()) {
+    loop.addPollSource(state_);
+  } else {
+    loop.post([state = state_] { RunLoop::main().addPollSource(state); });
+  }
+  std::thread([worker = worker_] { worker->run(); }).detach();
 }
 
 std::size_t HTTPEngine::activeTransferCount() const { return state_->active.load(); }
@@ -631,17 +661,47 @@ void HTTPEngine::releaseOnWorker(std::function<void()> release) {
     release();
     return;
   }
-  std::lock_guard lock(engine->state_->mutex);
-  engine->state_->releases.push_back(std::move(release));
+  std::lock_guard lock(engine->worker_->mutex);
+  engine->worker_->releases.push_back(std::move(release));
+}
+
+void HTTPEngine::runOnWorker(std::function<void()> work) {
+  if (!work) return;
+  Worker& worker = *shared().worker_;
+  {
+    std::lock_guard lock(worker.mutex);
+    worker.work.push_back(std::move(work));
+  }
+  worker.changed.notify_one();
+}
+
+bool HTTPEngine::isWorkerThread() { return tOnHTTPWorker; }
+
+bool HTTPEngine::driveUntil(const std::function<bool()>& done, double realSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  while (!done()) {
+    const auto now = Clock::now();
+    if (now >= deadline) return done();
+    // Short slices: what done() looks at may change on another thread.
+    state_->driveOnce(std::min(deadline, now + std::chrono::milliseconds(2)));
+  }
+  return true;
 }
 
 void HTTPEngine::closeIdleConnections() {
+  if (RunLoop::main().isMainThread()) {
+    state_->handleCommands();
+    state_->closeIdleConnections();
+    return;
+  }
   std::future<void> done;
   {
     std::lock_guard lock(state_->mutex);
     state_->closeRequests.emplace_back();
     done = state_->closeRequests.back().get_future();
+    state_->commandsWaiting.store(true);
   }
-  state_->wake();
+  RunLoop::main().post([] {});
   done.wait_for(std::chrono::seconds(5));
 }

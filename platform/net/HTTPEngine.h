@@ -22,14 +22,17 @@ struct HTTPTransferResult {
   std::string body;
 };
 
-// The transfer engine on libcurl: one worker thread owns a multi handle and
-// runs every transfer of the process. Start and cancel commands reach it
-// through a locked queue and a wake-up of its poll. Only http and https are
-// spoken, redirects included; no "Expect: 100-continue" is sent; a request
-// fails when it cannot connect or receives nothing for its time-out.
+// The transfer engine on libcurl: one multi handle runs every transfer of the
+// process on the main thread, its sockets watched by the main run loop while
+// it waits. Start and cancel commands, from any thread, are handled at the
+// loop's next turn. Only http and https are spoken, redirects included; no
+// "Expect: 100-continue" is sent; a request fails when it cannot connect or
+// receives nothing for its time-out. A worker thread beside it takes work
+// too long for the main thread (parsing a large reply, see runOnWorker).
 //
-// The handlers run on the worker thread; they must not block and should only
-// hand their values over (post to the main run loop).
+// The handlers run on the main thread inside a turn of its run loop; they
+// must not block, and should hand their values over (post to the main run
+// loop) rather than run what the caller waits for.
 class HTTPEngine {
  public:
   using ProgressHandler = std::function<void(std::uint64_t totalBytesSent, std::uint64_t totalBytesExpected)>;
@@ -55,14 +58,27 @@ class HTTPEngine {
 
   // Closes the connections kept open for reuse, once the commands sent
   // before it have been handled; nothing is closed while a transfer runs.
-  // Waits for the worker (at most 5 s). Test servers call it before they
-  // stop, so that they need not wait for idle keep-alive connections.
+  // From another thread, waits for the main run loop (at most 5 s). Test
+  // servers call it before they stop, so that they need not wait for idle
+  // keep-alive connections.
   void closeIdleConnections();
+
+  // Main thread: moves the transfers on without turning the run loop (what
+  // their handlers post waits for its next turn) until done answers true or
+  // realSeconds pass; answers done's last value. For a caller that blocks
+  // the main thread while it waits for the far side, such as a test server
+  // counting the requests it received.
+  bool driveUntil(const std::function<bool()>& done, double realSeconds);
+
+  // Runs work on the shared engine's worker thread, in order, soon.
+  static void runOnWorker(std::function<void()> work);
+  // Whether the calling thread is the shared engine's worker.
+  static bool isWorkerThread();
 
   // Runs release on the shared engine's worker thread at its next turn
   // (within about a second); at once when called there, or when the shared
-  // engine was never started. Values the worker made, such as parsed
-  // replies, are released this way: freeing memory on the thread that
+  // engine was never started. Values the worker made, such as replies it
+  // parsed, are released this way: freeing memory on the thread that
   // allocated it is cheaper than on another, and the main thread is spared
   // the work. Never blocks, starts nothing and wakes nothing.
   static void releaseOnWorker(std::function<void()> release);
@@ -84,5 +100,7 @@ class HTTPEngine {
  private:
   HTTPEngine();
   struct State;
-  State* state_;  // never freed: the worker runs until the process ends
+  struct Worker;
+  State* state_;    // never freed: the main run loop watches it until the process ends
+  Worker* worker_;  // never freed: the worker runs until the process ends
 };

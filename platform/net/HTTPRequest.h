@@ -36,6 +36,10 @@ enum : int {
 inline constexpr double kHTTPDefaultTimeoutInterval = 60.0;
 // The longest a download streamed into a file may take in all.
 inline constexpr double kHTTPDownloadTimeoutInterval = 600.0;
+// A reply body this large or larger is parsed on the HTTP engine's worker
+// thread; a smaller one (under a millisecond of parsing) on the main thread
+// as soon as it is in, which spares a hand-over between threads.
+inline constexpr std::size_t kHTTPParseOnWorkerBytes = 64 * 1024;
 
 // Largest body the HTTP layer takes in, per kind of transfer. A transfer
 // whose body grows past its ceiling (or whose Content-Length announces more)

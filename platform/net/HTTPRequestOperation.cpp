@@ -117,12 +117,22 @@ void HTTPRequestOperation::start() {
       });
     };
   }
-  // The reply is parsed here, on the worker thread; the main run loop gets the
-  // parsed value (a cancelled operation drops it there).
+  // A small reply is parsed at once; a large one on the engine's worker, so
+  // that the main thread does not stall on it. The completion then takes
+  // the parsed value at the main run loop's next turn (a cancelled
+  // operation drops it there).
   auto onDone = [weak, serializer = responseSerializer()](HTTPTransferResult result) {
-    RunLoop::main().post([weak, reply = serializeReply(std::move(result), *serializer)]() mutable {
-      if (auto operation = weak.lock()) operation->completeWithReply(std::move(reply));
-    });
+    const bool large = result.body.size() >= kHTTPParseOnWorkerBytes;
+    auto parse = [weak, serializer, result = std::move(result)]() mutable {
+      RunLoop::main().post([weak, reply = serializeReply(std::move(result), *serializer)]() mutable {
+        if (auto operation = weak.lock()) operation->completeWithReply(std::move(reply));
+      });
+    };
+    if (large) {
+      HTTPEngine::runOnWorker(std::move(parse));
+    } else {
+      parse();
+    }
   };
   const double idle = request_.timeoutInterval > 0 ? request_.timeoutInterval : kHTTPDefaultTimeoutInterval;
   const double limit = outputFilePath_ ? std::max(idle, kHTTPDownloadTimeoutInterval) : idle;

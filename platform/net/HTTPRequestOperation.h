@@ -22,8 +22,9 @@ struct HTTPTransferResult;
 // One HTTP request and its outcome. Started once (by an operation queue or
 // start()), it completes exactly once, always on the main run loop and never
 // inline: success with the reply object its response serializer made, or
-// failure with an error. The serializer makes the reply object on the HTTP
-// worker thread, so the main run loop only receives the parsed value. cancel() ends it through the failure road with
+// failure with an error. The serializer makes the reply object when the body
+// is in: on the main thread for a small body, on the HTTP engine's worker
+// thread for one of kHTTPParseOnWorkerBytes or more. cancel() ends it through the failure road with
 // NSURLErrorDomain NSURLErrorCancelled (-999), unless it has already
 // completed. Upload progress also arrives on the main run loop, never after
 // the completion. Whatever the server does, the operation ends: a deadline on
@@ -45,8 +46,8 @@ class HTTPRequestOperation : public NSObject {
 
   const HTTPRequest& request() const { return request_; }
 
-  // The plain handling unless set; taken when the operation starts. It then
-  // runs on the HTTP worker thread: configure it before starting requests.
+  // The plain handling unless set; taken when the operation starts. It may
+  // then run on the HTTP worker thread: configure it before starting requests.
   const std::shared_ptr<HTTPResponseSerializer>& responseSerializer();
   void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
 
@@ -89,7 +90,7 @@ class HTTPRequestOperation : public NSObject {
   bool claimCompletion();
   // A finished transfer and the reply object made from it.
   struct SerializedReply;
-  // HTTP worker thread: runs the serializer on the transfer's outcome.
+  // Runs the serializer on the transfer's outcome (main or worker thread).
   static SerializedReply serializeReply(HTTPTransferResult&& transfer, const HTTPResponseSerializer& serializer);
   void completeWithReply(SerializedReply&& reply);
   void deliver();

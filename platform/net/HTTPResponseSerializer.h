@@ -24,8 +24,9 @@ inline constexpr long NSPropertyListReadCorruptError = 3840;
 
 // The plain reply handling: accepts status codes 200 to 299 and, unless
 // acceptableContentTypes is set, any content type. Its reply object is
-// nothing: the bytes stay with the operation. Operations run it on the HTTP
-// worker thread: its settings are changed only while no request uses it.
+// nothing: the bytes stay with the operation. Operations may run it on the
+// HTTP worker thread (a large reply): its settings are changed only while no
+// request uses it.
 class HTTPResponseSerializer : public NSObject {
  public:
   static std::shared_ptr<HTTPResponseSerializer> serializer() { return std::make_shared<HTTPResponseSerializer>(); }

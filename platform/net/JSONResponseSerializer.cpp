@@ -24,7 +24,9 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
     }
     return nullptr;
   }
-  // Parsed on the HTTP worker as a rule, and freed there too.
+  // Freed on the thread that parsed it: the HTTP worker's (a large reply)
+  // back there, the main thread's where its last holder lets go.
+  if (!HTTPEngine::isWorkerThread()) return std::make_shared<const nlohmann::json>(std::move(*parsed));
   return std::shared_ptr<const nlohmann::json>(new nlohmann::json(std::move(*parsed)), [](const nlohmann::json* value) {
     HTTPEngine::releaseOnWorker([value] { delete value; });
   });

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -46,6 +47,9 @@ class GLibEventSource : public RunLoopEventSource {
     }
   }
   void waitUntil(SteadyClock::time_point deadline) override { iterate(deadline, true); }
+  void waitWithDescriptors(SteadyClock::time_point deadline, pollfd* fds, std::size_t count) override {
+    iterate(deadline, true, fds, count);
+  }
   void wake() override {
     const std::uint64_t one = 1;
     if (write(wakeFd_, &one, sizeof one) < 0) {
@@ -55,10 +59,15 @@ class GLibEventSource : public RunLoopEventSource {
 
   // One iteration of the context that blocks until one of its sources is
   // ready, the deadline passes or (withWake) wake() is called.
-  void iterate(SteadyClock::time_point deadline, bool withWake) {
+  // The extra descriptors (the main run loop's own) end the wait too; their
+  // revents are set.
+  void iterate(SteadyClock::time_point deadline, bool withWake, pollfd* extra = nullptr, std::size_t extraCount = 0) {
     GMainContext* context = g_main_context_default();
     if (!g_main_context_acquire(context)) {
       std::this_thread::sleep_until(std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(5)));
+      if (extraCount > 0 && poll(extra, extraCount, 0) < 0) {
+        for (std::size_t i = 0; i < extraCount; ++i) extra[i].revents = 0;
+      }
       return;
     }
     gint priority = 0;
@@ -78,7 +87,16 @@ class GLibEventSource : public RunLoopEventSource {
       fds_[static_cast<std::size_t>(count)] = GPollFD{wakeFd_, G_IO_IN, 0};
       total = count + 1;
     }
-    g_poll(fds_.data(), static_cast<guint>(total), timeout);
+    fds_.resize(static_cast<std::size_t>(total));
+    for (std::size_t i = 0; i < extraCount; ++i) {
+      fds_.push_back(GPollFD{extra[i].fd, static_cast<gushort>(extra[i].events), 0});
+    }
+    if (g_poll(fds_.data(), static_cast<guint>(fds_.size()), timeout) < 0) {
+      for (GPollFD& fd : fds_) fd.revents = 0;
+    }
+    for (std::size_t i = 0; i < extraCount; ++i) {
+      extra[i].revents = static_cast<short>(fds_[static_cast<std::size_t>(total) + i].revents);
+    }
     if (withWake && fds_[static_cast<std::size_t>(count)].revents) {
       std::uint64_t value = 0;
       if (read(wakeFd_, &value, sizeof value) < 0) {

@@ -785,7 +785,7 @@ void TerminalConsole::runOnMain(const std::string& line) {
 
 void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show) {
   // Settled twice in a row, a poll apart: a reply handed over between the
-  // HTTP worker and the main loop is not missed.
+  // HTTP worker (a large one) and the main loop is not missed.
   const bool settled = driver_.isSettled() && !videoLoading();
   if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
     show();

@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "foundation/NSURL.h"
+#include "foundation/RunLoop.h"
 #include "net/HTTPEngine.h"
 
 namespace {
@@ -227,11 +228,22 @@ void TestPortal::clearRequests() {
 
 bool TestPortal::waitForRequests(std::string_view path, std::size_t count, double seconds) const {
   const std::string key = normalized(path);
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+  auto arrived = [&] {
     return std::count_if(requests_.begin(), requests_.end(), [&](const Request& r) { return r.path == key; }) >=
            static_cast<std::ptrdiff_t>(count);
-  });
+  };
+  // The client's transfers run on the main thread: waiting there, they are
+  // moved on meanwhile (without turning the run loop).
+  if (RunLoop::main().isMainThread()) {
+    return HTTPEngine::shared().driveUntil(
+        [&] {
+          std::lock_guard lock(mutex_);
+          return arrived();
+        },
+        seconds);
+  }
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), arrived);
 }
 
 std::string TestPortal::closedPortURL() {

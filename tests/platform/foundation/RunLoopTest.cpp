@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,85 @@ TEST_F(RunLoopTest, AnEventSourceIsDrivenEachTurnAndWokenByPosts) {
   source->send('c');
   loop.runOnce();
   EXPECT_EQ(source->dispatched, "ab");
+}
+
+// Descriptors of its own: a pipe whose bytes it reads when ready, and a
+// deadline it asks to be dispatched by.
+class PipePollSource : public RunLoopPollSource {
+ public:
+  PipePollSource() { pipe2(fds, O_CLOEXEC | O_NONBLOCK); }
+  ~PipePollSource() override {
+    for (int fd : fds) close(fd);
+  }
+  void prepare(std::vector<pollfd>& set, std::chrono::steady_clock::time_point& deadline) override {
+    set.push_back({fds[0], POLLIN, 0});
+    if (due) deadline = std::min(deadline, *due);
+  }
+  void dispatch(const pollfd* set, std::size_t count) override {
+    ++dispatches;
+    ASSERT_EQ(count, 1u);
+    if (set[0].revents & POLLIN) {
+      char byte;
+      while (read(fds[0], &byte, 1) == 1) received.push_back(byte);
+    }
+    if (due && std::chrono::steady_clock::now() >= *due) {
+      due.reset();
+      ++deadlinesMet;
+    }
+  }
+  void send(char byte) { (void)!write(fds[1], &byte, 1); }
+
+  int fds[2];
+  std::string received;
+  int dispatches = 0;
+  int deadlinesMet = 0;
+  std::optional<std::chrono::steady_clock::time_point> due;
+};
+
+// A poll source's descriptors and deadline end the loop's waits, with or
+// without an event source: bytes written by another thread are read on the
+// next turn, long before the wait's own end; posts still wake the wait; a
+// removed source is no longer dispatched.
+TEST_F(RunLoopTest, APollSourcesDescriptorsAndDeadlineEndWaits) {
+  PipePollSource pipe;
+  loop.addPollSource(&pipe);
+  for (const bool withEventSource : {false, true}) {
+    SCOPED_TRACE(withEventSource ? "with an event source" : "alone");
+    auto events = std::make_shared<PipeEventSource>();
+    if (withEventSource) loop.setEventSource(events);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pipe.send('x');
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return pipe.received.size() == 1; }, 30));
+    sender.join();
+    pipe.received.clear();
+
+    pipe.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+    EXPECT_TRUE(loop.runUntil([&] { return pipe.deadlinesMet == 1; }, 30));
+    pipe.deadlinesMet = 0;
+
+    bool ran = false;
+    std::thread poster([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      loop.post([&] { ran = true; });
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    loop.setEventSource(nullptr);
+  }
+  // Each turn dispatches it, whether or not a wait came before.
+  const int before = pipe.dispatches;
+  loop.runOnce();
+  loop.runOnce();
+  EXPECT_EQ(pipe.dispatches, before + 2);
+  loop.removePollSource(&pipe);
+  pipe.send('y');
+  loop.runOnce();
+  EXPECT_EQ(pipe.dispatches, before + 2);
+  EXPECT_TRUE(pipe.received.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <optional>
@@ -506,8 +507,9 @@ class RecordingJSONSerializer : public JSONResponseSerializer {
       const HTTPURLResponse& response, const std::string& data, std::shared_ptr<NSError>* error) const override {
     auto object = JSONResponseSerializer::responseObjectForResponse_data_error(response, data, error);
     std::lock_guard lock(mutex);
-    onMainThread |= RunLoop::main().isMainThread();
-    parsed.push_back(object && object->contains("n") ? (*object)["n"].get<int>() : -1);
+    const int n = object && object->contains("n") ? (*object)["n"].get<int>() : -1;
+    parsed.push_back(n);
+    parsedOnMainThread[n] = RunLoop::main().isMainThread();
     return object;
   }
   std::size_t parsedCount() const {
@@ -516,13 +518,19 @@ class RecordingJSONSerializer : public JSONResponseSerializer {
   }
   mutable std::mutex mutex;
   mutable std::vector<int> parsed;
-  mutable bool onMainThread = false;
+  mutable std::map<int, bool> parsedOnMainThread;
 };
 
-TEST_F(HTTPRequestOperationManagerTest, RepliesAreParsedOnTheWorkerAndArriveOnTheMainThreadOnceInOrder) {
+// Small replies are parsed on the main thread as they come in, large ones on
+// the HTTP worker; each arrives on the main thread once, in the order of
+// its parse.
+TEST_F(HTTPRequestOperationManagerTest, LargeRepliesAreParsedOnTheWorkerAndAllArriveOnTheMainThreadOnceInOrder) {
   constexpr int kRequests = 12;
+  auto isLarge = [](int n) { return n % 3 == 1; };
   for (int i = 0; i < kRequests; ++i) {
-    portal.replyJSON("/n" + std::to_string(i), R"({"n":)" + std::to_string(i) + "}", "application/json");
+    const std::string padding = isLarge(i) ? std::string(kHTTPParseOnWorkerBytes, 'x') : std::string("x");
+    portal.replyJSON("/n" + std::to_string(i), R"({"n":)" + std::to_string(i) + R"(,"pad":")" + padding + "\"}",
+                     "application/json");
   }
   auto manager = makeManager(portal.rootURL());
   auto serializer = std::make_shared<RecordingJSONSerializer>();
@@ -543,9 +551,12 @@ TEST_F(HTTPRequestOperationManagerTest, RepliesAreParsedOnTheWorkerAndArriveOnTh
   settle(0.05);
   EXPECT_EQ(failures, 0);
   EXPECT_FALSE(offMainThread);
-  EXPECT_FALSE(serializer->onMainThread) << "parsed on the HTTP worker";
   std::lock_guard lock(serializer->mutex);
-  EXPECT_EQ(delivered, serializer->parsed) << "each reply once, in the order the worker parsed them";
+  ASSERT_EQ(serializer->parsedOnMainThread.size(), std::size_t(kRequests));
+  for (const auto& [n, onMain] : serializer->parsedOnMainThread) {
+    EXPECT_EQ(onMain, !isLarge(n)) << "reply " << n;
+  }
+  EXPECT_EQ(delivered, serializer->parsed) << "each reply once, in the order they were parsed";
 }
 
 // Parsed replies are freed on the worker that made them: releases handed
@@ -569,7 +580,8 @@ TEST_F(HTTPRequestOperationManagerTest, ReleasesHandedToTheWorkerRunThereInOrder
     std::lock_guard lock(mutex);
     EXPECT_TRUE(ran.empty()) << "never run on the calling thread";
   }
-  // A request wakes the worker.
+  // The worker takes them at its next turn (within a second), whatever the
+  // main thread does meanwhile.
   Outcome outcome;
   makeManager(portal.rootURL())->GET_parameters_success_failure("wake", {}, outcome.success(), outcome.failure());
   ASSERT_TRUE(waitFor([&] {
@@ -596,8 +608,7 @@ TEST_F(HTTPRequestOperationManagerTest, AReplyParsedBeforeItsCancellationIsNever
   Outcome outcome;
   auto operation = manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
   // Waits for the parse without turning the main run loop.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (serializer->parsedCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  HTTPEngine::shared().driveUntil([&] { return serializer->parsedCount() > 0; }, 10.0);
   ASSERT_EQ(serializer->parsedCount(), 1u);
   operation->cancel();
   settle(0.05);
