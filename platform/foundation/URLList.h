@@ -34,6 +34,30 @@ class PackedTexts {
   std::vector<std::size_t> ends_;  // where each text ends in characters_
 };
 
+// Reads a list whose elements are made when asked for (its operator[]), in
+// order: each step makes the element it stands on and holds it while it
+// stands there.
+template <typename List, typename Element>
+class MadeOnReadIterator {
+ public:
+  MadeOnReadIterator(const List* list, std::size_t index) : list_(list), index_(index) {}
+  Element& operator*() const {
+    current_ = (*list_)[index_];
+    return current_;
+  }
+  MadeOnReadIterator& operator++() {
+    ++index_;
+    return *this;
+  }
+  bool operator==(const MadeOnReadIterator& other) const { return index_ == other.index_; }
+  bool operator!=(const MadeOnReadIterator& other) const { return index_ != other.index_; }
+
+ private:
+  const List* list_;
+  std::size_t index_;
+  mutable Element current_;
+};
+
 // A list of URLs kept as their texts, each made into a URL when asked for
 // (a new one on each ask): a record's picture list of many addresses costs
 // about its texts.
@@ -55,27 +79,8 @@ class URLList {
   std::shared_ptr<NSURL> operator[](std::size_t index) const;
   std::shared_ptr<NSURL> front() const { return (*this)[0]; }
 
-  // Reads the URLs in order; each step makes the URL it stands on and holds
-  // it while it stands there.
-  class const_iterator {
-   public:
-    const_iterator(const URLList* list, std::size_t index) : list_(list), index_(index) {}
-    std::shared_ptr<NSURL>& operator*() const {
-      current_ = (*list_)[index_];
-      return current_;
-    }
-    const_iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
-    bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
-
-   private:
-    const URLList* list_;
-    std::size_t index_;
-    mutable std::shared_ptr<NSURL> current_;
-  };
+  // Reads the URLs in order; each step makes the URL it stands on.
+  using const_iterator = MadeOnReadIterator<URLList, std::shared_ptr<NSURL>>;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 

@@ -63,26 +63,8 @@ class BrowserPhotoList {
   std::shared_ptr<BrowserPhoto> front() const { return (*this)[0]; }
 
   // Reads the photos in order; each step makes (or finds) the photo it
-  // stands on and holds it while it stands there.
-  class const_iterator {
-   public:
-    const_iterator(const BrowserPhotoList* list, std::size_t index) : list_(list), index_(index) {}
-    std::shared_ptr<BrowserPhoto>& operator*() const {
-      current_ = (*list_)[index_];
-      return current_;
-    }
-    const_iterator& operator++() {
-      ++index_;
-      return *this;
-    }
-    bool operator==(const const_iterator& other) const { return index_ == other.index_; }
-    bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
-
-   private:
-    const BrowserPhotoList* list_;
-    std::size_t index_;
-    mutable std::shared_ptr<BrowserPhoto> current_;
-  };
+  // stands on.
+  using const_iterator = MadeOnReadIterator<BrowserPhotoList, std::shared_ptr<BrowserPhoto>>;
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 
