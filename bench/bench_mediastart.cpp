@@ -46,6 +46,7 @@
 #include "media/AVPlayerItem.h"
 #include "media/GStreamerMediaBackend.h"
 #include "media/MPMoviePlayerController.h"
+#include "support/ChildProcesses.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIView.h"
 
@@ -79,20 +80,8 @@ double benchPssMiB(int pid) {
 
 // The processes this one started (but the floor's).
 std::vector<int> benchChildren(int except) {
-  std::vector<int> children;
-  const std::string self = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state, parent;
-    fields >> state >> parent;
-    if (parent == self && std::stoi(name) != except && state != "Z") children.push_back(std::stoi(name));
-  }
+  std::vector<int> children = runningChildProcesses();
+  std::erase(children, except);
   return children;
 }
 

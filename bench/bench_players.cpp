@@ -25,6 +25,7 @@
 #include "foundation/Sandbox.h"
 #include "media/GStreamerMediaBackend.h"
 #include "media/MPMoviePlayerController.h"
+#include "support/ChildProcesses.h"
 #include "support/TestMediaWriter.h"
 #include "support/TestPortal.h"
 #include "uikit/CALayer.h"
@@ -44,19 +45,7 @@ double benchPlayersProcessPssMiB(const std::string& process) {
 // This process and its children (the media helpers playing its streams).
 double benchPlayersPssMiB() {
   double total = benchPlayersProcessPssMiB("self");
-  const std::string self = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state, parent;
-    fields >> state >> parent;
-    if (parent == self) total += benchPlayersProcessPssMiB(name);
-  }
+  for (int child : runningChildProcesses()) total += benchPlayersProcessPssMiB(std::to_string(child));
   return total;
 }
 
