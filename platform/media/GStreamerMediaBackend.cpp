@@ -115,27 +115,6 @@ struct GStreamerHelperLink {
 // when it cannot run. It waits for a stream to open.
 std::shared_ptr<GStreamerHelperLink> gstreamerStartHelper(const std::string& helper, std::string* error);
 
-// Whether a started helper that was not given a stream is still there to take one.
-bool gstreamerHelperWaits(GStreamerHelperLink& link) {
-  int status = 0;
-  if (link.process <= 0) return false;
-  if (waitpid(link.process, &status, WNOHANG) != 0) {
-    link.process = -1;  // ended, and reaped
-    return false;
-  }
-  pollfd watch{link.socket, POLLIN, 0};
-  return poll(&watch, 1, 0) == 0;  // a waiting helper says nothing
-}
-
-// Ends a helper that was never given a stream.
-void gstreamerEndIdleHelper(GStreamerHelperLink& link) {
-  if (link.process <= 0) return;
-  kill(link.process, SIGKILL);
-  while (waitpid(link.process, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  link.process = -1;
-}
-
 // Why a helper ended, for the failure a player shows.
 std::string gstreamerHelperEnd(int status) {
   if (WIFSIGNALED(status)) {
@@ -163,7 +142,6 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
                                                       MediaBackend::EventHandler handler);
   // Called once on the main thread when the stream has started (playing,
   // failed or closed): the backend then readies the next stream's helper.
-  void setStarted(std::function<void()> started) { started_ = std::move(started); }
 
   void playAtRate(double rate) override {
     playing_ = rate != 0;
@@ -208,7 +186,6 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   MediaBackend::EventHandler handler_;
   FrameSink frameSink_;
   Subscription clockObservation_;
-  std::function<void()> started_;
   std::string url_;
   bool playing_ = false;
   bool closed_ = false;
@@ -428,9 +405,6 @@ void GStreamerHelperStream::followVirtualClock(double now) {
 
 void GStreamerHelperStream::deliver(const MediaEvent& event) {
   if (event.kind == MediaEventKind::Ended || event.kind == MediaEventKind::Failed) playing_ = false;
-  if (started_ && (event.kind == MediaEventKind::Playthrough || event.kind == MediaEventKind::Failed)) {
-    std::exchange(started_, nullptr)();
-  }
   if (closed_ || !handler_) return;
   auto handler = handler_;  // the handler may close the stream
   handler(event);
@@ -457,41 +431,7 @@ void GStreamerHelperStream::close() {
   frameSink_ = nullptr;
   link_->closing = true;
   link_->send(media_helper::Writer(media_helper::Message::Close));
-  if (started_) std::exchange(started_, nullptr)();
 }
-
-// The helper started ahead of the next stream, so that a stream does not wait
-// for a process to start and for GStreamer to load: it loads its plugins
-// while it waits. Every stream still gets a helper of its own.
-struct GStreamerSpareHelper {
-  ~GStreamerSpareHelper() {
-    if (link) gstreamerEndIdleHelper(*link);
-  }
-
-  // A helper for a stream: the one waiting, else one started now.
-  std::shared_ptr<GStreamerHelperLink> take(const std::string& helper, std::string* error) {
-    std::shared_ptr<GStreamerHelperLink> waiting;
-    {
-      std::lock_guard lock(mutex);
-      waiting = std::move(link);
-    }
-    if (waiting && gstreamerHelperWaits(*waiting)) return waiting;
-    if (waiting) gstreamerEndIdleHelper(*waiting);
-    return gstreamerStartHelper(helper, error);
-  }
-
-  // Starts the helper for the next stream unless one waits. Main thread (a
-  // helper ends with the thread that started it).
-  void prepare(const std::string& helper) {
-    std::lock_guard lock(mutex);
-    if (link) return;
-    std::string error;
-    link = gstreamerStartHelper(helper, &error);
-  }
-
-  std::mutex mutex;
-  std::shared_ptr<GStreamerHelperLink> link;
-};
 
 namespace {
 
@@ -503,7 +443,7 @@ std::string gstreamerRealPath(const std::string& path) {
 }  // namespace
 
 GStreamerMediaBackend::GStreamerMediaBackend(Options options)
-    : options_(options), spare_(std::make_shared<GStreamerSpareHelper>()) {}
+    : options_(options) {}
 
 GStreamerMediaBackend::~GStreamerMediaBackend() = default;
 
@@ -554,14 +494,12 @@ std::shared_ptr<MediaStream> GStreamerMediaBackend::open(const std::string& url,
   if (location.empty()) {
     error = "This address cannot be played: " + url;
   } else if (load(&error)) {
-    if (auto link = spare_->take(helper_, &error)) {
+    // Each stream starts a helper of its own. (A helper started ahead of the
+    // next stream and warmed while it waited left live playlists opened in it
+    // stuck at their start.)
+    if (auto link = gstreamerStartHelper(helper_, &error)) {
       auto stream = GStreamerHelperStream::start(std::move(link), location, options_.mute, handler);
       stream->setURL(url);
-      // Once this stream has started, the next one's helper starts and loads.
-      std::weak_ptr<GStreamerSpareHelper> spare = spare_;
-      stream->setStarted([spare, helper = helper_] {
-        if (auto next = spare.lock()) next->prepare(helper);
-      });
       std::lock_guard lock(mutex_);
       std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });
       streams_.push_back(stream);

@@ -8,7 +8,6 @@
 #include "media/MediaBackend.h"
 
 class GStreamerHelperStream;
-struct GStreamerSpareHelper;
 
 // The media engine that really plays: GStreamer, in a helper program of our
 // own (orbenta-media) for each stream, so the program never loads
@@ -65,5 +64,4 @@ class GStreamerMediaBackend : public MediaBackend {
   std::string error_;
   std::string helper_;
   std::vector<std::weak_ptr<GStreamerHelperStream>> streams_;
-  std::shared_ptr<GStreamerSpareHelper> spare_;
 };

@@ -333,9 +333,8 @@ TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
   EXPECT_TRUE(backend->openStreams().empty());
 }
 
-// The media helpers of this process that play no stream of the backend (the
-// one started ahead of the next stream), but those in `earlier` (helpers of
-// earlier tests still ending).
+// The media helpers of this process that play no stream of the backend, but
+// those in `earlier` (helpers of earlier tests still ending).
 std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend, const std::vector<pid_t>& earlier = {}) {
   std::vector<pid_t> waiting;
   const std::string self = std::to_string(getpid());
@@ -360,39 +359,24 @@ std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend, c
   return waiting;
 }
 
-// Once a stream has started, the next stream's helper waits ready and the
-// next stream plays in it; a waiting helper that fell over is replaced. Every
-// stream still plays in a process of its own, never in one that played before.
-TEST_F(GStreamerBackendTest, TheNextStreamPlaysInAHelperStartedAheadOfIt) {
+// Every stream plays in a helper started for it, never in one that played
+// before, and no helper waits ahead of the next stream: a helper warmed while
+// it waited left live playlists opened in it stuck at their start.
+TEST_F(GStreamerBackendTest, EachStreamPlaysInAHelperStartedForIt) {
   const auto earlier = gstTestWaitingHelpers(*backend);
   play(portal.url("/media/tone.aac"));
   const pid_t first = gstTestNewestHelper(*backend);
-  auto waiting = gstTestWaitingHelpers(*backend, earlier);
-  ASSERT_EQ(waiting.size(), 1u) << "one helper waits once the first stream plays";
+  EXPECT_TRUE(gstTestWaitingHelpers(*backend, earlier).empty()) << "no helper waits ahead";
   stream->close();
 
   record = std::make_shared<GstTestEvents>();
   play(portal.url("/media/tone.mp3"));
   const pid_t second = gstTestNewestHelper(*backend);
-  EXPECT_EQ(second, waiting[0]);
   EXPECT_NE(second, first);
   EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); }, 10)) << "a closed stream's helper is not kept";
-  waiting = gstTestWaitingHelpers(*backend, earlier);
-  ASSERT_EQ(waiting.size(), 1u);
-  EXPECT_NE(waiting[0], second);
-
-  // The waiting helper falls over: the next stream plays all the same.
-  ASSERT_EQ(kill(waiting[0], SIGKILL), 0);
-  ASSERT_TRUE(waitFor([&] { return gstTestWaitingHelpers(*backend, earlier).empty(); }, 10));
-  stream->close();
-  record = std::make_shared<GstTestEvents>();
-  play(portal.url("/media/tone.aac"));
-  const pid_t third = gstTestNewestHelper(*backend);
-  EXPECT_NE(third, waiting[0]);
-  EXPECT_NE(third, second);
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
-  EXPECT_EQ(gstTestWaitingHelpers(*backend, earlier).size(), 1u);
+  EXPECT_TRUE(gstTestWaitingHelpers(*backend, earlier).empty());
 }
 
 // ---------------------------------------------------------------- where it plays from
