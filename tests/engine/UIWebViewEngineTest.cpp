@@ -261,7 +261,8 @@ TEST_F(WebEnginePageTest, HTMLTextUsesItsBaseAndGoingBackReturns) {
   ASSERT_TRUE(waitForLoadsEnded(2));
   load(portal.url("/second.html"));
   ASSERT_TRUE(waitForLoadsEnded(3));
-  EXPECT_EQ(webView->pageTitle(), "第二页");
+  // The engine may tell the title just after the load's end.
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "第二页"; }, 10)) << webView->pageTitle();
   ASSERT_TRUE(webView->canGoBack());
   webView->goBack();
   ASSERT_TRUE(waitForLoadsEnded(4));
