@@ -1,8 +1,8 @@
 #include "news/VQCollectCell.h"
 
 #include "foundation/NSURL.h"
+#include "framework/SmallRowLayout.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "portal/UIHelper.h"
@@ -18,14 +18,6 @@ namespace {
 
 constexpr CGSize kCollectCellThumbSize{80, 50};
 
-std::shared_ptr<UILabel> collectCellLabel(double fontSize, const std::shared_ptr<UIColor>& color) {
-  auto label = std::make_shared<UILabel>();
-  label->setBackgroundColor(UIColor::clearColor());
-  label->setTextColor(color);
-  label->setFont(UIFont::systemFontOfSize(fontSize));
-  return label;
-}
-
 }  // namespace
 
 VQCollectCell::VQCollectCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
@@ -40,14 +32,14 @@ VQCollectCell::VQCollectCell(UITableViewCellStyle style, std::optional<std::stri
   autoAlignAxis_toSameAxisOfView(imgView_, ALAxisHorizontal, content);
   autoSetDimensionsToSize(imgView_, kCollectCellThumbSize);
 
-  nameLabel_ = collectCellLabel(15.5, UIColor::blackColor());
+  nameLabel_ = SmallRowLayout::label(15.5, UIColor::blackColor());
   nameLabel_->setNumberOfLines(2);
   content->addSubview(nameLabel_);
   autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeTop, 8);
   autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeRight, 4);
   autoPinEdge_toEdge_ofView_withOffset(nameLabel_, ALEdgeLeft, ALEdgeRight, imgView_, 4);
 
-  timeLable_ = collectCellLabel(13, UIColor::lightGrayColor());
+  timeLable_ = SmallRowLayout::label(13, UIColor::lightGrayColor());
   content->addSubview(timeLable_);
   autoPinEdgeToSuperviewEdge_withInset(timeLable_, ALEdgeBottom, 6);
   autoPinEdge_toEdge_ofView_withOffset(timeLable_, ALEdgeLeft, ALEdgeRight, imgView_, 4);

@@ -1,7 +1,7 @@
 #include "news/VideoLMCell.h"
 
+#include "framework/SmallRowLayout.h"
 #include "graphics/UIColor.h"
-#include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
 #include "portal/LMObject.h"
@@ -11,18 +11,6 @@
 #include "uikit/UIView+AutoLayout.h"
 
 using namespace UIView_AutoLayout;
-
-namespace {
-
-std::shared_ptr<UILabel> videoLMCellLabel(double fontSize, const std::shared_ptr<UIColor>& color) {
-  auto label = std::make_shared<UILabel>();
-  label->setBackgroundColor(UIColor::clearColor());
-  label->setTextColor(color);
-  label->setFont(UIFont::systemFontOfSize(fontSize));
-  return label;
-}
-
-}  // namespace
 
 VideoLMCell::VideoLMCell(UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
     : UITableViewCell(style, std::move(reuseIdentifier)) {
@@ -36,13 +24,13 @@ VideoLMCell::VideoLMCell(UITableViewCellStyle style, std::optional<std::string> 
   autoAlignAxis_toSameAxisOfView(imgView_, ALAxisHorizontal, content);
   autoSetDimensionsToSize(imgView_, CGSizeMake(80, 50));
 
-  nameLabel_ = videoLMCellLabel(16, UIColor::blackColor());
+  nameLabel_ = SmallRowLayout::label(16, UIColor::blackColor());
   content->addSubview(nameLabel_);
   autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeTop, 8);
   autoPinEdgeToSuperviewEdge_withInset(nameLabel_, ALEdgeRight, 4);
   autoPinEdge_toEdge_ofView_withOffset(nameLabel_, ALEdgeLeft, ALEdgeRight, imgView_, 4);
 
-  contentLabel_ = videoLMCellLabel(13, UIColor::grayColor());
+  contentLabel_ = SmallRowLayout::label(13, UIColor::grayColor());
   contentLabel_->setNumberOfLines(2);
   contentLabel_->setLineBreakMode(NSLineBreakByCharWrapping);
   content->addSubview(contentLabel_);
