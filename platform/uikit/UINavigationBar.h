@@ -31,7 +31,9 @@ enum UIBarStyle {
 // button titled after the item below: its back item's title, else its
 // title, else "返回") and the right buttons. Bar button items become
 // buttons whose taps run their actions; a tap on the back button runs the
-// back action (the navigation controller pops).
+// back action (the navigation controller pops). The back button shows an
+// arrow before its title, both in the tint colour; bar button pictures are
+// drawn in the tint colour too, and a title view is kept between the buttons.
 class UINavigationBar : public UIView {
  public:
   UINavigationBar();
@@ -95,6 +97,7 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIImageView> background_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIView> titleView_;
+  double titleViewWidth_ = 0;  // the title view's own width, before it is fitted
   std::shared_ptr<UIButton> backButton_;
   std::vector<std::shared_ptr<UIView>> left_;
   std::vector<std::shared_ptr<UIView>> right_;
