@@ -132,7 +132,15 @@ void UINavigationBar::setBarTintColor(std::shared_ptr<UIColor> color) {
 }
 
 void UINavigationBar::setTintColor(std::shared_ptr<UIColor> color) {
+  tintSet_ = color != nullptr;
   UIView::setTintColor(std::move(color));
+  contentChanged();
+}
+
+void UINavigationBar::setBarStyle(UIBarStyle style) {
+  barStyle_ = style;
+  // Buttons on a black bar are white unless the bar was given a tint.
+  if (!tintSet_) UIView::setTintColor(style == UIBarStyleBlack ? UIColor::whiteColor() : nullptr);
   contentChanged();
 }
 
@@ -220,8 +228,11 @@ void UINavigationBar::rebuild() {
 
   auto bg = backgroundImageForBarMetrics(UIBarMetricsDefault);
   background_->setImage(bg);
+  const bool black = barStyle_ == UIBarStyleBlack;
   background_->setBackgroundColor(bg ? nullptr
-                                     : (barTintColor_ ? barTintColor_ : UIColor::colorWithWhite_alpha(0.97, 1)));
+                                  : barTintColor_ ? barTintColor_
+                                  : black         ? UIColor::colorWithWhite_alpha(0.1, 1)
+                                                  : UIColor::colorWithWhite_alpha(0.97, 1));
 
   auto top = topItem();
   if (!top) return;
@@ -234,6 +245,7 @@ void UINavigationBar::rebuild() {
     titleLabel_->setText(*top->title());
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    if (black) titleLabel_->setTextColor(UIColor::whiteColor());
     if (titleAttributes_) {
       if (titleAttributes_->font) titleLabel_->setFont(titleAttributes_->font);
       if (titleAttributes_->foregroundColor) titleLabel_->setTextColor(titleAttributes_->foregroundColor);

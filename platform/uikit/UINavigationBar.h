@@ -61,7 +61,9 @@ class UINavigationBar : public UIView {
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
   UIBarStyle barStyle() const { return barStyle_; }
-  void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+  // The black style: a black bar with a white title and, unless a tint is
+  // set, white buttons.
+  void setBarStyle(UIBarStyle style);
 
   // What the bar shows now (made from the top item at layout).
   std::shared_ptr<UILabel> titleLabel();
@@ -88,6 +90,7 @@ class UINavigationBar : public UIView {
   std::map<int, std::shared_ptr<UIImage>> backgrounds_;
   std::shared_ptr<UIImage> shadowImage_;
   std::shared_ptr<UIColor> barTintColor_;
+  bool tintSet_ = false;  // a tint was given to the bar itself
   std::optional<NSAttributes> titleAttributes_;
   bool translucent_ = true;
   UIBarStyle barStyle_ = UIBarStyleDefault;
