@@ -548,13 +548,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  // The inline emoticon: a two-frame blink.
-  const auto face = [](bool shut) {
-    return render(18, 18, 1, [shut](cairo_t* cr, double w, double h) {
-      disc(cr, w / 2, h / 2, w / 2 - 1, rgb(250, 200, 40));
-      icon(cr, shut ? "emoticon-neutral" : "emoticon-happy", w / 2, h / 2, w, rgb(90, 60, 20));
-    });
-  };
-  if (!writeGIF(FileUtil::join(dir, "002.gif"), {face(false), face(true)}, 40)) ++failures;
+  // The inline emoticon: a two-frame blink, at 1x and 2x.
+  for (double scale : {1.0, 2.0}) {
+    const auto face = [scale](bool shut) {
+      return render(18, 18, scale, [shut](cairo_t* cr, double w, double h) {
+        disc(cr, w / 2, h / 2, w / 2 - 1, rgb(250, 200, 40));
+        icon(cr, shut ? "emoticon-neutral" : "emoticon-happy", w / 2, h / 2, w, rgb(90, 60, 20));
+      });
+    };
+    const char* file = scale == 2 ? "002@2x.gif" : "002.gif";
+    if (!writeGIF(FileUtil::join(dir, file), {face(false), face(true)}, 40)) ++failures;
+  }
   return failures == 0 ? 0 : 1;
 }
