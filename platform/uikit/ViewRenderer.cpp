@@ -739,7 +739,7 @@ void drawKeyboard(cairo_t* cr) {
   key(x0 + W - gap - wide, top + 2 * rowH, wide, "⌫", true, 18);
   const double y = top + 3 * rowH, side = unit * 2.5;
   key(x0 + gap, y, side / 2, "123", true, 15);
-  key(x0 + gap * 2 + side / 2, y, side / 2, "🌐", true, 15);
+  key(x0 + gap * 2 + side / 2, y, side / 2, "中", true, 15);
   key(x0 + gap * 3 + side, y, W - gap * 5 - side - side * 0.9, "空格", false, 15);
   key(x0 + W - gap - side * 0.9, y, side * 0.9, "换行", true, 15);
   cairo_restore(cr);
