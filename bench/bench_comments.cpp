@@ -72,12 +72,3 @@ void BM_ReloadCommentListOf500(benchmark::State& state) {
 BENCHMARK(BM_ReloadCommentListOf500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -139,12 +139,3 @@ BENCHMARK(BM_ApplySamePostPageOf1000Again)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillTenPostRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -202,12 +202,3 @@ BENCHMARK(BM_Records1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatusAndReload1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -112,12 +112,3 @@ BENCHMARK(BM_FillNewsCellsWithReadLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewsListScreenDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

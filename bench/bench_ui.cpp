@@ -118,12 +118,3 @@ BENCHMARK(BM_ScreenWith50RowTableEncodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableReload1000Rows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -126,12 +126,3 @@ void BM_VodGridScrollScreenful(benchmark::State& state) {
 BENCHMARK(BM_VodGridScrollScreenful)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  RunLoop::main().resetForTesting();
-  Sandbox::makeTemporaryRoot();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

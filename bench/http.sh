@@ -17,51 +17,35 @@
 #   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBENTA_TESTS=OFF -DORBENTA_BENCH=ON
 #   cmake --build build/bench --target bench_http
 set -eu
+. "$(dirname "$0")/lib.sh"
 runs=5
 cpus=$(taskset -pc $$ | sed 's/.*: //')
-while [ "$#" -gt 0 ]; do
-  case "$1" in
-    -n) runs=$2; shift 2 ;;
-    -c) cpus=$2; shift 2 ;;
-    *) break ;;
-  esac
-done
+bench_options "-n=runs -c=cpus" "$@"
+shift "$bench_shifted"
 [ "$#" -gt 0 ] || set -- build/bench/bench_http
-for bin in "$@"; do
-  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-done
+bench_check_programs "$@"
 # The last core of the list (a list like 0-3,6,7).
 one=$(echo "$cpus" | tr ',' '\n' | tail -n 1 | sed 's/.*-//')
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
 # The first "CPU, all threads of both sides" ratio a run prints.
 ratio() {
   grep -m 1 'CPU, all threads of both sides *[0-9.]*x' | sed 's/.*sides *\([0-9.]*\)x.*/\1/'
 }
 
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
+run() {
+  # (The Google benchmark part is skipped; its complaint about that is dropped.)
+  taskset -c "$cpus" "$3" --benchmark_filter=NONE --unpinned-only 2>"$work/err" | ratio >> "$work/unpinned$2"
+  grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
+  taskset -c "$one" "$3" --benchmark_filter=NONE 2>"$work/err" | ratio >> "$work/pinned$2"
+  grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
+  echo "run $1, $3: unpinned $(tail -n 1 "$work/unpinned$2")x, pinned $(tail -n 1 "$work/pinned$2")x" >&2
 }
-
-i=0
-while [ "$i" -lt "$runs" ]; do
-  i=$((i + 1))
-  b=0
-  for bin in "$@"; do
-    b=$((b + 1))
-    # (The Google benchmark part is skipped; its complaint about that is dropped.)
-    taskset -c "$cpus" "$bin" --benchmark_filter=NONE --unpinned-only 2>"$work/err" | ratio >> "$work/unpinned$b"
-    grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
-    taskset -c "$one" "$bin" --benchmark_filter=NONE 2>"$work/err" | ratio >> "$work/pinned$b"
-    grep -v 'Failed to match any benchmarks' "$work/err" >&2 || true
-    echo "run $i, $bin: unpinned $(tail -n 1 "$work/unpinned$b")x, pinned $(tail -n 1 "$work/pinned$b")x" >&2
-  done
-done
+bench_interleave "$runs" run "$@"
 
 echo "CPU of all threads of both sides, FCHTTPClient / bare libcurl (median of $runs runs; unpinned on cores $cpus, pinned on core $one):"
 b=0
 for bin in "$@"; do
   b=$((b + 1))
-  echo "  $bin: unpinned $(median < "$work/unpinned$b")x (goal <= 1.5x), pinned $(median < "$work/pinned$b")x (goal <= 1.2x)"
+  echo "  $bin: unpinned $(bench_median < "$work/unpinned$b")x (goal <= 1.5x), pinned $(bench_median < "$work/pinned$b")x (goal <= 1.2x)"
 done

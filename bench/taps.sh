@@ -17,42 +17,34 @@
 # Usage: bench/taps.sh [-n RUNS] [ORBENTA_BINARY ...]   (default: build/bench/orbenta, 10 runs)
 # Build a release binary first (see bench/startup.sh).
 set -eu
+. "$(dirname "$0")/lib.sh"
 runs=10
-if [ "${1:-}" = "-n" ]; then
-  runs=$2
-  shift 2
-fi
+bench_options "-n=runs" "$@"
+shift "$bench_shifted"
 [ "$#" -gt 0 ] || set -- build/bench/orbenta
-for bin in "$@"; do
-  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-done
+bench_check_programs "$@"
 unset ORBENTA_SERVER_ROOT
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
-i=0
-while [ "$i" -lt "$runs" ]; do
-  i=$((i + 1))
-  b=0
-  for bin in "$@"; do
-    b=$((b + 1))
-    if ! timeout 60 "$bin" --sandbox "$work/s$i-$b" --measure-taps > "$work/out" 2> "$work/err"; then
-      echo "$bin: run $i failed:" >&2
-      cat "$work/err" >&2
-      exit 1
-    fi
-    for tap in news comment; do
-      line=$(grep "^tap=$tap " "$work/out") || { echo "$bin: no $tap timing in run $i" >&2; cat "$work/err" >&2; exit 1; }
-      total=$(echo "$line" | sed -n 's/.* total_ms=\([0-9.]*\).*/\1/p')
-      portal=$(echo "$line" | sed -n 's/.* portal_ms=\([0-9.]*\).*/\1/p')
-      beyond=$(echo "$line" | sed -n 's/.* beyond_reply_ms=\([-0-9.]*\).*/\1/p')
-      echo "$total $portal $beyond" >> "$work/$tap$b"
-    done
+run() {
+  if ! timeout 60 "$3" --sandbox "$work/s$1-$2" --measure-taps > "$work/out" 2> "$work/err"; then
+    echo "$3: run $1 failed:" >&2
+    cat "$work/err" >&2
+    exit 1
+  fi
+  for tap in news comment; do
+    line=$(grep "^tap=$tap " "$work/out") || { echo "$3: no $tap timing in run $1" >&2; cat "$work/err" >&2; exit 1; }
+    total=$(echo "$line" | sed -n 's/.* total_ms=\([0-9.]*\).*/\1/p')
+    portal=$(echo "$line" | sed -n 's/.* portal_ms=\([0-9.]*\).*/\1/p')
+    beyond=$(echo "$line" | sed -n 's/.* beyond_reply_ms=\([-0-9.]*\).*/\1/p')
+    echo "$total $portal $beyond" >> "$work/$tap$2"
   done
-done
+}
+bench_interleave "$runs" run "$@"
 
+# The median of column $2 of file $1, to a tenth.
 median() {
-  sort -n -k "$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { printf "%.1f", v[int((NR + 1) / 2)] }'
+  printf '%.1f' "$(bench_column "$1" "$2" | bench_median)"
 }
 
 b=0
@@ -64,9 +56,8 @@ for bin in "$@"; do
       news) what="资讯 first visit to its first list's rows" ;;
       comment) what="发送 on a comment to the list refreshed" ;;
     esac
-    best=$(sort -n -k 3,3 "$work/$tap$b" | awk 'NR == 1 { printf "%.1f", $3 }')
-    worst=$(sort -n -k 3,3 "$work/$tap$b" | awk '{ w = $3 } END { printf "%.1f", w }')
+    range=$(bench_column "$work/$tap$b" 3 | bench_range)
     echo "  $what: median $(median "$work/$tap$b" 1) ms from the tap, of which the portal's replies $(median "$work/$tap$b" 2) ms;"
-    echo "    beyond the replies: median $(median "$work/$tap$b" 3) ms, best $best, worst $worst (goal < 50 ms)"
+    printf '    beyond the replies: median %s ms, best %.1f, worst %.1f (goal < 50 ms)\n' "$(median "$work/$tap$b" 3)" "${range% *}" "${range#* }"
   done
 done

@@ -17,32 +17,23 @@
 # Usage: bench/webengine.sh [-n RUNS] [BENCH_WEBENGINE ...]   (default: build/bench/bench_webengine, 5 runs)
 # Each program needs liborbenta_webkit.so beside it (the release build puts it there).
 set -eu
+. "$(dirname "$0")/lib.sh"
 runs=5
-if [ "${1:-}" = "-n" ]; then
-  runs=$2
-  shift 2
-fi
+bench_options "-n=runs" "$@"
+shift "$bench_shifted"
 [ "$#" -gt 0 ] || set -- build/bench/bench_webengine
-for bin in "$@"; do
-  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_check_programs "$@"
+bench_workdir
 
-i=0
-while [ "$i" -lt "$runs" ]; do
-  i=$((i + 1))
-  b=0
-  for bin in "$@"; do
-    b=$((b + 1))
-    out="$work/$b.$i.json"
-    if ! "$bin" --benchmark_filter='Cold|OursOverBare' --benchmark_format=json >"$out" 2>"$work/$b.$i.err"; then
-      echo "run $i of $bin failed:" >&2
-      tail -n 5 "$work/$b.$i.err" >&2
-      exit 1
-    fi
-  done
-done
+run() {
+  out="$work/$2.$1.json"
+  if ! "$3" --benchmark_filter='Cold|OursOverBare' --benchmark_format=json >"$out" 2>"$work/$2.$1.err"; then
+    echo "run $1 of $3 failed:" >&2
+    tail -n 5 "$work/$2.$1.err" >&2
+    exit 1
+  fi
+}
+bench_interleave "$runs" run "$@"
 
 b=0
 for bin in "$@"; do
@@ -64,6 +55,7 @@ for path in sorted(glob.glob(f"{work}/{index}.*.json")):
             if name.startswith(prefix):
                 for values, key in zip(warm[variant], ("ratio", "ours_ms", "bare_ms")):
                     values.append(run[key])
+# The median of lib.sh (statistics.median also takes the mean of the two middle values).
 def median(values):
     return statistics.median(values) if values else float("nan")
 print(binary)
