@@ -3,7 +3,7 @@
 // (media/MediaHelperProtocol.h). A fault inside GStreamer ends this process,
 // never the program: the program sees the socket close and fails the stream.
 //
-// The stream is one playbin (playbin3 for HLS) with an appsink for video
+// The stream is one playbin with an appsink for video
 // (BGRx frames, UIImage's pixel layout), written into the picture slots the
 // program shares with us, and the sound device or a null sink for audio.
 // GStreamer's threads never answer the program themselves: a bus sync
@@ -64,10 +64,32 @@ GstClockTime gstNanoseconds(double seconds) {
   return seconds <= 0 ? 0 : static_cast<GstClockTime>(std::llround(seconds * GST_SECOND));
 }
 
-bool gstIsPlaylistUrl(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
-  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".m3u8") == 0;
+// Whether the pipeline reads a playlist (HLS, DASH): one of its elements is
+// an adaptive demuxer, whatever the address looks like.
+bool gstReadsPlaylist(GstElement* pipeline) {
+  bool found = false;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  GValue item = G_VALUE_INIT;
+  for (bool more = true; more && !found;) {
+    switch (gst_iterator_next(it, &item)) {
+      case GST_ITERATOR_OK: {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        found = klass && std::strstr(klass, "Adaptive");
+        g_value_reset(&item);
+        break;
+      }
+      case GST_ITERATOR_RESYNC:
+        gst_iterator_resync(it);
+        break;
+      default:
+        more = false;
+        break;
+    }
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  return found;
 }
 
 // Whether the machine has a sound device GStreamer can open (asked once).
@@ -253,6 +275,8 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   void prerolled();
   void reportDuration();
   void applyPendingSeek();
+  void noteServer(const GstStructure* headers);
+  bool canSeek() const;
   void takeFrame(GstSample* sample);
   void settleSinks(GstClockTime now);
 
@@ -279,10 +303,14 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   bool playingReported_ = false;
   bool failed_ = false;
   bool ended_ = false;
-  bool live_ = false;
+  bool live_ = false;       // no length and no seeking (a live playlist or source)
+  bool liveSource_ = false; // a live source (no preroll): it plays at its own pace, never buffers
   bool playlist_ = false;
   bool durationReported_ = false;
-  bool bufferingPaused_ = false;
+  bool serverKnown_ = false;         // the web source's server has answered
+  bool serverServesParts_ = false;   // ... and serves byte ranges
+  bool buffering_ = false;  // below 100 %: held paused until the stream has enough again
+  bool stalled_ = false;    // told Stalled since it last played through
   double duration_ = kGstNoDuration;
   double rate_ = 1.0;
   std::optional<double> pendingSeek_;
@@ -290,11 +318,11 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
 };
 
 bool GstPlayback::start(const std::string& url, std::string* error) {
-  const bool playlist = gstIsPlaylistUrl(url);
-  playlist_ = playlist;
-  pipeline_ = gst_element_factory_make(playlist ? "playbin3" : "playbin", nullptr);
+  // One player element for every stream, playlists too: playbin plays on
+  // through a playlist's segment that comes late where playbin3 gives up.
+  pipeline_ = gst_element_factory_make("playbin", nullptr);
   if (!pipeline_) {
-    *error = std::string("GStreamer has no ") + (playlist ? "playbin3" : "playbin") + " (gstreamer1.0-plugins-base)";
+    *error = "GStreamer has no playbin (gstreamer1.0-plugins-base)";
     return false;
   }
   gst_object_ref_sink(pipeline_);
@@ -337,6 +365,12 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
     gst_object_unref(pad);
   }
   g_object_set(pipeline_, "uri", uri.c_str(), "audio-sink", audioSink_, "video-sink", videoSink_, nullptr);
+  // Pictures are turned as the stream's orientation tag says (a phone's
+  // portrait clip); without a tag the filter passes them through.
+  if (GstElement* turn = gst_element_factory_make("videoflip", "video-turn")) {
+    gst_util_set_object_arg(G_OBJECT(turn), "video-direction", "auto");
+    g_object_set(pipeline_, "video-filter", turn, nullptr);
+  }
 
   if (virtualClock) {
     testClock_ = gst_test_clock_new_with_start_time(gstNanoseconds(host_->host.now()));
@@ -352,7 +386,7 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
 
   report(MediaEvent::of(MediaEventKind::Loading));
   // Ready the stream (the players play it right after opening).
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_NO_PREROLL) live_ = true;
+  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_NO_PREROLL) live_ = liveSource_ = true;
   return true;
 }
 
@@ -455,6 +489,12 @@ void GstPlayback::handle(GstMessage* message) {
       if (ended_) break;
       ended_ = true;
       wantPlaying_ = false;
+      // Everything has come: nothing waits for more any longer.
+      buffering_ = false;
+      if (stalled_) {
+        stalled_ = false;
+        report(MediaEvent::of(MediaEventKind::Playthrough));
+      }
       if (!std::isnan(duration_)) lastPosition_ = duration_;
       report(MediaEvent::of(MediaEventKind::Ended));
       break;
@@ -463,9 +503,11 @@ void GstPlayback::handle(GstMessage* message) {
       GstState oldState, newState, pending;
       gst_message_parse_state_changed(message, &oldState, &newState, &pending);
       if (newState == GST_STATE_PAUSED && !prerolled_) prerolled();
-      if (newState == GST_STATE_PLAYING && !playingReported_) {
+      // Playing, the first time and again after a stall, it plays through.
+      if (newState == GST_STATE_PLAYING && (!playingReported_ || stalled_)) {
         if (!prerolled_) prerolled();
         playingReported_ = true;
+        stalled_ = false;
         report(MediaEvent::of(MediaEventKind::Playthrough));
       }
       break;
@@ -479,19 +521,24 @@ void GstPlayback::handle(GstMessage* message) {
       if (prerolled_) reportDuration();
       break;
     case GST_MESSAGE_BUFFERING: {
-      // A live stream plays on at the live edge; on the virtual clock nothing
-      // waits for the network. Others pause below 100 % and resume at it.
-      if (live_ || testClock_) break;
+      // Below 100 % the stream is held paused until it has enough again, at
+      // 100 % it plays on when it is meant to (a live playlist as any other:
+      // only a live source, which cannot be held, plays at its own pace). On
+      // the virtual clock nothing waits for the network.
+      if (liveSource_ || testClock_) break;
       int percent = 100;
       gst_message_parse_buffering(message, &percent);
-      if (percent < 100 && !bufferingPaused_) {
-        bufferingPaused_ = true;
+      if (percent < 100 && !buffering_) {
+        buffering_ = true;
         if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-        if (prerolled_) report(MediaEvent::of(MediaEventKind::Stalled));
-      } else if (percent >= 100 && bufferingPaused_) {
-        bufferingPaused_ = false;
+        if (playingReported_ && !stalled_) {
+          stalled_ = true;
+          report(MediaEvent::of(MediaEventKind::Stalled));
+        }
+      } else if (percent >= 100 && buffering_) {
+        buffering_ = false;
+        // Playing again tells that it plays through (the state change).
         if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-        if (prerolled_) report(MediaEvent::of(MediaEventKind::Playable));
       }
       break;
     }
@@ -504,6 +551,9 @@ void GstPlayback::handle(GstMessage* message) {
     case GST_MESSAGE_LATENCY:
       gst_bin_recalculate_latency(GST_BIN(pipeline_));
       break;
+    case GST_MESSAGE_ELEMENT:
+      noteServer(gst_message_get_structure(message));
+      break;
     default:
       break;
   }
@@ -511,6 +561,7 @@ void GstPlayback::handle(GstMessage* message) {
 
 void GstPlayback::prerolled() {
   prerolled_ = true;
+  playlist_ = gstReadsPlaylist(pipeline_);
   report(MediaEvent::of(MediaEventKind::Playable));
   reportDuration();
 }
@@ -532,8 +583,41 @@ void GstPlayback::reportDuration() {
   }
 }
 
+// The web source's first answer tells whether its server serves parts of the
+// file (byte ranges), which a seek in a file needs; a playlist's seeks take
+// whole segments and need none.
+void GstPlayback::noteServer(const GstStructure* headers) {
+  if (serverKnown_ || !headers || !gst_structure_has_name(headers, "http-headers")) return;
+  guint status = 0;
+  gst_structure_get_uint(headers, "http-status-code", &status);
+  if (status != 200 && status != 206) return;
+  serverKnown_ = true;
+  const GstStructure* response = nullptr;
+  if (const GValue* value = gst_structure_get_value(headers, "response-headers");
+      value && GST_VALUE_HOLDS_STRUCTURE(value)) {
+    response = gst_value_get_structure(value);
+  }
+  std::string ranges;
+  if (response) {
+    for (int i = 0, n = gst_structure_n_fields(response); i < n; ++i) {
+      const char* name = gst_structure_nth_field_name(response, i);
+      if (g_ascii_strcasecmp(name, "Accept-Ranges") != 0) continue;
+      if (const char* text = gst_structure_get_string(response, name)) ranges = text;
+    }
+  }
+  std::transform(ranges.begin(), ranges.end(), ranges.begin(), [](unsigned char c) { return std::tolower(c); });
+  serverServesParts_ = status == 206 || ranges.find("bytes") != std::string::npos;
+}
+
+bool GstPlayback::canSeek() const { return !live_ && (playlist_ || !serverKnown_ || serverServesParts_); }
+
 void GstPlayback::applyPendingSeek() {
   if (!pendingSeek_ || !prerolled_) return;
+  if (!canSeek()) {
+    // A stream that cannot seek plays on from where it is.
+    pendingSeek_.reset();
+    return;
+  }
   const double target = *pendingSeek_;
   pendingSeek_.reset();
   const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
@@ -562,7 +646,7 @@ void GstPlayback::playAtRate(double rate) {
     pendingSeek_ = 0.0;
     applyPendingSeek();
   }
-  if (!bufferingPaused_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  if (!buffering_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
 
 void GstPlayback::pause() {
@@ -579,7 +663,7 @@ void GstPlayback::seek(double seconds) {
 }
 
 bool GstPlayback::isSeekable() const {
-  if (closed_ || failed_ || live_ || !prerolled_ || !pipeline_) return false;
+  if (closed_ || failed_ || !canSeek() || !prerolled_ || !pipeline_) return false;
   GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
   gboolean canSeek = FALSE;
   if (gst_element_query(pipeline_, query)) gst_query_parse_seeking(query, nullptr, &canSeek, nullptr, nullptr);
@@ -916,7 +1000,7 @@ std::string gstStartError() {
     if (initError) g_error_free(initError);
     return error;
   }
-  for (const char* needed : {"playbin", "playbin3", "appsink", "fakesink", "souphttpsrc"}) {
+  for (const char* needed : {"playbin", "appsink", "fakesink", "souphttpsrc"}) {
     GstElementFactory* factory = gst_element_factory_find(needed);
     if (!factory) return std::string("GStreamer's element ") + needed + " is missing";
     gst_object_unref(factory);

@@ -161,6 +161,22 @@ TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   EXPECT_TRUE(ranged);
 }
 
+// A phone's portrait clip carries its picture stored sideways and a flag to
+// turn it: its pictures come turned, taller than wide.
+TEST_F(GStreamerBackendTest, APhoneClipWithARotationFlagShowsUpright) {
+  portal.replyMedia("/media/portrait.mp4", gstreamerTestMedia().rotatedMp4, "video/mp4");
+  play(portal.url("/media/portrait.mp4"));
+  advance(1.0);
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }));
+  const MediaFrame& frame = record->frames.back();
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_EQ(frame.height, 96);
+  // The stored picture's left half is orange: turned a quarter clockwise, the top half is.
+  const std::uint32_t top = frame.pixels[10 * 64 + 32], bottom = frame.pixels[85 * 64 + 32];
+  EXPECT_GT((top >> 16) & 0xFF, (top & 0xFF) + 60) << std::hex << top << ": orange at the top";
+  EXPECT_GT(bottom & 0xFF, (bottom >> 16) & 0xFF) << std::hex << bottom << ": teal at the bottom";
+}
+
 TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
   play(portal.url("/live/channel.m3u8"));
   ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));

@@ -2,8 +2,10 @@
 
 // The media the GStreamer tests play, written once per test program with
 // FFmpeg: a 3-second tone (AAC in ADTS, MP3), a 4-second clip (MPEG-4 video
-// 96 × 64 and AAC in MP4, its index at the end) and four 2-second
-// transport-stream segments of the same picture for a live playlist.
+// 96 × 64 and AAC in MP4, its index at the end), four 2-second
+// transport-stream segments of the same picture for a live playlist, an
+// 8-second clip (its index first) and a phone's portrait clip (96 × 64 stored,
+// to be turned a quarter clockwise).
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;
+  std::string longMp4, rotatedMp4;
   std::vector<std::string> segments;
 };
 
@@ -41,6 +44,13 @@ inline const GStreamerTestMedia& gstreamerTestMedia() {
       segment.startSeconds = 2.0 * i;
       m.segments.push_back(TestMediaWriter::bytes(scratch + ".ts", segment));
     }
+    TestMediaWriter::Spec longClip = clip;
+    longClip.seconds = 8;
+    longClip.fastStart = true;
+    m.longMp4 = TestMediaWriter::bytes(scratch + ".mp4", longClip);
+    TestMediaWriter::Spec portrait = clip;
+    portrait.rotation = 90;
+    m.rotatedMp4 = TestMediaWriter::bytes(scratch + ".mp4", portrait);
     return m;
   }();
   return media;
