@@ -16,7 +16,8 @@ namespace {
 // The stream URL of a station when it is one the player may open.
 std::shared_ptr<NSURL> customPlayerStreamURL(const std::shared_ptr<VQLiveObj>& station) {
   if (!station || !station->liveurl || station->liveurl->empty()) return nullptr;
-  auto url = NSURL::URLWithString(*station->liveurl);
+  // An address written raw (a space, Chinese characters) is escaped as a browser would.
+  auto url = NSURL::URLWithString_encodingInvalidCharacters(*station->liveurl, true);
   if (!url || !url->scheme()) return nullptr;
   if (*url->scheme() != "http" && *url->scheme() != "https") return nullptr;
   return url;

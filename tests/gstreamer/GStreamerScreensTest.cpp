@@ -26,6 +26,9 @@
 #include "net/Reachability.h"
 #include "news/NewsScreenTest.h"
 #include "support/PortalTest.h"
+#include "support/TestPortal.h"
+#include "uikit/UIActivityIndicatorView.h"
+#include "uikit/UILabel.h"
 #include "testing/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
@@ -237,6 +240,51 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
   driver.advance(3.5);
   ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
   EXPECT_NE(player->view()->layer()->contents(), nullptr) << "the last picture stays after the end";
+}
+
+// A clip's address as a portal may write it, raw (a space and Chinese
+// characters): the popup plays it; an address that cannot be made a URL
+// says "播放失败" and stops its spinner.
+TEST_F(GStreamerPopupClipTest, AnAddressWrittenRawPlaysOrSaysItCannot) {
+  TestPortal portal;
+  portal.replyMedia("/clips/江边 晚霞.mp4", gstreamerTestMedia().mp4, "video/mp4");
+  struct Case {
+    const char* name;
+    std::string address;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"a space and Chinese", portal.url("/clips/江边 晚霞.mp4"), true},
+      {"no URL at all", "http://127.0.0.1:80a/clip.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    popup = SinglePlayerView::initWithFrame({0, 0, 280, 240});
+    popup->setParentVC(screen);
+    popup->setPlayurl(c.address);
+    popup->setTitle("江边的晚霞太美了");
+    UIViewController_PopupViewController::my_presentPopupView_animation_dismissed(
+        screen, popup, std::make_shared<PopupViewAnimationSpring>(), [] {});
+    driver.runUntilIdle();
+    driver.advance(0.6);
+    auto player = popup->moviePlayer();
+    auto controls = player->controls();
+    auto failed = [&] { return controls->failureLabel() && !controls->failureLabel()->isHidden(); };
+    if (c.plays) {
+      ASSERT_TRUE(driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, 60));
+      EXPECT_FALSE(failed());
+      EXPECT_EQ(portal.requestCount("/clips/江边 晚霞.mp4"), 1u);
+    } else {
+      ASSERT_TRUE(driver.runUntil(failed, 60));
+      EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
+    }
+    driver.runUntilIdle();
+    EXPECT_FALSE(controls->activityIndicator()->isAnimating()) << "no spinner";
+    UIViewController_PopupViewController::my_dismissPopupView(screen);
+    driver.runUntilIdle();
+    popup->stopplay();
+    popup.reset();
+  }
 }
 
 }  // namespace
