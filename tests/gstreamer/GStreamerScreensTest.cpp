@@ -186,6 +186,40 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   EXPECT_EQ(radio->player()->currentItem()->status(), AVPlayerItemStatusFailed);
 }
 
+// A station that is a file of a known length (not an endless stream) whose
+// server stalls part way plays on from where it stopped once the server goes
+// on: it is not started again from its beginning.
+TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
+  loop().useRealClock();
+  const std::string& sound = gstreamerTestMedia().longMp3;
+  TestPortal::MediaServing stalling;
+  stalling.stallAt = sound.size() * 6 / 10;
+  portal.replyMedia("/radio/file.mp3", sound, "audio/mpeg", stalling);
+  const nlohmann::json list = {{"status", 1}, {"list", {{{"id", "1"}, {"title", "文件"}, {"liveurl", portal.url("/radio/file.mp3")}}}}};
+  portal.replyJSON(apiPath("radiolist.php"), list.dump());
+  page = std::make_shared<NQBroadcastViewController>();
+  window->setRootViewController(page);
+  page->view();
+  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }));
+  driver.runUntilIdle();
+  ASSERT_TRUE(driver.tapText("文件"));
+  auto radio = CustomPlayer::sharedInstance();
+  ASSERT_TRUE(driver.runUntil([&] { return portal.stalledCount("/radio/file.mp3") > 0; }, 60));
+  auto item = radio->player()->currentItem();
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackBufferEmpty(); }, 60)) << "the stall shows";
+  driver.runUntilIdle();
+  const double stalledAt = radio->player()->currentItem()->stream()->position();
+  EXPECT_GT(stalledAt, 0.5);
+  portal.releaseStall("/radio/file.mp3");
+  ASSERT_TRUE(driver.runUntil([&] {
+    auto now = radio->player()->currentItem();
+    return !radio->isPlaying() || (now->stream() && now->stream()->position() > stalledAt + 0.5);
+  }, 60));
+  EXPECT_TRUE(radio->isPlaying());
+  EXPECT_EQ(radio->player()->currentItem(), item) << "the same item plays on";
+  EXPECT_EQ(portal.requestCount("/radio/file.mp3"), 1u) << "no new request from the start";
+}
+
 // The popup clip player on the demo portal's own clip (an evening sky over
 // the river): the popup shows the clip's picture, then it ends by itself.
 class GStreamerPopupClipTest : public MoviePlayerTest {

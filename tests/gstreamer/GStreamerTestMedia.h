@@ -4,7 +4,7 @@
 // FFmpeg: a 3-second tone (AAC in ADTS, MP3), a 4-second clip (MPEG-4 video
 // 96 × 64 and AAC in MP4, its index at the end), four 2-second
 // transport-stream segments of the same picture for a live playlist, an
-// 8-second clip (its index first) and a phone's portrait clip (96 × 64 stored,
+// 8-second clip (its index first), an 8-second MP3 and a phone's portrait clip (96 × 64 stored,
 // to be turned a quarter clockwise).
 
 #include <unistd.h>
@@ -17,7 +17,7 @@
 
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;
-  std::string longMp4, rotatedMp4;
+  std::string longMp4, rotatedMp4, longMp3;
   std::vector<std::string> segments;
 };
 
@@ -44,6 +44,8 @@ inline const GStreamerTestMedia& gstreamerTestMedia() {
       segment.startSeconds = 2.0 * i;
       m.segments.push_back(TestMediaWriter::bytes(scratch + ".ts", segment));
     }
+    tone.seconds = 8;
+    m.longMp3 = TestMediaWriter::bytes(scratch + ".mp3", tone);
     TestMediaWriter::Spec longClip = clip;
     longClip.seconds = 8;
     longClip.fastStart = true;
