@@ -1,7 +1,10 @@
-// The media helper (orbenta-media): GStreamer playing one stream in a
-// process of its own, driven by the program over a packet socket
+// The media helper (orbenta-media): GStreamer playing one stream at a time in
+// a process of its own, driven by the program over a packet socket
 // (media/MediaHelperProtocol.h). A fault inside GStreamer ends this process,
 // never the program: the program sees the socket close and fails the stream.
+// Once its stream is closed the helper waits, GStreamer and the plugins the
+// stream loaded kept, for the next one; the program hanging up ends it.
+// Started with --registry it only has GStreamer make its plugin registry.
 //
 // The stream is one playbin with an appsink for video
 // (BGRx frames, UIImage's pixel layout), written into the picture slots the
@@ -135,104 +138,6 @@ bool gstHasSoundDevice() {
 struct GstHostRef {
   GStreamerHost host;
 };
-
-// ---------------------------------------------------------------- warming while no stream is open
-
-// Whether the program has said something (a stream opens): warming stops.
-bool gstCommandWaiting() {
-  pollfd watch{media_helper::kSocketDescriptor, POLLIN, 0};
-  return poll(&watch, 1, 0) != 0;
-}
-
-// Plays the pipeline until it is ready (or at its end), then tears it down.
-// Gives up when a command arrives or after a second.
-void gstWarmPipeline(GstElement* pipeline) {
-  if (!pipeline) return;
-  gst_object_ref_sink(pipeline);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_element_set_state(pipeline, GST_STATE_PAUSED);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!gstCommandWaiting() && std::chrono::steady_clock::now() < giveUp) {
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    if (!message) continue;
-    gst_message_unref(message);
-    break;
-  }
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(bus);
-  gst_object_unref(pipeline);
-}
-
-// Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and
-// empty side information decode as silence.
-std::string gstSilentMp3(int frames) {
-  constexpr std::size_t kFrameBytes = 417;  // 144 × 128000 / 44100
-  std::string one(kFrameBytes, '\0');
-  one[0] = '\xFF';
-  one[1] = '\xFB';
-  one[2] = '\x90';
-  one[3] = '\xC0';
-  std::string all;
-  for (int i = 0; i < frames; ++i) all += one;
-  return all;
-}
-
-// A web stream played as a stream is (web source, type finding, parser,
-// decoder, converters, the sinks), from a server of this process on the
-// loopback interface answering once with a little silence.
-void gstWarmWebStream() {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    return;
-  }
-  std::thread server([listener] {
-    pollfd watch{listener, POLLIN, 0};
-    if (poll(&watch, 1, 1000) <= 0) return;
-    const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return;
-    char request[2048];
-    std::string head;
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-      pollfd in{client, POLLIN, 0};
-      if (poll(&in, 1, 1000) <= 0) break;
-      const ssize_t got = recv(client, request, sizeof request, 0);
-      if (got <= 0) break;
-      head.append(request, static_cast<std::size_t>(got));
-    }
-    const std::string body = gstSilentMp3(24);
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    for (std::size_t sent = 0; sent < reply.size();) {
-      const ssize_t put = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) break;
-      sent += static_cast<std::size_t>(put);
-    }
-    ::close(client);
-  });
-  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-  GstElement* audio = gst_element_factory_make("fakesink", nullptr);
-  GstElement* video = gst_element_factory_make("appsink", nullptr);
-  if (playbin && audio && video) {
-    g_object_set(audio, "sync", TRUE, nullptr);
-    const std::string uri = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/silence.mp3";
-    g_object_set(playbin, "uri", uri.c_str(), "audio-sink", audio, "video-sink", video, nullptr);
-    gstWarmPipeline(playbin);
-  } else {
-    for (GstElement* element : {playbin, audio, video})
-      if (element) gst_object_unref(gst_object_ref_sink(element));
-  }
-  shutdown(listener, SHUT_RDWR);  // a server still waiting for its request ends now
-  server.join();
-  ::close(listener);
-}
 
 // The state of one stream, shared with GStreamer's threads through weak
 // references; only close() (main thread) tears the pipeline down.
@@ -796,12 +701,6 @@ class GstHelper {
                     return G_SOURCE_CONTINUE;
                   },
                   this);
-    if (startError_.empty()) {
-      // Below the socket's priority: a stream that opens stops the warming.
-      g_idle_add_full(
-          G_PRIORITY_LOW,
-          [](gpointer self) -> gboolean { return static_cast<GstHelper*>(self)->warmStep(); }, this, nullptr);
-    }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop);
   }
@@ -818,66 +717,18 @@ class GstHelper {
     if (::send(media_helper::kSocketDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EINTR) _exit(0);
   }
 
-  [[noreturn]] void finish() {
-    // The pipeline is not torn down: its threads and allocations go with the
-    // process, at once (tearing a web source down while its session thread
-    // still runs could fault inside libsoup).
-    _exit(0);
-  }
+  // The program has hung up (it ended, or keeps no helper waiting): the
+  // process ends at once, its stream's threads and memory with it.
+  [[noreturn]] void finish() { _exit(0); }
 
-  // While no stream is open: loads one more of the plugins and element types
-  // a stream's pipeline takes (web sources, playlists, demuxers, decoders,
-  // converters, sinks), so the stream finds them ready. Answers whether more
-  // is left.
-  gboolean warmStep() {
-    static constexpr const char* kPlugins[] = {
-        "coreelements", "playback",       "typefindfunctions", "app",         "soup",   "libav",
-        "isomp4",       "mpegtsdemux",    "adaptivedemux2",    "audioparsers", "id3demux", "icydemux",
-        "videoparsersbad", "videoconvertscale", "videofilter", "deinterlace", "audioconvert",
-        "audioresample", "volume"};
-    static constexpr const char* kElements[] = {
-        "playbin",     "playbin3",      "playsink",       "uridecodebin",      "uridecodebin3", "urisourcebin",
-        "decodebin",   "decodebin3",    "parsebin",       "streamsynchronizer", "typefind",     "queue",
-        "queue2",      "multiqueue",    "input-selector", "capsfilter",        "identity",      "souphttpsrc",
-        "appsink",     "fakesink",      "qtdemux",        "tsdemux",           "hlsdemux2",     "id3demux",
-        "icydemux",    "h264parse",     "aacparse",       "mpegaudioparse",    "avdec_h264",    "avdec_aac",
-        "avdec_mp3",   "videoconvert",  "videoscale",     "deinterlace",       "audioconvert",  "audioresample",
-        "volume"};
-    if (stream_) return G_SOURCE_REMOVE;
-    constexpr std::size_t plugins = std::size(kPlugins), elements = std::size(kElements);
-    if (warmed_ < plugins) {
-      if (GstPlugin* plugin = gst_plugin_load_by_name(kPlugins[warmed_])) gst_object_unref(plugin);
-    } else if (warmed_ < plugins + elements) {
-      if (GstElement* element = gst_element_factory_make(kElements[warmed_ - plugins], nullptr)) {
-        gst_object_unref(gst_object_ref_sink(element));
-      }
-    } else if (warmed_ == plugins + elements) {
-      gstWarmWebStream();
-    } else if (warmed_ == plugins + elements + 1) {
-      // The picture converters, from a decoder's usual format to the pictures sent.
-      gstWarmPipeline(gst_parse_launch(
-          "videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=64,height=36 ! videoconvert ! videoscale"
-          " ! video/x-raw,format=BGRx,width=32,height=18,pixel-aspect-ratio=1/1 ! appsink",
-          nullptr));
-    } else {
-      // The video and AAC decoders opened (they open on their format, before any data).
-      for (const char* description :
-           {"appsrc name=in caps=video/x-h264,stream-format=byte-stream,alignment=au,width=64,height=36,"
-            "framerate=25/1 ! avdec_h264 ! fakesink",
-            "appsrc name=in caps=audio/mpeg,mpegversion=4,stream-format=adts,rate=44100,channels=2 ! avdec_aac ! "
-            "fakesink"}) {
-        GstElement* pipeline = gst_parse_launch(description, nullptr);
-        if (!pipeline) continue;
-        if (GstElement* in = gst_bin_get_by_name(GST_BIN(pipeline), "in")) {
-          gst_app_src_end_of_stream(GST_APP_SRC(in));
-          gst_object_unref(in);
-        }
-        gstWarmPipeline(pipeline);
-      }
-      // What the warming pipelines' threads freed goes back to the system while the helper waits.
-      malloc_trim(0);
-    }
-    return ++warmed_ < plugins + elements + 3 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  // Ends the stream; the helper waits for the next one, its plugins loaded.
+  void closeStream() {
+    if (stream_) stream_->close();  // joins the stream's threads
+    stream_.reset();
+    virtualClock_ = false;
+    // What the stream held goes back to the system while the helper waits.
+    malloc_trim(0);
+    send(media_helper::Writer(media_helper::Message::Closed));
   }
 
   void readCommand() {
@@ -930,13 +781,20 @@ class GstHelper {
         break;
       }
       case Message::Close:
-        finish();
+        closeStream();
+        break;
       default:
         break;
     }
   }
 
   void open(const std::string& url) {
+    // The picture slots are this stream's: the program no longer reads those
+    // of the last one.
+    if (frames_) {
+      for (auto& unread : media_helper::frameSlotHeader(frames_)->unread) unread.store(0, std::memory_order_release);
+    }
+    lastSlot_ = 1;
     auto handler = [this](const MediaEvent& event) {
       send(media_helper::Writer(media_helper::Message::Event)
                .u8(static_cast<std::uint8_t>(event.kind))
@@ -990,7 +848,6 @@ class GstHelper {
   std::function<void(double)> clockObserver_;
   std::uint8_t* frames_ = nullptr;
   int lastSlot_ = 1;
-  std::size_t warmed_ = 0;
 };
 
 std::string gstStartError() {
@@ -1005,18 +862,29 @@ std::string gstStartError() {
     if (!factory) return std::string("GStreamer's element ") + needed + " is missing";
     gst_object_unref(factory);
   }
+  // MP3 (a radio station) is decoded by mpg123 rather than by libav, which
+  // has the same rank and would win the tie: a sound then needs no libav (a
+  // plugin that loads some 180 libraries).
+  if (GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec")) {
+    gst_plugin_feature_set_rank(mpg123, GST_RANK_MARGINAL + 1);
+    gst_object_unref(mpg123);
+  }
   return {};
 }
 
 }  // namespace
 
-// GStreamer keeps its registry and plugins for the life of the process, which
-// ends with the stream.
+// GStreamer keeps its registry and plugins for the life of the process.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
-int main() {
+int main(int argc, char** argv) {
   // The helper ends with the program that started it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (argc > 1 && std::strcmp(argv[1], "--registry") == 0) {
+    // Only GStreamer's plugin registry, written where GStreamer keeps it for
+    // the user, ahead of the first stream.
+    return gst_init_check(nullptr, nullptr, nullptr) ? 0 : 1;
+  }
   if (fcntl(media_helper::kSocketDescriptor, F_GETFD) < 0) {
     std::fprintf(stderr, "orbenta-media is started by orbenta, which hands it its socket\n");
     return 2;
