@@ -303,6 +303,26 @@ GstBusSyncReply GstPlayback::onBusMessage(GstBus*, GstMessage* message, gpointer
   if (!self || self->closed_) return GST_BUS_DROP;
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) self->errorSeen_ = true;
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) self->eosSeen_ = true;
+  // Only what handle() reads wakes the main loop (a stream's start posts a
+  // hundred other messages: each element's state, tags, thread status).
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_STATE_CHANGED:
+      if (GST_MESSAGE_SRC(message) != GST_OBJECT(self->pipeline_)) return GST_BUS_DROP;
+      break;
+    case GST_MESSAGE_ELEMENT:
+      if (!gst_message_has_name(message, "http-headers")) return GST_BUS_DROP;
+      break;
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_DURATION_CHANGED:
+    case GST_MESSAGE_BUFFERING:
+    case GST_MESSAGE_CLOCK_LOST:
+    case GST_MESSAGE_LATENCY:
+      break;
+    default:
+      return GST_BUS_DROP;
+  }
   std::shared_ptr<GstMessage> held(gst_message_ref(message), [](GstMessage* m) { gst_message_unref(m); });
   self->host_->host.post([weak, held] {
     if (auto stream = weak.lock()) stream->handle(held.get());

@@ -247,34 +247,56 @@ struct GStreamerHelperPool : std::enable_shared_from_this<GStreamerHelperPool> {
   bool ended = false;
 };
 
-// One stream played by a helper process.
+// One stream played by a helper process. A stream that takes a helper still
+// closing its last stream (a channel switched) opens there once that has
+// closed, what it was asked meanwhile kept; should that helper end instead,
+// the stream opens in another.
 class GStreamerHelperStream : public MediaStream, public std::enable_shared_from_this<GStreamerHelperStream> {
  public:
-  GStreamerHelperStream(std::shared_ptr<GStreamerHelperLink> link, MediaBackend::EventHandler handler)
-      : link_(std::move(link)), handler_(std::move(handler)) {}
+  GStreamerHelperStream(std::string location, bool mute, MediaBackend::EventHandler handler)
+      : location_(std::move(location)), mute_(mute), handler_(std::move(handler)) {}
   ~GStreamerHelperStream() override { close(); }
 
-  // Opens the location in the helper.
-  static std::shared_ptr<GStreamerHelperStream> start(std::shared_ptr<GStreamerHelperLink> link,
-                                                      const std::string& location, bool mute,
-                                                      MediaBackend::EventHandler handler);
+  // Opens the location in a helper of the pool (main thread). nullptr with
+  // *error when no helper can start.
+  static std::shared_ptr<GStreamerHelperStream> start(const std::shared_ptr<GStreamerHelperPool>& pool,
+                                                      const std::string& helper, const std::string& location,
+                                                      bool mute, MediaBackend::EventHandler handler,
+                                                      std::string* error);
 
   void playAtRate(double rate) override {
     playing_ = rate != 0;
-    if (!closed_) link_->send(media_helper::Writer(media_helper::Message::Play).f64(rate));
+    if (closed_) return;
+    if (!attached_) {
+      askedRate_ = rate;
+    } else {
+      link_->send(media_helper::Writer(media_helper::Message::Play).f64(rate));
+    }
   }
   void pause() override {
     playing_ = false;
-    if (!closed_) link_->send(media_helper::Writer(media_helper::Message::Pause));
+    if (closed_) return;
+    if (!attached_) {
+      askedRate_ = 0.0;
+    } else {
+      link_->send(media_helper::Writer(media_helper::Message::Pause));
+    }
   }
   void seek(double seconds) override {
-    if (!closed_) link_->send(media_helper::Writer(media_helper::Message::Seek).f64(seconds));
+    if (closed_) return;
+    if (!attached_) {
+      askedSeek_ = seconds;
+    } else {
+      link_->send(media_helper::Writer(media_helper::Message::Seek).f64(seconds));
+    }
   }
   double position() const override {
+    if (!attached_) return askedSeek_.value_or(position_);
     query();
     return position_;
   }
   bool isSeekable() const override {
+    if (!attached_) return false;
     query();
     return seekable_;
   }
@@ -287,13 +309,18 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   const std::string& url() const { return url_; }
   bool isOpen() const { return !closed_; }
   bool isPlaying() const { return playing_; }
-  int helperProcess() const { return link_->process; }
-  int helperStreams() const { return link_->streamsPlayed; }
+  int helperProcess() const { return link_ ? link_->process : -1; }
 
   // The reading thread of a helper, for its whole life.
   static void readSocket(std::shared_ptr<GStreamerHelperLink> link);
 
  private:
+  // Takes a helper and opens there now, or once it has closed its last stream.
+  bool useHelper(const std::shared_ptr<GStreamerHelperPool>& pool, std::string* error);
+  // Opens in the helper, then what was asked before (main thread).
+  void attach();
+  // The helper this stream waited for has ended: another one (main thread).
+  void startElsewhere();
   // Asks and waits; false when no answer came (the helper gone or too slow).
   bool ask(const media_helper::Writer& message, std::uint32_t id, std::chrono::seconds patience) const;
   void query() const;
@@ -301,11 +328,18 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   void deliver(const MediaEvent& event);
   void deliverFrame();
 
+  std::string location_;
+  bool mute_ = false;
+  std::string helper_;
+  std::weak_ptr<GStreamerHelperPool> pool_;
   std::shared_ptr<GStreamerHelperLink> link_;
   MediaBackend::EventHandler handler_;
   FrameSink frameSink_;
   Subscription clockObservation_;
   std::string url_;
+  bool attached_ = false;
+  std::optional<double> askedRate_;  // asked before it was open in its helper
+  std::optional<double> askedSeek_;
   bool playing_ = false;
   bool closed_ = false;
   mutable std::uint32_t nextQuestion_ = 1;
@@ -480,30 +514,85 @@ std::vector<std::shared_ptr<GStreamerHelperLink>> GStreamerHelperPool::alive() {
   return links;
 }
 
-std::shared_ptr<GStreamerHelperStream> GStreamerHelperStream::start(std::shared_ptr<GStreamerHelperLink> link,
+std::shared_ptr<GStreamerHelperStream> GStreamerHelperStream::start(const std::shared_ptr<GStreamerHelperPool>& pool,
+                                                                    const std::string& helper,
                                                                     const std::string& location, bool mute,
-                                                                    MediaBackend::EventHandler handler) {
-  auto stream = std::make_shared<GStreamerHelperStream>(link, std::move(handler));
-  {
-    std::lock_guard lock(link->streamMutex);
-    link->reserved = false;
-    // Still closing the last stream: this one is its reading thread's once that has.
-    (link->closing ? link->next : link->stream) = stream;
-  }
-  ++link->streamsPlayed;
-  const bool virtualClock = RunLoop::main().isVirtualClock();
-  link->send(media_helper::Writer(media_helper::Message::Open)
-                 .str(location)
-                 .u8(mute)
-                 .u8(virtualClock)
-                 .f64(RunLoop::main().now()));
-  if (virtualClock) {
+                                                                    MediaBackend::EventHandler handler,
+                                                                    std::string* error) {
+  auto stream = std::make_shared<GStreamerHelperStream>(location, mute, std::move(handler));
+  stream->helper_ = helper;
+  stream->pool_ = pool;
+  if (!stream->useHelper(pool, error)) return nullptr;
+  if (RunLoop::main().isVirtualClock()) {
     std::weak_ptr<GStreamerHelperStream> weak = stream;
     stream->clockObservation_ = RunLoop::main().addVirtualClockObserver([weak](double now) {
       if (auto self = weak.lock()) self->followVirtualClock(now);
     });
   }
   return stream;
+}
+
+bool GStreamerHelperStream::useHelper(const std::shared_ptr<GStreamerHelperPool>& pool, std::string* error) {
+  for (;;) {
+    auto link = pool->take(helper_, error);
+    if (!link) return false;
+    bool now = false;
+    {
+      std::lock_guard lock(link->streamMutex);
+      link->reserved = false;
+      // Ended meanwhile (its reading thread has looked for a stream to move): another one.
+      if (link->gone) continue;
+      if (link->closing) {
+        link->next = weak_from_this();  // its reading thread attaches it once closed
+      } else {
+        link->stream = weak_from_this();
+        now = true;
+      }
+    }
+    link_ = link;
+    ++link->streamsPlayed;
+    if (now) attach();
+    return true;
+  }
+}
+
+void GStreamerHelperStream::attach() {
+  if (closed_) {
+    // Closed while it waited for the helper: the helper is free again.
+    {
+      std::lock_guard lock(link_->streamMutex);
+      if (link_->stream.lock().get() == this) link_->stream.reset();
+    }
+    if (auto pool = pool_.lock()) {
+      pool->giveBack(link_);
+    } else {
+      link_->end();
+    }
+    return;
+  }
+  attached_ = true;
+  link_->send(media_helper::Writer(media_helper::Message::Open)
+                  .str(location_)
+                  .u8(mute_)
+                  .u8(RunLoop::main().isVirtualClock())
+                  .f64(RunLoop::main().now()));
+  if (askedSeek_) seek(*std::exchange(askedSeek_, std::nullopt));
+  if (askedRate_) {
+    const double rate = *std::exchange(askedRate_, std::nullopt);
+    if (rate != 0) {
+      playAtRate(rate);
+    } else {
+      pause();
+    }
+  }
+}
+
+void GStreamerHelperStream::startElsewhere() {
+  if (closed_ || attached_) return;
+  std::string error = "The stream cannot be played: no media engine could start";
+  auto pool = pool_.lock();
+  if (pool && useHelper(pool, &error)) return;
+  deliver(MediaEvent::of(MediaEventKind::Failed, 0, error));
 }
 
 // The reading thread: hands events and pictures to the main thread, answers
@@ -593,15 +682,30 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
           link->pendingFrame.reset();
         }
         bool free = false;
+        std::weak_ptr<GStreamerHelperStream> next;
         {
           std::lock_guard lock(link->streamMutex);
+          next = link->next;
           link->stream = link->next;
           link->next.reset();
           free = link->stream.expired() && !link->reserved;
           link->closingSince.reset();
           link->closing = false;
         }
-        if (!free) break;  // the next stream plays in it
+        if (!next.expired()) {
+          // The stream that waited for this helper opens in it.
+          RunLoop::main().post([next, link] {
+            if (auto stream = next.lock()) {
+              stream->attach();
+            } else if (auto pool = link->pool.lock()) {
+              pool->giveBack(link);
+            } else {
+              link->end();
+            }
+          });
+          break;
+        }
+        if (!free) break;  // taken for a stream about to open
         if (auto pool = link->pool.lock()) {
           pool->giveBack(link);
         } else {
@@ -622,25 +726,30 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
     link->answered.notify_all();
   }
   if (auto pool = link->pool.lock()) pool->forget(link.get());
-  // Its stream fails unless it was closed, and so does a stream that was to open next.
-  std::vector<std::weak_ptr<GStreamerHelperStream>> failing;
+  // Its stream fails unless it was closed; a stream that waited for it to
+  // close its last one (never opened in it) opens in another helper.
+  std::weak_ptr<GStreamerHelperStream> failing, waiting;
   {
     std::lock_guard lock(link->streamMutex);
-    if (!link->closing && !link->stream.expired()) failing.push_back(link->stream);
-    if (!link->next.expired()) failing.push_back(link->next);
+    if (!link->closing) failing = link->stream;
+    waiting = link->next;
   }
-  if (failing.empty()) return;
-  const std::string why = gstreamerHelperEnd(status);
-  NSLog("media: " + why);
-  for (const auto& weak : failing) {
-    RunLoop::main().post([weak, why] {
-      if (auto stream = weak.lock()) stream->deliver(MediaEvent::of(MediaEventKind::Failed, 0, why));
+  if (!waiting.expired()) {
+    RunLoop::main().post([waiting] {
+      if (auto stream = waiting.lock()) stream->startElsewhere();
     });
   }
+  if (failing.expired()) return;
+  const std::string why = gstreamerHelperEnd(status);
+  NSLog("media: " + why);
+  RunLoop::main().post([failing, why] {
+    if (auto stream = failing.lock()) stream->deliver(MediaEvent::of(MediaEventKind::Failed, 0, why));
+  });
 }
 
 bool GStreamerHelperStream::ask(const media_helper::Writer& message, std::uint32_t id,
                                 std::chrono::seconds patience) const {
+  if (!attached_) return false;
   std::unique_lock lock(link_->mutex);
   if (link_->gone) return false;
   link_->awaited = id;
@@ -662,7 +771,7 @@ void GStreamerHelperStream::query() const {
 }
 
 void GStreamerHelperStream::followVirtualClock(double now) {
-  if (closed_ || link_->gone) return;
+  if (closed_ || !attached_ || link_->gone) return;
   const std::uint32_t id = nextQuestion_++;
   if (!ask(media_helper::Writer(media_helper::Message::Clock).u32(id).f64(now), id, kMediaClockPatience) &&
       !link_->gone) {
@@ -692,12 +801,20 @@ void GStreamerHelperStream::deliverFrame() {
 
 void GStreamerHelperStream::close() {
   if (closed_) return;
-  query();  // where it stopped stays readable
+  if (attached_) query();  // where it stopped stays readable
   closed_ = true;
   playing_ = false;
   clockObservation_.cancel();
   handler_ = nullptr;
   frameSink_ = nullptr;
+  if (!link_) return;
+  if (!attached_) {
+    // Still waiting for its helper to close the last stream: it no longer
+    // opens there (or, about to, gives the helper back when it would).
+    std::lock_guard lock(link_->streamMutex);
+    if (link_->next.lock().get() == this) link_->next.reset();
+    return;
+  }
   link_->closing = true;
   // The helper ends the stream and answers; a helper gone or unable to hear
   // it is ended.
@@ -779,8 +896,7 @@ std::shared_ptr<MediaStream> GStreamerMediaBackend::open(const std::string& url,
   if (location.empty()) {
     error = "This address cannot be played: " + url;
   } else if (load(&error)) {
-    if (auto link = pool_->take(helper_, &error)) {
-      auto stream = GStreamerHelperStream::start(std::move(link), location, options_.mute, handler);
+    if (auto stream = GStreamerHelperStream::start(pool_, helper_, location, options_.mute, handler, &error)) {
       stream->setURL(url);
       std::lock_guard lock(mutex_);
       std::erase_if(streams_, [](const auto& weak) { return weak.expired(); });

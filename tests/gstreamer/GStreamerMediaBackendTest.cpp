@@ -94,7 +94,7 @@ class GStreamerBackendTest : public OrbentaTest {
   // Opens and plays; waits (real time) until the stream plays.
   void play(const std::string& url) {
     open(url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, kGstTestLimit));
     ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
   }
   // Runs the virtual clock on, in steps as a screen's timers would.
@@ -123,11 +123,11 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
     advance(2.5);
     EXPECT_NEAR(stream->position(), 2.5, 0.001);
     // A raw AAC stream has its length estimated once some of it played.
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
     EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 3.0, 0.1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
     advance(1.0);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, 5));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, kGstTestLimit));
     EXPECT_EQ(record->count(MediaEventKind::Ended), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Failed));
     EXPECT_TRUE(record->frames.empty()) << "no pictures in a sound";
@@ -137,10 +137,10 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
 
 TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   play(portal.url("/media/clip.mp4"));
-  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
   EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 4.0, 0.15);
   advance(1.0);
-  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }, kGstTestLimit));
   const MediaFrame& frame = record->frames.back();
   EXPECT_EQ(frame.width, 96);
   EXPECT_EQ(frame.height, 64);
@@ -154,7 +154,7 @@ TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   EXPECT_NEAR(stream->position(), 2.5, 0.001);
   ASSERT_TRUE(waitFor([&] {
     return std::fabs(stream->position() - 2.5) < 0.05 && portal.requestCount("/media/clip.mp4") >= 1;
-  }));
+  }, kGstTestLimit));
   advance(0.5);
   EXPECT_NEAR(stream->position(), 3.0, 0.001);
   EXPECT_FALSE(record->has(MediaEventKind::Failed));
@@ -169,7 +169,7 @@ TEST_F(GStreamerBackendTest, APhoneClipWithARotationFlagShowsUpright) {
   portal.replyMedia("/media/portrait.mp4", gstreamerTestMedia().rotatedMp4, "video/mp4");
   play(portal.url("/media/portrait.mp4"));
   advance(1.0);
-  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }, kGstTestLimit));
   const MediaFrame& frame = record->frames.back();
   EXPECT_EQ(frame.width, 64);
   EXPECT_EQ(frame.height, 96);
@@ -181,7 +181,7 @@ TEST_F(GStreamerBackendTest, APhoneClipWithARotationFlagShowsUpright) {
 
 TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
   play(portal.url("/live/channel.m3u8"));
-  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
   EXPECT_TRUE(std::isnan(record->last(MediaEventKind::Duration)->duration));
   EXPECT_FALSE(stream->isSeekable());
   advance(20.0);
@@ -201,7 +201,7 @@ TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
   stream->playAtRate(1);
-  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }));
+  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }, kGstTestLimit));
   settle(0.1);
   advance(0.5);
   EXPECT_NEAR(stream->position(), 1.5, 0.001);
@@ -225,7 +225,7 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
     SCOPED_TRACE(c.name);
     record = std::make_shared<GstTestEvents>();
     open(c.url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->last(MediaEventKind::Failed)->error.empty());
@@ -244,16 +244,13 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   portal.hold("/held.mp3");
   record = std::make_shared<GstTestEvents>();
   open(portal.url("/held.mp3"))->playAtRate(1);
-  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, 10));
+  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, kGstTestLimit));
   stream->close();
   stream.reset();
   portal.release("/held.mp3");
-  // Threads end on their own: look again every 50 ms (real time) for up to 10 s.
-  const auto closedAt = std::chrono::steady_clock::now();
-  while (gstTestThreadCount() > before && std::chrono::steady_clock::now() - closedAt < std::chrono::seconds(10)) {
-    settle(0.05);
-  }
-  EXPECT_LE(gstTestThreadCount(), before);
+  // Threads end on their own.
+  EXPECT_TRUE(waitFor([&] { return gstTestThreadCount() <= before; }, kGstTestLimit))
+      << gstTestThreadCount() << " threads, " << before << " before";
   settle(0.2);
   EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
 }
@@ -288,10 +285,10 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
     const pid_t helper = gstTestNewestHelper(*backend);
     ASSERT_GT(helper, 0);
     if (c.signal) {
-      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, 20));
+      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, kGstTestLimit));
       ASSERT_EQ(kill(helper, c.signal), 0);
     }
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
@@ -358,7 +355,7 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   ASSERT_TRUE(waitFor([&] {
     const auto now = backend->helpers();
     return now.size() == 1 && !now[0].playing;
-  })) << "the helper waits for the next stream";
+  }, kGstTestLimit)) << "the helper waits for the next stream";
   EXPECT_EQ(backend->helpers()[0].process, first);
 
   // The next stream plays in it.
@@ -393,11 +390,11 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   // Both closed: one helper waits, the other ends.
   firstStream->close();
   stream->close();
-  ASSERT_TRUE(waitFor([&] { return gstTestProcessGone(first) || gstTestProcessGone(second); }));
+  ASSERT_TRUE(waitFor([&] { return gstTestProcessGone(first) || gstTestProcessGone(second); }, kGstTestLimit));
   ASSERT_TRUE(waitFor([&] {
     const auto now = backend->helpers();
     return now.size() == 1 && !now[0].playing;
-  }));
+  }, kGstTestLimit));
   const pid_t waiting = backend->helpers()[0].process;
   EXPECT_TRUE(waiting == first || waiting == second);
   EXPECT_TRUE(backend->openStreams().empty());
@@ -405,7 +402,7 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   stream.reset();
   firstStream.reset();
   backend.reset();
-  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(waiting); })) << "the backend's end ends the waiting helper";
+  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(waiting); }, kGstTestLimit)) << "the backend's end ends the waiting helper";
 }
 
 // A helper killed ends only its own stream, which fails as one that cannot be
@@ -421,7 +418,7 @@ TEST_F(GStreamerBackendTest, AKilledHelperFailsOnlyItsStream) {
   const pid_t victim = gstTestNewestHelper(*backend);
   ASSERT_NE(victim, survivorHelper);
   ASSERT_EQ(kill(victim, SIGKILL), 0);
-  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 60));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
   EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
   EXPECT_NE(record->last(MediaEventKind::Failed)->error.find("cannot be played"), std::string::npos);
   EXPECT_EQ(backend->helpers().size(), 1u);
@@ -434,16 +431,27 @@ TEST_F(GStreamerBackendTest, AKilledHelperFailsOnlyItsStream) {
   ASSERT_TRUE(waitFor([&] {
     const auto now = backend->helpers();
     return now.size() == 1 && !now[0].playing;
-  }));
+  }, kGstTestLimit));
 
   // The waiting helper killed: the next stream starts one of its own.
   ASSERT_EQ(kill(survivorHelper, SIGKILL), 0);
-  ASSERT_TRUE(waitFor([&] { return backend->helpers().empty(); }));
+  ASSERT_TRUE(waitFor([&] { return backend->helpers().empty(); }, kGstTestLimit));
   record = std::make_shared<GstTestEvents>();
   play(portal.url("/media/tone.mp3"));
   const pid_t replacement = gstTestNewestHelper(*backend);
   EXPECT_NE(replacement, survivorHelper);
   EXPECT_NE(replacement, victim);
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+
+  // Killed while it closes its stream, with the next stream (a channel
+  // switched) waiting to open in it: that stream plays in another helper.
+  stream->close();
+  ASSERT_EQ(kill(replacement, SIGKILL), 0);
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  EXPECT_NE(gstTestNewestHelper(*backend), replacement);
+  EXPECT_FALSE(record->has(MediaEventKind::Failed));
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
 }
@@ -454,7 +462,7 @@ TEST_F(GStreamerBackendTest, AWaitingHelperEndsAfterItsWait) {
   play(portal.url("/media/tone.aac"));
   const pid_t helper = gstTestNewestHelper(*backend);
   stream->close();
-  const bool ended = waitFor([&] { return backend->helpers().empty() && gstTestProcessGone(helper); }, 60);
+  const bool ended = waitFor([&] { return backend->helpers().empty() && gstTestProcessGone(helper); }, kGstTestLimit);
   GStreamerMediaBackend::setHelperWaitForTesting(0);
   EXPECT_TRUE(ended);
   record = std::make_shared<GstTestEvents>();
@@ -489,7 +497,7 @@ TEST_F(GStreamerBackendTest, TheRegistryIsMadeAheadAndKeptWhereTheUserHasIt) {
   GStreamerMediaBackend::setHelperEnvironmentForTesting(environment);
   auto fresh = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
   ASSERT_TRUE(fresh->load());
-  const bool made = waitFor([&] { return gstTestHasRegistry(cache); }, 60);
+  const bool made = waitFor([&] { return gstTestHasRegistry(cache); }, kGstTestLimit);
   GStreamerMediaBackend::setHelperEnvironmentForTesting(std::nullopt);
   EXPECT_TRUE(made) << "made before any stream";
   EXPECT_TRUE(fresh->helpers().empty()) << "no helper waits for a stream";
@@ -506,7 +514,7 @@ TEST_F(GStreamerBackendTest, TheRegistryIsMadeAheadAndKeptWhereTheUserHasIt) {
   auto events = std::make_shared<GstTestEvents>();
   auto played = later->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
   played->playAtRate(1);
-  const bool plays = waitFor([&] { return events->has(MediaEventKind::Playthrough) || events->has(MediaEventKind::Failed); }, 60);
+  const bool plays = waitFor([&] { return events->has(MediaEventKind::Playthrough) || events->has(MediaEventKind::Failed); }, kGstTestLimit);
   if (before) {
     setenv("XDG_CACHE_HOME", kept.c_str(), 1);
   } else {

@@ -24,9 +24,6 @@
 
 namespace {
 
-// What only a fault reaches.
-constexpr double kGstNetLimit = 60;
-
 class GStreamerNetworkTest : public MoviePlayerTest {
  protected:
   void SetUp() override {
@@ -71,11 +68,11 @@ class GStreamerNetworkTest : public MoviePlayerTest {
   bool failed() const { return controls->failureLabel() && !controls->failureLabel()->isHidden(); }
   // Waits until the player shows a picture, its spinner gone.
   bool waitForPlaying() {
-    return waitFor([&] { return failed() || (pictureShows() && !spinning()); }, kGstNetLimit) && !failed();
+    return waitFor([&] { return failed() || (pictureShows() && !spinning()); }, kGstTestLimit) && !failed();
   }
   // Waits until the position is past `seconds`.
   bool waitForPosition(double seconds) {
-    return waitFor([&] { return failed() || player->currentPlaybackTime() > seconds; }, kGstNetLimit) && !failed();
+    return waitFor([&] { return failed() || player->currentPlaybackTime() > seconds; }, kGstTestLimit) && !failed();
   }
 
   TestPortal portal;
@@ -108,7 +105,7 @@ TEST_F(GStreamerNetworkTest, ALiveChannelPlaysOnAfterAnOutage) {
   const std::vector<std::string> paths = {"/live/channel.m3u8", "/live/" + names[0], "/live/" + names[1],
                                           "/live/" + names[2], "/live/" + names[3]};
   for (const auto& path : paths) portal.hold(path);
-  EXPECT_TRUE(waitFor([&] { return spinning(); }, kGstNetLimit)) << "the outage shows";
+  EXPECT_TRUE(waitFor([&] { return spinning(); }, kGstTestLimit)) << "the outage shows";
   for (const auto& path : paths) portal.release(path);
   ASSERT_TRUE(waitForPlaying()) << "picture " << pictureShows() << ", spinner " << spinning();
   const double at = player->currentPlaybackTime();
@@ -124,13 +121,13 @@ TEST_F(GStreamerNetworkTest, AClipPlaysOnAfterAStallToItsEnd) {
   portal.replyMedia("/clips/long.mp4", clip, "video/mp4", stalling);
   play(portal.url("/clips/long.mp4"));
   ASSERT_TRUE(waitForPlaying());
-  ASSERT_TRUE(waitFor([&] { return portal.stalledCount("/clips/long.mp4") > 0; }, kGstNetLimit));
-  EXPECT_TRUE(waitFor([&] { return spinning(); }, kGstNetLimit)) << "the stall shows";
+  ASSERT_TRUE(waitFor([&] { return portal.stalledCount("/clips/long.mp4") > 0; }, kGstTestLimit));
+  EXPECT_TRUE(waitFor([&] { return spinning(); }, kGstTestLimit)) << "the stall shows";
   const double stalledAt = player->currentPlaybackTime();
   portal.releaseStall("/clips/long.mp4");
   ASSERT_TRUE(waitForPlaying());
   EXPECT_TRUE(waitForPosition(stalledAt + 0.5));
-  ASSERT_TRUE(waitFor([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, kGstNetLimit));
+  ASSERT_TRUE(waitFor([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
   driver.runUntilIdle();
   EXPECT_FALSE(spinning()) << "nothing spins after the end";
   EXPECT_FALSE(failed());
@@ -142,7 +139,7 @@ TEST_F(GStreamerNetworkTest, ASeekWithTheSliderPlaysOnFromThere) {
   portal.replyMedia("/clips/long.mp4", gstreamerTestMedia().longMp4, "video/mp4");
   play(portal.url("/clips/long.mp4"));
   ASSERT_TRUE(waitForPlaying());
-  ASSERT_TRUE(waitFor([&] { return controls->durationSlider()->maximumValue() > 7; }, kGstNetLimit));
+  ASSERT_TRUE(waitFor([&] { return controls->durationSlider()->maximumValue() > 7; }, kGstTestLimit));
   controls->durationSlider()->userSlideToValue(5.0);
   driver.runUntilIdle();
   EXPECT_TRUE(waitForPosition(5.5));
@@ -180,7 +177,7 @@ TEST_F(GStreamerNetworkTest, AProgrammeWithALateSegmentPlaysToItsEnd) {
   portal.replyJSON("/vod/programme.m3u8", vodPlaylist(names), "application/vnd.apple.mpegurl");
   play(portal.url("/vod/programme.m3u8"));
   ASSERT_TRUE(waitForPlaying());
-  ASSERT_TRUE(waitFor([&] { return failed() || player->playbackState() == MPMoviePlaybackStateStopped; }, kGstNetLimit));
+  ASSERT_TRUE(waitFor([&] { return failed() || player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
   EXPECT_FALSE(failed());
   EXPECT_EQ(portal.requestCount("/vod/" + names[3]), 1u) << "the last segment came too";
 }

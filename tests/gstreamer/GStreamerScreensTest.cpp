@@ -80,10 +80,10 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   page = std::make_shared<NQLivePlayViewController>();
   navigation()->pushViewController_animated(page, false);
   driver.runUntilIdle();
-  ASSERT_TRUE(portal.waitForRequests(apiPath("livelist.php")));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("livelist.php"), 1, kGstTestLimit));
   auto player = page->moviePlayer();
   ASSERT_TRUE(player);
-  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
   driver.advance(1);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_TRUE(std::isnan(player->duration()));
@@ -109,7 +109,7 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   driver.runUntilIdle();
   auto engine = std::dynamic_pointer_cast<GStreamerMediaBackend>(MediaBackend::shared());
   ASSERT_TRUE(engine);
-  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }, 5));
+  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }, kGstTestLimit));
 }
 
 class GStreamerRadioPageTest : public PortalTest {
@@ -157,7 +157,7 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   page = std::make_shared<NQBroadcastViewController>();
   window->setRootViewController(page);
   page->view();
-  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }));
+  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }, kGstTestLimit));
   driver.runUntilIdle();
   driver.advance(1);
 
@@ -166,9 +166,9 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   auto radio = CustomPlayer::sharedInstance();
   auto item = radio->player()->currentItem();
   ASSERT_TRUE(item);
-  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }, kGstTestLimit));
   EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
-  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }, kGstTestLimit));
   driver.advance(1.5);
   EXPECT_NEAR(item->stream()->position(), 1.5, 0.001);
   EXPECT_TRUE(radio->isPlaying());
@@ -179,7 +179,7 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   // A station whose stream is missing stops the radio: the button hides.
   ASSERT_TRUE(driver.tapText("交通"));
   driver.runUntilIdle();
-  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }, 20));
+  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }, kGstTestLimit));
   driver.runUntilIdle();
   EXPECT_FALSE(buttonShows());
   EXPECT_EQ(closeCount, 1);
@@ -200,13 +200,13 @@ TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
   page = std::make_shared<NQBroadcastViewController>();
   window->setRootViewController(page);
   page->view();
-  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }));
+  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }, kGstTestLimit));
   driver.runUntilIdle();
   ASSERT_TRUE(driver.tapText("文件"));
   auto radio = CustomPlayer::sharedInstance();
-  ASSERT_TRUE(driver.runUntil([&] { return portal.stalledCount("/radio/file.mp3") > 0; }, 60));
+  ASSERT_TRUE(driver.runUntil([&] { return portal.stalledCount("/radio/file.mp3") > 0; }, kGstTestLimit));
   auto item = radio->player()->currentItem();
-  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackBufferEmpty(); }, 60)) << "the stall shows";
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackBufferEmpty(); }, kGstTestLimit)) << "the stall shows";
   driver.runUntilIdle();
   const double stalledAt = radio->player()->currentItem()->stream()->position();
   EXPECT_GT(stalledAt, 0.5);
@@ -214,7 +214,7 @@ TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
   ASSERT_TRUE(driver.runUntil([&] {
     auto now = radio->player()->currentItem();
     return !radio->isPlaying() || (now->stream() && now->stream()->position() > stalledAt + 0.5);
-  }, 60));
+  }, kGstTestLimit));
   EXPECT_TRUE(radio->isPlaying());
   EXPECT_EQ(radio->player()->currentItem(), item) << "the same item plays on";
   EXPECT_EQ(portal.requestCount("/radio/file.mp3"), 1u) << "no new request from the start";
@@ -256,7 +256,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
   driver.runUntilIdle();
   driver.advance(0.6);  // the movie fades in
   auto player = popup->moviePlayer();
-  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, kGstTestLimit));
   driver.advance(1.0);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_NEAR(player->duration(), 4.0, 0.1);
@@ -272,7 +272,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
                                            sandboxRoot + "/popup.png", options));
 
   driver.advance(3.5);
-  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
+  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
   EXPECT_NE(player->view()->layer()->contents(), nullptr) << "the last picture stays after the end";
 }
 
@@ -305,11 +305,11 @@ TEST_F(GStreamerPopupClipTest, AnAddressWrittenRawPlaysOrSaysItCannot) {
     auto controls = player->controls();
     auto failed = [&] { return controls->failureLabel() && !controls->failureLabel()->isHidden(); };
     if (c.plays) {
-      ASSERT_TRUE(driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, 60));
+      ASSERT_TRUE(driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
       EXPECT_FALSE(failed());
       EXPECT_EQ(portal.requestCount("/clips/江边 晚霞.mp4"), 1u);
     } else {
-      ASSERT_TRUE(driver.runUntil(failed, 60));
+      ASSERT_TRUE(driver.runUntil(failed, kGstTestLimit));
       EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
     }
     driver.runUntilIdle();

@@ -15,6 +15,10 @@
 
 #include "support/TestMediaWriter.h"
 
+// How long a test waits for what it checks: what only a fault reaches (a
+// stream started by a helper of its own on a busy machine takes seconds).
+inline constexpr double kGstTestLimit = 60;
+
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;
   std::string longMp4, rotatedMp4, longMp3;
