@@ -235,8 +235,10 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
 }
 
 TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
-  // A first stream warms GStreamer's shared threads up.
+  // A first stream warms GStreamer's shared threads up (and the test portal's
+  // wait for requests its HTTP client, a thread of its own for good).
   play(portal.url("/media/tone.aac"));
+  ASSERT_TRUE(portal.waitForRequests("/media/tone.aac", 1, kGstTestLimit));
   stream->close();
   settle(0.2);
   const std::size_t before = gstTestThreadCount();
