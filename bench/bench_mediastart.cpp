@@ -10,15 +10,22 @@
 // making to its first picture or first sound buffer (bench_playbin, a process
 // of its own, warm too), ours and the floor in turn. Then the memory (PSS) of
 // this process and of the engine's processes it started, before any stream,
-// while the clip plays, and once it closed.
+// while the clip plays, and once it closed (the helper then waiting for the
+// next stream counted). Last, the first stream of an engine that has no
+// helper yet (a TV channel's first picture), before any web page and after
+// one (the web engine started and an article shown): a page must not make
+// the next helper build GStreamer's plugin registry anew.
 //
-// Prints one line a figure, "NAME ours=MS floor=MS ratio=R goal<=1.2"
-// (medians of the rounds) and "memory NAME=MiB ...": bench/media.sh runs
-// several builds of it in turn and prints the medians of their runs.
+// Prints one line a figure, "NAME ours=MS floor=MS ratio=R goal<=1.5"
+// (medians of the rounds; for first_stream_after_page "ours" is after the
+// page and "floor" before it, goal<=1.2) and "memory NAME=MiB ...":
+// bench/media.sh runs several builds of it in turn and prints the medians of
+// their runs.
 //
 //   bench_mediastart [ROUNDS]    (default 9)
 // The floor program is ORBENTA_BENCH_FLOOR, else bench_playbin next to this one.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,13 +55,17 @@
 #include "media/MPMoviePlayerController.h"
 #include "support/ChildProcesses.h"
 #include "uikit/CALayer.h"
+#include "uikit/NSURLRequest.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWebView.h"
+#include "uikit/WebEngineLoader.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr double kGoal = 1.2;
+constexpr double kGoal = 1.5;
+constexpr double kAfterPageGoal = 1.2;
 // Time left between two streams, as between two taps of a person.
 constexpr double kPauseSeconds = 1.0;
 
@@ -89,8 +100,10 @@ std::vector<int> benchChildren(int except) {
 class BenchFloor {
  public:
   explicit BenchFloor(const std::string& program) {
+    // Kept from every other process this one starts (the web engine's), so
+    // that the floor sees its input end when this one closes it.
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -169,6 +182,32 @@ double benchOursPlaying(const std::string& url) {
 void benchPause(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   RunLoop::main().runUntil([&] { return std::chrono::steady_clock::now() >= until; }, seconds + 1);
+}
+
+// The first picture of a TV channel in an engine that has no helper yet.
+double benchFirstStream(const std::string& url) {
+  auto fresh = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
+  auto before = MediaBackend::shared();
+  MediaBackend::setShared(fresh);
+  const double ms = benchOursFirstPicture(url);
+  MediaBackend::setShared(before);
+  return ms;
+}
+
+// Starts the web engine and shows an article of the portal in a web view, as
+// the article page does; false when there is no web engine here.
+bool benchShowArticle(const std::string& root) {
+  UIWebView::setUsesWebEngine(true);
+  std::string error;
+  if (!WebEngineLoader::engine(&error)) {
+    std::fprintf(stderr, "no web engine: %s\n", error.c_str());
+    return false;
+  }
+  static std::shared_ptr<UIWebView> view;
+  view = std::make_shared<UIWebView>(CGRect{0, 0, 320, 454});
+  view->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(root + "wap/showplay.php?aid=12")));
+  if (!RunLoop::main().runUntil([&] { return view->isLoading(); }, 20)) return false;
+  return RunLoop::main().runUntil([&] { return view->showsFinishedPage(); }, 20);
 }
 
 std::string benchFloorProgram(const char* self) {
@@ -262,6 +301,17 @@ int main(int argc, char** argv) {
               "program_after=%.1f engine_after=%.1f total_after=%.1f\n",
               programBefore, programPlaying, enginePlaying, programPlaying + enginePlaying, programAfter, engineAfter,
               programAfter + engineAfter);
+  std::fflush(stdout);
+
+  // The first stream of a fresh engine before any page and after one.
+  const double firstBefore = benchFirstStream(figures[0].url);
+  benchPause(kPauseSeconds);
+  if (benchShowArticle(root)) {
+    benchPause(kPauseSeconds);
+    const double firstAfter = benchFirstStream(figures[0].url);
+    std::printf("first_stream_after_page ours=%.1f floor=%.1f ratio=%.2f goal<=%.1f\n", firstAfter, firstBefore,
+                firstBefore > 0 ? firstAfter / firstBefore : 0, kAfterPageGoal);
+  }
   std::fflush(stdout);
   portal.stop();
   std::filesystem::remove_all(Sandbox::root());

@@ -1,7 +1,7 @@
 // The floor of the media benchmark (bench_mediastart): GStreamer alone, a
-// bare playbin (playbin3 for an HLS playlist, as the engine chooses) with an
-// appsink taking BGRx pictures and a synchronised fakesink for sound, the
-// sinks the engine plays into when muted. It stays running and is driven on
+// bare playbin (for every stream, as the engine chooses) with an appsink
+// taking BGRx pictures and a synchronised fakesink for sound, the sinks the
+// engine plays into when muted. It stays running and is driven on
 // stdin, one line a stream:
 //   frame URL   answers the milliseconds from making the playbin to its first picture
 //   audio URL   answers the milliseconds from making the playbin to its first sound buffer
@@ -49,8 +49,7 @@ GstPadProbeReturn floorSoundProbe(GstPad*, GstPadProbeInfo*, gpointer data) {
 std::string floorPlay(bool picture, const std::string& url) {
   FloorRun run;
   const auto start = std::chrono::steady_clock::now();
-  const bool playlist = url.find(".m3u8") != std::string::npos;
-  GstElement* pipeline = gst_element_factory_make(playlist ? "playbin3" : "playbin", nullptr);
+  GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
   GstElement* audio = gst_element_factory_make("fakesink", nullptr);
   GstElement* video = gst_element_factory_make("appsink", nullptr);
   if (!pipeline || !audio || !video) return "failed no playbin";

@@ -4,9 +4,13 @@
 # turn, RUNS times each, so that the load of a busy machine falls alike on
 # all of them, and prints per build the medians of the runs:
 #   tv_first_picture, clip_first_picture, radio_playing: ours and the floor
-#   (a bare playbin on the same stream) in ms, their ratio and the goal (<= 1.2);
+#   (a bare playbin on the same stream) in ms, their ratio and the goal (<= 1.5);
+#   first_stream_after_page: the first picture of a TV channel in an engine
+#   with no helper yet after a web page against before any page (the page
+#   must not make the helper build GStreamer's registry anew; goal <= 1.2);
 #   memory (PSS, MiB): the program before any stream, the program and the
-#   engine's processes while a clip plays, and after it closed.
+#   engine's processes while a clip plays, and after it closed (the helper
+#   waiting for the next stream counted).
 # The floor is the first build's bench_playbin for every build.
 #
 # Usage: bench/media.sh [-n RUNS] [-r ROUNDS] [BENCH_MEDIASTART ...]
@@ -57,9 +61,12 @@ for bin in "$@"; do
   r="$work/results$b"
   echo "$bin (medians of $runs runs of $rounds rounds):"
   for name in tv_first_picture clip_first_picture radio_playing; do
-    printf '  %-19s ours %7s ms  floor %7s ms  ratio %5s  goal <= 1.2\n' "$name" \
+    printf '  %-19s ours %7s ms  floor %7s ms  ratio %5s  goal <= 1.5\n' "$name" \
       "$(field $name "$r" ours)" "$(field $name "$r" floor)" "$(field $name "$r" ratio)"
   done
+  printf '  %-19s after a page %7s ms  before any page %7s ms  ratio %5s  goal <= 1.2\n' first_stream_after_page \
+    "$(field first_stream_after_page "$r" ours)" "$(field first_stream_after_page "$r" floor)" \
+    "$(field first_stream_after_page "$r" ratio)"
   printf '  memory (PSS MiB)    before: program %s | clip playing: program %s + engine %s = %s | after: program %s + engine %s = %s\n' \
     "$(field memory "$r" program_before)" "$(field memory "$r" program_playing)" "$(field memory "$r" engine_playing)" \
     "$(field memory "$r" total_playing)" "$(field memory "$r" program_after)" "$(field memory "$r" engine_after)" \

@@ -119,6 +119,40 @@ std::shared_ptr<NSURL> NSURL::URLWithString(std::string_view text) {
   return url;
 }
 
+std::shared_ptr<NSURL> NSURL::URLWithString_encodingInvalidCharacters(std::string_view text, bool encode) {
+  if (auto url = URLWithString(text); url || !encode) return url;
+  auto outside = [](unsigned char c) { return c <= 0x20 || c == 0x7F; };
+  while (!text.empty() && outside(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && outside(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  // Brackets belong to an IPv6 host only: past the authority they are encoded.
+  const std::size_t scheme = text.find("://");
+  const std::size_t authorityEnd =
+      scheme == std::string_view::npos ? 0 : std::min(text.size(), text.find_first_of("/?#", scheme + 3));
+  std::string encoded;
+  bool inFragment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool bracketInPath = (c == '[' || c == ']') && i >= authorityEnd;
+    const bool escape = c == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2]);
+    // Only the first "#" starts the fragment; a later one is a character of it.
+    const bool fragmentMark = c == '#' && !inFragment;
+    const bool keep = escape || fragmentMark ||
+                      (c > 0x20 && c < 0x7F && c != '%' && c != '#' && !bracketInPath &&
+                       !std::strchr("\"<>\\^`{|}", c));
+    if (fragmentMark) inFragment = true;
+    if (keep) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += kDigits[c >> 4];
+      encoded += kDigits[c & 0xF];
+    }
+  }
+  return URLWithString(encoded);
+}
+
 // RFC 3986, section 5.2, strictly: a reference with a scheme is absolute. The
 // base must have a scheme.
 std::shared_ptr<NSURL> NSURL::URLWithString_relativeToURL(std::string_view text, const std::shared_ptr<NSURL>& base) {

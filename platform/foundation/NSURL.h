@@ -17,6 +17,12 @@ class NSURL : public NSObject {
   // The URL of a text, or nullptr when the text is not a well-formed URL or
   // relative reference.
   static std::shared_ptr<NSURL> URLWithString(std::string_view text);
+  // With encode, a text that is not a URL as it is written is made one the
+  // way a browser makes an address typed or pasted: spaces and control
+  // characters around it are dropped, and spaces, bytes beyond ASCII (UTF-8
+  // text such as Chinese), characters a URL never holds and a "%" that starts
+  // no escape are percent-encoded. nullptr when even that is no URL.
+  static std::shared_ptr<NSURL> URLWithString_encodingInvalidCharacters(std::string_view text, bool encode);
   // The reference resolved against base (RFC 3986, section 5); without a base
   // it is URLWithString. nullptr when either is not a URL or the base has no
   // scheme. The result keeps its base and relative text.

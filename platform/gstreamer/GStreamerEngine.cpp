@@ -1,9 +1,12 @@
-// The media helper (orbenta-media): GStreamer playing one stream in a
-// process of its own, driven by the program over a packet socket
+// The media helper (orbenta-media): GStreamer playing one stream at a time in
+// a process of its own, driven by the program over a packet socket
 // (media/MediaHelperProtocol.h). A fault inside GStreamer ends this process,
 // never the program: the program sees the socket close and fails the stream.
+// Once its stream is closed the helper waits, GStreamer and the plugins the
+// stream loaded kept, for the next one; the program hanging up ends it.
+// Started with --registry it only has GStreamer make its plugin registry.
 //
-// The stream is one playbin (playbin3 for HLS) with an appsink for video
+// The stream is one playbin with an appsink for video
 // (BGRx frames, UIImage's pixel layout), written into the picture slots the
 // program shares with us, and the sound device or a null sink for audio.
 // GStreamer's threads never answer the program themselves: a bus sync
@@ -64,10 +67,32 @@ GstClockTime gstNanoseconds(double seconds) {
   return seconds <= 0 ? 0 : static_cast<GstClockTime>(std::llround(seconds * GST_SECOND));
 }
 
-bool gstIsPlaylistUrl(const std::string& url) {
-  std::string path = url.substr(0, url.find_first_of("?#"));
-  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
-  return path.size() >= 5 && path.compare(path.size() - 5, 5, ".m3u8") == 0;
+// Whether the pipeline reads a playlist (HLS, DASH): one of its elements is
+// an adaptive demuxer, whatever the address looks like.
+bool gstReadsPlaylist(GstElement* pipeline) {
+  bool found = false;
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+  GValue item = G_VALUE_INIT;
+  for (bool more = true; more && !found;) {
+    switch (gst_iterator_next(it, &item)) {
+      case GST_ITERATOR_OK: {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        const char* klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+        found = klass && std::strstr(klass, "Adaptive");
+        g_value_reset(&item);
+        break;
+      }
+      case GST_ITERATOR_RESYNC:
+        gst_iterator_resync(it);
+        break;
+      default:
+        more = false;
+        break;
+    }
+  }
+  g_value_unset(&item);
+  gst_iterator_free(it);
+  return found;
 }
 
 // Whether the machine has a sound device GStreamer can open (asked once).
@@ -114,104 +139,6 @@ struct GstHostRef {
   GStreamerHost host;
 };
 
-// ---------------------------------------------------------------- warming while no stream is open
-
-// Whether the program has said something (a stream opens): warming stops.
-bool gstCommandWaiting() {
-  pollfd watch{media_helper::kSocketDescriptor, POLLIN, 0};
-  return poll(&watch, 1, 0) != 0;
-}
-
-// Plays the pipeline until it is ready (or at its end), then tears it down.
-// Gives up when a command arrives or after a second.
-void gstWarmPipeline(GstElement* pipeline) {
-  if (!pipeline) return;
-  gst_object_ref_sink(pipeline);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  gst_element_set_state(pipeline, GST_STATE_PAUSED);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!gstCommandWaiting() && std::chrono::steady_clock::now() < giveUp) {
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 10 * GST_MSECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    if (!message) continue;
-    gst_message_unref(message);
-    break;
-  }
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(bus);
-  gst_object_unref(pipeline);
-}
-
-// Silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz, mono): a header and
-// empty side information decode as silence.
-std::string gstSilentMp3(int frames) {
-  constexpr std::size_t kFrameBytes = 417;  // 144 × 128000 / 44100
-  std::string one(kFrameBytes, '\0');
-  one[0] = '\xFF';
-  one[1] = '\xFB';
-  one[2] = '\x90';
-  one[3] = '\xC0';
-  std::string all;
-  for (int i = 0; i < frames; ++i) all += one;
-  return all;
-}
-
-// A web stream played as a stream is (web source, type finding, parser,
-// decoder, converters, the sinks), from a server of this process on the
-// loopback interface answering once with a little silence.
-void gstWarmWebStream() {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener);
-    return;
-  }
-  std::thread server([listener] {
-    pollfd watch{listener, POLLIN, 0};
-    if (poll(&watch, 1, 1000) <= 0) return;
-    const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return;
-    char request[2048];
-    std::string head;
-    while (head.find("\r\n\r\n") == std::string::npos && head.size() < 16384) {
-      pollfd in{client, POLLIN, 0};
-      if (poll(&in, 1, 1000) <= 0) break;
-      const ssize_t got = recv(client, request, sizeof request, 0);
-      if (got <= 0) break;
-      head.append(request, static_cast<std::size_t>(got));
-    }
-    const std::string body = gstSilentMp3(24);
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    for (std::size_t sent = 0; sent < reply.size();) {
-      const ssize_t put = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (put <= 0) break;
-      sent += static_cast<std::size_t>(put);
-    }
-    ::close(client);
-  });
-  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-  GstElement* audio = gst_element_factory_make("fakesink", nullptr);
-  GstElement* video = gst_element_factory_make("appsink", nullptr);
-  if (playbin && audio && video) {
-    g_object_set(audio, "sync", TRUE, nullptr);
-    const std::string uri = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/silence.mp3";
-    g_object_set(playbin, "uri", uri.c_str(), "audio-sink", audio, "video-sink", video, nullptr);
-    gstWarmPipeline(playbin);
-  } else {
-    for (GstElement* element : {playbin, audio, video})
-      if (element) gst_object_unref(gst_object_ref_sink(element));
-  }
-  shutdown(listener, SHUT_RDWR);  // a server still waiting for its request ends now
-  server.join();
-  ::close(listener);
-}
-
 // The state of one stream, shared with GStreamer's threads through weak
 // references; only close() (main thread) tears the pipeline down.
 class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstPlayback> {
@@ -253,6 +180,8 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   void prerolled();
   void reportDuration();
   void applyPendingSeek();
+  void noteServer(const GstStructure* headers);
+  bool canSeek() const;
   void takeFrame(GstSample* sample);
   void settleSinks(GstClockTime now);
 
@@ -279,10 +208,14 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   bool playingReported_ = false;
   bool failed_ = false;
   bool ended_ = false;
-  bool live_ = false;
+  bool live_ = false;       // no length and no seeking (a live playlist or source)
+  bool liveSource_ = false; // a live source (no preroll): it plays at its own pace, never buffers
   bool playlist_ = false;
   bool durationReported_ = false;
-  bool bufferingPaused_ = false;
+  bool serverKnown_ = false;         // the web source's server has answered
+  bool serverServesParts_ = false;   // ... and serves byte ranges
+  bool buffering_ = false;  // below 100 %: held paused until the stream has enough again
+  bool stalled_ = false;    // told Stalled since it last played through
   double duration_ = kGstNoDuration;
   double rate_ = 1.0;
   std::optional<double> pendingSeek_;
@@ -290,11 +223,11 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
 };
 
 bool GstPlayback::start(const std::string& url, std::string* error) {
-  const bool playlist = gstIsPlaylistUrl(url);
-  playlist_ = playlist;
-  pipeline_ = gst_element_factory_make(playlist ? "playbin3" : "playbin", nullptr);
+  // One player element for every stream, playlists too: playbin plays on
+  // through a playlist's segment that comes late where playbin3 gives up.
+  pipeline_ = gst_element_factory_make("playbin", nullptr);
   if (!pipeline_) {
-    *error = std::string("GStreamer has no ") + (playlist ? "playbin3" : "playbin") + " (gstreamer1.0-plugins-base)";
+    *error = "GStreamer has no playbin (gstreamer1.0-plugins-base)";
     return false;
   }
   gst_object_ref_sink(pipeline_);
@@ -337,6 +270,12 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
     gst_object_unref(pad);
   }
   g_object_set(pipeline_, "uri", uri.c_str(), "audio-sink", audioSink_, "video-sink", videoSink_, nullptr);
+  // Pictures are turned as the stream's orientation tag says (a phone's
+  // portrait clip); without a tag the filter passes them through.
+  if (GstElement* turn = gst_element_factory_make("videoflip", "video-turn")) {
+    gst_util_set_object_arg(G_OBJECT(turn), "video-direction", "auto");
+    g_object_set(pipeline_, "video-filter", turn, nullptr);
+  }
 
   if (virtualClock) {
     testClock_ = gst_test_clock_new_with_start_time(gstNanoseconds(host_->host.now()));
@@ -352,7 +291,7 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
 
   report(MediaEvent::of(MediaEventKind::Loading));
   // Ready the stream (the players play it right after opening).
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_NO_PREROLL) live_ = true;
+  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_NO_PREROLL) live_ = liveSource_ = true;
   return true;
 }
 
@@ -364,6 +303,26 @@ GstBusSyncReply GstPlayback::onBusMessage(GstBus*, GstMessage* message, gpointer
   if (!self || self->closed_) return GST_BUS_DROP;
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) self->errorSeen_ = true;
   if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) self->eosSeen_ = true;
+  // Only what handle() reads wakes the main loop (a stream's start posts a
+  // hundred other messages: each element's state, tags, thread status).
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_STATE_CHANGED:
+      if (GST_MESSAGE_SRC(message) != GST_OBJECT(self->pipeline_)) return GST_BUS_DROP;
+      break;
+    case GST_MESSAGE_ELEMENT:
+      if (!gst_message_has_name(message, "http-headers")) return GST_BUS_DROP;
+      break;
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_DURATION_CHANGED:
+    case GST_MESSAGE_BUFFERING:
+    case GST_MESSAGE_CLOCK_LOST:
+    case GST_MESSAGE_LATENCY:
+      break;
+    default:
+      return GST_BUS_DROP;
+  }
   std::shared_ptr<GstMessage> held(gst_message_ref(message), [](GstMessage* m) { gst_message_unref(m); });
   self->host_->host.post([weak, held] {
     if (auto stream = weak.lock()) stream->handle(held.get());
@@ -455,6 +414,12 @@ void GstPlayback::handle(GstMessage* message) {
       if (ended_) break;
       ended_ = true;
       wantPlaying_ = false;
+      // Everything has come: nothing waits for more any longer.
+      buffering_ = false;
+      if (stalled_) {
+        stalled_ = false;
+        report(MediaEvent::of(MediaEventKind::Playthrough));
+      }
       if (!std::isnan(duration_)) lastPosition_ = duration_;
       report(MediaEvent::of(MediaEventKind::Ended));
       break;
@@ -463,9 +428,11 @@ void GstPlayback::handle(GstMessage* message) {
       GstState oldState, newState, pending;
       gst_message_parse_state_changed(message, &oldState, &newState, &pending);
       if (newState == GST_STATE_PAUSED && !prerolled_) prerolled();
-      if (newState == GST_STATE_PLAYING && !playingReported_) {
+      // Playing, the first time and again after a stall, it plays through.
+      if (newState == GST_STATE_PLAYING && (!playingReported_ || stalled_)) {
         if (!prerolled_) prerolled();
         playingReported_ = true;
+        stalled_ = false;
         report(MediaEvent::of(MediaEventKind::Playthrough));
       }
       break;
@@ -479,19 +446,24 @@ void GstPlayback::handle(GstMessage* message) {
       if (prerolled_) reportDuration();
       break;
     case GST_MESSAGE_BUFFERING: {
-      // A live stream plays on at the live edge; on the virtual clock nothing
-      // waits for the network. Others pause below 100 % and resume at it.
-      if (live_ || testClock_) break;
+      // Below 100 % the stream is held paused until it has enough again, at
+      // 100 % it plays on when it is meant to (a live playlist as any other:
+      // only a live source, which cannot be held, plays at its own pace). On
+      // the virtual clock nothing waits for the network.
+      if (liveSource_ || testClock_) break;
       int percent = 100;
       gst_message_parse_buffering(message, &percent);
-      if (percent < 100 && !bufferingPaused_) {
-        bufferingPaused_ = true;
+      if (percent < 100 && !buffering_) {
+        buffering_ = true;
         if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-        if (prerolled_) report(MediaEvent::of(MediaEventKind::Stalled));
-      } else if (percent >= 100 && bufferingPaused_) {
-        bufferingPaused_ = false;
+        if (playingReported_ && !stalled_) {
+          stalled_ = true;
+          report(MediaEvent::of(MediaEventKind::Stalled));
+        }
+      } else if (percent >= 100 && buffering_) {
+        buffering_ = false;
+        // Playing again tells that it plays through (the state change).
         if (wantPlaying_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-        if (prerolled_) report(MediaEvent::of(MediaEventKind::Playable));
       }
       break;
     }
@@ -504,6 +476,9 @@ void GstPlayback::handle(GstMessage* message) {
     case GST_MESSAGE_LATENCY:
       gst_bin_recalculate_latency(GST_BIN(pipeline_));
       break;
+    case GST_MESSAGE_ELEMENT:
+      noteServer(gst_message_get_structure(message));
+      break;
     default:
       break;
   }
@@ -511,6 +486,7 @@ void GstPlayback::handle(GstMessage* message) {
 
 void GstPlayback::prerolled() {
   prerolled_ = true;
+  playlist_ = gstReadsPlaylist(pipeline_);
   report(MediaEvent::of(MediaEventKind::Playable));
   reportDuration();
 }
@@ -532,8 +508,41 @@ void GstPlayback::reportDuration() {
   }
 }
 
+// The web source's first answer tells whether its server serves parts of the
+// file (byte ranges), which a seek in a file needs; a playlist's seeks take
+// whole segments and need none.
+void GstPlayback::noteServer(const GstStructure* headers) {
+  if (serverKnown_ || !headers || !gst_structure_has_name(headers, "http-headers")) return;
+  guint status = 0;
+  gst_structure_get_uint(headers, "http-status-code", &status);
+  if (status != 200 && status != 206) return;
+  serverKnown_ = true;
+  const GstStructure* response = nullptr;
+  if (const GValue* value = gst_structure_get_value(headers, "response-headers");
+      value && GST_VALUE_HOLDS_STRUCTURE(value)) {
+    response = gst_value_get_structure(value);
+  }
+  std::string ranges;
+  if (response) {
+    for (int i = 0, n = gst_structure_n_fields(response); i < n; ++i) {
+      const char* name = gst_structure_nth_field_name(response, i);
+      if (g_ascii_strcasecmp(name, "Accept-Ranges") != 0) continue;
+      if (const char* text = gst_structure_get_string(response, name)) ranges = text;
+    }
+  }
+  std::transform(ranges.begin(), ranges.end(), ranges.begin(), [](unsigned char c) { return std::tolower(c); });
+  serverServesParts_ = status == 206 || ranges.find("bytes") != std::string::npos;
+}
+
+bool GstPlayback::canSeek() const { return !live_ && (playlist_ || !serverKnown_ || serverServesParts_); }
+
 void GstPlayback::applyPendingSeek() {
   if (!pendingSeek_ || !prerolled_) return;
+  if (!canSeek()) {
+    // A stream that cannot seek plays on from where it is.
+    pendingSeek_.reset();
+    return;
+  }
   const double target = *pendingSeek_;
   pendingSeek_.reset();
   const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
@@ -562,7 +571,7 @@ void GstPlayback::playAtRate(double rate) {
     pendingSeek_ = 0.0;
     applyPendingSeek();
   }
-  if (!bufferingPaused_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+  if (!buffering_) gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
 
 void GstPlayback::pause() {
@@ -579,7 +588,7 @@ void GstPlayback::seek(double seconds) {
 }
 
 bool GstPlayback::isSeekable() const {
-  if (closed_ || failed_ || live_ || !prerolled_ || !pipeline_) return false;
+  if (closed_ || failed_ || !canSeek() || !prerolled_ || !pipeline_) return false;
   GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
   gboolean canSeek = FALSE;
   if (gst_element_query(pipeline_, query)) gst_query_parse_seeking(query, nullptr, &canSeek, nullptr, nullptr);
@@ -712,12 +721,6 @@ class GstHelper {
                     return G_SOURCE_CONTINUE;
                   },
                   this);
-    if (startError_.empty()) {
-      // Below the socket's priority: a stream that opens stops the warming.
-      g_idle_add_full(
-          G_PRIORITY_LOW,
-          [](gpointer self) -> gboolean { return static_cast<GstHelper*>(self)->warmStep(); }, this, nullptr);
-    }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop);
   }
@@ -734,66 +737,18 @@ class GstHelper {
     if (::send(media_helper::kSocketDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EINTR) _exit(0);
   }
 
-  [[noreturn]] void finish() {
-    // The pipeline is not torn down: its threads and allocations go with the
-    // process, at once (tearing a web source down while its session thread
-    // still runs could fault inside libsoup).
-    _exit(0);
-  }
+  // The program has hung up (it ended, or keeps no helper waiting): the
+  // process ends at once, its stream's threads and memory with it.
+  [[noreturn]] void finish() { _exit(0); }
 
-  // While no stream is open: loads one more of the plugins and element types
-  // a stream's pipeline takes (web sources, playlists, demuxers, decoders,
-  // converters, sinks), so the stream finds them ready. Answers whether more
-  // is left.
-  gboolean warmStep() {
-    static constexpr const char* kPlugins[] = {
-        "coreelements", "playback",       "typefindfunctions", "app",         "soup",   "libav",
-        "isomp4",       "mpegtsdemux",    "adaptivedemux2",    "audioparsers", "id3demux", "icydemux",
-        "videoparsersbad", "videoconvertscale", "videofilter", "deinterlace", "audioconvert",
-        "audioresample", "volume"};
-    static constexpr const char* kElements[] = {
-        "playbin",     "playbin3",      "playsink",       "uridecodebin",      "uridecodebin3", "urisourcebin",
-        "decodebin",   "decodebin3",    "parsebin",       "streamsynchronizer", "typefind",     "queue",
-        "queue2",      "multiqueue",    "input-selector", "capsfilter",        "identity",      "souphttpsrc",
-        "appsink",     "fakesink",      "qtdemux",        "tsdemux",           "hlsdemux2",     "id3demux",
-        "icydemux",    "h264parse",     "aacparse",       "mpegaudioparse",    "avdec_h264",    "avdec_aac",
-        "avdec_mp3",   "videoconvert",  "videoscale",     "deinterlace",       "audioconvert",  "audioresample",
-        "volume"};
-    if (stream_) return G_SOURCE_REMOVE;
-    constexpr std::size_t plugins = std::size(kPlugins), elements = std::size(kElements);
-    if (warmed_ < plugins) {
-      if (GstPlugin* plugin = gst_plugin_load_by_name(kPlugins[warmed_])) gst_object_unref(plugin);
-    } else if (warmed_ < plugins + elements) {
-      if (GstElement* element = gst_element_factory_make(kElements[warmed_ - plugins], nullptr)) {
-        gst_object_unref(gst_object_ref_sink(element));
-      }
-    } else if (warmed_ == plugins + elements) {
-      gstWarmWebStream();
-    } else if (warmed_ == plugins + elements + 1) {
-      // The picture converters, from a decoder's usual format to the pictures sent.
-      gstWarmPipeline(gst_parse_launch(
-          "videotestsrc num-buffers=1 ! video/x-raw,format=I420,width=64,height=36 ! videoconvert ! videoscale"
-          " ! video/x-raw,format=BGRx,width=32,height=18,pixel-aspect-ratio=1/1 ! appsink",
-          nullptr));
-    } else {
-      // The video and AAC decoders opened (they open on their format, before any data).
-      for (const char* description :
-           {"appsrc name=in caps=video/x-h264,stream-format=byte-stream,alignment=au,width=64,height=36,"
-            "framerate=25/1 ! avdec_h264 ! fakesink",
-            "appsrc name=in caps=audio/mpeg,mpegversion=4,stream-format=adts,rate=44100,channels=2 ! avdec_aac ! "
-            "fakesink"}) {
-        GstElement* pipeline = gst_parse_launch(description, nullptr);
-        if (!pipeline) continue;
-        if (GstElement* in = gst_bin_get_by_name(GST_BIN(pipeline), "in")) {
-          gst_app_src_end_of_stream(GST_APP_SRC(in));
-          gst_object_unref(in);
-        }
-        gstWarmPipeline(pipeline);
-      }
-      // What the warming pipelines' threads freed goes back to the system while the helper waits.
-      malloc_trim(0);
-    }
-    return ++warmed_ < plugins + elements + 3 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  // Ends the stream; the helper waits for the next one, its plugins loaded.
+  void closeStream() {
+    if (stream_) stream_->close();  // joins the stream's threads
+    stream_.reset();
+    virtualClock_ = false;
+    // What the stream held goes back to the system while the helper waits.
+    malloc_trim(0);
+    send(media_helper::Writer(media_helper::Message::Closed));
   }
 
   void readCommand() {
@@ -846,13 +801,20 @@ class GstHelper {
         break;
       }
       case Message::Close:
-        finish();
+        closeStream();
+        break;
       default:
         break;
     }
   }
 
   void open(const std::string& url) {
+    // The picture slots are this stream's: the program no longer reads those
+    // of the last one.
+    if (frames_) {
+      for (auto& unread : media_helper::frameSlotHeader(frames_)->unread) unread.store(0, std::memory_order_release);
+    }
+    lastSlot_ = 1;
     auto handler = [this](const MediaEvent& event) {
       send(media_helper::Writer(media_helper::Message::Event)
                .u8(static_cast<std::uint8_t>(event.kind))
@@ -906,7 +868,6 @@ class GstHelper {
   std::function<void(double)> clockObserver_;
   std::uint8_t* frames_ = nullptr;
   int lastSlot_ = 1;
-  std::size_t warmed_ = 0;
 };
 
 std::string gstStartError() {
@@ -916,23 +877,34 @@ std::string gstStartError() {
     if (initError) g_error_free(initError);
     return error;
   }
-  for (const char* needed : {"playbin", "playbin3", "appsink", "fakesink", "souphttpsrc"}) {
+  for (const char* needed : {"playbin", "appsink", "fakesink", "souphttpsrc"}) {
     GstElementFactory* factory = gst_element_factory_find(needed);
     if (!factory) return std::string("GStreamer's element ") + needed + " is missing";
     gst_object_unref(factory);
+  }
+  // MP3 (a radio station) is decoded by mpg123 rather than by libav, which
+  // has the same rank and would win the tie: a sound then needs no libav (a
+  // plugin that loads some 180 libraries).
+  if (GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec")) {
+    gst_plugin_feature_set_rank(mpg123, GST_RANK_MARGINAL + 1);
+    gst_object_unref(mpg123);
   }
   return {};
 }
 
 }  // namespace
 
-// GStreamer keeps its registry and plugins for the life of the process, which
-// ends with the stream.
+// GStreamer keeps its registry and plugins for the life of the process.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
-int main() {
+int main(int argc, char** argv) {
   // The helper ends with the program that started it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (argc > 1 && std::strcmp(argv[1], "--registry") == 0) {
+    // Only GStreamer's plugin registry, written where GStreamer keeps it for
+    // the user, ahead of the first stream.
+    return gst_init_check(nullptr, nullptr, nullptr) ? 0 : 1;
+  }
   if (fcntl(media_helper::kSocketDescriptor, F_GETFD) < 0) {
     std::fprintf(stderr, "orbenta-media is started by orbenta, which hands it its socket\n");
     return 2;

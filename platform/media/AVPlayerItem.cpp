@@ -37,6 +37,11 @@ bool AVPlayerItem::isPlaybackLikelyToKeepUp() const {
   return likelyToKeepUp_;
 }
 
+double AVPlayerItem::duration() const {
+  std::lock_guard lock(mutex_);
+  return duration_;
+}
+
 std::vector<CMTimeRange> AVPlayerItem::loadedTimeRanges() const {
   std::lock_guard lock(mutex_);
   return ranges_;
@@ -106,7 +111,8 @@ void AVPlayerItem::handleMediaEvent(const MediaEvent& event) {
         setBuffer(true, false);
         break;
       case MediaEventKind::Duration:
-        duration_ = std::isfinite(event.duration) ? event.duration : 0;
+        duration_ = std::isfinite(event.duration) && event.duration > 0 ? event.duration
+                                                                        : std::numeric_limits<double>::quiet_NaN();
         break;
       case MediaEventKind::Ended:
         ended = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,9 @@ class AVPlayerItem : public NSObject {
   bool isPlaybackBufferEmpty() const;
   bool isPlaybackLikelyToKeepUp() const;
   std::vector<CMTimeRange> loadedTimeRanges() const;
+  // The length in seconds once the engine has told it; NaN before and for a
+  // stream without one (a live stream).
+  double duration() const;
 
   [[nodiscard]] Subscription addObserver_forKeyPath(const std::string& keyPath, Observer observer);
 
@@ -75,7 +79,7 @@ class AVPlayerItem : public NSObject {
   std::shared_ptr<NSError> error_;
   bool bufferEmpty_ = false;
   bool likelyToKeepUp_ = false;
-  double duration_ = 0;
+  double duration_ = std::numeric_limits<double>::quiet_NaN();
   std::vector<CMTimeRange> ranges_;
   std::shared_ptr<std::map<unsigned long, std::pair<std::string, Observer>>> observers_ =
       std::make_shared<std::map<unsigned long, std::pair<std::string, Observer>>>();

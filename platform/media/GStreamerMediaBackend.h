@@ -2,21 +2,28 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "media/MediaBackend.h"
 
 class GStreamerHelperStream;
+struct GStreamerHelperPool;
 
 // The media engine that really plays: GStreamer, in a helper program of our
-// own (orbenta-media) for each stream, so the program never loads
-// GStreamer and a fault inside it ends that stream's helper, never the
-// program: the stream then fails as one that cannot be played. Pictures come
-// through shared memory; the helper plays the sound itself. Where the helper
-// or GStreamer is missing, every stream fails with a clear error and the rest
-// of the program runs on. Once a stream has started, the helper of the next
-// one is started and loads GStreamer while it waits.
+// own (orbenta-media), one process for each stream playing, so the program
+// never loads GStreamer and a fault inside it ends that stream's helper,
+// never the program nor the other streams: the stream then fails as one that
+// cannot be played. A helper whose stream has closed waits, its plugins
+// loaded, for the next stream for two minutes (one helper waits at most; the
+// others end), so a stream after the first starts about as fast as GStreamer
+// in a warm process.
+// Pictures come through shared memory; the helper plays the sound itself.
+// Helpers start with the environment the program started with, and
+// GStreamer's plugin registry is made ahead when the user has none. Where the
+// helper or GStreamer is missing, every stream fails with a clear error and
+// the rest of the program runs on.
 //
 // It opens http and https URLs and files inside the sandbox; any other URL
 // fails. Events reach the handler on the main thread on a later turn. When
@@ -42,8 +49,17 @@ class GStreamerMediaBackend : public MediaBackend {
   };
   std::vector<StreamState> openStreams() const;
 
-  // Finds the helper now (the first open does it otherwise). Answers whether
-  // it is there; else *error says why, the same on every later call.
+  // The helper processes alive: playing a stream, or waiting for the next.
+  struct HelperState {
+    int process = -1;
+    bool playing = false;
+    int streamsPlayed = 0;  // streams opened in it so far (one pipeline each)
+  };
+  std::vector<HelperState> helpers() const;
+
+  // Finds the helper now (the first open does it otherwise), and has
+  // GStreamer's registry made when the user has none. Answers whether it is
+  // there; else *error says why, the same on every later call.
   bool load(std::string* error = nullptr);
 
   // Where the helper is looked for, in order: ORBENTA_MEDIA_HELPER, next to
@@ -52,6 +68,12 @@ class GStreamerMediaBackend : public MediaBackend {
   // Tests: look only here from now on (empty: the usual places); takes effect
   // for backends made afterwards.
   static void setHelperPathForTesting(std::string path);
+  // Tests: a helper waits this long for the next stream before it ends (0:
+  // the usual two minutes).
+  static void setHelperWaitForTesting(double seconds);
+  // Tests: helpers start with this environment instead of the program's
+  // start environment (nullopt: that again).
+  static void setHelperEnvironmentForTesting(std::optional<std::vector<std::string>> environment);
 
   // What the engine may open of a URL: an http or https URL as it is; a file
   // URL or absolute path inside the sandbox as its real path; else empty.
@@ -64,4 +86,5 @@ class GStreamerMediaBackend : public MediaBackend {
   std::string error_;
   std::string helper_;
   std::vector<std::weak_ptr<GStreamerHelperStream>> streams_;
+  std::shared_ptr<GStreamerHelperPool> pool_;
 };

@@ -27,6 +27,7 @@ void MPMoviePlayerController::setContentURL(const std::shared_ptr<NSURL>& url) {
   closeStream();
   view_->layer()->setContents(nullptr);  // not the last picture of the movie before
   contentURL_ = url;
+  contentURLGiven_ = true;
   loadState_ = MPMovieLoadStateUnknown;
   duration_ = 0;
   stoppedTime_ = 0;
@@ -41,7 +42,12 @@ void MPMoviePlayerController::prepareToPlay() {
 
 void MPMoviePlayerController::play() {
   calls_.add("play");
-  if (!contentURL_) return;
+  if (!contentURL_) {
+    // Given no URL (an address that is none): playing fails as for a stream
+    // that cannot be played.
+    if (contentURLGiven_) postLater(MPMoviePlayerPlaybackDidFinishNotification, MPMovieFinishReasonPlaybackError);
+    return;
+  }
   if (!stream_) openStream();
   rate_ = 1.0;
   stream_->playAtRate(rate_);

@@ -81,6 +81,8 @@ class MPMoviePlayerController : public NSObject {
 
   const std::shared_ptr<NSURL>& contentURL() const { return contentURL_; }
   // A new URL closes the stream of the old one; playing starts at play.
+  // Playing after no URL was given fails (the finish notification with the
+  // error reason).
   virtual void setContentURL(const std::shared_ptr<NSURL>& url);
 
   virtual void prepareToPlay();
@@ -126,6 +128,7 @@ class MPMoviePlayerController : public NSObject {
 
   std::shared_ptr<UIView> view_;
   std::shared_ptr<NSURL> contentURL_;
+  bool contentURLGiven_ = false;  // a content URL was set, perhaps none
   std::shared_ptr<MediaStream> stream_;
   MPMoviePlaybackState playbackState_ = MPMoviePlaybackStateStopped;
   unsigned loadState_ = MPMovieLoadStateUnknown;

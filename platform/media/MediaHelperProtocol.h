@@ -1,8 +1,8 @@
 #pragma once
 
-// What the program and its media helper (orbenta-media, one process per
-// stream) say to each other over a local packet socket: one message a
-// packet, a type byte then fixed fields. Decoded pictures do not travel in
+// What the program and its media helper (orbenta-media, one process playing
+// one stream at a time) say to each other over a local packet socket: one
+// message a packet, a type byte then fixed fields. Decoded pictures do not travel in
 // messages: they go through a shared memory of two picture slots the program
 // makes and hands over, the message only saying which slot holds what.
 //
@@ -54,12 +54,14 @@ enum class Message : std::uint8_t {
   Seek,        // f64 seconds
   Clock,       // u32 id, f64 now: answered with Clocked once the stream played up to now
   Query,       // u32 id: answered with State
-  Close,       // the helper ends the stream and exits
+  Close,       // the helper ends the stream, answers Closed and waits for the next Open
+               // (the program hanging up its socket ends the helper)
   // The helper to the program.
   Event = 32,  // u8 kind (MediaEventKind), f64 duration, str error
   Frame,       // u8 slot, i32 width, i32 height
   Clocked,     // u32 id
   State,       // u32 id, f64 position, u8 seekable
+  Closed,      // the stream is ended: nothing more comes of it
 };
 
 class Writer {

@@ -82,8 +82,11 @@ void UISlider::endTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& to
 
 void UISlider::userSlideToValue(double value) {
   if (!isEnabled()) return;
+  // What a finger sends: down on the thumb, the value while it moves, up where it stops.
+  sendActionsForControlEvents(UIControlEventTouchDown);
   setValue(value);
   sendActionsForControlEvents(UIControlEventValueChanged);
+  sendActionsForControlEvents(UIControlEventTouchUpInside);
 }
 
 CGSize UISlider::sizeThatFits(const CGSize& size) const { return {std::max(size.width, 118.0), 34}; }

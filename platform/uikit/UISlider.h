@@ -42,7 +42,8 @@ class UISlider : public UIControl {
   CGRect thumbRect() const;
   // The value at a horizontal position in the bounds.
   double valueForX(double x) const;
-  // A person drags the thumb to a value: value-changed is sent as a drag would.
+  // A person drags the thumb to a value: touch down, value changed and touch
+  // up inside are sent as a finger's drag sends them.
   virtual void userSlideToValue(double value);
 
   bool beginTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& touch,

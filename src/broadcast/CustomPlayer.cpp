@@ -1,5 +1,7 @@
 #include "broadcast/CustomPlayer.h"
 
+#include <cmath>
+
 #include "broadcast/DrqFloatView.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
@@ -16,7 +18,8 @@ namespace {
 // The stream URL of a station when it is one the player may open.
 std::shared_ptr<NSURL> customPlayerStreamURL(const std::shared_ptr<VQLiveObj>& station) {
   if (!station || !station->liveurl || station->liveurl->empty()) return nullptr;
-  auto url = NSURL::URLWithString(*station->liveurl);
+  // An address written raw (a space, Chinese characters) is escaped as a browser would.
+  auto url = NSURL::URLWithString_encodingInvalidCharacters(*station->liveurl, true);
   if (!url || !url->scheme()) return nullptr;
   if (*url->scheme() != "http" && *url->scheme() != "https") return nullptr;
   return url;
@@ -120,6 +123,10 @@ void CustomPlayer::observeValueForKeyPath_ofObject(const std::string& keyPath,
 
 void CustomPlayer::bufferRanEmpty(const std::shared_ptr<AVPlayerItem>& item) {
   if (!isPlaying_ || item != player_->currentItem()) return;
+  // A station that is a file of known length waits for its data and plays on
+  // from where it stopped; started again, it would start from its beginning.
+  // A stream without a length (a live station) reconnects at its live point.
+  if (std::isfinite(item->duration())) return;
   if (bufferRestarts_ >= kMaxBufferRestarts) {
     stopForFailure();
     return;

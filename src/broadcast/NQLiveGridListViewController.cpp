@@ -18,7 +18,8 @@
 
 std::shared_ptr<NSURL> LivePlayerStreamURL(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
-  auto url = NSURL::URLWithString(*text);
+  // An address written raw (a space, Chinese characters) is escaped as a browser would.
+  auto url = NSURL::URLWithString_encodingInvalidCharacters(*text, true);
   if (!url || !url->scheme() || !url->host()) return nullptr;
   const std::string& scheme = *url->scheme();
   return scheme == "http" || scheme == "https" ? url : nullptr;

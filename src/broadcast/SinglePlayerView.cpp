@@ -21,7 +21,8 @@ constexpr double kSinglePlayerFadeSeconds = 0.3;
 
 // The player's URL for the clip's text: only an http or https address plays.
 std::shared_ptr<NSURL> singlePlayerClipURL(const std::string& text) {
-  auto url = NSURL::URLWithString(text);
+  // An address written raw (a space, Chinese characters) is escaped as a browser would.
+  auto url = NSURL::URLWithString_encodingInvalidCharacters(text, true);
   if (!url || !url->scheme() || !url->host()) return nullptr;
   const std::string& scheme = *url->scheme();
   return scheme == "http" || scheme == "https" ? url : nullptr;

@@ -239,6 +239,27 @@ TEST_F(RadioTest, AnEmptyBufferRestartsAtMostThreeTimesInARow) {
   EXPECT_TRUE(radio()->isPlaying());
 }
 
+// A station that is a file of known length is not started again from its
+// beginning: a stall waits for its data (the engine plays on from there), and
+// its end gets no reaction.
+TEST_F(RadioTest, AFileStationWaitsThroughAStallAndEndsWithoutAReaction) {
+  playStation(radioTestStation("1"));
+  media()->newest()->setDuration(180);
+  media()->newest()->playthrough();
+  driver.runUntilIdle();
+  const auto streams = media()->streams().size();
+  media()->newest()->stall();
+  driver.runUntilIdle();
+  EXPECT_EQ(media()->streams().size(), streams) << "no new item";
+  EXPECT_TRUE(media()->newest()->isOpen());
+  EXPECT_TRUE(radio()->isPlaying());
+  media()->newest()->playthrough();
+  media()->newest()->end();
+  driver.runUntilIdle();
+  EXPECT_EQ(media()->streams().size(), streams);
+  EXPECT_TRUE(radio()->isPlaying());
+}
+
 TEST_F(RadioTest, LockScreenCommandsFollowTheListAndThePublishedState) {
   auto a = radioTestStation("1"), b = radioTestStation("2"), c = radioTestStation("3");
   struct Case {

@@ -258,17 +258,22 @@ TEST_F(SinglePlayerViewTest, AfterTheClipEndedThePopupClosesByItsButtonOrItsShad
   }
 }
 
+// A clip address that is no web address opens nothing: the player says it
+// cannot play, without a spinner.
 TEST_F(SinglePlayerViewTest, AClipAddressThatIsNoWebAddressPlaysNothing) {
   for (const char* url : {"ftp://x/a.mp4", "not a url", "", "file:///etc/passwd"}) {
     SCOPED_TRACE(url);
     UITestDriver::resetAll();
     presentClip(url);
+    driver.runUntilIdle();
     auto player = popup->moviePlayer();
     EXPECT_EQ(callsOf("contentURL nil"), 1);
     EXPECT_FALSE(player->contentURL());
     EXPECT_TRUE(ScriptedMediaBackend::shared()->streams().empty()) << "nothing opened";
-    EXPECT_EQ(player->controls()->state(), DRQMoviePlayerControlsStateLoading);
-    EXPECT_TRUE(player->controls()->activityIndicator()->isAnimating());
+    EXPECT_EQ(player->controls()->state(), DRQMoviePlayerControlsStateIdle);
+    EXPECT_FALSE(player->controls()->activityIndicator()->isAnimating());
+    ASSERT_TRUE(player->controls()->failureLabel());
+    EXPECT_EQ(player->controls()->failureLabel()->text(), "播放失败");
     UIViewController_PopupViewController::my_dismissPopupView(screen);
     driver.advance(1);
   }

@@ -26,6 +26,8 @@
 #include "gstreamer/GStreamerTestMedia.h"
 #include "support/TestPortal.h"
 
+extern char** environ;
+
 namespace {
 
 // What a stream reported, in order.
@@ -92,7 +94,7 @@ class GStreamerBackendTest : public OrbentaTest {
   // Opens and plays; waits (real time) until the stream plays.
   void play(const std::string& url) {
     open(url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, kGstTestLimit));
     ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
   }
   // Runs the virtual clock on, in steps as a screen's timers would.
@@ -121,11 +123,11 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
     advance(2.5);
     EXPECT_NEAR(stream->position(), 2.5, 0.001);
     // A raw AAC stream has its length estimated once some of it played.
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
     EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 3.0, 0.1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
     advance(1.0);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, 5));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, kGstTestLimit));
     EXPECT_EQ(record->count(MediaEventKind::Ended), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Failed));
     EXPECT_TRUE(record->frames.empty()) << "no pictures in a sound";
@@ -135,10 +137,10 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
 
 TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   play(portal.url("/media/clip.mp4"));
-  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
   EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 4.0, 0.15);
   advance(1.0);
-  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }, kGstTestLimit));
   const MediaFrame& frame = record->frames.back();
   EXPECT_EQ(frame.width, 96);
   EXPECT_EQ(frame.height, 64);
@@ -152,7 +154,7 @@ TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   EXPECT_NEAR(stream->position(), 2.5, 0.001);
   ASSERT_TRUE(waitFor([&] {
     return std::fabs(stream->position() - 2.5) < 0.05 && portal.requestCount("/media/clip.mp4") >= 1;
-  }));
+  }, kGstTestLimit));
   advance(0.5);
   EXPECT_NEAR(stream->position(), 3.0, 0.001);
   EXPECT_FALSE(record->has(MediaEventKind::Failed));
@@ -161,9 +163,25 @@ TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   EXPECT_TRUE(ranged);
 }
 
+// A phone's portrait clip carries its picture stored sideways and a flag to
+// turn it: its pictures come turned, taller than wide.
+TEST_F(GStreamerBackendTest, APhoneClipWithARotationFlagShowsUpright) {
+  portal.replyMedia("/media/portrait.mp4", gstreamerTestMedia().rotatedMp4, "video/mp4");
+  play(portal.url("/media/portrait.mp4"));
+  advance(1.0);
+  ASSERT_TRUE(waitFor([&] { return !record->frames.empty(); }, kGstTestLimit));
+  const MediaFrame& frame = record->frames.back();
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_EQ(frame.height, 96);
+  // The stored picture's left half is orange: turned a quarter clockwise, the top half is.
+  const std::uint32_t top = frame.pixels[10 * 64 + 32], bottom = frame.pixels[85 * 64 + 32];
+  EXPECT_GT((top >> 16) & 0xFF, (top & 0xFF) + 60) << std::hex << top << ": orange at the top";
+  EXPECT_GT(bottom & 0xFF, (bottom >> 16) & 0xFF) << std::hex << bottom << ": teal at the bottom";
+}
+
 TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
   play(portal.url("/live/channel.m3u8"));
-  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }));
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
   EXPECT_TRUE(std::isnan(record->last(MediaEventKind::Duration)->duration));
   EXPECT_FALSE(stream->isSeekable());
   advance(20.0);
@@ -183,7 +201,7 @@ TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
   stream->playAtRate(1);
-  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }));
+  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }, kGstTestLimit));
   settle(0.1);
   advance(0.5);
   EXPECT_NEAR(stream->position(), 1.5, 0.001);
@@ -207,7 +225,7 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
     SCOPED_TRACE(c.name);
     record = std::make_shared<GstTestEvents>();
     open(c.url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->last(MediaEventKind::Failed)->error.empty());
@@ -217,8 +235,10 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
 }
 
 TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
-  // A first stream warms GStreamer's shared threads up.
+  // A first stream warms GStreamer's shared threads up (and the test portal's
+  // wait for requests its HTTP client, a thread of its own for good).
   play(portal.url("/media/tone.aac"));
+  ASSERT_TRUE(portal.waitForRequests("/media/tone.aac", 1, kGstTestLimit));
   stream->close();
   settle(0.2);
   const std::size_t before = gstTestThreadCount();
@@ -226,16 +246,13 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   portal.hold("/held.mp3");
   record = std::make_shared<GstTestEvents>();
   open(portal.url("/held.mp3"))->playAtRate(1);
-  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, 10));
+  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, kGstTestLimit));
   stream->close();
   stream.reset();
   portal.release("/held.mp3");
-  // Threads end on their own: look again every 50 ms (real time) for up to 10 s.
-  const auto closedAt = std::chrono::steady_clock::now();
-  while (gstTestThreadCount() > before && std::chrono::steady_clock::now() - closedAt < std::chrono::seconds(10)) {
-    settle(0.05);
-  }
-  EXPECT_LE(gstTestThreadCount(), before);
+  // Threads end on their own.
+  EXPECT_TRUE(waitFor([&] { return gstTestThreadCount() <= before; }, kGstTestLimit))
+      << gstTestThreadCount() << " threads, " << before << " before";
   settle(0.2);
   EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
 }
@@ -270,10 +287,10 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
     const pid_t helper = gstTestNewestHelper(*backend);
     ASSERT_GT(helper, 0);
     if (c.signal) {
-      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, 20));
+      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, kGstTestLimit));
       ASSERT_EQ(kill(helper, c.signal), 0);
     }
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
@@ -317,66 +334,197 @@ TEST_F(GStreamerBackendTest, APlaylistVariantWithoutAnAddressNeverTakesTheProgra
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
 }
 
-// A closed stream's helper ends; many streams one after another leave none behind.
-TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
-  std::vector<pid_t> helpers;
-  for (int i = 0; i < 2; ++i) {
-    record = std::make_shared<GstTestEvents>();
-    play(portal.url("/media/tone.mp3"));
-    helpers.push_back(gstTestNewestHelper(*backend));
-    stream->close();
-  }
-  for (pid_t helper : helpers) {
-    ASSERT_GT(helper, 0);
-    EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(helper); }, 10)) << helper;
-  }
-  EXPECT_TRUE(backend->openStreams().empty());
+// The helper of a pid among the backend's helpers (nullptr when it is not alive).
+const GStreamerMediaBackend::HelperState* gstTestHelper(const std::vector<GStreamerMediaBackend::HelperState>& helpers,
+                                                        pid_t process) {
+  for (const auto& helper : helpers)
+    if (helper.process == process) return &helper;
+  return nullptr;
 }
 
-// The media helpers of this process that play no stream of the backend, but
-// those in `earlier` (helpers of earlier tests still ending).
-std::vector<pid_t> gstTestWaitingHelpers(const GStreamerMediaBackend& backend, const std::vector<pid_t>& earlier = {}) {
-  std::vector<pid_t> waiting;
-  const std::string self = std::to_string(getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    std::string stat;
-    std::getline(statFile, stat);
-    const auto open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string state, parent;
-    fields >> state >> parent;
-    if (parent != self || state == "Z" || stat.substr(open + 1, close - open - 1) != "orbenta-media") continue;
-    const pid_t pid = std::stoi(name);
-    if (std::find(earlier.begin(), earlier.end(), pid) != earlier.end()) continue;
-    bool playing = false;
-    for (const auto& stream : backend.openStreams()) playing = playing || stream.helperProcess == pid;
-    if (!playing) waiting.push_back(pid);
-  }
-  return waiting;
-}
-
-// Every stream plays in a helper started for it, never in one that played
-// before, and no helper waits ahead of the next stream: a helper warmed while
-// it waited left live playlists opened in it stuck at their start.
-TEST_F(GStreamerBackendTest, EachStreamPlaysInAHelperStartedForIt) {
-  const auto earlier = gstTestWaitingHelpers(*backend);
+// Each stream playing has a helper of its own; a closed stream's helper waits
+// for the next stream, which plays in it (a pipeline of its own), and so does
+// a stream opened while the last one's helper still closes it (a channel
+// switched). At most one helper waits; the backend's end ends it.
+TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   play(portal.url("/media/tone.aac"));
   const pid_t first = gstTestNewestHelper(*backend);
-  EXPECT_TRUE(gstTestWaitingHelpers(*backend, earlier).empty()) << "no helper waits ahead";
+  auto helpers = backend->helpers();
+  ASSERT_EQ(helpers.size(), 1u);
+  EXPECT_TRUE(helpers[0].playing);
+  EXPECT_EQ(helpers[0].streamsPlayed, 1);
   stream->close();
+  ASSERT_TRUE(waitFor([&] {
+    const auto now = backend->helpers();
+    return now.size() == 1 && !now[0].playing;
+  }, kGstTestLimit)) << "the helper waits for the next stream";
+  EXPECT_EQ(backend->helpers()[0].process, first);
 
+  // The next stream plays in it.
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.mp3"));
+  EXPECT_EQ(gstTestNewestHelper(*backend), first);
+  EXPECT_EQ(backend->helpers().size(), 1u);
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+
+  // Switched at once: the stream after it plays in the same helper too.
+  stream->close();
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  EXPECT_EQ(gstTestNewestHelper(*backend), first);
+  helpers = backend->helpers();
+  ASSERT_EQ(helpers.size(), 1u);
+  EXPECT_EQ(helpers[0].streamsPlayed, 3) << "one pipeline a stream";
+
+  // Two streams at once: two helpers.
+  auto firstStream = stream;
+  auto firstRecord = record;
   record = std::make_shared<GstTestEvents>();
   play(portal.url("/media/tone.mp3"));
   const pid_t second = gstTestNewestHelper(*backend);
   EXPECT_NE(second, first);
-  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); }, 10)) << "a closed stream's helper is not kept";
+  helpers = backend->helpers();
+  ASSERT_EQ(helpers.size(), 2u);
+  EXPECT_TRUE(helpers[0].playing && helpers[1].playing);
+  EXPECT_EQ(gstTestHelper(helpers, second)->streamsPlayed, 1);
+
+  // Both closed: one helper waits, the other ends.
+  firstStream->close();
+  stream->close();
+  ASSERT_TRUE(waitFor([&] { return gstTestProcessGone(first) || gstTestProcessGone(second); }, kGstTestLimit));
+  ASSERT_TRUE(waitFor([&] {
+    const auto now = backend->helpers();
+    return now.size() == 1 && !now[0].playing;
+  }, kGstTestLimit));
+  const pid_t waiting = backend->helpers()[0].process;
+  EXPECT_TRUE(waiting == first || waiting == second);
+  EXPECT_TRUE(backend->openStreams().empty());
+
+  stream.reset();
+  firstStream.reset();
+  backend.reset();
+  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(waiting); }, kGstTestLimit)) << "the backend's end ends the waiting helper";
+}
+
+// A helper killed ends only its own stream, which fails as one that cannot be
+// played; a stream in another helper plays on, and so does the program. A
+// waiting helper killed is replaced by the next stream.
+TEST_F(GStreamerBackendTest, AKilledHelperFailsOnlyItsStream) {
+  play(portal.url("/media/tone.aac"));
+  auto survivor = stream;
+  auto survivorRecord = record;
+  const pid_t survivorHelper = gstTestNewestHelper(*backend);
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/live/channel.m3u8"));
+  const pid_t victim = gstTestNewestHelper(*backend);
+  ASSERT_NE(victim, survivorHelper);
+  ASSERT_EQ(kill(victim, SIGKILL), 0);
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
+  EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
+  EXPECT_NE(record->last(MediaEventKind::Failed)->error.find("cannot be played"), std::string::npos);
+  EXPECT_EQ(backend->helpers().size(), 1u);
+  stream->close();
+
+  advance(1.0);
+  EXPECT_NEAR(survivor->position(), 1.0, 0.001) << "the other stream plays on";
+  EXPECT_FALSE(survivorRecord->has(MediaEventKind::Failed));
+  survivor->close();
+  ASSERT_TRUE(waitFor([&] {
+    const auto now = backend->helpers();
+    return now.size() == 1 && !now[0].playing;
+  }, kGstTestLimit));
+
+  // The waiting helper killed: the next stream starts one of its own.
+  ASSERT_EQ(kill(survivorHelper, SIGKILL), 0);
+  ASSERT_TRUE(waitFor([&] { return backend->helpers().empty(); }, kGstTestLimit));
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.mp3"));
+  const pid_t replacement = gstTestNewestHelper(*backend);
+  EXPECT_NE(replacement, survivorHelper);
+  EXPECT_NE(replacement, victim);
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
-  EXPECT_TRUE(gstTestWaitingHelpers(*backend, earlier).empty());
+
+  // Killed while it closes its stream, with the next stream (a channel
+  // switched) waiting to open in it: that stream plays in another helper.
+  stream->close();
+  ASSERT_EQ(kill(replacement, SIGKILL), 0);
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.aac"));
+  EXPECT_NE(gstTestNewestHelper(*backend), replacement);
+  EXPECT_FALSE(record->has(MediaEventKind::Failed));
+  advance(1.0);
+  EXPECT_NEAR(stream->position(), 1.0, 0.001);
+}
+
+// A helper waits for the next stream only so long, then ends.
+TEST_F(GStreamerBackendTest, AWaitingHelperEndsAfterItsWait) {
+  GStreamerMediaBackend::setHelperWaitForTesting(0.5);
+  play(portal.url("/media/tone.aac"));
+  const pid_t helper = gstTestNewestHelper(*backend);
+  stream->close();
+  const bool ended = waitFor([&] { return backend->helpers().empty() && gstTestProcessGone(helper); }, kGstTestLimit);
+  GStreamerMediaBackend::setHelperWaitForTesting(0);
+  EXPECT_TRUE(ended);
+  record = std::make_shared<GstTestEvents>();
+  play(portal.url("/media/tone.mp3"));
+  EXPECT_NE(gstTestNewestHelper(*backend), helper);
+}
+
+// Whether a folder holds GStreamer's plugin registry.
+bool gstTestHasRegistry(const std::filesystem::path& cache) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(cache / "gstreamer-1.0", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("registry.", 0) == 0 && entry.path().extension() == ".bin") return true;
+  }
+  return false;
+}
+
+// GStreamer's plugin registry is made once, where GStreamer keeps it for the
+// user, never in a tap: a user without one gets it made when the engine is
+// found, before any stream; and what the program sets for itself later (the
+// web engine points the toolkit's cache into the sandbox) is not the
+// helpers', which keep the registry where it is.
+TEST_F(GStreamerBackendTest, TheRegistryIsMadeAheadAndKeptWhereTheUserHasIt) {
+  const auto cache = std::filesystem::path(sandboxRoot) / "user-cache";
+  std::filesystem::create_directories(cache);
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (std::string(*entry).rfind("XDG_CACHE_HOME=", 0) != 0 && std::string(*entry).rfind("GST_REGISTRY", 0) != 0)
+      environment.emplace_back(*entry);
+  }
+  environment.push_back("XDG_CACHE_HOME=" + cache.string());
+  GStreamerMediaBackend::setHelperEnvironmentForTesting(environment);
+  auto fresh = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
+  ASSERT_TRUE(fresh->load());
+  const bool made = waitFor([&] { return gstTestHasRegistry(cache); }, kGstTestLimit);
+  GStreamerMediaBackend::setHelperEnvironmentForTesting(std::nullopt);
+  EXPECT_TRUE(made) << "made before any stream";
+  EXPECT_TRUE(fresh->helpers().empty()) << "no helper waits for a stream";
+  fresh.reset();
+
+  // The program points the cache elsewhere after it started, as the web engine does.
+  const auto toolkit = std::filesystem::path(sandboxRoot) / "Library" / "toolkit";
+  std::filesystem::create_directories(toolkit);
+  const char* before = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = before ? before : "";
+  setenv("XDG_CACHE_HOME", toolkit.c_str(), 1);
+  auto later = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
+  MediaBackend::EventHandler none = [](const MediaEvent&) {};
+  auto events = std::make_shared<GstTestEvents>();
+  auto played = later->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
+  played->playAtRate(1);
+  const bool plays = waitFor([&] { return events->has(MediaEventKind::Playthrough) || events->has(MediaEventKind::Failed); }, kGstTestLimit);
+  if (before) {
+    setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_CACHE_HOME");
+  }
+  played->close();
+  EXPECT_TRUE(plays && !events->has(MediaEventKind::Failed));
+  EXPECT_FALSE(std::filesystem::exists(toolkit / "gstreamer-1.0")) << "no registry built in the program's own folder";
 }
 
 // ---------------------------------------------------------------- where it plays from

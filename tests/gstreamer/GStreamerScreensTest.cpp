@@ -26,6 +26,9 @@
 #include "net/Reachability.h"
 #include "news/NewsScreenTest.h"
 #include "support/PortalTest.h"
+#include "support/TestPortal.h"
+#include "uikit/UIActivityIndicatorView.h"
+#include "uikit/UILabel.h"
 #include "testing/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
@@ -77,10 +80,10 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   page = std::make_shared<NQLivePlayViewController>();
   navigation()->pushViewController_animated(page, false);
   driver.runUntilIdle();
-  ASSERT_TRUE(portal.waitForRequests(apiPath("livelist.php")));
+  ASSERT_TRUE(portal.waitForRequests(apiPath("livelist.php"), 1, kGstTestLimit));
   auto player = page->moviePlayer();
   ASSERT_TRUE(player);
-  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
   driver.advance(1);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_TRUE(std::isnan(player->duration()));
@@ -106,7 +109,7 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   driver.runUntilIdle();
   auto engine = std::dynamic_pointer_cast<GStreamerMediaBackend>(MediaBackend::shared());
   ASSERT_TRUE(engine);
-  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }, 5));
+  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }, kGstTestLimit));
 }
 
 class GStreamerRadioPageTest : public PortalTest {
@@ -154,7 +157,7 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   page = std::make_shared<NQBroadcastViewController>();
   window->setRootViewController(page);
   page->view();
-  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }));
+  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }, kGstTestLimit));
   driver.runUntilIdle();
   driver.advance(1);
 
@@ -163,9 +166,9 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   auto radio = CustomPlayer::sharedInstance();
   auto item = radio->player()->currentItem();
   ASSERT_TRUE(item);
-  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }, kGstTestLimit));
   EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
-  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }, kGstTestLimit));
   driver.advance(1.5);
   EXPECT_NEAR(item->stream()->position(), 1.5, 0.001);
   EXPECT_TRUE(radio->isPlaying());
@@ -176,11 +179,45 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   // A station whose stream is missing stops the radio: the button hides.
   ASSERT_TRUE(driver.tapText("交通"));
   driver.runUntilIdle();
-  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }, 20));
+  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }, kGstTestLimit));
   driver.runUntilIdle();
   EXPECT_FALSE(buttonShows());
   EXPECT_EQ(closeCount, 1);
   EXPECT_EQ(radio->player()->currentItem()->status(), AVPlayerItemStatusFailed);
+}
+
+// A station that is a file of a known length (not an endless stream) whose
+// server stalls part way plays on from where it stopped once the server goes
+// on: it is not started again from its beginning.
+TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
+  loop().useRealClock();
+  const std::string& sound = gstreamerTestMedia().longMp3;
+  TestPortal::MediaServing stalling;
+  stalling.stallAt = sound.size() * 6 / 10;
+  portal.replyMedia("/radio/file.mp3", sound, "audio/mpeg", stalling);
+  const nlohmann::json list = {{"status", 1}, {"list", {{{"id", "1"}, {"title", "文件"}, {"liveurl", portal.url("/radio/file.mp3")}}}}};
+  portal.replyJSON(apiPath("radiolist.php"), list.dump());
+  page = std::make_shared<NQBroadcastViewController>();
+  window->setRootViewController(page);
+  page->view();
+  ASSERT_TRUE(driver.runUntil([&] { return !page->sections.empty(); }, kGstTestLimit));
+  driver.runUntilIdle();
+  ASSERT_TRUE(driver.tapText("文件"));
+  auto radio = CustomPlayer::sharedInstance();
+  ASSERT_TRUE(driver.runUntil([&] { return portal.stalledCount("/radio/file.mp3") > 0; }, kGstTestLimit));
+  auto item = radio->player()->currentItem();
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackBufferEmpty(); }, kGstTestLimit)) << "the stall shows";
+  driver.runUntilIdle();
+  const double stalledAt = radio->player()->currentItem()->stream()->position();
+  EXPECT_GT(stalledAt, 0.5);
+  portal.releaseStall("/radio/file.mp3");
+  ASSERT_TRUE(driver.runUntil([&] {
+    auto now = radio->player()->currentItem();
+    return !radio->isPlaying() || (now->stream() && now->stream()->position() > stalledAt + 0.5);
+  }, kGstTestLimit));
+  EXPECT_TRUE(radio->isPlaying());
+  EXPECT_EQ(radio->player()->currentItem(), item) << "the same item plays on";
+  EXPECT_EQ(portal.requestCount("/radio/file.mp3"), 1u) << "no new request from the start";
 }
 
 // The popup clip player on the demo portal's own clip (an evening sky over
@@ -219,7 +256,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
   driver.runUntilIdle();
   driver.advance(0.6);  // the movie fades in
   auto player = popup->moviePlayer();
-  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, kGstTestLimit));
   driver.advance(1.0);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_NEAR(player->duration(), 4.0, 0.1);
@@ -235,8 +272,53 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
                                            sandboxRoot + "/popup.png", options));
 
   driver.advance(3.5);
-  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
+  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
   EXPECT_NE(player->view()->layer()->contents(), nullptr) << "the last picture stays after the end";
+}
+
+// A clip's address as a portal may write it, raw (a space and Chinese
+// characters): the popup plays it; an address that cannot be made a URL
+// says "播放失败" and stops its spinner.
+TEST_F(GStreamerPopupClipTest, AnAddressWrittenRawPlaysOrSaysItCannot) {
+  TestPortal portal;
+  portal.replyMedia("/clips/江边 晚霞.mp4", gstreamerTestMedia().mp4, "video/mp4");
+  struct Case {
+    const char* name;
+    std::string address;
+    bool plays;
+  };
+  const Case cases[] = {
+      {"a space and Chinese", portal.url("/clips/江边 晚霞.mp4"), true},
+      {"no URL at all", "http://127.0.0.1:80a/clip.mp4", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    popup = SinglePlayerView::initWithFrame({0, 0, 280, 240});
+    popup->setParentVC(screen);
+    popup->setPlayurl(c.address);
+    popup->setTitle("江边的晚霞太美了");
+    UIViewController_PopupViewController::my_presentPopupView_animation_dismissed(
+        screen, popup, std::make_shared<PopupViewAnimationSpring>(), [] {});
+    driver.runUntilIdle();
+    driver.advance(0.6);
+    auto player = popup->moviePlayer();
+    auto controls = player->controls();
+    auto failed = [&] { return controls->failureLabel() && !controls->failureLabel()->isHidden(); };
+    if (c.plays) {
+      ASSERT_TRUE(driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
+      EXPECT_FALSE(failed());
+      EXPECT_EQ(portal.requestCount("/clips/江边 晚霞.mp4"), 1u);
+    } else {
+      ASSERT_TRUE(driver.runUntil(failed, kGstTestLimit));
+      EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
+    }
+    driver.runUntilIdle();
+    EXPECT_FALSE(controls->activityIndicator()->isAnimating()) << "no spinner";
+    UIViewController_PopupViewController::my_dismissPopupView(screen);
+    driver.runUntilIdle();
+    popup->stopplay();
+    popup.reset();
+  }
 }
 
 }  // namespace

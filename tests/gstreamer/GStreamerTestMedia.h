@@ -2,8 +2,10 @@
 
 // The media the GStreamer tests play, written once per test program with
 // FFmpeg: a 3-second tone (AAC in ADTS, MP3), a 4-second clip (MPEG-4 video
-// 96 × 64 and AAC in MP4, its index at the end) and four 2-second
-// transport-stream segments of the same picture for a live playlist.
+// 96 × 64 and AAC in MP4, its index at the end), four 2-second
+// transport-stream segments of the same picture for a live playlist, an
+// 8-second clip (its index first), an 8-second MP3 and a phone's portrait clip (96 × 64 stored,
+// to be turned a quarter clockwise).
 
 #include <unistd.h>
 
@@ -13,8 +15,13 @@
 
 #include "support/TestMediaWriter.h"
 
+// How long a test waits for what it checks: what only a fault reaches (a
+// stream started by a helper of its own on a busy machine takes seconds).
+inline constexpr double kGstTestLimit = 60;
+
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;
+  std::string longMp4, rotatedMp4, longMp3;
   std::vector<std::string> segments;
 };
 
@@ -41,6 +48,15 @@ inline const GStreamerTestMedia& gstreamerTestMedia() {
       segment.startSeconds = 2.0 * i;
       m.segments.push_back(TestMediaWriter::bytes(scratch + ".ts", segment));
     }
+    tone.seconds = 8;
+    m.longMp3 = TestMediaWriter::bytes(scratch + ".mp3", tone);
+    TestMediaWriter::Spec longClip = clip;
+    longClip.seconds = 8;
+    longClip.fastStart = true;
+    m.longMp4 = TestMediaWriter::bytes(scratch + ".mp4", longClip);
+    TestMediaWriter::Spec portrait = clip;
+    portrait.rotation = 90;
+    m.rotatedMp4 = TestMediaWriter::bytes(scratch + ".mp4", portrait);
     return m;
   }();
   return media;

@@ -263,7 +263,8 @@ std::string TestPortal::closedPortURL() {
   return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
-void TestPortal::serveStreaming(const Streamed& reply, httplib::Response& response) {
+void TestPortal::serveStreaming(const Streamed& reply, const httplib::Request& request, httplib::Response& response,
+                                const std::string& path) {
   response.status = 200;
   // The provider runs after the handler, on the connection's thread; it
   // stops when the client hangs up (the sink refuses) or the portal stops.
@@ -271,6 +272,10 @@ void TestPortal::serveStreaming(const Streamed& reply, httplib::Response& respon
     std::lock_guard lock(mutex_);
     return stopping_;
   };
+  if (reply.kind == Streamed::Kind::Media) {
+    serveMedia(reply, request, response, path);
+    return;
+  }
   if (reply.kind == Streamed::Kind::Dripping) {
     auto body = std::make_shared<std::string>(reply.body);
     const std::size_t piece = reply.pieceBytes;
@@ -348,7 +353,13 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
     return;
   }
   if (auto streamed = streamed_.find(path); streamed != streamed_.end()) {
-    serveStreaming(streamed->second, response);
+    const Streamed reply = streamed->second;
+    if (reply.kind == Streamed::Kind::Media && reply.media.delaySeconds > 0) {
+      // A late reply: nothing, not even the status line, before the delay.
+      changed_.wait_for(lock, std::chrono::duration<double>(reply.media.delaySeconds), [&] { return stopping_; });
+    }
+    lock.unlock();
+    serveStreaming(reply, request, response, path);
     return;
   }
   auto it = replies_.find(path);
@@ -371,6 +382,87 @@ void TestPortal::handle(const httplib::Request& request, httplib::Response& resp
   } else {
     response.set_content(reply.body, reply.contentType);
   }
+}
+
+void TestPortal::serveMedia(const Streamed& reply, const httplib::Request& request, httplib::Response& response,
+                            const std::string& path) {
+  const MediaServing serving = reply.media;
+  if (serving.ranges) {
+    response.set_header("Accept-Ranges", "bytes");
+    if (!request.ranges.empty()) response.status = 206;
+  } else {
+    // The server library cuts a reply to the asked range by itself: a server
+    // without ranges never sees the header.
+    const_cast<httplib::Request&>(request).ranges.clear();
+  }
+  // What one reply has sent, for its pace.
+  struct Progress {
+    bool started = false;
+    std::size_t first = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+  auto body = std::make_shared<std::string>(reply.body);
+  auto progress = std::make_shared<Progress>();
+  constexpr std::size_t kPiece = 4096;
+  response.set_content_provider(
+      body->size(), reply.contentType,
+      [this, body, progress, serving, path](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (!progress->started) {
+          progress->started = true;
+          progress->first = offset;
+          progress->since = std::chrono::steady_clock::now();
+        }
+        if (serving.cutAt && offset >= *serving.cutAt) return false;  // hangs up
+        if (serving.stallAt && offset == *serving.stallAt) {
+          std::unique_lock lock(mutex_);
+          if (!stallsReleased_.count(path)) {
+            ++stalled_[path];
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return stopping_ || stallsReleased_.count(path) > 0; });
+            --stalled_[path];
+          }
+          if (stopping_) return false;
+        }
+        std::size_t piece = std::min({kPiece, length, body->size() - offset});
+        if (serving.stallAt && offset < *serving.stallAt) piece = std::min(piece, *serving.stallAt - offset);
+        if (serving.cutAt && offset < *serving.cutAt) piece = std::min(piece, *serving.cutAt - offset);
+        if (serving.bytesPerSecond > 0) {
+          // Each piece goes out once the pace allows it.
+          const auto due = progress->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>((offset - progress->first) /
+                                                                               serving.bytesPerSecond));
+          std::unique_lock lock(mutex_);
+          if (changed_.wait_until(lock, due, [&] { return stopping_; })) return false;
+        }
+        return sink.write(body->data() + offset, piece);
+      });
+}
+
+void TestPortal::replyMedia(std::string_view path, std::string bytes, std::string contentType, MediaServing serving) {
+  Streamed streamed;
+  streamed.kind = Streamed::Kind::Media;
+  streamed.contentType = std::move(contentType);
+  streamed.body = std::move(bytes);
+  streamed.media = serving;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  livePlaylists_.erase(normalized(path));
+  stallsReleased_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
+}
+
+void TestPortal::releaseStall(std::string_view path) {
+  {
+    std::lock_guard lock(mutex_);
+    stallsReleased_.insert(normalized(path));
+  }
+  changed_.notify_all();
+}
+
+std::size_t TestPortal::stalledCount(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  auto it = stalled_.find(normalized(path));
+  return it == stalled_.end() ? 0 : it->second;
 }
 
 void TestPortal::replyMedia(std::string_view path, std::string bytes, std::string contentType) {

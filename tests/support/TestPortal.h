@@ -115,6 +115,21 @@ class TestPortal {
   // Media bytes that answer range requests ("Range: bytes=A-B" → 206 with
   // that part), as a media server does, so a player can seek in them.
   void replyMedia(std::string_view path, std::string bytes, std::string contentType);
+  // How a media server on a real network serves: slowly, late, without byte
+  // ranges, stalling or hanging up part way. Offsets count bytes of the whole
+  // body, whatever range was asked.
+  struct MediaServing {
+    bool ranges = true;          // false: a Range header is ignored (200 and the whole body, no Accept-Ranges)
+    double bytesPerSecond = 0;   // the body's pace (real time); 0: as fast as the client takes it
+    double delaySeconds = 0;     // before the reply starts (real time): a segment that always comes late
+    std::optional<std::size_t> stallAt;  // the body stops before this offset until releaseStall(path)
+    std::optional<std::size_t> cutAt;    // the connection closes at this offset, the body unfinished
+  };
+  void replyMedia(std::string_view path, std::string bytes, std::string contentType, MediaServing serving);
+  // Replies of path stalled at their stallAt go on, and later ones no longer stall.
+  void releaseStall(std::string_view path);
+  // Replies of path waiting at their stallAt now.
+  std::size_t stalledCount(std::string_view path) const;
   // A live HLS playlist at path over the given segments (paths of this
   // portal, served with replyMedia; each segmentSeconds long): a window of
   // `window` segments that moves on by one every segmentSeconds of real time
@@ -151,15 +166,17 @@ class TestPortal {
   void handle(const httplib::Request& request, httplib::Response& response);
   // A reply sent in pieces (see replyEndless and replyDripping).
   struct Streamed {
-    enum class Kind { Endless, EndlessChunked, Dripping } kind = Kind::Endless;
+    enum class Kind { Endless, EndlessChunked, Dripping, Media } kind = Kind::Endless;
     std::string contentType;
     std::string body;
     std::size_t pieceBytes = 1;
     std::size_t maximumBytes = 0;
     std::optional<std::size_t> announcedLength;
     double intervalSeconds = 0;
+    MediaServing media;  // Kind::Media
   };
-  void serveStreaming(const Streamed& reply, httplib::Response& response);
+  void serveStreaming(const Streamed& reply, const httplib::Request& request, httplib::Response& response,
+                      const std::string& path);
   struct LivePlaylist {
     std::vector<std::string> segments;
     double segmentSeconds = 2;
@@ -167,6 +184,8 @@ class TestPortal {
     std::chrono::steady_clock::time_point since;
   };
   static std::string livePlaylistText(const LivePlaylist& playlist);
+  void serveMedia(const Streamed& reply, const httplib::Request& request, httplib::Response& response,
+                  const std::string& path);
   static std::string normalized(std::string_view path);
 
   std::unique_ptr<httplib::Server> server_;
@@ -179,6 +198,8 @@ class TestPortal {
   std::map<std::string, Streamed> streamed_;
   std::map<std::string, LivePlaylist> livePlaylists_;
   std::set<std::string> heldPaths_;
+  std::set<std::string> stallsReleased_;
+  std::map<std::string, std::size_t> stalled_;
   std::map<std::string, std::size_t> waiting_;
   std::map<std::string, std::size_t> generation_;
   std::vector<Request> requests_;

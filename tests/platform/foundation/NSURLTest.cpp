@@ -58,6 +58,45 @@ TEST(NSURLTest, RefusesTextsThatAreNotURLs) {
   EXPECT_TRUE(NSURL::URLWithString("http://[::1]:8080/a"));
 }
 
+// An address written raw (a portal's stream address with a space or Chinese
+// characters) is made a URL as a browser makes it; a URL stays as it is, and
+// what cannot be one stays nothing.
+TEST(NSURLTest, EncodesInvalidCharactersAsABrowserDoes) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;  // nullptr: no URL
+  };
+  const Case cases[] = {
+      {"a URL", "http://h/a%20b?x=1#f", "http://h/a%20b?x=1#f"},
+      {"space", "http://h/live/ch 1.m3u8", "http://h/live/ch%201.m3u8"},
+      {"Chinese", "http://h/\xE7\x9B\xB4\xE6\x92\xAD/1.mp3", "http://h/%E7%9B%B4%E6%92%AD/1.mp3"},
+      {"in the query", "http://h/a?name=\xE6\x96\xB0 1", "http://h/a?name=%E6%96%B0%201"},
+      {"spaces around it", "  http://h/a\t\n", "http://h/a"},
+      {"a lone percent", "http://h/100%/a%2", "http://h/100%25/a%252"},
+      {"two fragments", "http://h/a#b#c", "http://h/a#b%23c"},
+      {"quote and braces", "http://h/\"a\"{b}", "http://h/%22a%22%7Bb%7D"},
+      {"brackets in the path", "http://[::1]:8080/a[1]", "http://[::1]:8080/a%5B1%5D"},
+      {"port not a number", "http://h:80a/", nullptr},
+      {"empty", "", nullptr},
+      {"only spaces", "   ", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto url = NSURL::URLWithString_encodingInvalidCharacters(c.text, true);
+    if (!c.expected) {
+      EXPECT_FALSE(url) << url->absoluteString();
+      continue;
+    }
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->absoluteString(), c.expected);
+  }
+  EXPECT_FALSE(NSURL::URLWithString_encodingInvalidCharacters("http://h/a b", false));
+  const auto chinese = NSURL::URLWithString_encodingInvalidCharacters("http://h/\xE7\x9B\xB4\xE6\x92\xAD", true);
+  ASSERT_TRUE(chinese);
+  EXPECT_EQ(chinese->path(), "/\xE7\x9B\xB4\xE6\x92\xAD") << "the path reads as written";
+}
+
 // The examples of RFC 3986, section 5.4, against its base: the normal ones
 // (5.4.1) and the abnormal ones (5.4.2).
 TEST(NSURLTest, ResolvesReferencesAgainstABase) {

@@ -139,13 +139,22 @@ TEST_F(MoviePlayerStandInTest, PositionRunsOnTheClockAtTheRate) {
             (std::vector<std::string>{"open file:///tmp/clip.mp4", "seek 10", "play 1", "play 3", "play -3", "pause"}));
 }
 
+// No URL plays nothing. Given none (an address that is none), playing
+// fails as a stream that cannot be played does; a player never given one
+// stays quiet.
 TEST_F(MoviePlayerStandInTest, NoURLPlaysNothing) {
+  MovieNotificationJournal journal(player);
+  player->play();
+  loop().runUntilIdle();
+  EXPECT_TRUE(journal.entries.empty());
   player->setContentURL(nullptr);
   player->play();
   loop().runUntilIdle();
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStateStopped);
   EXPECT_TRUE(media->streams().empty());
-  EXPECT_EQ(player->calls(), (std::vector<std::string>{"contentURL nil", "play"}));
+  EXPECT_EQ(player->calls(), (std::vector<std::string>{"play", "contentURL nil", "play"}));
+  EXPECT_EQ(journal.entries, (std::vector<std::string>{"PlayerPlaybackDidFinishNotification reason " +
+                                                       std::to_string(MPMovieFinishReasonPlaybackError)}));
 }
 
 TEST_F(MoviePlayerStandInTest, RulesAndWorkerThreadsAnswerStreams) {

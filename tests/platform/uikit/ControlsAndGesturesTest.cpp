@@ -357,11 +357,18 @@ TEST_F(ControlsAndGesturesTest, SlidersPageControlsAndIndicatorsKeepTheirValuesI
   slider->setValue(9);
   EXPECT_EQ(slider->value(), 3);
   stage()->addSubview(slider);
-  int changes = 0;
-  slider->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++changes; }),
-                                           UIControlEventValueChanged);
+  // A person's slide is a finger's drag: down, the value, up (a movie's slider seeks on the up).
+  std::vector<std::string> events;
+  for (const auto& [event, name] : {std::pair{UIControlEventTouchDown, "down"}, std::pair{UIControlEventValueChanged, "value"},
+                                    std::pair{UIControlEventTouchUpInside, "up"}}) {
+    slider->addTargetAction_forControlEvents(
+        UITargetAction::makeBlock([&events, name = std::string(name), slider](const auto&) {
+          events.push_back(name + (name == "value" ? " " + std::to_string(static_cast<int>(slider->value())) : ""));
+        }),
+        event);
+  }
   slider->userSlideToValue(2);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"down", "value 2", "up"}));
   EXPECT_EQ(slider->valueForX(14), 1);
   EXPECT_EQ(slider->valueForX(214), 3);
   ASSERT_TRUE(driver.tapAtPoint({14, 17}));
