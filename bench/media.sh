@@ -17,42 +17,26 @@
 #   (default: build/bench/bench_mediastart, 3 runs of 5 rounds)
 # Pin it to quiet cores, e.g. taskset -c 4,5 bench/media.sh -n 3 build/bench/bench_mediastart /tmp/base/build/bench/bench_mediastart
 set -eu
+. "$(dirname "$0")/lib.sh"
 runs=3
 rounds=5
-while [ "$#" -gt 0 ]; do
-  case "$1" in
-    -n) runs=$2; shift 2 ;;
-    -r) rounds=$2; shift 2 ;;
-    *) break ;;
-  esac
-done
+bench_options "-n=runs -r=rounds" "$@"
+shift "$bench_shifted"
 [ "$#" -gt 0 ] || set -- build/bench/bench_mediastart
-for bin in "$@"; do
-  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-done
+bench_check_programs "$@"
 ORBENTA_BENCH_FLOOR=${ORBENTA_BENCH_FLOOR:-$(dirname "$1")/bench_playbin}
-[ -x "$ORBENTA_BENCH_FLOOR" ] || { echo "no floor program at $ORBENTA_BENCH_FLOOR" >&2; exit 1; }
+[ -x "$ORBENTA_BENCH_FLOOR" ] || bench_fail "no floor program at $ORBENTA_BENCH_FLOOR"
 export ORBENTA_BENCH_FLOOR
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
-i=0
-while [ "$i" -lt "$runs" ]; do
-  i=$((i + 1))
-  b=0
-  for bin in "$@"; do
-    b=$((b + 1))
-    "$bin" "$rounds" >> "$work/results$b"
-  done
-done
-
-# The median of the numbers on standard input.
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+run() {
+  "$3" "$rounds" >> "$work/results$2"
 }
+bench_interleave "$runs" run "$@"
+
 # The median over the runs of FIELD on the lines starting with NAME.
 field() {
-  grep "^$1 " "$2" | tr ' ' '\n' | sed -n "s/^$3=//p" | median
+  grep "^$1 " "$2" | tr ' ' '\n' | sed -n "s/^$3=//p" | bench_median
 }
 
 b=0
