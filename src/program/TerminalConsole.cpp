@@ -100,6 +100,13 @@ bool parseNumber(const std::string& text, long& value) {
   return end && *end == '\0';
 }
 
+// The log's line for a screen shown when the settle limit passed.
+std::string consoleUnsettledLine(double limit) {
+  char text[96];
+  std::snprintf(text, sizeof text, "the screen did not settle within %g s: shown as it is", limit);
+  return text;
+}
+
 const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
     {"play", UIEventSubtypeRemoteControlPlay},       {"pause", UIEventSubtypeRemoteControlPause},
     {"stop", UIEventSubtypeRemoteControlStop},       {"toggle", UIEventSubtypeRemoteControlTogglePlayPause},
@@ -788,6 +795,8 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   // HTTP worker (a large one) and the main loop is not missed.
   const bool settled = driver_.isSettled() && !videoLoading();
   if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
+    // Said where the log goes: an answer that took the whole limit has a cause worth finding.
+    if (!(settled && settledBefore)) NSLog(consoleUnsettledLine(settleLimit_));
     show();
     return;
   }
