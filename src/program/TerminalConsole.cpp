@@ -100,11 +100,13 @@ bool parseNumber(const std::string& text, long& value) {
   return end && *end == '\0';
 }
 
-// The log's line for a screen shown when the settle limit passed.
-std::string consoleUnsettledLine(double limit) {
-  char text[96];
-  std::snprintf(text, sizeof text, "the screen did not settle within %g s: shown as it is", limit);
-  return text;
+// The log's line for a screen shown when the settle limit passed after a
+// command (its first word only: the rest may be a password typed).
+std::string consoleUnsettledLine(double limit, const std::string& command) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g s", limit);
+  return "the screen did not settle within " + std::string(text) + " after the command " + command +
+         ": shown as it is";
 }
 
 const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
@@ -783,6 +785,8 @@ void TerminalConsole::runOnMain(const std::string& line) {
     } else if (wait > 0) {
       RunLoop::main().dispatchAfter(wait, show);
     } else {
+      const std::string command = trim(line);
+      settlingCommand_ = command.substr(0, command.find(' '));
       showWhenSettled(RunLoop::main().now() + settleLimit_, false, show);
     }
   });
@@ -796,7 +800,7 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   const bool settled = driver_.isSettled() && !videoLoading();
   if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
     // Said where the log goes: an answer that took the whole limit has a cause worth finding.
-    if (!(settled && settledBefore)) NSLog(consoleUnsettledLine(settleLimit_));
+    if (!(settled && settledBefore)) NSLog(consoleUnsettledLine(settleLimit_, settlingCommand_));
     show();
     return;
   }

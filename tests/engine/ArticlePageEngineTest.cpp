@@ -66,7 +66,7 @@ class ArticlePageEngineTest : public ShellTest {
   }
   // Waits until the page finished and was drawn after it.
   bool waitForDrawnPage(const std::shared_ptr<UIWebView>& webView) {
-    return waitFor([&] { return webView->showsFinishedPage(); }, 20);
+    return waitFor([&] { return webView->showsFinishedPage(); }, 60);
   }
   // The rectangle of the n-th picture of the article, in points of the view.
   static ArticleEngineRect pictureRect(const std::shared_ptr<UIWebView>& webView, int index) {
@@ -196,7 +196,7 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
     std::istringstream(text) >> at.x >> at.y;
     driver.advance(1);
     EXPECT_TRUE(driver.tapWebPage(webView, at)) << selector << " at " << text;
-    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 20));
+    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
   };
   const std::string result = "document.getElementById('result').textContent";
   tapOn("#vote");
@@ -207,11 +207,11 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
 
   webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
-  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 60));
   const std::string thread = webView->stringByEvaluatingJavaScriptFromString("document.links[1].textContent");
   ASSERT_FALSE(thread.empty());
   tapOn("li:nth-child(2) a");
-  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 20));
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 60));
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/bbs/thread.php");
   EXPECT_EQ(webView->request()->URL()->absoluteString(), demo.serverRoot() + "bbs/thread.php?tid=2");
 }

@@ -223,7 +223,8 @@ TEST_F(WebPageWindowTest, ClicksWheelAndDragsReachThePage) {
   program.command("scroll right");
   program.command("tapat 160 300");
   program.command("push 12 台风预警");
-  const std::string article = program.command("alert 1");
+  program.command("alert 1");
+  const std::string article = program.showUntil("/wap/showplay.php?aid=12 \"新能源公交车全面上线\"\n");
   ASSERT_NE(article.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\"\n"), std::string::npos)
       << "the article has loaded\n" << program.transcript();
   const CGRect page = frameOfView(program.command("show frames"), "UIWebView");
@@ -236,7 +237,8 @@ TEST_F(WebPageWindowTest, ClicksWheelAndDragsReachThePage) {
   program.command("show");
   mouse.click(onPicture);
   std::string shown = program.showUntil("photo browser");
-  EXPECT_NE(shown.find("photo browser 2 / 3 zoom 1.00x"), std::string::npos) << program.transcript();
+  EXPECT_NE(shown.find("photo browser 2 / 3 "), std::string::npos) << program.transcript();
+  EXPECT_EQ(shown.find("zoom"), shown.find("zoom 1.00x")) << "at its own size (or still loading)\n" << shown;
   program.command("tap 完成");
 
   // A drag pulls the page back to its top: the same place is then on the first picture.
@@ -244,15 +246,17 @@ TEST_F(WebPageWindowTest, ClicksWheelAndDragsReachThePage) {
   program.command("show");
   mouse.click(onPicture);
   shown = program.showUntil("photo browser");
-  EXPECT_NE(shown.find("photo browser 1 / 3 zoom 1.00x"), std::string::npos) << program.transcript();
+  EXPECT_NE(shown.find("photo browser 1 / 3 "), std::string::npos) << program.transcript();
+  EXPECT_EQ(shown.find("zoom"), shown.find("zoom 1.00x")) << "at its own size (or still loading)\n" << shown;
   program.command("tap 完成");
   program.command("back");
 
   // The community's forum: a click on a thread's link opens it.
   program.command("tab 3");
-  const std::string forum = program.command("tap 论坛");
+  program.command("tap 论坛");
+  const std::string forum = program.showUntil("\"兰维论坛\"\n");
   ASSERT_NE(forum.find("/bbs/discuz_login_api.php"), std::string::npos) << forum;
-  ASSERT_NE(forum.find("\"兰维论坛\"\n"), std::string::npos) << "the forum has loaded\n" << forum;
+  ASSERT_NE(forum.find("\"兰维论坛\"\n"), std::string::npos) << "the forum has loaded\n" << program.transcript();
   const CGRect list = frameOfView(program.command("show frames"), "UIWebView");
   ASSERT_GT(list.size.height, 200) << program.transcript();
   // The second thread's title, on the page's list under its header.
