@@ -387,7 +387,7 @@ void WebKitPage::endProcessIfBusy() {
   // end) would hold every other page, for minutes or for ever. That process
   // ends; the engine starts another for the next load, and the pages that
   // showed something in it load again (onProcessTerminated).
-  if (!isStreaming() && lateScripts_ == 0 && webkit_web_view_get_is_web_process_responsive(view_)) return;
+  if (!isStreaming() && lateScripts_ == 0) return;
   engine_.host.log("web engine: a busy page was left; the pages' process ends with it");
   endingProcess_ = true;
   webkit_web_view_terminate_web_process(view_);
