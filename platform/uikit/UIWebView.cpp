@@ -262,6 +262,8 @@ bool UIWebView::isSettled() const {
   // A page that keeps loading by itself never comes to rest.
   if (page_->loadsStartedByThePage() >= 2) return true;
   const bool waitsForAlert = pageClient_ && pageClient_->showsAlert();
+  // A link followed is about to load (unless the page is too busy to tell).
+  if (page_->isStartingLoad() && !page_->isBusy()) return false;
   if (loading_) return waitsForAlert || page_->isStreaming();
   if (page_->isTakingInput() && !waitsForAlert) return false;
   return lastLoadFailed_ || showsFinishedPage();

@@ -146,11 +146,12 @@ class UIWebView : public UIView {
   // or has not answered a script it was waited for.
   bool isPageBusy() const;
   // Whether the page has come to rest for a person looking at it: its load
-  // ended and the view shows the page as it ended, and it has drawn the
-  // effect of the last tap. A load still going on does not hold it when the
-  // page waits for its alert to be answered, shows its document while the
-  // rest keeps arriving, or keeps loading by itself (two loads in a row that
-  // nobody asked for). A recorded page: once its load ended.
+  // ended and the view shows the page as it ended, it has drawn the effect
+  // of the last tap, and no navigation it was allowed is about to load. A
+  // load still going on does not hold it when the page waits for its alert to
+  // be answered, shows its document while the rest keeps arriving, or keeps
+  // loading by itself (two loads in a row that nobody asked for). A recorded
+  // page: once its load ended.
   bool isSettled() const;
   // Clicks, by script, the first link of the page whose text is `text` (else
   // the first that contains it). Answers whether the page had one.

@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 3;
+inline constexpr int kWebEngineInterfaceVersion = 4;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -112,6 +112,9 @@ class WebPage {
   // Whether a tap given to the page has not yet shown its effect (the page
   // has not drawn since it took the tap).
   virtual bool isTakingInput() const = 0;
+  // Whether a navigation the client allowed may still start a load (the
+  // page has not yet told whether it did).
+  virtual bool isStartingLoad() const = 0;
   // Whether the page shows its document while the rest of it still arrives:
   // its load has committed, it has drawn since, and its main document has not
   // all come (a very large or endless page).

@@ -161,6 +161,7 @@ class WebKitPage : public WebPage {
   bool isStreaming() const override { return loading_ && committed_ && mainDocumentArriving_ && drawnSinceCommit_; }
   int loadsStartedByThePage() const override { return loadsByThePage_; }
   bool isBusy() const override { return !dialogs_.empty() || lateScripts_ > 0 || isStreaming(); }
+  bool isStartingLoad() const override { return startsAwaited_ > 0; }
   void draw() override;
 
   // A script's answer that came (the page may be gone by then).
@@ -264,6 +265,8 @@ class WebKitPage : public WebPage {
   bool drawnSinceCommit_ = false;
   bool mainDocumentArriving_ = false;
   WebKitWebResource* mainDocument_ = nullptr;
+  // Navigations allowed whose start the page has not told yet.
+  int startsAwaited_ = 0;
   // The address of the last navigation allowed (the load it starts has it).
   std::string navigatingTo_;
   // This page is ending the web process itself.
@@ -594,6 +597,10 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
   } else if (allow) {
     navigatingTo_ = url;
     webkit_policy_decision_use(decision);
+    // The page starts the load as it takes the answer (and tells it before
+    // answering a script sent after): until then the load is on its way.
+    ++startsAwaited_;
+    sendScript("0", [this](const WebScriptResult&) { --startsAwaited_; });
   } else {
     webkit_policy_decision_ignore(decision);
   }

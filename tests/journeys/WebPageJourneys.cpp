@@ -56,6 +56,25 @@ TEST_F(WebPageJourney, APageClickOnACoveredPageIsRefused) {
   EXPECT_EQ(run.after("page click").screen.find("photo browser"), std::string::npos);
 }
 
+// `page link` follows the link, and its answer shows the page it opened with
+// that page's address (the address of a load is the load's own from its start).
+TEST_F(WebPageJourney, PageLinkShowsThePageItOpened) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "tab 3\n"
+                                     "tap 论坛\n"
+                                     "show\nshow\n"
+                                     "page link 兰维港开通新的国际航线\n"
+                                     "page link 返回论坛\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_NE(run.after("show", 2).screen.find("\"兰维论坛\"\n"), std::string::npos) << run.transcript();
+  const JourneyStep& thread = run.after("page link 兰维港");
+  EXPECT_EQ(thread.said, "clicked\n");
+  EXPECT_NE(thread.screen.find("/bbs/thread.php?tid=3 \"兰维港开通新的国际航线\"\n"), std::string::npos) << thread.screen;
+  const JourneyStep& forum = run.after("page link 返回论坛");
+  EXPECT_NE(forum.screen.find("/bbs/discuz_login_api.php \"兰维论坛\"\n"), std::string::npos) << forum.screen;
+}
+
 constexpr std::size_t kJourneyMegabyte = 1024 * 1024;
 // Far more than a journey lasts: the page ends only when the program goes.
 constexpr std::size_t kJourneyNeverEnds = std::size_t{64} * 1024 * kJourneyMegabyte;
