@@ -169,7 +169,7 @@ std::string TerminalConsole::helpText() {
          "  slide VALUE               drag the frontmost slider to the value\n"
          "  alert N                   answer the alert shown with button N\n"
          "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
-         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page)\n"
+         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)\n"
          "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
          "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
          "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
