@@ -358,18 +358,26 @@ UITouchResult UITestDriver::tapWebPage(const std::shared_ptr<UIWebView>& webView
   if (!webView) return refused(nullptr, "not found: no web view");
   std::shared_ptr<UIView> view = webView;
   if (!isShowing(view)) return refused(view, "not on screen: the web view does not show");
-  const CGRect frame = visibleFrame(view);
-  if (point.x < 0 || point.y < 0 || point.x >= frame.size.width || point.y >= frame.size.height) {
+  if (point.x < 0 || point.y < 0 || point.x >= view->bounds().size.width || point.y >= view->bounds().size.height) {
     return refused(view, "not on screen: the point is outside the web view");
   }
-  UITouchResult result;
-  result.target = view;
-  result.hitView = view->window()->tapAtPoint(CGPoint{frame.origin.x + point.x, frame.origin.y + point.y});
-  if (!webView->clickAt(point)) {
+  if (!webView->hasPage()) {
     return refused(view, "not interactive: the web view shows no page" +
                              (webView->engineError().empty() ? std::string() : " (" + webView->engineError() + ")"));
   }
-  result.delivered = true;
+  // A finger at that point of the screen: whatever is in front takes it.
+  auto window = view->window();
+  const CGPoint at = view->convertPoint_toView(point, window);
+  auto hit = window->hitTest_withEvent(at, nullptr);
+  if (!hit || !(hit == view || hit->isDescendantOfView(view))) {
+    return refused(view, "covered: the web page is covered by " + (hit ? describe(*hit) : std::string("nothing")) +
+                             " at that point");
+  }
+  UITouchResult result;
+  result.target = view;
+  result.hitView = window->tapAtPoint(at);
+  result.delivered = result.hitView != nullptr;
+  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
   return result;
 }
 
@@ -377,7 +385,10 @@ UITouchResult UITestDriver::tapWebPageLink(const std::shared_ptr<UIWebView>& web
   if (!webView) return refused(nullptr, "not found: no web view");
   std::shared_ptr<UIView> view = webView;
   if (!isShowing(view)) return refused(view, "not on screen: the web view does not show");
-  if (!webView->clickLinkWithText(text)) return refused(view, "not found: no link of the page shows " + text);
+  if (!webView->clickLinkWithText(text)) {
+    if (webView->hasPage() && webView->isPageBusy()) return refused(view, "busy: the page does not answer yet");
+    return refused(view, "not found: no link of the page shows " + text);
+  }
   UITouchResult result;
   result.delivered = true;
   result.target = view;
@@ -600,12 +611,7 @@ bool UITestDriver::isSettled(double horizon) const {
   if (next >= 0 && next <= loop.now() + horizon) return false;
   if (HTTPEngine::shared().activeTransferCount() > 0) return false;
   for (auto& page : findViewsOfClass<UIWebView>()) {
-    if (page->isLoading()) return false;
-    // A real page is not loading yet while the engine starts: it has settled
-    // once its page is drawn (or the engine is missing).
-    if (page->showsRealPages() && page->engineError().empty() && !page->showsFinishedPage()) {
-      return false;
-    }
+    if (!page->isSettled()) return false;
   }
   return true;
 }

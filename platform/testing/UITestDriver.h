@@ -117,9 +117,10 @@ class UITestDriver {
   // A finger drags the scroll view by delta and lifts; the deceleration runs
   // to its end on the clock. Refused when it does not show or cannot scroll.
   UITouchResult swipe(const std::shared_ptr<UIScrollView>& scrollView, const CGPoint& delta);
-  // A finger taps a real web page at a point of its web view (points): the
-  // touch goes through the view's recognizers, then the page gets the press
-  // and release. Refused when the web view does not show or shows no page.
+  // A finger taps a real web page at a point of its web view (points): a tap
+  // at that point of the screen, which the web view gives the page (through
+  // the view's recognizers; the window counts it in a row of taps as any).
+  // Refused when the web view does not show, shows no page or is covered there.
   UITouchResult tapWebPage(const std::shared_ptr<UIWebView>& webView, const CGPoint& point);
   // Clicks the first link of a real web page showing the text (by script).
   UITouchResult tapWebPageLink(const std::shared_ptr<UIWebView>& webView, const std::string& text);
@@ -166,8 +167,7 @@ class UITestDriver {
   void advance(double seconds);
   bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
   // Whether the application has settled: nothing posted to the main loop, no
-  // HTTP transfer running, no web page that shows still loading (or asked
-  // for and not drawn yet), and no
+  // HTTP transfer running, every web page settled (UIWebView::isSettled), and no
   // one-shot timer (an animation's end, a deceleration, a delayed call) due
   // within `horizon` seconds. Repeating timers (tickers, progress) do not count.
   bool isSettled(double horizon = 0.5) const;

@@ -1,6 +1,8 @@
 #include "uikit/UIWebView.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include "uikit/UIKitInternal.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITouch.h"
 #include "uikit/WebEngine.h"
 #include "uikit/WebEngineLoader.h"
 #include "graphics/UIImage.h"
@@ -48,6 +51,48 @@ std::shared_ptr<NSError> webViewErrorOfPage(const WebPageError& error) {
   return NSError::withDescription("NSURLErrorDomain", -1, error.message);
 }
 }  // namespace
+
+// The page's surface in the web view's scroll view (it scrolls with the
+// content and covers all of it): a finger that touches it and lifts where it
+// went down taps the page there. A finger that moves on scrolls the scroll
+// view, which takes the touch away.
+class UIWebBrowserView : public UIView {
+ public:
+  // How far a finger may move and still tap.
+  static constexpr double kTapSlop = 10;
+
+  void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) override {
+    if (touches.empty()) return;
+    start_ = touches.front()->locationInView(nullptr);
+    tracking_ = true;
+  }
+  void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) override {
+    if (!tracking_ || touches.empty()) return;
+    tracking_ = false;
+    const auto& touch = touches.front();
+    const CGPoint end = touch->locationInView(nullptr);
+    if (std::hypot(end.x - start_.x, end.y - start_.y) > kTapSlop) return;
+    UIView* scroll = superviewPtr();
+    auto* webView = scroll ? dynamic_cast<UIWebView*>(scroll->superviewPtr()) : nullptr;
+    if (!webView) return;
+    auto keep = webView->weak_from_this().lock();
+    webView->clickAt(touch->locationInView(uikit_internal::sharedOrAlias(webView)), touch->tapCount());
+  }
+  void touchesCancelled_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) override { tracking_ = false; }
+
+  // Covers every place of the scroll view's content a finger can reach.
+  void fitScrollView(const UIScrollView& scroll) {
+    const CGPoint lowest = scroll.minimumContentOffset(), highest = scroll.maximumContentOffset();
+    const CGSize content = scroll.contentSize(), shown = scroll.bounds().size;
+    const double x = std::min(0.0, lowest.x), y = std::min(0.0, lowest.y);
+    setFrame(CGRect{x, y, std::max(content.width, highest.x + shown.width) - x,
+                    std::max(content.height, highest.y + shown.height) - y});
+  }
+
+ private:
+  CGPoint start_{};
+  bool tracking_ = false;
+};
 
 // A page's alert() shown as an alert view: its dismissal lets the page go on.
 class UIWebViewScriptAlert : public UIAlertViewDelegate {
@@ -85,20 +130,30 @@ struct UIWebView::PageClient : WebPageClient {
   void webPageDidStart(const std::string& url) override {
     auto keep = view.weak_from_this().lock();
     view.loading_ = true;
-    if (auto address = NSURL::URLWithString(url)) view.request_ = NSURLRequest::requestWithURL(address);
+    webPageURLDidChange(url);
     view.loadedURLs_.push_back(url);
     view.scrollView_->setContentOffset(CGPointZero);
     if (auto d = view.delegate()) d->webViewDidStartLoad(view.selfPtr());
   }
+  void webPageURLDidChange(const std::string& url) override {
+    if (url.empty()) return;
+    auto address = NSURL::URLWithString(url);
+    const auto& shown = view.request_;
+    if (address && !(shown && shown->URL() && shown->URL()->absoluteString() == address->absoluteString())) {
+      view.request_ = NSURLRequest::requestWithURL(address);
+    }
+  }
   void webPageDidFinish(const std::string&) override {
     auto keep = view.weak_from_this().lock();
     view.loading_ = false;
+    view.lastLoadFailed_ = false;
     ++view.finishedLoads_;
     if (auto d = view.delegate()) d->webViewDidFinishLoad(view.selfPtr());
   }
   void webPageDidFail(const WebPageError& error) override {
     auto keep = view.weak_from_this().lock();
     view.loading_ = false;
+    view.lastLoadFailed_ = true;
     if (auto d = view.delegate()) d->webView_didFailLoadWithError(view.selfPtr(), webViewErrorOfPage(error));
   }
   void webPageTitleDidChange(const std::string& title) override { view.pageTitle_ = title; }
@@ -122,6 +177,10 @@ struct UIWebView::PageClient : WebPageClient {
     alerts.push_back(shown);
     shown->alert->show();
   }
+  // Whether an alert of the page shows (the page waits for its answer).
+  bool showsAlert() const {
+    return std::any_of(alerts.begin(), alerts.end(), [](const auto& shown) { return shown->alert->isVisible(); });
+  }
 
   UIWebView& view;
   std::vector<std::shared_ptr<UIWebViewScriptAlert>> alerts;
@@ -133,6 +192,15 @@ UIWebView::UIWebView(const CGRect& frame) : UIView(frame), realPages_(webViewsUs
   scrollView_ = std::make_shared<UIScrollView>(bounds());
   scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   addSubview(scrollView_);
+  auto browser = std::make_shared<UIWebBrowserView>();
+  browserView_ = browser;
+  browser->fitScrollView(*scrollView_);
+  scrollView_->addSubview(browser);
+  std::weak_ptr<UIWebBrowserView> weakBrowser = browser;
+  browserSubscription_ = scrollView_->addScrollObserver([weakBrowser](UIScrollView& scroll, UIScrollEvent event) {
+    if (event != UIScrollEvent::ContentSizeChanged && event != UIScrollEvent::ContentInsetChanged) return;
+    if (auto browser = weakBrowser.lock()) browser->fitScrollView(scroll);
+  });
 }
 
 UIWebView::~UIWebView() = default;
@@ -169,6 +237,8 @@ void UIWebView::failWithoutEngine() {
 }
 
 void UIWebView::boundsSizeDidChange(const CGSize&) {
+  // (The scroll view has followed the size already.)
+  if (auto browser = std::static_pointer_cast<UIWebBrowserView>(browserView_)) browser->fitScrollView(*scrollView_);
   if (page_) page_->setSize(bounds().size.width, bounds().size.height);
 }
 
@@ -177,10 +247,26 @@ void UIWebView::setScalesPageToFit(bool v) {
   if (page_) page_->setScalesPageToFit(v);
 }
 
-bool UIWebView::clickAt(const CGPoint& point) {
+bool UIWebView::clickAt(const CGPoint& point, int tapCount) {
   if (!page_) return false;
-  page_->click(point.x, point.y);
+  page_->click(point.x, point.y, std::max(tapCount, 1));
   return true;
+}
+
+bool UIWebView::isPageBusy() const { return page_ && page_->isBusy(); }
+
+bool UIWebView::isSettled() const {
+  if (!realPages_) return !loading_;
+  // Nothing was asked of a page yet, or no page can show.
+  if (!page_ || !engineError_.empty()) return true;
+  // A page that keeps loading by itself never comes to rest.
+  if (page_->loadsStartedByThePage() >= 2) return true;
+  const bool waitsForAlert = pageClient_ && pageClient_->showsAlert();
+  // A link followed is about to load (unless the page is too busy to tell).
+  if (page_->isStartingLoad() && !page_->isBusy()) return false;
+  if (loading_) return waitsForAlert || page_->isStreaming();
+  if (page_->isTakingInput() && !waitsForAlert) return false;
+  return lastLoadFailed_ || showsFinishedPage();
 }
 
 bool UIWebView::clickLinkWithText(const std::string& text) {
@@ -345,7 +431,9 @@ std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string&
   if (realPages_) {
     if (!ensurePage()) return "";
     auto result = page_->evaluateScript(script, kScriptTimeout);
-    if (!result.ok) NSLog("web page script failed: " + result.error);
+    // A script that throws answers "" as the platform's does; a busy page runs
+    // it later. Only a page that kept the caller waiting is told of.
+    if (result.failure == WebScriptResult::Failure::Late) NSLog("web page script failed: " + result.error);
     return result.value;
   }
   return scriptHandler_ ? scriptHandler_(script) : std::string();

@@ -54,9 +54,13 @@ class UIWebViewDelegate {
 // real time. Every navigation of the page is held until the delegate answers
 // on a run-loop turn (a link a person clicks as link clicked, everything
 // else as other); starts, finishes and failures reach the delegate on later
-// turns. After a finish, a script, a scroll or a tap the page is drawn again
-// as the view's contents. The scroll view scrolls the page. Without the
-// engine (module or libraries missing) every load fails with the reason.
+// turns. The page is drawn as the view's contents after a finish, a script,
+// a scroll or a tap, and whenever it changes. The scroll view scrolls the
+// page; a finger's tap on the view is a tap on the page there. Nothing of a
+// page holds the run loop: a page that is busy (very large or endless, in an
+// alert, in a script that does not end) runs the scripts it is given when it
+// gets to them. Without the engine (module or libraries missing) every load
+// fails with the reason.
 class UIWebView : public UIView {
  public:
   UIWebView();
@@ -89,8 +93,9 @@ class UIWebView : public UIView {
   std::shared_ptr<UIScrollView> scrollView() const { return scrollView_; }
 
   // Runs a script in the page: recorded, answered by the script handler ("" without one);
-  // a real page answers itself, waiting at most kScriptTimeout ("" for undefined,
-  // and for a script that throws or does not answer, with a log line).
+  // a real page answers itself, waiting at most kScriptTimeout ("" for undefined
+  // and for a script that throws, as the platform answers; "" at once from a
+  // busy page, and with a log line when the page did not answer in time).
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
   static constexpr double kScriptTimeout = 5.0;
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
@@ -131,8 +136,23 @@ class UIWebView : public UIView {
   // Whether the view's contents show the page as its last finished load left
   // it (false while a load runs and until it is drawn after finishing).
   bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
-  // A finger taps the page at a point of the view. False without a page.
-  bool clickAt(const CGPoint& point);
+  // The page takes a tap at a point of the view, the tapCount-th of a row of
+  // taps (2: a double tap). False without a page. A person's tap comes
+  // through the view's touches (a tap on the view is one on the page).
+  bool clickAt(const CGPoint& point, int tapCount = 1);
+  // Whether a real page was made for the view (a load was asked and the engine runs).
+  bool hasPage() const { return page_ != nullptr; }
+  // Whether the page answers no script now: it waits for its alert, streams,
+  // or has not answered a script it was waited for.
+  bool isPageBusy() const;
+  // Whether the page has come to rest for a person looking at it: its load
+  // ended and the view shows the page as it ended, it has drawn the effect
+  // of the last tap, and no navigation it was allowed is about to load. A
+  // load still going on does not hold it when the page waits for its alert to
+  // be answered, shows its document while the rest keeps arriving, or keeps
+  // loading by itself (two loads in a row that nobody asked for). A recorded
+  // page: once its load ended.
+  bool isSettled() const;
   // Clicks, by script, the first link of the page whose text is `text` (else
   // the first that contains it). Answers whether the page had one.
   bool clickLinkWithText(const std::string& text);
@@ -170,7 +190,10 @@ class UIWebView : public UIView {
   unsigned long drawCount_ = 0;
   unsigned long finishedLoads_ = 0;
   unsigned long drawnLoads_ = 0;
+  bool lastLoadFailed_ = false;
+  std::shared_ptr<UIView> browserView_;
   Subscription scrollSubscription_;
+  Subscription browserSubscription_;
   std::unique_ptr<PageClient> pageClient_;
   std::unique_ptr<WebPage> page_;  // destroyed before its client
 };

@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 2;
+inline constexpr int kWebEngineInterfaceVersion = 4;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -49,6 +49,9 @@ class WebPageClient {
   // engine holds it until this answers.
   virtual bool webPageShouldNavigate(const std::string& url, bool linkClicked) = 0;
   virtual void webPageDidStart(const std::string& url) = 0;
+  // The address the page shows or is going to: a navigation's own address
+  // as soon as the engine has it, then each redirect's.
+  virtual void webPageURLDidChange(const std::string& url) = 0;
   virtual void webPageDidFinish(const std::string& url) = 0;
   virtual void webPageDidFail(const WebPageError& error) = 0;
   virtual void webPageTitleDidChange(const std::string& title) = 0;
@@ -62,7 +65,14 @@ class WebPageClient {
 
 // The answer of a script.
 struct WebScriptResult {
-  bool ok = false;     // false: it threw, or did not answer in time (error says which)
+  enum class Failure {
+    None,
+    Threw,    // the script threw (error says what)
+    Late,     // the page did not answer within the time given; it still runs the script
+    Busy,     // the page was busy and was not waited for; it runs the script when it can
+  };
+  bool ok = false;     // false: it failed (failure says how)
+  Failure failure = Failure::None;
   std::string value;   // "" for undefined and null
   std::string error;
 };
@@ -82,16 +92,39 @@ class WebPage {
   virtual void goForward() = 0;
   virtual std::string title() const = 0;
   // Runs a script in the page and waits for its answer, at most timeoutSeconds
-  // (only the engine turns meanwhile, not the run loop).
+  // (only the engine turns meanwhile, not the run loop). A busy page is not
+  // waited for at all (Busy). Scripts run in the order given.
   virtual WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) = 0;
+  // Whether a script would wait in vain: the page shows an alert, has not
+  // answered a script it was waited for, or streams (see isStreaming).
+  virtual bool isBusy() const = 0;
+  // Runs a script without waiting; `answer` gets its result on a later turn
+  // of the run loop (never once the page is gone).
+  virtual void evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) = 0;
   // The view's size in points.
   virtual void setSize(double width, double height) = 0;
   // Whether a page wider than the view is zoomed out to the view's width.
   virtual void setScalesPageToFit(bool scales) = 0;
   virtual void scrollTo(double x, double y) = 0;
-  // A finger taps the point (points in the view): a press and release.
-  virtual void click(double x, double y) = 0;
-  // Draws the visible area; the picture reaches webPageDidDraw.
+  // A finger taps the point (points in the view): a press and release, the
+  // tapCount-th of a row of taps (2: the page hears a double click).
+  virtual void click(double x, double y, int tapCount) = 0;
+  // Whether a tap given to the page has not yet shown its effect (the page
+  // has not drawn since it took the tap).
+  virtual bool isTakingInput() const = 0;
+  // Whether a navigation the client allowed may still start a load (the
+  // page has not yet told whether it did).
+  virtual bool isStartingLoad() const = 0;
+  // Whether the page shows its document while the rest of it still arrives:
+  // its load has committed, it has drawn since, and its main document has not
+  // all come (a very large or endless page).
+  virtual bool isStreaming() const = 0;
+  // How many loads in a row the page started by itself (a script or a
+  // refresh, not the program nor a person's tap) since the last one that the
+  // program or a person started.
+  virtual int loadsStartedByThePage() const = 0;
+  // Draws the visible area; the picture reaches webPageDidDraw. The engine
+  // also draws by itself when the page changes.
   virtual void draw() = 0;
 };
 

@@ -32,6 +32,16 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kScriptLate = "the script did not answer in time";
+constexpr const char* kScriptBusy = "the page is busy: the script runs when the page gets to it";
+// The releases of the pointer a page has taken (see kTapCountScript), and how
+// often a page is asked before its taps count as taken.
+constexpr const char* kTapsTakenExpression = "window.__orbentaTapsTaken";
+constexpr int kInputPolls = 50;
+// The shortest time between two redraws of a page that keeps changing.
+constexpr guint kRedrawIntervalMs = 50;
+// Where the pages' windows stand: far outside every screen (in the toolkit's
+// points; the display's own coordinates stop at 32767).
+constexpr int kPageWindowPosition = -10000;
 
 // GLib's default context as an event source of the main run loop.
 class GLibEventSource : public RunLoopEventSource {
@@ -113,6 +123,7 @@ class GLibEventSource : public RunLoopEventSource {
 };
 
 class WebKitEngine;
+struct ScriptWait;
 
 class WebKitPage : public WebPage {
  public:
@@ -122,21 +133,39 @@ class WebKitPage : public WebPage {
   void loadURL(const std::string& url) override;
   void loadHTML(const std::string& html, const std::string& baseURL) override;
   void stopLoading() override { webkit_web_view_stop_loading(view_); }
-  void reload() override { webkit_web_view_reload(view_); }
+  void reload() override {
+    startedByProgramOrPerson_ = true;
+    webkit_web_view_reload(view_);
+  }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
-  void goBack() override { webkit_web_view_go_back(view_); }
-  void goForward() override { webkit_web_view_go_forward(view_); }
+  void goBack() override {
+    startedByProgramOrPerson_ = true;
+    webkit_web_view_go_back(view_);
+  }
+  void goForward() override {
+    startedByProgramOrPerson_ = true;
+    webkit_web_view_go_forward(view_);
+  }
   std::string title() const override {
     const char* title = webkit_web_view_get_title(view_);
     return title ? title : "";
   }
   WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) override;
+  void evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) override;
   void setSize(double width, double height) override;
   void setScalesPageToFit(bool scales) override { scalesToFit_ = scales; }
   void scrollTo(double x, double y) override;
-  void click(double x, double y) override;
+  void click(double x, double y, int tapCount) override;
+  bool isTakingInput() const override { return drawnInput_ < input_; }
+  bool isStreaming() const override { return loading_ && committed_ && mainDocumentArriving_ && drawnSinceCommit_; }
+  int loadsStartedByThePage() const override { return loadsByThePage_; }
+  bool isBusy() const override { return !dialogs_.empty() || lateScripts_ > 0 || isStreaming(); }
+  bool isStartingLoad() const override { return startsAwaited_ > 0; }
   void draw() override;
+
+  // A script's answer that came (the page may be gone by then).
+  void scriptAnswered(bool waitedFor);
 
  private:
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -151,19 +180,37 @@ class WebKitPage : public WebPage {
   static gboolean onAuthenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, gpointer self);
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void onResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest* request,
+                                    gpointer self);
+  static void onURI(GObject* object, GParamSpec* spec, gpointer self);
+  static gboolean onViewDrawn(GtkWidget* widget, cairo_t* cr, gpointer self);
 
   // Posts work that runs only while this page lives.
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
   void finished(const std::string& url);
-  // Runs a script and waits for its answer, without drawing the page after;
-  // `asked` runs once the script is on its way.
-  WebScriptResult runScript(const std::string& script, double timeoutSeconds,
-                            const std::function<void()>& asked = nullptr);
+  // Asks the page its scrollable size; the answer reaches the client. Unless
+  // `again`, not while an earlier question is unanswered.
+  void askContentSize(bool again = false);
+  // Sends a script; `answer` runs (within the engine's turn) with its result.
+  std::shared_ptr<ScriptWait> sendScript(const std::string& script,
+                                         std::function<void(const WebScriptResult&)> answer);
   // Draws at once, in place of a draw still waiting for its turn.
   void drawNow();
+  // Takes a picture of the page; while one is on its way the next waits for it.
   void snapshot();
-  void sendPointerEvent(GdkEventType type, double x, double y);
+  void snapshotDelivered();
+  // The page drew itself anew: it is drawn into the view again, at most
+  // every kRedrawInterval.
+  void pageChanged();
+  // The main document being loaded: its end is heard.
+  void followMainDocument(WebKitWebResource* resource);
+  void forgetMainDocument();
+  void sendPointerEvent(GdkEventType type, double x, double y, guint32 time, guint button = 1);
+  // Makes sure the page has taken the taps given (see click).
+  void confirmInput();
+  // Ends the web process when this page leaves it busy.
+  void endProcessIfBusy();
   void closeDialog(std::uint64_t id);
   // Makes the page's web view: related to the engine's first view, or to
   // its private one (a context that keeps nothing on disk).
@@ -188,9 +235,45 @@ class WebKitPage : public WebPage {
   unsigned long finishedLoads_ = 0;
   bool scalesToFit_ = false;
   bool privateData_ = false;
-  bool drawPending_ = false;
   double width_ = 0;
   double height_ = 0;
+  // Drawing: a draw waiting for its turn, a picture on its way, another
+  // wanted once it has come, a redraw for a change of the page waiting.
+  bool drawPending_ = false;
+  bool snapshotting_ = false;
+  bool snapshotWanted_ = false;
+  guint redrawTimer_ = 0;
+  // Taps given to the page, how many of them it has taken, and how many it
+  // had taken when it was last drawn; taps given to its document; the page
+  // being asked how many it has taken, and how often it was.
+  unsigned long input_ = 0;
+  unsigned long confirmedInput_ = 0;
+  unsigned long drawnInput_ = 0;
+  unsigned long tapsSinceCommit_ = 0;
+  bool confirmingInput_ = false;
+  int inputPolls_ = 0;
+  // The last tap's time (the event clock, milliseconds) and place.
+  guint32 lastClickTime_ = 0;
+  double lastClickX_ = 0;
+  double lastClickY_ = 0;
+  // Scripts the page was waited for in vain and has not answered yet.
+  int lateScripts_ = 0;
+  // The page's size was asked and has not been answered yet.
+  bool sizeAsked_ = false;
+  // The load under way: committed, drawn since, its main document still coming.
+  bool committed_ = false;
+  bool drawnSinceCommit_ = false;
+  bool mainDocumentArriving_ = false;
+  WebKitWebResource* mainDocument_ = nullptr;
+  // Navigations allowed whose start the page has not told yet.
+  int startsAwaited_ = 0;
+  // The address of the last navigation allowed (the load it starts has it).
+  std::string navigatingTo_;
+  // This page is ending the web process itself.
+  bool endingProcess_ = false;
+  // Who starts the next load: the program or a person, else the page itself.
+  bool startedByProgramOrPerson_ = false;
+  int loadsByThePage_ = 0;
 };
 
 class WebKitEngine : public WebEngine {
@@ -263,7 +346,15 @@ void WebKitPage::makeView(bool privateData) {
   g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, gpointer) -> gboolean { return TRUE; }),
                    this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
-  window_ = gtk_offscreen_window_new();
+  g_signal_connect(view_, "resource-load-started", G_CALLBACK(onResourceLoadStarted), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(onURI), this);
+  g_signal_connect_after(view_, "draw", G_CALLBACK(onViewDrawn), this);
+  // A window of the display that nobody sees, far off every screen: the
+  // engine counts a page in an offscreen window as not shown and holds its
+  // media (a <video> would never load).
+  window_ = gtk_window_new(GTK_WINDOW_POPUP);
+  gtk_window_move(GTK_WINDOW(window_), kPageWindowPosition, kPageWindowPosition);
+  gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // Not drawn yet: a view made for a page has nothing to show until it loads.
   applySize();
@@ -276,6 +367,10 @@ WebKitPage::~WebKitPage() {
 }
 
 void WebKitPage::dropView() {
+  endProcessIfBusy();
+  forgetMainDocument();
+  if (redrawTimer_) g_source_remove(redrawTimer_);
+  redrawTimer_ = 0;
   g_signal_handlers_disconnect_by_data(view_, this);
   for (auto& [id, decision] : held_) {
     webkit_policy_decision_ignore(decision);
@@ -287,6 +382,22 @@ void WebKitPage::dropView() {
   g_object_unref(view_);
   window_ = nullptr;
   view_ = nullptr;
+}
+
+void WebKitPage::endProcessIfBusy() {
+  // The pages share one web process, which takes their work in turn: what a
+  // busy page left (the rest of an endless document, a script that does not
+  // end) would hold every other page, for minutes or for ever. That process
+  // ends; the engine starts another for the next load, and the pages that
+  // showed something in it load again (onProcessTerminated).
+  if (!isStreaming() && lateScripts_ == 0) return;
+  engine_.host.log("web engine: a busy page was left; the pages' process ends with it");
+  endingProcess_ = true;
+  webkit_web_view_terminate_web_process(view_);
+  endingProcess_ = false;
+  loading_ = false;
+  lateScripts_ = 0;
+  forgetMainDocument();
 }
 
 void WebKitPage::post(std::function<void()> work) {
@@ -302,10 +413,16 @@ void WebKitPage::loadURL(const std::string& url) {
     dropView();
     makeView(true);
   }
+  endProcessIfBusy();
+  startedByProgramOrPerson_ = true;
+  navigatingTo_.clear();
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
 void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
+  endProcessIfBusy();
+  startedByProgramOrPerson_ = true;
+  navigatingTo_.clear();
   webkit_web_view_load_html(view_, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
@@ -330,9 +447,28 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   if (event == WEBKIT_LOAD_STARTED) {
     self->loadFailed_ = false;
     self->loading_ = true;
-    self->post([self, url] { self->client_.webPageDidStart(url); });
+    self->committed_ = false;
+    self->drawnSinceCommit_ = false;
+    self->loadsByThePage_ = self->startedByProgramOrPerson_ ? 0 : self->loadsByThePage_ + 1;
+    self->startedByProgramOrPerson_ = false;
+    self->forgetMainDocument();
+    // The view's address is still the page before for a link the page
+    // follows: the address the navigation was allowed for, else the main
+    // document's (heard right after the start) is the load's own.
+    const std::string allowed = std::exchange(self->navigatingTo_, std::string());
+    self->post([self, allowed] {
+      const char* address = self->mainDocument_ ? webkit_web_resource_get_uri(self->mainDocument_) : nullptr;
+      if (!address && !allowed.empty()) address = allowed.c_str();
+      if (!address) address = webkit_web_view_get_uri(self->view_);
+      self->client_.webPageDidStart(address ? address : "");
+    });
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    self->committed_ = true;
+    self->drawnSinceCommit_ = false;
+    self->tapsSinceCommit_ = 0;
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->loading_ = false;
+    self->forgetMainDocument();
     // A failed load also ends with "finished": it was reported as a failure.
     if (self->loadFailed_) return;
     ++self->finishedLoads_;
@@ -341,31 +477,45 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 }
 
 void WebKitPage::finished(const std::string& url) {
+  // Nothing here waits for the page: a page busy after its load holds
+  // nothing of the program. Its answers come in the order asked, the
+  // picture last, so the size is known once the finished page is drawn.
   if (scalesToFit_) {
-    const auto width = runScript("document.documentElement.scrollWidth", 2);
-    const double pageWidth = std::atof(width.value.c_str());
-    webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
+    sendScript("document.documentElement.scrollWidth", [this](const WebScriptResult& width) {
+      const double pageWidth = std::atof(width.value.c_str());
+      webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
+      // Drawn and measured again at the new zoom.
+      askContentSize(true);
+      drawNow();
+    });
   }
   const auto alive = alive_;
   client_.webPageDidFinish(url);
-  if (!*alive) return;  // the delegate let the page go
-  // The picture is asked right after the size, not once the size has come
-  // back: the page draws it as soon as it has answered the size.
-  const auto size = runScript(
+  if (!*alive || scalesToFit_) return;  // the delegate let the page go; or measured once zoomed
+  askContentSize(true);
+  drawNow();
+}
+
+void WebKitPage::askContentSize(bool again) {
+  if (sizeAsked_ && !again) return;
+  sizeAsked_ = true;
+  sendScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
-      2, [this] { drawNow(); });
-  double width = 0, height = 0;
-  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
-    const double zoom = webkit_web_view_get_zoom_level(view_);
-    client_.webPageContentSizeDidChange(width * zoom, height * zoom);
-  }
+      [this](const WebScriptResult& size) {
+        sizeAsked_ = false;
+        double width = 0, height = 0;
+        if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) != 2) return;
+        const double zoom = webkit_web_view_get_zoom_level(view_);
+        post([this, width, height, zoom] { client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
+      });
 }
 
 gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<WebKitPage*>(data);
   self->loadFailed_ = true;
   self->loading_ = false;
+  self->forgetMainDocument();
   WebPageError failure;
   failure.url = uri ? uri : "";
   failure.message = error && error->message ? error->message : "the page could not be loaded";
@@ -410,6 +560,7 @@ gboolean WebKitPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     return TRUE;
   }
   const bool linkClicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (linkClicked || webkit_navigation_action_is_user_gesture(action)) self->startedByProgramOrPerson_ = true;
   const std::uint64_t id = self->nextDecision_++;
   self->held_[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
   self->post([self, id, url, linkClicked, newWindow] { self->answerDecision(id, url, linkClicked, newWindow); });
@@ -444,7 +595,12 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
     loadURL(url);
     return;
   } else if (allow) {
+    navigatingTo_ = url;
     webkit_policy_decision_use(decision);
+    // The page starts the load as it takes the answer (and tells it before
+    // answering a script sent after): until then the load is on its way.
+    ++startsAwaited_;
+    sendScript("0", [this](const WebScriptResult&) { --startsAwaited_; });
   } else {
     webkit_policy_decision_ignore(decision);
   }
@@ -517,8 +673,16 @@ GtkWidget* WebKitPage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
   return nullptr;
 }
 
-void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+void WebKitPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebKitPage*>(data);
+  if (self->endingProcess_) return;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    // Ended for another page that was left busy (endProcessIfBusy): this one
+    // shows its page again in the next process.
+    self->lateScripts_ = 0;
+    if (webkit_web_view_get_uri(view)) webkit_web_view_reload(view);
+    return;
+  }
   const bool wasLoading = self->loading_;
   self->loading_ = false;
   self->engine_.host.log(std::string("web engine: the page's process ended (") +
@@ -530,23 +694,22 @@ void WebKitPage::onProcessTerminated(WebKitWebView*, WebKitWebProcessTermination
   self->post([self, failure] { self->client_.webPageDidFail(failure); });
 }
 
-namespace {
+// A script on its way: its answer, and whether someone still waits for it.
 struct ScriptWait {
+  std::weak_ptr<bool> alive;
+  WebKitPage* page = nullptr;
   bool done = false;
+  bool waitedInVain = false;
+  std::function<void(const WebScriptResult&)> answer;
   WebScriptResult result;
 };
-}  // namespace
 
-WebScriptResult WebKitPage::evaluateScript(const std::string& script, double timeoutSeconds) {
-  auto result = runScript(script, timeoutSeconds);
-  // The script may have changed the page.
-  if (result.ok || result.error != kScriptLate) draw();
-  return result;
-}
-
-WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutSeconds,
-                                      const std::function<void()>& asked) {
+std::shared_ptr<ScriptWait> WebKitPage::sendScript(const std::string& script,
+                                                   std::function<void(const WebScriptResult&)> answer) {
   auto wait = std::make_shared<ScriptWait>();
+  wait->alive = alive_;
+  wait->page = this;
+  wait->answer = std::move(answer);
   webkit_web_view_evaluate_javascript(
       view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       [](GObject* object, GAsyncResult* asyncResult, gpointer data) {
@@ -556,6 +719,7 @@ WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutS
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error);
         if (!value) {
           wait.result.ok = false;
+          wait.result.failure = WebScriptResult::Failure::Threw;
           wait.result.error = error && error->message ? error->message : "the script failed";
           if (error) g_error_free(error);
         } else {
@@ -568,18 +732,51 @@ WebScriptResult WebKitPage::runScript(const std::string& script, double timeoutS
           g_object_unref(value);
         }
         wait.done = true;
+        auto alive = wait.alive.lock();
+        if (!alive || !*alive) return;
+        wait.page->scriptAnswered(wait.waitedInVain);
+        if (wait.answer) wait.answer(wait.result);
       },
       new std::shared_ptr<ScriptWait>(wait));
-  if (asked) asked();
+  return wait;
+}
+
+void WebKitPage::scriptAnswered(bool waitedInVain) {
+  if (waitedInVain && lateScripts_ > 0) --lateScripts_;
+}
+
+WebScriptResult WebKitPage::evaluateScript(const std::string& script, double timeoutSeconds) {
+  if (isBusy()) {
+    // Sent all the same: the page runs it when it gets to it.
+    sendScript(script, [this](const WebScriptResult&) { draw(); });
+    WebScriptResult busy;
+    busy.failure = WebScriptResult::Failure::Busy;
+    busy.error = kScriptBusy;
+    return busy;
+  }
+  auto wait = sendScript(script, nullptr);
   const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                                  std::chrono::duration<double>(std::max(timeoutSeconds, 0.0)));
   while (!wait->done && SteadyClock::now() < deadline) engine_.source->iterate(deadline, false);
   if (!wait->done) {
+    // Not waited for again: the page is busy until it answers this one.
+    wait->waitedInVain = true;
+    ++lateScripts_;
     WebScriptResult late;
+    late.failure = WebScriptResult::Failure::Late;
     late.error = kScriptLate;
     return late;
   }
+  // The script may have changed the page.
+  draw();
   return wait->result;
+}
+
+void WebKitPage::evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) {
+  sendScript(script, [this, answer = std::move(answer)](const WebScriptResult& result) {
+    draw();
+    if (answer) post([answer, result] { answer(result); });
+  });
 }
 
 void WebKitPage::scrollTo(double x, double y) {
@@ -589,7 +786,7 @@ void WebKitPage::scrollTo(double x, double y) {
   draw();
 }
 
-void WebKitPage::sendPointerEvent(GdkEventType type, double x, double y) {
+void WebKitPage::sendPointerEvent(GdkEventType type, double x, double y, guint32 time, guint button) {
   GtkWidget* widget = GTK_WIDGET(view_);
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!window) return;
@@ -598,16 +795,16 @@ void WebKitPage::sendPointerEvent(GdkEventType type, double x, double y) {
   if (type == GDK_MOTION_NOTIFY) {
     event->motion.window = GDK_WINDOW(g_object_ref(window));
     event->motion.send_event = TRUE;
-    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.time = time;
     event->motion.x = event->motion.x_root = x;
     event->motion.y = event->motion.y_root = y;
   } else {
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
+    event->button.time = time;
     event->button.x = event->button.x_root = x;
     event->button.y = event->button.y_root = y;
-    event->button.button = 1;
+    event->button.button = button;
     event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
   }
   gdk_event_set_device(event, pointer);
@@ -615,11 +812,52 @@ void WebKitPage::sendPointerEvent(GdkEventType type, double x, double y) {
   gdk_event_free(event);
 }
 
-void WebKitPage::click(double x, double y) {
-  sendPointerEvent(GDK_MOTION_NOTIFY, x, y);
-  sendPointerEvent(GDK_BUTTON_PRESS, x, y);
-  sendPointerEvent(GDK_BUTTON_RELEASE, x, y);
-  draw();
+void WebKitPage::click(double x, double y, int tapCount) {
+  // The engine counts clicks by the events' times and places: each tap gets
+  // the time and place that make the engine count it as the tap it is (a
+  // first tap far from the one before, a second one right after it and where
+  // it was), whatever time passed between the calls.
+  gint doubleClickMs = 400;
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(view_)), "gtk-double-click-time", &doubleClickMs, nullptr);
+  const auto now = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  guint32 time = 0;
+  if (tapCount >= 2 && lastClickTime_ != 0) {
+    time = lastClickTime_ + 1;
+    x = lastClickX_;
+    y = lastClickY_;
+  } else {
+    time = std::max(now, lastClickTime_ + static_cast<guint32>(std::max(doubleClickMs, 0)) + 1);
+  }
+  lastClickTime_ = time;
+  lastClickX_ = x;
+  lastClickY_ = y;
+  sendPointerEvent(GDK_MOTION_NOTIFY, x, y, time);
+  sendPointerEvent(GDK_BUTTON_PRESS, x, y, time);
+  sendPointerEvent(GDK_BUTTON_RELEASE, x, y, time);
+  ++input_;
+  ++tapsSinceCommit_;
+  inputPolls_ = 0;
+  confirmInput();
+}
+
+void WebKitPage::confirmInput() {
+  // The engine hands the page its pointer events one after the other, each
+  // once the page has taken the one before, so a tap is taken some time after
+  // the call. Every page counts the releases it has taken (kTapCountScript):
+  // it is asked until it has taken as many as it was given since its document
+  // came (a tap inside a frame is not counted there: asked at most kInputPolls
+  // times). The picture asked then shows what the tap did.
+  if (confirmingInput_) return;
+  confirmingInput_ = true;
+  sendScript(kTapsTakenExpression, [this](const WebScriptResult& taken) {
+    confirmingInput_ = false;
+    const bool counted = taken.ok && !taken.value.empty();
+    if (counted && std::strtoul(taken.value.c_str(), nullptr, 10) < tapsSinceCommit_ && ++inputPolls_ < kInputPolls) {
+      return confirmInput();
+    }
+    confirmedInput_ = input_;
+    drawNow();
+  });
 }
 
 void WebKitPage::draw() {
@@ -637,17 +875,86 @@ void WebKitPage::drawNow() {
   snapshot();
 }
 
+void WebKitPage::pageChanged() {
+  if (redrawTimer_) return;
+  redrawTimer_ = g_timeout_add(
+      kRedrawIntervalMs,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<WebKitPage*>(data);
+        self->redrawTimer_ = 0;
+        // A page still loading grows: what has come can be scrolled to.
+        if (self->loading_ && self->committed_) self->askContentSize();
+        self->draw();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+gboolean WebKitPage::onViewDrawn(GtkWidget*, cairo_t*, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  if (self->committed_) self->drawnSinceCommit_ = true;
+  self->pageChanged();
+  return FALSE;
+}
+
+void WebKitPage::onURI(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebKitPage*>(data);
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  const std::string url = uri ? uri : "";
+  self->post([self, url] { self->client_.webPageURLDidChange(url); });
+}
+
+void WebKitPage::onResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource, WebKitURIRequest*,
+                                       gpointer data) {
+  if (!resource || webkit_web_view_get_main_resource(view) != resource) return;
+  auto* self = static_cast<WebKitPage*>(data);
+  self->followMainDocument(resource);
+  const char* uri = webkit_web_resource_get_uri(resource);
+  const std::string url = uri ? uri : "";
+  self->post([self, url] { self->client_.webPageURLDidChange(url); });
+}
+
+void WebKitPage::followMainDocument(WebKitWebResource* resource) {
+  forgetMainDocument();
+  mainDocument_ = WEBKIT_WEB_RESOURCE(g_object_ref(resource));
+  mainDocumentArriving_ = true;
+  auto ended = +[](WebKitWebResource*, gpointer self) { static_cast<WebKitPage*>(self)->forgetMainDocument(); };
+  g_signal_connect(resource, "finished", G_CALLBACK(ended), this);
+  g_signal_connect(resource, "failed",
+                   G_CALLBACK(+[](WebKitWebResource* r, GError*, gpointer self) {
+                     static_cast<WebKitPage*>(self)->forgetMainDocument();
+                   }),
+                   this);
+}
+
+void WebKitPage::forgetMainDocument() {
+  mainDocumentArriving_ = false;
+  if (!mainDocument_) return;
+  g_signal_handlers_disconnect_by_data(mainDocument_, this);
+  g_object_unref(mainDocument_);
+  mainDocument_ = nullptr;
+}
+
 namespace {
 struct SnapshotRequest {
   std::shared_ptr<bool> alive;
   WebKitPage* page;
   unsigned long finishedLoads;
-  std::function<void(WebPagePixels)> deliver;
+  unsigned long input;
+  std::function<void(WebPagePixels, unsigned long)> deliver;
 };
 }  // namespace
 
 void WebKitPage::snapshot() {
-  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, [this](WebPagePixels pixels) {
+  if (snapshotting_) {
+    // Asked again once the picture on its way has come.
+    snapshotWanted_ = true;
+    return;
+  }
+  snapshotting_ = true;
+  snapshotWanted_ = false;
+  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, confirmedInput_, [this](WebPagePixels pixels, unsigned long input) {
+                                        drawnInput_ = std::max(drawnInput_, input);
                                         client_.webPageDidDraw(std::move(pixels));
                                       }};
   webkit_web_view_get_snapshot(
@@ -657,10 +964,12 @@ void WebKitPage::snapshot() {
         GError* error = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
         if (error) g_error_free(error);
-        if (!surface || !*request->alive) {
+        if (!*request->alive) {
           if (surface) cairo_surface_destroy(surface);
           return;
         }
+        request->page->snapshotDelivered();
+        if (!surface) return;
         WebPagePixels pixels;
         pixels.finishedLoads = request->finishedLoads;
         double scaleX = 1, scaleY = 1;
@@ -705,9 +1014,15 @@ void WebKitPage::snapshot() {
         cairo_surface_destroy(surface);
         // Reaches the web view on a turn of the run loop.
         auto deliver = request->deliver;
-        request->page->post([deliver, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels)); });
+        const unsigned long input = request->input;
+        request->page->post([deliver, input, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels), input); });
       },
       request);
+}
+
+void WebKitPage::snapshotDelivered() {
+  snapshotting_ = false;
+  if (snapshotWanted_) snapshot();
 }
 
 // ---------------------------------------------------------------- start
@@ -750,6 +1065,16 @@ constexpr const char* kTextSizeAdjustScript = R"JS(
       if (element) adjust(element, value);
     }
   });
+})();
+)JS";
+
+// Every page counts the releases of the pointer it takes, before any of its
+// own handlers can stop them (see WebKitPage::confirmInput).
+constexpr const char* kTapCountScript = R"JS(
+(function(){
+  var taken = 0;
+  window.addEventListener('mouseup', function() { taken++; }, true);
+  Object.defineProperty(window, '__orbentaTapsTaken', { get: function() { return taken; } });
 })();
 )JS";
 
@@ -832,13 +1157,19 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, textSizeAdjust);
   webkit_user_script_unref(textSizeAdjust);
+  WebKitUserScript* tapCount = webkit_user_script_new(kTapCountScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, tapCount);
+  webkit_user_script_unref(tapCount);
 
   // The pages' scripts run; what would let web content reach local files or
-  // debug the page stays off.
+  // debug the page stays off. Media in a page plays after a tap on it, as by
+  // default on the phone.
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-javascript", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
       "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
-      "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
+      "enable-write-console-messages-to-stdout", FALSE, "media-playback-requires-user-gesture", TRUE,
+      "hardware-acceleration-policy",
       WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   auto* firstView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", context,
                                                  "user-content-manager", content, nullptr));

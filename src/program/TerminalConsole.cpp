@@ -100,6 +100,15 @@ bool parseNumber(const std::string& text, long& value) {
   return end && *end == '\0';
 }
 
+// The log's line for a screen shown when the settle limit passed after a
+// command (its first word only: the rest may be a password typed).
+std::string consoleUnsettledLine(double limit, const std::string& command) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g s", limit);
+  return "the screen did not settle within " + std::string(text) + " after the command " + command +
+         ": shown as it is";
+}
+
 const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
     {"play", UIEventSubtypeRemoteControlPlay},       {"pause", UIEventSubtypeRemoteControlPause},
     {"stop", UIEventSubtypeRemoteControlStop},       {"toggle", UIEventSubtypeRemoteControlTogglePlayPause},
@@ -160,7 +169,7 @@ std::string TerminalConsole::helpText() {
          "  slide VALUE               drag the frontmost slider to the value\n"
          "  alert N                   answer the alert shown with button N\n"
          "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
-         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page)\n"
+         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)\n"
          "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
          "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
          "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
@@ -828,6 +837,8 @@ void TerminalConsole::runOnMain(const std::string& line) {
       if (condition.advances) condition.from = newestStreamPosition().value_or(0);
       showWhen(condition, RunLoop::main().now() + kUntilLimit, show);
     } else {
+      const std::string command = trim(line);
+      settlingCommand_ = command.substr(0, command.find(' '));
       showWhenSettled(RunLoop::main().now() + settleLimit_, false, show);
     }
   });
@@ -860,6 +871,8 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   // HTTP worker (a large one) and the main loop is not missed.
   const bool settled = driver_.isSettled() && !videoLoading();
   if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
+    // Said where the log goes: an answer that took the whole limit has a cause worth finding.
+    if (!(settled && settledBefore)) NSLog(consoleUnsettledLine(settleLimit_, settlingCommand_));
     show();
     return;
   }

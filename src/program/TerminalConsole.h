@@ -113,6 +113,8 @@ class TerminalConsole {
   bool quitsAtEnd_ = true;
   // What the next screen shown after a command includes ("show all", "show frames").
   ScreenDetail nextDetail_ = ScreenDetail::Visible;
+  // The command word whose screen is waited for (named in the log when it does not settle).
+  std::string settlingCommand_;
   // Players that went full screen (their notifications), while they live.
   std::vector<std::weak_ptr<NSObject>> fullscreenPlayers_;
   std::vector<Subscription> subscriptions_;

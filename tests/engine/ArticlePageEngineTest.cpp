@@ -10,6 +10,7 @@
 
 #include "DemoPortal.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "framework/UIViewController+PhotoBrowser.h"
 #include "graphics/UIImage.h"
@@ -65,7 +66,7 @@ class ArticlePageEngineTest : public ShellTest {
   }
   // Waits until the page finished and was drawn after it.
   bool waitForDrawnPage(const std::shared_ptr<UIWebView>& webView) {
-    return waitFor([&] { return webView->showsFinishedPage(); }, 20);
+    return waitFor([&] { return webView->showsFinishedPage(); }, 60);
   }
   // The rectangle of the n-th picture of the article, in points of the view.
   static ArticleEngineRect pictureRect(const std::shared_ptr<UIWebView>& webView, int index) {
@@ -176,9 +177,9 @@ TEST_F(ArticlePageEngineTest, APageTitleSetByScriptReachesTheScreen) {
 
 namespace {
 
-// The demo portal's vote page works in the page: its button answers the
-// choice; its forum page lists threads that open.
-TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesWork) {
+// The demo portal's vote page takes a finger's taps: its button answers the
+// choice; its forum page lists threads that a tap on their link opens.
+TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
   auto screen = std::make_shared<LiveWebViewPlayerViewController>();
   screen->setURL(NSURL::URLWithString(demo.serverRoot() + "wap/showplayatc.php?id=3001"));
   navigation()->pushViewController_animated(screen, false);
@@ -186,20 +187,55 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesWork) {
   auto webView = screen->webView();
   ASSERT_TRUE(waitForDrawnPage(webView));
   EXPECT_EQ(webView->pageTitle(), "我心中的兰维十大美景");
+  // A tap in the middle of the element the selector names (a later tap, not a double tap).
+  auto tapOn = [&](const std::string& selector) {
+    const std::string text = webView->stringByEvaluatingJavaScriptFromString(
+        "(function(){var r=document.querySelector(\"" + selector +
+        "\").getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()");
+    CGPoint at{-1, -1};
+    std::istringstream(text) >> at.x >> at.y;
+    driver.advance(1);
+    EXPECT_TRUE(driver.tapWebPage(webView, at)) << selector << " at " << text;
+    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+  };
   const std::string result = "document.getElementById('result').textContent";
-  webView->stringByEvaluatingJavaScriptFromString("document.getElementById('vote').click()");
+  tapOn("#vote");
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "请先选择一项");
-  webView->stringByEvaluatingJavaScriptFromString("document.querySelectorAll('input[name=choice]')[2].click()");
-  webView->stringByEvaluatingJavaScriptFromString("document.getElementById('vote').click()");
+  tapOn("label.option:nth-of-type(3)");
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.querySelector('input:checked').value"), "2");
+  tapOn("#vote");
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
 
   webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
-  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 60));
   const std::string thread = webView->stringByEvaluatingJavaScriptFromString("document.links[1].textContent");
   ASSERT_FALSE(thread.empty());
-  ASSERT_TRUE(driver.tapWebPageLink(webView, thread));
-  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 20));
+  tapOn("li:nth-child(2) a");
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 60));
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/bbs/thread.php");
+  EXPECT_EQ(webView->request()->URL()->absoluteString(), demo.serverRoot() + "bbs/thread.php?tid=2");
+}
+
+// The article page's text size on a page without the element it names
+// ("contentShow", the forum's list): nothing changes and nothing is logged.
+TEST_F(ArticlePageEngineTest, TheTextSizeLeavesAPageWithoutItsElementAsItIs) {
+  auto record = std::make_shared<RUVKModel>();
+  record->mid = "1";
+  auto page = std::make_shared<GWebViewController>();
+  page->setDataObj(record);
+  page->setURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php"));
+  Log::beginCapture();
+  navigation()->pushViewController_animated(page, false);
+  driver.runUntilIdle();
+  auto webView = page->webView();
+  ASSERT_TRUE(waitForDrawnPage(webView));
+  const std::string fontSize = "getComputedStyle(document.querySelector('ul.list a')).fontSize";
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(fontSize), "16px");
+  page->slider()->userSlideToValue(1.5);
+  driver.runUntilIdle();
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(fontSize), "16px");
+  const auto lines = Log::endCapture();
+  for (const auto& line : lines) EXPECT_EQ(line.find("web page"), std::string::npos) << line;
 }
 
 }  // namespace

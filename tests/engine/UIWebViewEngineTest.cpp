@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
+#include "foundation/NSLog.h"
 #include "foundation/NSUserDefaults.h"
 #include "foundation/NSURL.h"
 #include "graphics/UIFont.h"
@@ -22,7 +24,9 @@
 #include "uikit/CALayer.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/NSURLRequest.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -40,7 +44,11 @@ class EnginePageRecorder : public UIWebViewDelegate {
     const std::string scheme = url.substr(0, url.find(':'));
     return std::find(refused.begin(), refused.end(), scheme) == refused.end();
   }
-  void webViewDidStartLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("start"); }
+  // With the address the view shows as the load starts.
+  void webViewDidStartLoad(const std::shared_ptr<UIWebView>& webView) override {
+    const auto& request = webView->request();
+    events.push_back("start " + (request && request->URL() ? request->URL()->absoluteString() : std::string()));
+  }
   void webViewDidFinishLoad(const std::shared_ptr<UIWebView>&) override { events.push_back("finish"); }
   void webView_didFailLoadWithError(const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSError>& error) override {
     events.push_back("fail " + std::to_string(error ? error->code() : 0));
@@ -128,9 +136,11 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto asked = std::chrono::steady_clock::now();
+    // A dialog that held the page would leave the script unanswered (and say so in the log).
+    Log::beginCapture();
     EXPECT_EQ(script(c.script), c.answer);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    const auto lines = Log::endCapture();
+    EXPECT_TRUE(lines.empty()) << lines.front();
   }
   script("window.permission = 'asking';"
          "Notification.requestPermission().then(function(p){ window.permission = p; });"
@@ -174,6 +184,118 @@ TEST_F(WebEnginePageTest, EveryLoadEndsOnceAndFailuresShowNoErrorPage) {
     EXPECT_EQ(script("document.body ? document.body.innerText.trim() : ''"), c.body);
   }
   EXPECT_EQ(recorder->events.back(), "fail -1004");
+}
+
+// The view shows a load's own address from its start, also for a link the
+// page follows (the engine's view still names the page before then).
+TEST_F(WebEnginePageTest, TheAddressIsTheLoadsOwnFromItsStart) {
+  portal.replyJSON("/links.html", kEngineLinksPage, kEngineHTML);
+  portal.replyJSON("/next.html", "<html><head><title>下一页</title></head><body>next</body></html>", kEngineHTML);
+  load(portal.url("/links.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  EXPECT_EQ(recorder->events.at(1), "start " + portal.url("/links.html"));
+  recorder->events.clear();
+  ASSERT_TRUE(webView->clickLinkWithText("下一页"));
+  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"link " + portal.url("/next.html"),
+                                                        "start " + portal.url("/next.html"), "finish"}));
+  EXPECT_EQ(webView->request()->URL()->absoluteString(), portal.url("/next.html"));
+  EXPECT_EQ(webView->loadedURLs().back(), portal.url("/next.html"));
+}
+
+// A finger's taps on the view are taps on the page where they land, each one
+// tap; two make a double tap only when a person's would: at the same place
+// (the page hears the second where the first was), within the platform's
+// interval. A finger that moves scrolls and taps nothing.
+TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
+  portal.replyJSON("/taps.html",
+                   "<html><head><meta name='viewport' content='width=device-width'></head>"
+                   "<body style='margin:0'><div style='height:3000px'>taps</div><script>window.heard=[];"
+                   "['mousedown','click','dblclick'].forEach(function(n){document.addEventListener(n,function(e){"
+                   "heard.push(n+' '+e.detail+' '+e.clientX+','+e.clientY);});});</script></body></html>",
+                   kEngineHTML);
+  auto window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+  window->addSubview(webView);
+  window->makeKeyAndVisible();
+  load(portal.url("/taps.html"));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 60));
+  ASSERT_TRUE(waitFor([&] { return webView->scrollView()->contentSize().height >= 3000; }, 60));
+
+  struct Tap {
+    CGPoint at;
+    double after;  // seconds on the clock since the tap before
+  };
+  struct Case {
+    const char* name;
+    std::vector<Tap> taps;
+    std::string heard;
+  };
+  const std::vector<Case> cases = {
+      {"one tap", {{{50, 100}, 1}}, "mousedown 1 50,100|click 1 50,100"},
+      {"two taps at once at one place",
+       {{{50, 140}, 1}, {{54, 143}, 0.1}},
+       "mousedown 1 50,140|click 1 50,140|mousedown 2 50,140|click 2 50,140|dblclick 2 50,140"},
+      {"two taps at one place, the second late",
+       {{{50, 200}, 1}, {{50, 200}, 1}},
+       "mousedown 1 50,200|click 1 50,200|mousedown 1 50,200|click 1 50,200"},
+      {"two taps at once at two places",
+       {{{50, 260}, 1}, {{150, 260}, 0.1}},
+       "mousedown 1 50,260|click 1 50,260|mousedown 1 150,260|click 1 150,260"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script("heard=[]");
+    for (const auto& tap : c.taps) {
+      loop().advance(tap.after);
+      EXPECT_TRUE(window->tapAtPoint(tap.at));
+    }
+    // Taken once the page has drawn after the last tap.
+    ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+    EXPECT_EQ(script("heard.join('|')"), c.heard);
+  }
+
+  // A finger that moves up scrolls the page down and taps nothing.
+  script("heard=[]");
+  loop().advance(1);
+  auto touch = window->beginTouchAtPoint({100, 400});
+  ASSERT_TRUE(touch);
+  window->moveTouch(touch, {100, 350});
+  window->moveTouch(touch, {100, 200});
+  window->endTouch(touch);
+  loop().advance(1);
+  const double scrolled = webView->scrollView()->contentOffset().y;
+  EXPECT_GE(scrolled, 200);
+  ASSERT_TRUE(waitFor([&] { return script("String(window.scrollY)") == std::to_string(std::lround(scrolled)); }, 60));
+  EXPECT_EQ(script("heard.join('|')"), "");
+  window->setHidden(true);
+}
+
+// A video in a page loads as the page asks (the engine holds the media of a
+// page it counts as not shown).
+TEST_F(WebEnginePageTest, AVideoInAPageRequestsItsFile) {
+  portal.replyMedia("/clip.mp4", std::string(64 * 1024, '\0'), "video/mp4");
+  portal.replyJSON("/video.html",
+                   "<html><body><video src='/clip.mp4' preload='auto' controls width='200' height='100'></video>"
+                   "</body></html>",
+                   kEngineHTML);
+  load(portal.url("/video.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/clip.mp4") > 0; }, 60));
+}
+
+// A script that throws answers "" as the platform's web view does, and
+// nothing is logged: the article page's text-size script on a page without
+// the element it names changes nothing and says nothing.
+TEST_F(WebEnginePageTest, AScriptThatThrowsAnswersEmptyAndLogsNothing) {
+  webView->loadHTMLString_baseURL("<html><body><p id='p' style='font-size:16px'>段落</p></body></html>",
+                                  NSURL::URLWithString(portal.url("/")));
+  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  Log::beginCapture();
+  EXPECT_EQ(script("document.getElementById('contentShow').style.webkitTextSizeAdjust= '150.000000%'"), "");
+  EXPECT_EQ(script("throw new TypeError('x')"), "");
+  const auto lines = Log::endCapture();
+  EXPECT_TRUE(lines.empty()) << lines.front();
+  EXPECT_EQ(script("getComputedStyle(document.getElementById('p')).fontSize"), "16px");
 }
 
 // Links ask the delegate as link clicked; a refused one loads nothing, an

@@ -142,6 +142,27 @@ void TestPortal::replyEndless(std::string_view path, bool chunked, std::string c
   streamed_[normalized(path)] = std::move(streamed);
 }
 
+void TestPortal::replyEndlessPage(std::string_view path, std::string head, std::string piece, std::size_t pieceBytes,
+                                  std::size_t maximumBytes, std::optional<std::size_t> announcedLength) {
+  Streamed streamed;
+  streamed.kind = announcedLength ? Streamed::Kind::Endless : Streamed::Kind::EndlessChunked;
+  streamed.contentType = "text/html; charset=utf-8";
+  streamed.head = std::move(head);
+  streamed.piece = piece.empty() ? std::string("x") : std::move(piece);
+  streamed.pieceBytes = std::max<std::size_t>(1, pieceBytes);
+  streamed.maximumBytes = maximumBytes;
+  streamed.announcedLength = announcedLength;
+  std::lock_guard lock(mutex_);
+  replies_.erase(normalized(path));
+  streamed_[normalized(path)] = std::move(streamed);
+}
+
+std::size_t TestPortal::streamedBytes(std::string_view path) const {
+  std::lock_guard lock(mutex_);
+  auto it = streamed_.find(normalized(path));
+  return it == streamed_.end() ? 0 : it->second.sent->load();
+}
+
 void TestPortal::replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType) {
   replyJSON(path, std::string(depth, '[') + std::string(depth, ']'), std::move(contentType));
 }
@@ -289,23 +310,37 @@ void TestPortal::serveStreaming(const Streamed& reply, const httplib::Request& r
         });
     return;
   }
-  auto filler = std::make_shared<std::string>(reply.pieceBytes, 'x');
+  // The filler: 'x' (or the page's text repeated) up to the piece's size; a page's head first.
+  auto filler = std::make_shared<std::string>();
+  if (reply.piece.empty()) {
+    filler->assign(reply.pieceBytes, 'x');
+  } else {
+    while (filler->size() < reply.pieceBytes) *filler += reply.piece;
+  }
+  auto head = std::make_shared<std::string>(reply.head);
+  auto sent = reply.sent;
+  auto write = [filler, head, sent](std::size_t offset, httplib::DataSink& sink) {
+    const std::string& bytes = offset == 0 && !head->empty() ? *head : *filler;
+    if (!sink.write(bytes.data(), bytes.size())) return false;
+    *sent += bytes.size();
+    return true;
+  };
   const std::size_t maximum = reply.maximumBytes;
-  auto endless = [filler, maximum, stopping](std::size_t offset, httplib::DataSink& sink) {
+  auto endless = [write, maximum, stopping](std::size_t offset, httplib::DataSink& sink) {
     if (stopping() || offset >= maximum) {
       sink.done();
       return true;
     }
-    return sink.write(filler->data(), filler->size());
+    return write(offset, sink);
   };
   if (reply.kind == Streamed::Kind::EndlessChunked) {
     response.set_chunked_content_provider(reply.contentType, endless);
   } else if (reply.announcedLength) {
     // A provider with a length has no done(): past the bound it hangs up.
     response.set_content_provider(*reply.announcedLength, reply.contentType,
-                                  [filler, maximum, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                  [write, maximum, stopping](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                     if (stopping() || offset >= maximum) return false;
-                                    return sink.write(filler->data(), filler->size());
+                                    return write(offset, sink);
                                   });
   } else {
     response.set_content_provider(reply.contentType, endless);

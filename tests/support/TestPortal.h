@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -103,6 +104,14 @@ class TestPortal {
   void replyEndless(std::string_view path, bool chunked, std::string contentType = "text/html",
                     std::size_t chunkBytes = 64 * 1024, std::size_t maximumBytes = 512 * 1024 * 1024,
                     std::optional<std::size_t> announcedLength = std::nullopt);
+  // A web page that does not end: `head`, then `piece` again and again in
+  // pieces of about pieceBytes, at full speed, with chunked transfer coding
+  // or (announcedLength) a Content-Length it never reaches, until the client
+  // hangs up, the portal stops, or maximumBytes have gone.
+  void replyEndlessPage(std::string_view path, std::string head, std::string piece, std::size_t pieceBytes,
+                        std::size_t maximumBytes, std::optional<std::size_t> announcedLength = std::nullopt);
+  // The bytes sent so far to clients by the endless replies of path.
+  std::size_t streamedBytes(std::string_view path) const;
   // Arrays nested depth levels deep ("[[[...]]]"), as a portal reply.
   void replyDeeplyNested(std::string_view path, std::size_t depth, std::string contentType = "text/html");
   // body, a piece of pieceBytes every intervalSeconds (real time).
@@ -174,6 +183,10 @@ class TestPortal {
     std::optional<std::size_t> announcedLength;
     double intervalSeconds = 0;
     MediaServing media;  // Kind::Media
+    // An endless page's head and the text repeated after it (empty: 'x' filler).
+    std::string head;
+    std::string piece;
+    std::shared_ptr<std::atomic<std::size_t>> sent = std::make_shared<std::atomic<std::size_t>>(0);
   };
   void serveStreaming(const Streamed& reply, const httplib::Request& request, httplib::Response& response,
                       const std::string& path);
