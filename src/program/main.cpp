@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "DemoPortal.h"
 #include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -24,9 +24,11 @@
 #include "media/PhotoAlbum.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
+#include "net/HTTPEngine.h"
 #include "portal/DRQDatabase.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
+#include "program/DemoPortalProcess.h"
 #include "program/TapMeasure.h"
 #include "program/TerminalConsole.h"
 #include "shell/AppDelegate.h"
@@ -134,11 +136,17 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
 // (created if missing, as the launch then finds them: a first start waits on
 // the disk for each table made), the pictures of the first-run guide and of
 // the home tab (into the named-picture cache) and the text face at the sizes
-// the tabs use. Each step starts only while the pause lasts; the rest of it is
-// slept, so the pause lasts as long as before.
-void pauseWithWarmUp(double seconds) {
+// the tabs use; on a thread beside them, the HTTP library is loaded. `first`
+// runs before the rest (it must, however long it takes). Each later step
+// starts only while the pause lasts; the rest of it is slept, so the pause
+// lasts as long as before.
+void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   auto inPause = [end] { return std::chrono::steady_clock::now() < end; };
+  // The HTTP library (some thirty libraries, and its TLS library's set-up)
+  // loads beside the rest, for the home tab's first requests.
+  std::thread http([] { HTTPEngine::globalInit(); });
+  first();
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
       db.executeUpdate(DRQDatabase::kCreateCollectionTable);
@@ -166,7 +174,27 @@ void pauseWithWarmUp(double seconds) {
     TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
   }
   if (inPause()) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
+  http.join();
   std::this_thread::sleep_until(end);
+}
+
+// Waits for the demo portal started beside the program, then points the
+// application at it: its server root, its stand-ins for the grid's two
+// outside sites (unless set), and its sample photos and clip for the photo
+// picker beside the sandbox's album. Without it the program cannot run.
+void useDemoPortal(DemoPortalProcess& demo, bool announce) {
+  std::string error;
+  if (!demo.waitUntilServing(60, &error)) {
+    std::cerr << "orbenta: the demo portal could not start: " << error << "\n";
+    std::_Exit(1);
+  }
+  Settings::setServerRoot(demo.serverRoot());
+  if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo.trafficSiteURL());
+  if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo.hospitalSiteURL());
+  std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
+  for (const auto& folder : demo.pickableFolders()) pickable.push_back(folder);
+  UIImagePickerController::setLibraryFolders(std::move(pickable));
+  if (announce) std::cout << "demo portal on " << demo.serverRoot() << "\n" << std::flush;
 }
 
 }  // namespace
@@ -226,27 +254,25 @@ int main(int argc, char* argv[]) {
   // The players play through GStreamer; its module loads when the first stream opens.
   MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{mute}));
 
-  std::unique_ptr<DemoPortal> demo;
+  // The demo portal, with no portal set, starts in a process of its own and
+  // comes up while the program starts; the launch's pause waits for it.
+  std::unique_ptr<DemoPortalProcess> demo;
   if (!Settings::hasConfiguredServerRoot()) {
-    demo = std::make_unique<DemoPortal>();
-    if (!demo->start(0)) {
-      std::cerr << "orbenta: the demo portal could not start\n";
+    std::string error;
+    demo = DemoPortalProcess::start(&error);
+    if (!demo) {
+      std::cerr << "orbenta: the demo portal could not start: " << error << "\n";
       return 1;
     }
-    Settings::setServerRoot(demo->serverRoot());
-    // The grid's two outside sites open the demo's pages unless set.
-    if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo->trafficSiteURL());
-    if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo->hospitalSiteURL());
-    if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
+  } else {
+    UIImagePickerController::setLibraryFolders({PhotoAlbum::albumDirectory()});
   }
-  // The photo picker offers the sandbox's album, and with the demo portal its sample photos and clip.
-  std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
-  if (demo) {
-    for (auto& folder : demo->pickableFolders()) pickable.push_back(std::move(folder));
-  }
-  UIImagePickerController::setLibraryFolders(std::move(pickable));
 
-  AppDelegate::setLaunchPauseHandler(pauseWithWarmUp);
+  AppDelegate::setLaunchPauseHandler([demo = demo.get(), measure](double seconds) {
+    pauseWithWarmUp(seconds, [demo, measure] {
+      if (demo) useDemoPortal(*demo, !measure);
+    });
+  });
 
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);
@@ -283,8 +309,8 @@ int main(int argc, char* argv[]) {
   (void)console.release();
   // The window goes with the process too (its module's libraries keep their own exit handlers).
   (void)display.release();
-  // The demo portal keeps nothing on disk: its threads end with the process
-  // instead of waiting for the connections the program kept open.
+  // The demo portal keeps nothing on disk: it ends when the program's end
+  // closes its input, without waiting for the connections the program kept open.
   (void)demo.release();
   if (measure && !measureTaps) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);
