@@ -22,6 +22,7 @@
 #include "graphics/UIImage.h"
 #include "kits/DatabaseQueue.h"
 #include "media/PhotoAlbum.h"
+#include "media/VideoStill.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
 #include "net/HTTPEngine.h"
@@ -253,6 +254,8 @@ int main(int argc, char* argv[]) {
 
   // The players play through GStreamer; its module loads when the first stream opens.
   MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{mute}));
+  // Video stills come from a helper program: FFmpeg's libraries never load into this process for one.
+  VideoStill::setUsesHelper(true);
 
   // The demo portal, with no portal set, starts in a process of its own and
   // comes up while the program starts; the launch's pause waits for it.

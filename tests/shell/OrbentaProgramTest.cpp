@@ -272,6 +272,8 @@ class RunningProgram {
     return true;
   }
   const std::string& output() const { return out_; }
+  // Forgets what was read so far (the next wait looks at what comes after).
+  void clearOutput() { out_.clear(); }
   // Waits (at most `seconds`) for the program to end; its exit status, or -1.
   int waitForExit(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -341,7 +343,8 @@ bool processEnds(pid_t pid, double seconds) {
 // What the home tab does not need loads later: at the home tab, with its
 // banner in from the portal, the program has loaded the HTTP library but
 // neither the barcode decoder nor a web server (the demo portal serves from
-// a process of its own, which ends with the program, however it ends).
+// a process of its own, which ends with the program, however it ends). The
+// community clip's still, made by a helper program, loads no FFmpeg either.
 TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   for (const bool killed : {false, true}) {
@@ -355,6 +358,29 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
     EXPECT_NE(files.find("/libcurl"), std::string::npos) << files;
     for (const char* unneeded : {"libZXing", "liborbenta_barcode", "libcpp-httplib"}) {
       EXPECT_EQ(files.find(unneeded), std::string::npos) << unneeded << " is loaded:\n" << files;
+    }
+    if (!killed) {
+      // The clip's row shows its still once made (the placeholder picture gone).
+      program.send("tab 3\n");
+      const std::string stillShown = "UILabel \"江边的晚霞太美了\"\n";
+      bool shown = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!shown && std::chrono::steady_clock::now() < deadline) {
+        program.send("show all\n");  // the first-run guide covers the tabs
+        ASSERT_TRUE(program.waitForOutput("=== end ===", 60));
+        const std::string& out = program.output();
+        for (auto at = out.find(stillShown); at != std::string::npos && !shown; at = out.find(stillShown, at + 1)) {
+          const auto next = at + stillShown.size();
+          const std::string row = out.substr(next, out.find('\n', next) - next);
+          shown = row.find("UIImageView [image: video_playbtn_s.png]") != std::string::npos;
+        }
+        if (!shown) program.clearOutput();
+      }
+      ASSERT_TRUE(shown) << program.output();
+      const std::string after = mappedFiles(program.pid());
+      for (const char* unneeded : {"libavcodec", "libavformat"}) {
+        EXPECT_EQ(after.find(unneeded), std::string::npos) << unneeded << " is loaded:\n" << after;
+      }
     }
     pid_t demo = -1;
     for (const auto& [child, name] : childProcesses(program.pid())) {
