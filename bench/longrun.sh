@@ -95,9 +95,12 @@ descendants() {
 pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
 
 # The children's names with their resident and proportional memory, e.g.
-# "Xvfb:77/60 WebKitWebProces:169/120".
+# "Xvfb:77/60 WebKitWebProces:169/120", after the run's display server if any.
 children_line() {
   local c name rss line=""
+  if [ -n "${display_pid:-}" ]; then
+    line=" display:$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$display_pid/status")/$(( $(pss_kb "$display_pid") / 1024 ))"
+  fi
   for c in $(descendants "$1"); do
     name=$(cat "/proc/$c/comm" 2>/dev/null) || continue
     rss=$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$c/status" 2>/dev/null) || continue
