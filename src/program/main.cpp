@@ -28,6 +28,7 @@
 #include "net/HTTPEngine.h"
 #include "portal/DRQDatabase.h"
 #include "portal/FCUtil.h"
+#include "portal/NSString+XB.h"
 #include "portal/Settings.h"
 #include "program/DemoPortalProcess.h"
 #include "program/TapMeasure.h"
@@ -146,7 +147,12 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   auto inPause = [end] { return std::chrono::steady_clock::now() < end; };
   // The HTTP library (some thirty libraries, and its TLS library's set-up)
   // loads beside the rest, for the home tab's first requests.
-  std::thread http([] { HTTPEngine::globalInit(); });
+  // The digest the picture caches name their files with is looked up among the
+  // TLS library's providers once, then too.
+  std::thread http([] {
+    HTTPEngine::globalInit();
+    NSString_XB::md5Hash("");
+  });
   first();
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
@@ -162,15 +168,17 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
                            "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
                            "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
-                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
+                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected",
+                           "menu-button-left.png", "menu-button-right.png", "velto_loadfail_bg.png",
+                           "velto_loadfail_bg2.png", "video_playbtn_m.png"}) {
     pictures.emplace_back(name);
   }
   for (const auto& name : pictures) {
     if (!inPause()) break;
     UIImage::imageNamed(name);
   }
-  const std::string sample = "首页资讯视频互动 Lanvey 0123";
-  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0}) {
+  const std::string sample = "首页资讯视频互动直播活动美食论坛违章爆料挂号更多 Lanvey 0123";
+  for (double size : {17.0, 16.5, 15.0, 13.5, 12.0, 10.0}) {
     if (!inPause()) break;
     TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
   }
