@@ -183,6 +183,9 @@ std::string TerminalConsole::helpText() {
          "  background | foreground   the application leaves for or comes back from the background\n"
          "  png FILE                  write the screen as a PNG picture\n"
          "  wait SECONDS              let the application run for a while, then show the screen\n"
+         "  until [not] TEXT          wait until the screen shows TEXT (not: no longer shows it), 60 s at most\n"
+         "  until media [not] TEXT    the same for what `media` lists\n"
+         "  until media advances      wait until the newest stream has played on by half a second, 60 s at most\n"
          "  help                      this list\n"
          "  quit                      end the program\n";
 }
@@ -292,6 +295,7 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     return "";
   }
   if (command == "wait") return "";
+  if (command == "until") return parseUntil(argument) ? "" : "until [media] [not] TEXT\n";
   if (command == "tapat") {
     std::istringstream words(argument);
     double x = 0, y = 0;
@@ -743,20 +747,64 @@ void TerminalConsole::start() {
   reader_ = std::thread([this] { readLoop(); });
 }
 
+std::optional<TerminalConsole::Until> TerminalConsole::parseUntil(const std::string& argument) {
+  Until until;
+  std::string rest = trim(argument);
+  auto takeWord = [&rest](const char* word) {
+    const std::string prefix = std::string(word) + " ";
+    if (rest.rfind(prefix, 0) != 0) return false;
+    rest = trim(rest.substr(prefix.size()));
+    return true;
+  };
+  until.media = takeWord("media");
+  until.advances = until.media && rest == "advances";
+  if (until.advances) return until;
+  until.negated = takeWord("not");
+  if (rest.empty()) return std::nullopt;
+  until.text = rest;
+  return until;
+}
+
+std::optional<double> TerminalConsole::newestStreamPosition() const {
+  if (auto media = ScriptedMediaBackend::shared()) {
+    auto open = media->openStreams();
+    if (open.empty()) return std::nullopt;
+    return open.back()->position();
+  }
+  if (auto engine = std::dynamic_pointer_cast<GStreamerMediaBackend>(MediaBackend::shared())) {
+    auto streams = engine->openStreams();
+    if (streams.empty()) return std::nullopt;
+    return streams.back().position;
+  }
+  return std::nullopt;
+}
+
+bool TerminalConsole::holds(const Until& until) {
+  if (until.advances) {
+    const auto position = newestStreamPosition();
+    return position && *position >= until.from + kAdvance;
+  }
+  const std::string shown = until.media ? mediaCommand("") : screenText(ScreenDetail::Visible);
+  return (shown.find(until.text) != std::string::npos) != until.negated;
+}
+
 void TerminalConsole::runOnMain(const std::string& line) {
-  // "wait N" lets the application run N seconds; every other command shows
-  // the screen once the application has settled (or after settleLimit_).
+  // "wait N" lets the application run N seconds; "until ..." waits for what
+  // it names; every other command shows the screen once the application has
+  // settled (or after settleLimit_).
   double wait = 0;
+  std::optional<Until> until;
   {
     const std::string trimmed = trim(line);
     if (trimmed.rfind("wait", 0) == 0) wait = std::max(0.0, std::atof(trimmed.c_str() + 4));
+    if (trimmed.rfind("until ", 0) == 0) until = parseUntil(trimmed.substr(6));
   }
   {
     std::lock_guard lock(mutex_);
     if (done_) return;
   }
   auto finished = std::make_shared<bool>(false);
-  RunLoop::main().post([this, line, wait, finished] {
+  RunLoop::main().post([this, line, wait, until, finished] {
     out_ << "> " << trim(line) << "\n";
     // What the program answers and shows never carries a credential.
     const std::string said = Log::withoutCredentials(execute(line));
@@ -775,12 +823,36 @@ void TerminalConsole::runOnMain(const std::string& line) {
       show();
     } else if (wait > 0) {
       RunLoop::main().dispatchAfter(wait, show);
+    } else if (until) {
+      Until condition = *until;
+      if (condition.advances) condition.from = newestStreamPosition().value_or(0);
+      showWhen(condition, RunLoop::main().now() + kUntilLimit, show);
     } else {
       showWhenSettled(RunLoop::main().now() + settleLimit_, false, show);
     }
   });
   std::unique_lock lock(mutex_);
   shown_.wait(lock, [&] { return *finished || done_; });
+}
+
+void TerminalConsole::showWhen(const Until& until, double deadline, std::function<void()> show) {
+  if (holds(until)) {
+    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show));
+    return;
+  }
+  if (RunLoop::main().now() >= deadline) {
+    if (until.advances) {
+      out_ << "refused: no stream played on after " << kUntilLimit << " s\n";
+    } else {
+      out_ << "refused: " << (until.media ? "media " : "") << (until.negated ? "still shows " : "does not show ")
+           << until.text << " after " << kUntilLimit << " s\n";
+    }
+    show();
+    return;
+  }
+  RunLoop::main().dispatchAfter(kUntilPoll, [this, until, deadline, show = std::move(show)]() mutable {
+    showWhen(until, deadline, std::move(show));
+  });
 }
 
 void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show) {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +39,7 @@ class TerminalConsole {
   // shown separately). Sets quitRequested for "quit".
   std::string execute(const std::string& line);
   // How much of the screen a dump shows: what a person sees, the same with
-  // each view's frame in window points, or every view of the windows.
+  // each view's frame in screen points, or every view of the windows.
   enum class ScreenDetail { Visible, VisibleWithFrames, All };
   // The screen as text.
   std::string screenText(ScreenDetail detail = ScreenDetail::Visible) const;
@@ -63,6 +64,22 @@ class TerminalConsole {
   void readLoop();
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
+  // What "until" waits for: a text in the screen shown (or in what `media`
+  // lists), or with "not" its absence; or the newest stream's position
+  // moving on from `from`.
+  struct Until {
+    bool media = false;
+    bool negated = false;
+    std::string text;
+    bool advances = false;
+    double from = 0;
+  };
+  std::optional<double> newestStreamPosition() const;
+  static std::optional<Until> parseUntil(const std::string& argument);
+  bool holds(const Until& until);
+  // Shows the screen once the condition holds and the application has
+  // settled; at the deadline it says the condition failed and shows it.
+  void showWhen(const Until& until, double deadline, std::function<void()> show);
   // Shows the screen once the application has settled, or at the deadline.
   void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show);
   // Whether a video on screen is still loading (its spinner turning): the
@@ -87,6 +104,11 @@ class TerminalConsole {
   bool done_ = false;
   std::atomic<bool> quit_ = false;
   static constexpr double kSettlePoll = 0.015;
+  // How long "until" waits at most: far beyond what a loaded machine needs.
+  static constexpr double kUntilLimit = 60;
+  static constexpr double kUntilPoll = 0.05;
+  // How far a stream plays on for "until media advances".
+  static constexpr double kAdvance = 0.5;
   double settleLimit_ = 8.0;
   bool quitsAtEnd_ = true;
   // What the next screen shown after a command includes ("show all", "show frames").

@@ -83,16 +83,17 @@ TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
 bool showsControlsBar(const std::string& screen) { return screen.find("DRQMoviePlayerControlsBar") != std::string::npos; }
 
 // The TV page's controls hide by themselves while the channel plays; a tap
-// on the video brings them back. The wait leaves room for the stream's own
-// start (its media helper starting on a loaded machine) before the hiding.
+// on the video brings them back.
 TEST_F(FirstMinutesJourney, AVideosControlsComeBackWithATapOnTheVideo) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                  "tab 2\n"
-                                 "wait 14\n"
+                                 "until media (playing\n"
+                                 "until not DRQMoviePlayerControlsBar\n"
                                  "tapat 160 150\n"
                                  "media\n");
   ASSERT_EQ(run.status, 0) << run.transcript();
-  EXPECT_FALSE(showsControlsBar(run.after("wait 14").screen)) << run.after("wait 14").screen;
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+  EXPECT_FALSE(showsControlsBar(run.after("until not DRQ").screen)) << run.after("until not DRQ").screen;
   EXPECT_TRUE(showsControlsBar(run.after("tapat 160 150").screen)) << run.after("tapat 160 150").screen;
   EXPECT_NE(run.after("media").said.find("/demo/live/news.m3u8 (playing"), std::string::npos) << run.transcript();
 }

@@ -43,10 +43,10 @@ TEST_F(MediaJourney, LiveTvPlaysAgainAfterLeavingItsTabAndAfterSwitchingChannels
                                  "tab 2\n"
                                  "tab 3\n"
                                  "tab 2\n"
-                                 "wait 4\nmedia\nwait 2\nmedia\n"
+                                 "until media (playing\nmedia\nuntil media advances\nmedia\n"
                                  "tap 兰维都市生活\n"
                                  "tap 兰维公共\n"  // switched again before it started
-                                 "wait 4\nmedia\nwait 2\nmedia\n",
+                                 "until media public.m3u8 (playing\nmedia\nuntil media advances\nmedia\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   struct Case {
@@ -67,7 +67,7 @@ TEST_F(MediaJourney, LiveTvPlaysAgainAfterLeavingItsTabAndAfterSwitchingChannels
     const double later = streamPosition(second, c.channel);
     EXPECT_GE(before, 0) << first;
     EXPECT_GT(later, before) << "time moves on\n" << first << second;
-    EXPECT_GT(later, 0.5) << second;
+    EXPECT_GE(later, 0.5) << second;
   }
   EXPECT_TRUE(showsText(run.after("media", 4).screen, "播放中")) << run.after("media", 4).screen;
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
@@ -83,7 +83,7 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
                                  "tapat 285 209\n"  // its close button, top right of the popup
                                  "media\n" +
                                  kOpenClip +
-                                 "wait 14\n"  // the four-second clip ends, its media helper started on a loaded machine
+                                 "until media no media stream is open\n"  // the four-second clip ends
                                  "media\n"
                                  "tapat 297 42\n"  // the shade, where the navigation bar's right button is under it
                                  "tab 2\n"
@@ -102,7 +102,7 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
   EXPECT_EQ(stackLine(closed), "stack: NQMainPagedViewController") << closed;
   EXPECT_EQ(run.after("media").said, "no media stream is open\n") << "the clip stopped";
 
-  const std::string& ended = run.after("wait 14").screen;
+  const std::string& ended = run.after("until media no media").screen;
   EXPECT_NE(stackLine(ended).find(popup), std::string::npos) << "the popup waits to be closed\n" << ended;
   EXPECT_EQ(run.after("media", 2).said, "no media stream is open\n") << "the clip ended";
   EXPECT_EQ(ended.find("UIActivityIndicatorView"), std::string::npos) << "no spinner after the end\n" << ended;
@@ -124,12 +124,14 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
 // `back` from full screen does the same.
 TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
+                                 "until movieFullscreen.png\n"  // its controls, once its stream has started
                                  "tapimage movieFullscreen.png\n"
-                                 "wait 13\n"  // the clip ends, its media helper started on a loaded machine
+                                 "until media no media stream is open\n"  // the clip ends
                                  "tapat 160 310\n"
                                  "tap 完成\n"
                                  "tapat 160 100\n" +
                                  kOpenClip +
+                                 "until movieFullscreen.png\n"
                                  "tapimage movieFullscreen.png\n"
                                  "back\n"
                                  "back\n",
@@ -139,7 +141,7 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const std::string fullscreen = " | popup: SinglePlayerView | full-screen video";
   EXPECT_NE(stackLine(run.after("tapimage movieFullscreen.png").screen).find(fullscreen), std::string::npos)
       << run.after("tapimage movieFullscreen.png").screen;
-  const std::string& ended = run.after("wait 13").screen;
+  const std::string& ended = run.after("until media no media").screen;
   EXPECT_NE(stackLine(ended).find(fullscreen), std::string::npos) << ended;
   EXPECT_NE(run.after("tapat 160 310").screen.find("DRQButton \"完成\""), std::string::npos)
       << "a tap brings the controls back\n" << run.after("tapat 160 310").screen;
@@ -165,9 +167,9 @@ TEST_F(MediaJourney, AStreamThatFailsSaysSoWithoutASpinner) {
   std::filesystem::create_directories(sandboxRoot + "/app");
   std::ofstream(sandboxRoot + "/app/settings.json") << nlohmann::json{{"serverRoot", portal.rootURL()}}.dump();
 
-  const JourneyRun run = journey(std::string(kCloseGuide) + "tab 2\nwait 5\nmedia\n", "--mute");
+  const JourneyRun run = journey(std::string(kCloseGuide) + "tab 2\nuntil 播放失败\nmedia\n", "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
-  const std::string& failed = run.after("wait 5").screen;
+  const std::string& failed = run.after("until 播放失败").screen;
   EXPECT_TRUE(showsText(failed, "播放失败")) << failed;
   EXPECT_EQ(failed.find("UIActivityIndicatorView"), std::string::npos) << "no spinner\n" << failed;
   EXPECT_EQ(run.after("media").said, "no media stream is open\n");
