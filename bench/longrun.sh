@@ -9,21 +9,31 @@
 # The goals hold for the program's own process: resident memory after the
 # first round < 150 MB, growth over the next rounds < 5 MB, threads < 30, no
 # growth of open files. Its child processes (the private X server, the web
-# engine's web and network processes, a media helper per open stream) are
-# listed beside it with their resident memory, outside the goals.
+# engine's web and network processes, a media helper per open stream, the
+# demo portal) are listed beside it with their resident and proportional
+# memory; "all" is the proportional memory of the program and its helpers
+# together (without the demo portal, which stands for the city's portal).
+# With -w the program shows its window on a display server of the script's
+# own (counted in "all" as the program's display), as a person uses it; the
+# goal for "all" after 25 minutes of it (-w -m 25) is < 450 MB.
 #
-# Usage: bench/longrun.sh [-n ROUNDS] [-r RUNS] [ORBENTA_BINARY...]
-#   default: 10 rounds, 1 run, build/bench/orbenta. With several binaries
-#   (e.g. before and after a change) the runs take turns: A, B, A, B...;
-#   each binary's figures are the medians of its runs.
+# Usage: bench/longrun.sh [-n ROUNDS | -m MINUTES] [-r RUNS] [-w] [ORBENTA_BINARY...]
+#   default: 10 rounds, 1 run, no window, build/bench/orbenta. -m: rounds
+#   until that many minutes have passed. With several binaries (e.g. before
+#   and after a change) the runs take turns: A, B, A, B...; each binary's
+#   figures are the medians of its runs.
 # Build a release binary first (see bench/startup.sh).
 set -eu
 rounds=10
+minutes=0
 runs=1
+window=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) rounds=$2; shift 2 ;;
+    -m) minutes=$2; rounds=1000000; shift 2 ;;
     -r) runs=$2; shift 2 ;;
+    -w) window=1; shift ;;
     *) break ;;
   esac
 done
@@ -81,15 +91,36 @@ descendants() {
   done
 }
 
-# The children's names with their resident memory, e.g. "Xvfb 77 WebKitWebProcess 169".
+# Proportional memory of a process in kB (each shared page divided among the processes mapping it).
+pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup" 2>/dev/null || echo 0; }
+
+# The children's names with their resident and proportional memory, e.g.
+# "Xvfb:77/60 WebKitWebProces:169/120", after the run's display server if any.
 children_line() {
   local c name rss line=""
+  if [ -n "${display_pid:-}" ]; then
+    line=" display:$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$display_pid/status")/$(( $(pss_kb "$display_pid") / 1024 ))"
+  fi
   for c in $(descendants "$1"); do
     name=$(cat "/proc/$c/comm" 2>/dev/null) || continue
     rss=$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$c/status" 2>/dev/null) || continue
-    line="$line ${name// /_}:${rss:-0}"
+    line="$line ${name// /_}:${rss:-0}/$(( $(pss_kb "$c") / 1024 ))"
   done
   echo "${line:- none}"
+}
+
+# The proportional memory in MB of the program PID with its helpers, and of
+# the display server DISPLAY_PID when there is one; the demo portal (standing
+# for the city's portal) is left out.
+together_mb() {
+  local c total
+  total=$(pss_kb "$1")
+  if [ -n "${2:-}" ]; then total=$((total + $(pss_kb "$2"))); fi
+  for c in $(descendants "$1"); do
+    [ "$(cat "/proc/$c/comm" 2>/dev/null)" = "orbenta-demo" ] && continue
+    total=$((total + $(pss_kb "$c")))
+  done
+  echo $((total / 1024))
 }
 
 # One run of ROUNDS rounds of BIN; writes "round rss pss threads peak fds children..." lines to OUT.
@@ -97,13 +128,25 @@ run_once() {
   local bin=$1 out=$2 work pid i
   work=$(mktemp -d)
   mkfifo "$work/in"
-  "$bin" --sandbox "$work/sandbox" --headless < "$work/in" > "$work/out" 2> "$work/err" &
+  display_pid=""
+  local mode=--headless
+  if [ "$window" = 1 ]; then
+    # A display server of the run's own, its number read once it listens.
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 5> "$work/display" 2> /dev/null &
+    display_pid=$!
+    until [ -s "$work/display" ]; do sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")"
+    mode=""
+  fi
+  local started=$SECONDS
+  "$bin" --sandbox "$work/sandbox" $mode < "$work/in" > "$work/out" 2> "$work/err" &
   pid=$!
   exec 3> "$work/in"
   printf 'scroll right\nscroll right\ntapat 160 300\n' >&3
   : > "$out"
   i=0
   while [ "$i" -lt "$rounds" ]; do
+    if [ "$minutes" -gt 0 ] && [ $((SECONDS - started)) -ge $((minutes * 60)) ]; then break; fi
     i=$((i + 1))
     echo 0 > "$work/peak"
     (
@@ -132,23 +175,26 @@ run_once() {
     pss=$(awk '/^Pss:/ {print int($2 / 1024)}' "/proc/$pid/smaps_rollup")
     threads=$(awk '/^Threads/ {print $2}' "/proc/$pid/status")
     fds=$(ls "/proc/$pid/fd" | wc -l)
-    echo "$i $rss $pss $threads $(cat "$work/peak") $fds$(children_line "$pid")" | tee -a "$out"
+    echo "$i $rss $pss $threads $(cat "$work/peak") $fds $(together_mb "$pid" "$display_pid")" \
+      "$(( (SECONDS - started) / 60 ))$(children_line "$pid")" | tee -a "$out"
   done
   grep -B1 refused "$work/out" | grep -v "^--" >&2 || true
   echo quit >&3
   exec 3>&-
   wait "$pid" || true
+  if [ -n "$display_pid" ]; then kill "$display_pid" 2> /dev/null || true; wait "$display_pid" 2> /dev/null || true; fi
   rm -rf "$work"
 }
 
 echo "the program's own process: rss_MB (resident), pss_MB (proportional), threads (after the round)," \
-  "peak (most threads seen during the round), fds; then its child processes with their resident MB"
+  "peak (most threads seen during the round), fds; all_MB: the program and its helpers (and display) together," \
+  "proportional; the minutes since the start; then its child processes with their resident/proportional MB"
 for run in $(seq 1 "$runs"); do
   b=0
   for bin in "$@"; do
     b=$((b + 1))
-    echo "== $bin, run $run of $runs, $rounds rounds"
-    echo "round rss_MB pss_MB threads peak fds children(name:rss_MB)"
+    echo "== $bin, run $run of $runs, $([ "$minutes" -gt 0 ] && echo "$minutes minutes" || echo "$rounds rounds")$([ "$window" = 1 ] && echo ", in the window")"
+    echo "round rss_MB pss_MB threads peak fds all_MB minutes children(name:rss_MB/pss_MB)"
     run_once "$bin" "$results/$b.$run" || exit 1
   done
 done
@@ -156,21 +202,26 @@ done
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 echo
-echo "== goals (the program's own process; median of $runs run(s) of $rounds rounds each)"
+echo "== goals (the program's own process; median of $runs run(s))"
 b=0
 for bin in "$@"; do
   b=$((b + 1))
-  first=() growth=() pss1=() peak=() fdgrowth=()
+  first=() growth=() pss1=() peak=() fdgrowth=() alllast=() lastround=() lastminutes=()
   for f in "$results/$b".*; do
     read -r r1 p1 f1 < <(awk 'NR == 1 {print $2, $3, $6}' "$f")
-    read -r rn fn < <(awk 'END {print $2, $6}' "$f")
+    read -r nn rn fn an mn < <(awk 'END {print $1, $2, $6, $7, $8}' "$f")
     first+=("$r1") pss1+=("$p1") growth+=($((rn - r1))) fdgrowth+=($((fn - f1)))
+    alllast+=("$an") lastround+=("$nn") lastminutes+=("$mn")
     peak+=("$(awk '{m = ($5 > m ? $5 : m); m = ($4 > m ? $4 : m)} END {print m}' "$f")")
   done
   printf '%s:\n' "$bin"
   printf '  memory after round 1   %4d MB resident (goal < 150), %d MB proportional\n' \
     "$(printf '%s\n' "${first[@]}" | median)" "$(printf '%s\n' "${pss1[@]}" | median)"
-  printf '  growth, rounds 2-%d    %4d MB resident (goal < 5)\n' "$rounds" "$(printf '%s\n' "${growth[@]}" | median)"
+  printf '  growth, rounds 2-%d    %4d MB resident (goal < 5)\n' "$(printf '%s\n' "${lastround[@]}" | median)" \
+    "$(printf '%s\n' "${growth[@]}" | median)"
   printf '  threads, at most       %4d (goal < 30)\n' "$(printf '%s\n' "${peak[@]}" | median)"
   printf '  open files, growth     %4d (goal: none)\n' "$(printf '%s\n' "${fdgrowth[@]}" | median)"
+  printf '  with its helpers       %4d MB proportional after round %d, %d minutes%s (goal < 450 after 25 minutes in the window)\n' \
+    "$(printf '%s\n' "${alllast[@]}" | median)" "$(printf '%s\n' "${lastround[@]}" | median)" \
+    "$(printf '%s\n' "${lastminutes[@]}" | median)" "$([ "$window" = 1 ] && echo ", in the window" || echo ", headless")"
 done

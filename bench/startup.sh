@@ -4,6 +4,8 @@
 #   from exec  wall time from just before the program is executed to the home
 #              tab shown, less the launch screen's 0.5 s pause (includes the
 #              loading and relocating of shared libraries before main);
+#   to main    from exec to main() (the loader mapping and relocating the
+#              shared libraries, and their start-up code);
 #   from main  the same from main(), as the program measures it;
 #   content    from exec to the home tab's banner and first section rows laid
 #              out from the portal's replies, beyond the pause;
@@ -53,7 +55,8 @@ while [ "$i" -lt "$runs" ]; do
     content=$(echo "$line" | sed -n 's/.*content_shown_epoch_us=\([0-9]*\).*/\1/p')
     [ -n "$content" ] || content=$shown
     portal=$(echo "$line" | sed -n 's/.*content_portal_ms=\([0-9.]*\).*/\1/p')
-    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss $(( (content - start) / 1000 - 500 )) ${portal:--1}" >> "$work/results$b"
+    mainat=$(echo "$line" | sed -n 's/.*main_epoch_us=\([0-9]*\).*/\1/p')
+    echo "$(( (shown - start) / 1000 - 500 )) $inproc $rss $exitrss $(( (content - start) / 1000 - 500 )) ${portal:--1} $(( (mainat - start) / 1000 ))" >> "$work/results$b"
   done
 done
 
@@ -61,7 +64,7 @@ b=0
 for bin in "$@"; do
   b=$((b + 1))
   echo "$bin ($runs runs):"
-  for column in 5 6 1 2 3 4; do
+  for column in 5 6 1 7 2 3 4; do
     sort -n -k "$column,$column" "$work/results$b" | awk -v c="$column" '
       { v[NR] = $c }
       END {
@@ -69,6 +72,7 @@ for bin in "$@"; do
         if (c == 5) printf "  from exec to the home tab'"'"'s banner and rows, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 50 ms)\n", m, v[1], v[NR]
         if (c == 6 && m >= 0) printf "    of which requests waited on the portal: median %.1f ms\n", m
         if (c == 1) printf "  from exec to home tab, beyond the 0.5 s pause: median %d ms, best %d, worst %d (goal < 100 ms)\n", m, v[1], v[NR]
+        if (c == 7) printf "    of which from exec to main (loading the libraries): median %d ms, best %d, worst %d\n", m, v[1], v[NR]
         if (c == 2) printf "  from main to home tab, beyond the 0.5 s pause: median %.1f ms, best %.1f, worst %.1f\n", m, v[1], v[NR]
         if (c == 3) printf "  peak memory at the home tab: median %.1f MB, worst %.1f MB (goal < 30 MB)\n", m / 1024, v[NR] / 1024
         if (c == 4) printf "  peak memory to exit: median %.1f MB, worst %.1f MB\n", m / 1024, v[NR] / 1024

@@ -207,34 +207,42 @@ constexpr std::size_t kObjectBytes = sizeof(nlohmann::json::object_t) + kBlockOv
 // Builds the parsed value from the library's events, keeping its place in an
 // explicit stack (not by recursion), refusing to open a container past the
 // nesting limit and to grow the value past its memory bound; the parse then
-// stops at once.
-class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
+// stops at once. The parser calls it directly (no virtual calls). Texts and
+// names are copied out of the lexer's buffer, as the library's own builder
+// does: the copy takes exactly the text's room, and the buffer keeps its room
+// for the next token rather than growing again from nothing.
+class DepthBoundedBuilder {
  public:
+  using number_integer_t = nlohmann::json::number_integer_t;
+  using number_unsigned_t = nlohmann::json::number_unsigned_t;
+  using number_float_t = nlohmann::json::number_float_t;
+  using string_t = nlohmann::json::string_t;
+  using binary_t = nlohmann::json::binary_t;
+
   DepthBoundedBuilder(nlohmann::json& root, std::size_t maximumBytes) : root_(root), maximumBytes_(maximumBytes) {}
 
-  bool null() override { return put(nullptr, 0); }
-  bool boolean(bool value) override { return put(value, 0); }
-  bool number_integer(number_integer_t value) override { return put(value, 0); }
-  bool number_unsigned(number_unsigned_t value) override { return put(value, 0); }
-  bool number_float(number_float_t value, const string_t&) override { return put(value, 0); }
-  bool string(string_t& value) override {
-    // The text moves in with the room the lexer gave it (up to twice its length).
-    const std::size_t bytes = textBytes(value.capacity());
-    return put(std::move(value), bytes);
-  }
-  bool binary(binary_t& value) override {
+  bool null() { return put(nullptr, 0); }
+  bool boolean(bool value) { return put(value, 0); }
+  bool number_integer(number_integer_t value) { return put(value, 0); }
+  bool number_unsigned(number_unsigned_t value) { return put(value, 0); }
+  bool number_float(number_float_t value, const string_t&) { return put(value, 0); }
+  bool string(string_t& value) { return put(value, textBytes(value.size())); }
+  bool binary(binary_t& value) {
     const std::size_t bytes = value.size() + 2 * kBlockOverhead + sizeof(binary_t);
     return put(nlohmann::json::binary(std::move(value)), bytes);
   }
-  bool start_object(std::size_t) override { return open(nlohmann::json::object(), kObjectBytes); }
-  bool key(string_t& name) override {
-    key_ = std::move(name);
+  bool start_object(std::size_t) { return open(nlohmann::json::value_t::object, kObjectBytes); }
+  // The member is made at once (null until its value comes), as the library's
+  // own builder makes it; a later value of the same name replaces the earlier one.
+  bool key(string_t& name) {
+    if (!afford(memberBytes(name))) return false;
+    member_ = &(*open_.back()->get_ptr<nlohmann::json::object_t*>())[name];
     return true;
   }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(nlohmann::json::array(), kArrayBytes); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(nlohmann::json::value_t::array, kArrayBytes); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) {
     errored_ = true;
     return false;
   }
@@ -242,38 +250,45 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool errored() const { return errored_; }
 
  private:
-  // Counts what a value placed now takes (its own heap blocks, and its
-  // place in the open container); false past the bound.
+  // Counts what a value takes (its own heap blocks, and for an element its
+  // place in the array); false past the bound.
   bool afford(std::size_t bytes) {
-    if (!open_.empty()) bytes += open_.back()->is_array() ? kArrayPlaceBytes : memberBytes(key_);
     if (bytes > maximumBytes_ - std::min(maximumBytes_, used_)) return false;
     used_ += bytes;
     return true;
   }
-  // Places a value in the open container (under the last key of an object;
-  // a later value of the same key replaces the earlier one), or as the root.
-  nlohmann::json* place(nlohmann::json value) {
+  // Places a value in the open container (an array's end, or the member
+  // whose name came last), or as the root.
+  template <class Value>
+  nlohmann::json* place(Value&& value) {
     if (open_.empty()) {
-      root_ = std::move(value);
+      root_ = nlohmann::json(std::forward<Value>(value));
       return &root_;
     }
-    nlohmann::json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return &container.back();
+    if (auto* array = open_.back()->get_ptr<nlohmann::json::array_t*>()) {
+      array->emplace_back(std::forward<Value>(value));
+      return &array->back();
     }
-    nlohmann::json& slot = container[key_];
-    slot = std::move(value);
-    return &slot;
+    *member_ = nlohmann::json(std::forward<Value>(value));
+    return member_;
   }
-  bool put(nlohmann::json value, std::size_t bytes) {
-    if (!afford(bytes)) return false;
-    place(std::move(value));
-    return true;
+  template <class Value>
+  bool put(Value&& value, std::size_t bytes) {
+    return placeWithin(std::forward<Value>(value), bytes) != nullptr;
   }
-  bool open(nlohmann::json container, std::size_t bytes) {
-    if (open_.size() >= kMaximumNestingDepth || !afford(bytes)) return false;
-    open_.push_back(place(std::move(container)));
+  // Places the value when its bytes (and its place in an array) fit the
+  // bound; the placed value, or nullptr.
+  template <class Value>
+  nlohmann::json* placeWithin(Value&& value, std::size_t bytes) {
+    if (!open_.empty() && open_.back()->is_array()) bytes += kArrayPlaceBytes;
+    if (!afford(bytes)) return nullptr;
+    return place(std::forward<Value>(value));
+  }
+  bool open(nlohmann::json::value_t kind, std::size_t bytes) {
+    if (open_.size() >= kMaximumNestingDepth) return false;
+    nlohmann::json* container = placeWithin(kind, bytes);
+    if (!container) return false;
+    open_.push_back(container);
     return true;
   }
   bool close() {
@@ -285,7 +300,7 @@ class DepthBoundedBuilder : public nlohmann::json_sax<nlohmann::json> {
   const std::size_t maximumBytes_;
   std::size_t used_ = 0;
   std::vector<nlohmann::json*> open_;
-  std::string key_;
+  nlohmann::json* member_ = nullptr;  // the member whose value comes next
   bool errored_ = false;
 };
 

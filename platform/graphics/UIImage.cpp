@@ -33,10 +33,23 @@ std::string resourcesDirectory() {
   return ORBENTA_RESOURCES_DIR;
 }
 
+// Named pictures are decoded once and kept for the life of the program, except
+// large ones (full-screen guides and backgrounds, a few MB each decoded): those
+// are kept only while something still shows them, so a picture seen once (the
+// welcome guide) does not stay in memory for the rest of the run.
+constexpr size_t kKeptPictureBytes = 1024 * 1024;
+
 struct NamedCache {
   std::mutex mutex;
   std::unordered_map<std::string, std::shared_ptr<UIImage>> images;
+  std::unordered_map<std::string, std::weak_ptr<UIImage>> large;
 };
+
+size_t pixelBytes(const UIImage& image) {
+  size_t bytes = image.pixels().size() * sizeof(uint32_t);
+  for (const auto& frame : image.images()) bytes += frame->pixels().size() * sizeof(uint32_t);
+  return bytes;
+}
 
 NamedCache& namedCache() {
   static NamedCache cache;
@@ -96,6 +109,9 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   {
     std::lock_guard lock(cache.mutex);
     if (auto it = cache.images.find(name); it != cache.images.end()) return it->second;
+    if (auto it = cache.large.find(name); it != cache.large.end()) {
+      if (auto image = it->second.lock()) return image;
+    }
   }
   const auto path = pathForResource(name);
   if (!path) return nullptr;
@@ -107,6 +123,12 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   image->name_ = name;
   image->path_ = *path;
   std::lock_guard lock(cache.mutex);
+  if (pixelBytes(*image) > kKeptPictureBytes) {
+    auto& entry = cache.large[name];
+    if (auto shown = entry.lock()) return shown;
+    entry = image;
+    return image;
+  }
   return cache.images.emplace(name, image).first->second;
 }
 

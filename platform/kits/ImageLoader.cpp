@@ -30,9 +30,15 @@ constexpr const char* kImageViewURLKey = "ImageLoader.url";
 constexpr std::uint64_t kDefaultMemoryLimit = 16ull * 1024 * 1024;
 
 std::string md5Hex(const std::string& text) {
+  // Fetched once: EVP_md5() given to EVP_Digest is looked up again among the
+  // providers at every call.
+  static const EVP_MD* const md5 = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  EVP_Digest(text.data(), text.size(), digest, &length, md5, nullptr);
   return HexText(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 

@@ -1,6 +1,7 @@
 #include "media/VideoStill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/NumberText.h"
 #include "media/FFmpegLibrary.h"
+#include "media/VideoStillHelper.h"
 
 namespace {
 
@@ -230,10 +232,18 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
   return std::nullopt;
 }
 
+std::atomic<bool> gVideoStillUsesHelper{false};
+
 }  // namespace
+
+void VideoStill::setUsesHelper(bool usesHelper) { gVideoStillUsesHelper.store(usesHelper); }
 
 std::optional<VideoFrame> VideoStill::frameAtTime(const std::string& source, double seconds, double timeoutSeconds) {
   if (!std::isfinite(seconds) || !(timeoutSeconds > 0)) return std::nullopt;
+  if (gVideoStillUsesHelper.load()) {
+    static const std::string helper = VideoStillHelper::findHelper();
+    if (!helper.empty()) return VideoStillHelper::frameAtTime(helper, source, seconds, timeoutSeconds);
+  }
   if (!videoStillFFmpegLoaded()) return std::nullopt;
   Deadline deadline{std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -27,6 +27,11 @@ class VideoStill {
   static std::optional<VideoFrame> frameAtTime(const std::string& source, double seconds,
                                                double timeoutSeconds = 20.0);
 
+  // Whether frameAtTime has the helper program orbenta-still make the frame
+  // (see VideoStillHelper), so that this process never loads FFmpeg for a
+  // still; without a helper found it decodes here. Off by default; any thread.
+  static void setUsesHelper(bool usesHelper);
+
   // Clockwise degrees (0, 90, 180 or 270) that turn the first video track of a
   // local file or http(s) URL upright; nothing when it cannot be opened.
   static std::optional<int> rotationOfVideo(const std::string& source, double timeoutSeconds = 20.0);

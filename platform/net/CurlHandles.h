@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <memory>
 
-#include <curl/curl.h>
+#include "net/CurlLibrary.h"
 
 // Owners of libcurl handles and C files used by the HTTP layer. Each frees
 // its handle once; copying is impossible.
 namespace curl_handles {
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { curlLibrary().curl_easy_cleanup(easy); }
 };
 // Hands an easy handle back to the HTTP engine's pool of idle handles
 // (which resets it, or cleans it up when the pool is full).
@@ -19,13 +19,13 @@ struct RecyclingEasyDeleter {
   void operator()(CURL* easy) const { recycleEasy(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { curlLibrary().curl_multi_cleanup(multi); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curlLibrary().curl_slist_free_all(list); }
 };
 struct MimeDeleter {
-  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+  void operator()(curl_mime* mime) const { curlLibrary().curl_mime_free(mime); }
 };
 struct FileDeleter {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -45,7 +45,7 @@ class Slist {
   Slist& operator=(const Slist&) = delete;
   // Answers false when libcurl could not copy the line.
   bool append(const char* line) {
-    curl_slist* grown = curl_slist_append(list_.get(), line);
+    curl_slist* grown = curlLibrary().curl_slist_append(list_.get(), line);
     if (!grown) return false;
     list_.release();
     list_.reset(grown);

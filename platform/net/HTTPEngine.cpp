@@ -98,14 +98,14 @@ CURL* acquireEasy() {
       return easy;
     }
   }
-  return curl_easy_init();
+  return curlLibrary().curl_easy_init();
 }
 
 }  // namespace
 
 void curl_handles::recycleEasy(CURL* easy) {
   if (!easy) return;
-  curl_easy_reset(easy);
+  curlLibrary().curl_easy_reset(easy);
   {
     std::lock_guard lock(gIdleMutex);
     auto& idle = idleHandles();
@@ -114,7 +114,7 @@ void curl_handles::recycleEasy(CURL* easy) {
       return;
     }
   }
-  curl_easy_cleanup(easy);
+  curlLibrary().curl_easy_cleanup(easy);
 }
 
 namespace {
@@ -138,7 +138,7 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* con
       // A body of announced length is kept in one block of that size, not
       // in one twice as large grown piece by piece.
       curl_off_t length = -1;
-      if (curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      if (curlLibrary().curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
           length > 0 && std::uint64_t(length) <= transfer->maximumBytes) {
         transfer->body.reserve(std::size_t(length));
       }
@@ -234,7 +234,7 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
       }
       [[fallthrough]];
     default:
-      text = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(code);
+      text = transfer.errorBuffer[0] ? transfer.errorBuffer : curlLibrary().curl_easy_strerror(code);
       break;
   }
   return NSError::errorWithDomain(NSURLErrorDomain, errorCode,
@@ -313,12 +313,13 @@ struct HTTPEngine::State : RunLoopPollSource {
   }
 
   void makeMulti() {
-    CURLM* made = curl_multi_init();
+    if (!CurlLibrary::load()) return;  // no transfer starts without the library
+    CURLM* made = curlLibrary().curl_multi_init();
     if (made) {
-      curl_multi_setopt(made, CURLMOPT_SOCKETFUNCTION, watchSocket);
-      curl_multi_setopt(made, CURLMOPT_SOCKETDATA, this);
-      curl_multi_setopt(made, CURLMOPT_TIMERFUNCTION, setTimer);
-      curl_multi_setopt(made, CURLMOPT_TIMERDATA, this);
+      curlLibrary().curl_multi_setopt(made, CURLMOPT_SOCKETFUNCTION, watchSocket);
+      curlLibrary().curl_multi_setopt(made, CURLMOPT_SOCKETDATA, this);
+      curlLibrary().curl_multi_setopt(made, CURLMOPT_TIMERFUNCTION, setTimer);
+      curlLibrary().curl_multi_setopt(made, CURLMOPT_TIMERDATA, this);
     }
     multi.reset(made);
   }
@@ -348,7 +349,7 @@ struct HTTPEngine::State : RunLoopPollSource {
     if (it == running.end()) return;
     std::shared_ptr<HTTPTransfer> transfer = std::move(it->second);
     running.erase(it);
-    curl_multi_remove_handle(multi.get(), easy);
+    curlLibrary().curl_multi_remove_handle(multi.get(), easy);
     active.fetch_sub(1);
     timeTransfer(*transfer);
 
@@ -364,11 +365,11 @@ struct HTTPEngine::State : RunLoopPollSource {
       result.error = transportError(code, *transfer);
     } else {
       long status = 0;
-      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      curlLibrary().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       char* contentType = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+      curlLibrary().curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
       char* effectiveURL = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
+      curlLibrary().curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effectiveURL);
       result.response.statusCode = status;
       result.response.URLString = effectiveURL ? effectiveURL : transfer->URLString;
       result.response.MIMEType = contentType ? HTTPMIMETypeOfContentType(contentType) : std::string();
@@ -385,7 +386,7 @@ struct HTTPEngine::State : RunLoopPollSource {
     CURL* easy = transfer->easy.get();
     auto it = running.find(easy);
     if (it != running.end()) {
-      curl_multi_remove_handle(multi.get(), easy);
+      curlLibrary().curl_multi_remove_handle(multi.get(), easy);
       running.erase(it);
       timeTransfer(*transfer);
     } else if (auto w = std::find(waiting.begin(), waiting.end(), transfer); w != waiting.end()) {
@@ -415,7 +416,7 @@ struct HTTPEngine::State : RunLoopPollSource {
           continue;
         }
       }
-      if (curl_multi_add_handle(multi.get(), easy) != CURLM_OK) finish(easy, CURLE_FAILED_INIT);
+      if (curlLibrary().curl_multi_add_handle(multi.get(), easy) != CURLM_OK) finish(easy, CURLE_FAILED_INIT);
     }
   }
 
@@ -423,9 +424,9 @@ struct HTTPEngine::State : RunLoopPollSource {
   // finishes the transfers that are done.
   void act(curl_socket_t socket, int events) {
     int stillRunning = 0;
-    curl_multi_socket_action(multi.get(), socket, events, &stillRunning);
+    curlLibrary().curl_multi_socket_action(multi.get(), socket, events, &stillRunning);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curlLibrary().curl_multi_info_read(multi.get(), &queued)) {
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
     }
   }
@@ -514,10 +515,7 @@ struct HTTPEngine::State : RunLoopPollSource {
   }
 };
 
-void HTTPEngine::globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+bool HTTPEngine::globalInit(std::string* error) { return CurlLibrary::load(error) != nullptr; }
 
 namespace {
 std::atomic<HTTPEngine*> gSharedEngine{nullptr};
@@ -552,10 +550,6 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
                                                 const std::optional<std::string>& outputFilePath,
                                                 ProgressHandler onProgress, DoneHandler onDone,
                                                 std::shared_ptr<NSError>* error) {
-  auto transfer = std::make_shared<HTTPTransfer>();
-  transfer->URLString = request.URLString;
-  transfer->easy.reset(acquireEasy());
-  CURL* easy = transfer->easy.get();
   auto fail = [&](long code, const std::string& text) -> std::shared_ptr<HTTPTransfer> {
     if (error) {
       *error = NSError::errorWithDomain(NSURLErrorDomain, code,
@@ -563,6 +557,12 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
     }
     return nullptr;
   };
+  std::string unloaded;
+  if (!globalInit(&unloaded)) return fail(NSURLErrorUnknown, "The transfer could not be set up: " + unloaded + ".");
+  auto transfer = std::make_shared<HTTPTransfer>();
+  transfer->URLString = request.URLString;
+  transfer->easy.reset(acquireEasy());
+  CURL* easy = transfer->easy.get();
   if (!easy) return fail(NSURLErrorUnknown, "The transfer could not be set up.");
   // Only absolute http and https URLs go out (libcurl would guess a scheme
   // for a text without one).
@@ -578,34 +578,34 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
     transfer->outputFilePath = outputFilePath;
   }
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.URLString.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_URL, request.URLString.c_str());
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaximumRedirects);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
   // The time-out is the longest wait for a connection or for data, not a cap
   // on the length of a transfer.
   const double timeout = request.timeoutInterval > 0 ? request.timeoutInterval : kHTTPDefaultTimeoutInterval;
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(timeout)));
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(timeout)));
   // The body's ceiling: a Content-Length past it fails at once, and
   // writeBody stops a body that grows past it (chunked or without length).
   transfer->maximumBytes = request.maximumResponseBytes;
   const std::uint64_t largestLength = std::numeric_limits<curl_off_t>::max();
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min(request.maximumResponseBytes, largestLength)));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   if (onProgress) {
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, reportProgress);
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   }
 
   for (const auto& [field, value] : request.headers) {
@@ -615,32 +615,32 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
 
   const std::string& method = request.method;
   if (request.multipart) {
-    transfer->mime.reset(curl_mime_init(easy));
+    transfer->mime.reset(curlLibrary().curl_mime_init(easy));
     for (const auto& part : request.multipart->parts()) {
-      curl_mimepart* mimePart = curl_mime_addpart(transfer->mime.get());
-      curl_mime_name(mimePart, part.name.c_str());
+      curl_mimepart* mimePart = curlLibrary().curl_mime_addpart(transfer->mime.get());
+      curlLibrary().curl_mime_name(mimePart, part.name.c_str());
       if (part.filePath) {
-        if (curl_mime_filedata(mimePart, part.filePath->c_str()) != CURLE_OK) {
+        if (curlLibrary().curl_mime_filedata(mimePart, part.filePath->c_str()) != CURLE_OK) {
           return fail(NSURLErrorUnknown, "cannot read file " + *part.filePath);
         }
       } else {
-        curl_mime_data(mimePart, part.data.data(), part.data.size());
+        curlLibrary().curl_mime_data(mimePart, part.data.data(), part.data.size());
       }
-      if (part.fileName) curl_mime_filename(mimePart, part.fileName->c_str());
-      if (part.mimeType) curl_mime_type(mimePart, part.mimeType->c_str());
+      if (part.fileName) curlLibrary().curl_mime_filename(mimePart, part.fileName->c_str());
+      if (part.mimeType) curlLibrary().curl_mime_type(mimePart, part.mimeType->c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime.get());
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime.get());
+    if (method != "POST") curlLibrary().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   } else if (method == "GET") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
-    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curlLibrary().curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+    if (method != "POST") curlLibrary().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
+  curlLibrary().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers.get());
 
   transfer->onProgress = std::move(onProgress);
   transfer->onDone = std::move(onDone);

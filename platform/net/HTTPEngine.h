@@ -38,9 +38,12 @@ class HTTPEngine {
   using ProgressHandler = std::function<void(std::uint64_t totalBytesSent, std::uint64_t totalBytesExpected)>;
   using DoneHandler = std::function<void(HTTPTransferResult result)>;
 
-  // Initialises libcurl once per process; safe to call more than once. Runs
-  // before the worker thread starts; a program may call it first thing.
-  static void globalInit();
+  // Loads and initialises libcurl once per process (loaded with dlopen: see
+  // CurlLibrary); safe to call more than once, from any thread. A program may
+  // call it ahead, while it waits for something else, so that its first
+  // request does not wait for the loading. False, with *error (when given)
+  // set, when the library cannot be loaded; then every transfer fails to start.
+  static bool globalInit(std::string* error = nullptr);
   // The process's engine; its worker starts on first use and runs for the
   // life of the process.
   static HTTPEngine& shared();

@@ -285,8 +285,9 @@ class WebKitEngine : public WebEngine {
     return std::make_unique<WebKitPage>(*this, client, width, height);
   }
 
-  // The first view of the private context, made on first use.
-  WebKitWebView* privateView() {
+  // The first view of the private context, made for the first private page
+  // (and again after releasePrivateView let it go); each caller releases it.
+  WebKitWebView* acquirePrivateView() {
     if (!privateFirstView) {
       WebKitWebContext* context = webkit_web_context_new_ephemeral();
       webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -296,7 +297,16 @@ class WebKitEngine : public WebEngine {
       g_object_ref_sink(privateFirstView);
       g_object_unref(context);
     }
+    ++privatePages;
     return privateFirstView;
+  }
+  // With the last private page gone, the private context goes too, and with
+  // it its web process (a private page is rare: a second web process kept
+  // for the next one would hold some 150 MB for nothing).
+  void releasePrivateView() {
+    if (privatePages == 0 || --privatePages > 0 || !privateFirstView) return;
+    g_object_unref(privateFirstView);
+    privateFirstView = nullptr;
   }
 
   const WebEngineHost host;
@@ -305,6 +315,7 @@ class WebKitEngine : public WebEngine {
   // scripts and web process.
   WebKitWebView* const firstView;
   WebKitWebView* privateFirstView = nullptr;
+  int privatePages = 0;  // the pages made in the private context that still live
   const std::shared_ptr<GLibEventSource> source;
 };
 
@@ -317,7 +328,7 @@ WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width
 
 void WebKitPage::makeView(bool privateData) {
   privateData_ = privateData;
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(privateData ? engine_.privateView()
+  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(privateData ? engine_.acquirePrivateView()
                                                                            : engine_.firstView));
   g_object_ref_sink(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
@@ -382,6 +393,8 @@ void WebKitPage::dropView() {
   g_object_unref(view_);
   window_ = nullptr;
   view_ = nullptr;
+  if (privateData_) engine_.releasePrivateView();
+  privateData_ = false;
 }
 
 void WebKitPage::endProcessIfBusy() {

@@ -18,6 +18,18 @@ std::string digest(std::string_view data, const EVP_MD* md) {
   return NSData_XB::hexString(std::string_view(reinterpret_cast<const char*>(bytes), length));
 }
 
+// The digests fetched from the providers once (the objects live for the
+// process): given as EVP_md5() or EVP_sha1(), EVP_Digest looks the digest up
+// again at every call. The built-in object where the fetch fails.
+const EVP_MD* md5Digest() {
+  static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return md5 ? md5 : EVP_md5();
+}
+const EVP_MD* sha1Digest() {
+  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return sha1 ? sha1 : EVP_sha1();
+}
+
 int base64Value(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -85,9 +97,9 @@ namespace NSData_XB {
 
 std::string hexString(std::string_view data) { return HexText(data); }
 
-std::string md5Hash(std::string_view data) { return digest(data, EVP_md5()); }
+std::string md5Hash(std::string_view data) { return digest(data, md5Digest()); }
 
-std::string sha1Hash(std::string_view data) { return digest(data, EVP_sha1()); }
+std::string sha1Hash(std::string_view data) { return digest(data, sha1Digest()); }
 
 std::optional<std::string> dataWithBase64EncodedString(std::string_view text) {
   std::string out;

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "DemoPortal.h"
 #include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -22,11 +22,15 @@
 #include "graphics/UIImage.h"
 #include "kits/DatabaseQueue.h"
 #include "media/PhotoAlbum.h"
+#include "media/VideoStill.h"
 #include "uikit/UIImagePickerController.h"
 #include "media/GStreamerMediaBackend.h"
+#include "net/HTTPEngine.h"
 #include "portal/DRQDatabase.h"
 #include "portal/FCUtil.h"
+#include "portal/NSString+XB.h"
 #include "portal/Settings.h"
+#include "program/DemoPortalProcess.h"
 #include "program/TapMeasure.h"
 #include "program/TerminalConsole.h"
 #include "shell/AppDelegate.h"
@@ -134,11 +138,22 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
 // (created if missing, as the launch then finds them: a first start waits on
 // the disk for each table made), the pictures of the first-run guide and of
 // the home tab (into the named-picture cache) and the text face at the sizes
-// the tabs use. Each step starts only while the pause lasts; the rest of it is
-// slept, so the pause lasts as long as before.
-void pauseWithWarmUp(double seconds) {
+// the tabs use; on a thread beside them, the HTTP library is loaded. `first`
+// runs before the rest (it must, however long it takes). Each later step
+// starts only while the pause lasts; the rest of it is slept, so the pause
+// lasts as long as before.
+void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   auto inPause = [end] { return std::chrono::steady_clock::now() < end; };
+  // The HTTP library (some thirty libraries, and its TLS library's set-up)
+  // loads beside the rest, for the home tab's first requests.
+  // The digest the picture caches name their files with is looked up among the
+  // TLS library's providers once, then too.
+  std::thread http([] {
+    HTTPEngine::globalInit();
+    NSString_XB::md5Hash("");
+  });
+  first();
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
       db.executeUpdate(DRQDatabase::kCreateCollectionTable);
@@ -153,20 +168,42 @@ void pauseWithWarmUp(double seconds) {
   for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
                            "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
                            "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
-                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected"}) {
+                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected",
+                           "menu-button-left.png", "menu-button-right.png", "velto_loadfail_bg.png",
+                           "velto_loadfail_bg2.png", "video_playbtn_m.png"}) {
     pictures.emplace_back(name);
   }
   for (const auto& name : pictures) {
     if (!inPause()) break;
     UIImage::imageNamed(name);
   }
-  const std::string sample = "首页资讯视频互动 Lanvey 0123";
-  for (double size : {17.0, 15.0, 13.5, 12.0, 10.0}) {
+  const std::string sample = "首页资讯视频互动直播活动美食论坛违章爆料挂号更多 Lanvey 0123";
+  for (double size : {17.0, 16.5, 15.0, 13.5, 12.0, 10.0}) {
     if (!inPause()) break;
     TextMeasure::sizeOfText(sample, UIFont::systemFontOfSize(size));
   }
   if (inPause()) TextMeasure::sizeOfText(sample, UIFont::boldSystemFontOfSize(17));
+  http.join();
   std::this_thread::sleep_until(end);
+}
+
+// Waits for the demo portal started beside the program, then points the
+// application at it: its server root, its stand-ins for the grid's two
+// outside sites (unless set), and its sample photos and clip for the photo
+// picker beside the sandbox's album. Without it the program cannot run.
+void useDemoPortal(DemoPortalProcess& demo, bool announce) {
+  std::string error;
+  if (!demo.waitUntilServing(60, &error)) {
+    std::cerr << "orbenta: the demo portal could not start: " << error << "\n";
+    std::_Exit(1);
+  }
+  Settings::setServerRoot(demo.serverRoot());
+  if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo.trafficSiteURL());
+  if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo.hospitalSiteURL());
+  std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
+  for (const auto& folder : demo.pickableFolders()) pickable.push_back(folder);
+  UIImagePickerController::setLibraryFolders(std::move(pickable));
+  if (announce) std::cout << "demo portal on " << demo.serverRoot() << "\n" << std::flush;
 }
 
 }  // namespace
@@ -225,28 +262,28 @@ int main(int argc, char* argv[]) {
 
   // The players play through GStreamer; its module loads when the first stream opens.
   MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{mute}));
+  // Video stills come from a helper program: FFmpeg's libraries never load into this process for one.
+  VideoStill::setUsesHelper(true);
 
-  std::unique_ptr<DemoPortal> demo;
+  // The demo portal, with no portal set, starts in a process of its own and
+  // comes up while the program starts; the launch's pause waits for it.
+  std::unique_ptr<DemoPortalProcess> demo;
   if (!Settings::hasConfiguredServerRoot()) {
-    demo = std::make_unique<DemoPortal>();
-    if (!demo->start(0)) {
-      std::cerr << "orbenta: the demo portal could not start\n";
+    std::string error;
+    demo = DemoPortalProcess::start(&error);
+    if (!demo) {
+      std::cerr << "orbenta: the demo portal could not start: " << error << "\n";
       return 1;
     }
-    Settings::setServerRoot(demo->serverRoot());
-    // The grid's two outside sites open the demo's pages unless set.
-    if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo->trafficSiteURL());
-    if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo->hospitalSiteURL());
-    if (!measure) std::cout << "demo portal on " << demo->serverRoot() << "\n";
+  } else {
+    UIImagePickerController::setLibraryFolders({PhotoAlbum::albumDirectory()});
   }
-  // The photo picker offers the sandbox's album, and with the demo portal its sample photos and clip.
-  std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
-  if (demo) {
-    for (auto& folder : demo->pickableFolders()) pickable.push_back(std::move(folder));
-  }
-  UIImagePickerController::setLibraryFolders(std::move(pickable));
 
-  AppDelegate::setLaunchPauseHandler(pauseWithWarmUp);
+  AppDelegate::setLaunchPauseHandler([demo = demo.get(), measure](double seconds) {
+    pauseWithWarmUp(seconds, [demo, measure] {
+      if (demo) useDemoPortal(*demo, !measure);
+    });
+  });
 
   // Web pages are real: the web engine is loaded when the first one shows.
   UIWebView::setUsesWebEngine(true);
@@ -283,8 +320,8 @@ int main(int argc, char* argv[]) {
   (void)console.release();
   // The window goes with the process too (its module's libraries keep their own exit handlers).
   (void)display.release();
-  // The demo portal keeps nothing on disk: its threads end with the process
-  // instead of waiting for the connections the program kept open.
+  // The demo portal keeps nothing on disk: it ends when the program's end
+  // closes its input, without waiting for the connections the program kept open.
   (void)demo.release();
   if (measure && !measureTaps) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);

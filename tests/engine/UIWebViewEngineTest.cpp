@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "foundation/NSURL.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
+#include "support/ChildProcesses.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPortal.h"
 #include "uikit/CALayer.h"
@@ -495,6 +497,41 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
     delegate->held->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/page.html"))));
     ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
     settle(0.5);
+  }
+}
+
+// The web processes this process runs (the engine's children by that name).
+long runningWebProcesses() {
+  long count = 0;
+  for (const int child : runningChildProcesses()) {
+    std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("WebKitWebProc", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// A page whose address carries a password loads in a private context with a
+// web process of its own; once the last such page is gone, that process ends
+// too, and the next private page starts another.
+TEST_F(WebEnginePageTest, APrivatePagesWebProcessEndsWithTheLastPrivatePage) {
+  portal.replyJSON("/page.html", "<html><body>兰维</body></html>", kEngineHTML);
+  portal.replyJSON("/forum.html", "<html><body>论坛</body></html>", kEngineHTML);
+  load(portal.url("/page.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  const long shared = runningWebProcesses();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("private page " + std::to_string(round));
+    auto privatePage = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
+    auto privateRecorder = std::make_shared<EnginePageRecorder>();
+    privatePage->setDelegate(privateRecorder);
+    privatePage->loadRequest(
+        NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/forum.html?action=login&password=demo"))));
+    ASSERT_TRUE(waitFor([&] { return privateRecorder->count("finish") == 1; }, 60));
+    EXPECT_EQ(runningWebProcesses(), shared + 1);
+    privatePage.reset();
+    EXPECT_TRUE(waitFor([&] { return runningWebProcesses() == shared; }, 60)) << runningWebProcesses();
   }
 }
 

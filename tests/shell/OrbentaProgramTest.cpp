@@ -1,11 +1,21 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +202,200 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   EXPECT_NE(out.find("VQSubjectVoteListViewController \"活动专题\" > GWebViewController"), std::string::npos) << out;
   EXPECT_NE(out.find("showplayatc.php?id=3002&username=lanvey&password=****"), std::string::npos) << out;
   expectDemoPasswordOnlyInTypedCommands(out);
+}
+
+}  // namespace
+
+namespace {
+
+// The program started with pipes for its input and output, read as it
+// prints, so that a test can look at the running process; ended (killed if
+// need be) when the test ends.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors) {
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("ORBENTA_SERVER_ROOT=", 0) == 0 || entry.rfind("ORBENTA_SETTINGS_FILE=", 0) == 0) continue;
+      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+      environment.push_back(entry);
+    }
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments{program, "--headless", "--sandbox", sandbox};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    output_ = output[0];
+  }
+  ~RunningProgram() {
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return pid_; }
+  void send(const std::string& commands) { ASSERT_EQ(write(input_, commands.data(), commands.size()), ssize_t(commands.size())); }
+  // Reads what the program prints until it has printed `text` (true), it
+  // ends its output, or `seconds` pass.
+  bool waitForOutput(const std::string& text, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (out_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd readable{output_, POLLIN, 0};
+      if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      out_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  const std::string& output() const { return out_; }
+  // Forgets what was read so far (the next wait looks at what comes after).
+  void clearOutput() { out_.clear(); }
+  // Waits (at most `seconds`) for the program to end; its exit status, or -1.
+  int waitForExit(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool exited_ = false;
+  std::string out_;
+};
+
+// The files a running process has mapped (libraries, fonts...), one per line.
+std::string mappedFiles(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string files;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash != std::string::npos) files += line.substr(slash) + "\n";
+  }
+  return files;
+}
+
+// The processes whose parent is `pid`, with their names.
+std::vector<std::pair<pid_t, std::string>> childProcesses(pid_t pid) {
+  std::vector<std::pair<pid_t, std::string>> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > text.size()) continue;
+    std::istringstream fields(text.substr(close + 2));
+    std::string state, parent;
+    fields >> state >> parent;
+    if (parent == std::to_string(pid) && state != "Z") children.emplace_back(std::stoi(name), text.substr(open + 1, close - open - 1));
+  }
+  return children;
+}
+
+// Whether the process is gone (or a zombie) within `seconds`.
+bool processEnds(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// What the home tab does not need loads later: at the home tab, with its
+// banner in from the portal, the program has loaded the HTTP library but
+// neither the barcode decoder nor a web server (the demo portal serves from
+// a process of its own, which ends with the program, however it ends). The
+// community clip's still, made by a helper program, loads no FFmpeg either.
+TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the program killed" : "the program quits");
+    RunningProgram program(programPath(), sandboxRoot + "/app", sandboxRoot + "/err.txt");
+    ASSERT_GT(program.pid(), 0);
+    program.send("show all\n");
+    ASSERT_TRUE(program.waitForOutput("AdInfoView", 60)) << program.output() << readAll(sandboxRoot + "/err.txt");
+
+    const std::string files = mappedFiles(program.pid());
+    EXPECT_NE(files.find("/libcurl"), std::string::npos) << files;
+    for (const char* unneeded : {"libZXing", "liborbenta_barcode", "libcpp-httplib"}) {
+      EXPECT_EQ(files.find(unneeded), std::string::npos) << unneeded << " is loaded:\n" << files;
+    }
+    if (!killed) {
+      // The clip's row shows its still once made (the placeholder picture gone).
+      program.send("tab 3\n");
+      const std::string stillShown = "UILabel \"江边的晚霞太美了\"\n";
+      bool shown = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!shown && std::chrono::steady_clock::now() < deadline) {
+        program.send("show all\n");  // the first-run guide covers the tabs
+        ASSERT_TRUE(program.waitForOutput("=== end ===", 60));
+        const std::string& out = program.output();
+        for (auto at = out.find(stillShown); at != std::string::npos && !shown; at = out.find(stillShown, at + 1)) {
+          const auto next = at + stillShown.size();
+          const std::string row = out.substr(next, out.find('\n', next) - next);
+          shown = row.find("UIImageView [image: video_playbtn_s.png]") != std::string::npos;
+        }
+        if (!shown) program.clearOutput();
+      }
+      ASSERT_TRUE(shown) << program.output();
+      const std::string after = mappedFiles(program.pid());
+      for (const char* unneeded : {"libavcodec", "libavformat"}) {
+        EXPECT_EQ(after.find(unneeded), std::string::npos) << unneeded << " is loaded:\n" << after;
+      }
+    }
+    pid_t demo = -1;
+    for (const auto& [child, name] : childProcesses(program.pid())) {
+      if (name == "orbenta-demo") demo = child;
+    }
+    ASSERT_GT(demo, 0) << "no demo portal process";
+
+    if (killed) {
+      kill(program.pid(), SIGKILL);
+    } else {
+      program.send("quit\n");
+    }
+    program.waitForExit(60);
+    EXPECT_TRUE(processEnds(demo, 60)) << "the demo portal outlives the program";
+  }
 }
 
 }  // namespace

@@ -216,6 +216,28 @@ TEST_F(UIImageTest, DoubleScaleVariantsFollowTheScreenScale) {
   EXPECT_EQ(only->size(), CGSizeMake(4, 4));
 }
 
+TEST_F(UIImageTest, LargeNamedPicturesAreKeptOnlyWhileInUse) {
+  // 600 × 600 decodes to 1.4 MB (a full-screen guide's size class); 40 × 40 to 6 kB.
+  const std::string dir = Sandbox::documentsDirectory();
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/poster.png", UIImagePNGRepresentation(quadrants(600, 600))));
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/icon.png", UIImagePNGRepresentation(quadrants(40, 40))));
+  setenv("ORBENTA_RESOURCES_DIR", dir.c_str(), 1);
+  auto poster = UIImage::imageNamed("poster");
+  auto icon = UIImage::imageNamed("icon");
+  ASSERT_TRUE(poster && icon);
+  EXPECT_EQ(UIImage::imageNamed("poster"), poster);  // one picture while it is shown
+  std::weak_ptr<UIImage> posterLeft = poster, iconLeft = icon;
+  poster.reset();
+  icon.reset();
+  EXPECT_TRUE(posterLeft.expired());   // let go with its last user
+  EXPECT_FALSE(iconLeft.expired());    // small pictures stay cached
+  auto again = UIImage::imageNamed("poster");
+  unsetenv("ORBENTA_RESOURCES_DIR");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->size(), CGSizeMake(600, 600));
+  EXPECT_EQ(again->name(), "poster");
+}
+
 TEST_F(UIImageTest, OrientationSwapsTheSizeAndDrawsUpright) {
   // Stored 4 × 2: left half red, right half blue. Turned right (90° clockwise)
   // it shows 2 × 4 with red on top.

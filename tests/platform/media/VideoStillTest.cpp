@@ -1,4 +1,5 @@
 #include "media/VideoStill.h"
+#include "media/VideoStillHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,41 @@ TEST_F(VideoStillTest, AnswersNothingForWhatCannotGiveAStill) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(VideoStill::frameAtTime(c.source, c.seconds, 5).has_value());
+  }
+}
+
+// With the helper program, the program gets the same stills as when it
+// decodes them itself (its time, rotation and bytes), and nothing where it
+// would get nothing.
+TEST_F(VideoStillTest, TheHelperProgramGivesTheSameStills) {
+  ASSERT_FALSE(VideoStillHelper::findHelper().empty()) << "build the orbenta_still target";
+  struct Case {
+    const char* name;
+    std::string source;
+    double seconds;
+  };
+  const std::string turned = clip(90);
+  const std::string upright = clip(0);
+  const Case cases[] = {
+      {"turned clip", turned, 0},
+      {"a later frame", upright, 0.55},
+      {"past the end", upright, 5},
+      {"missing file", FileUtil::join(root, "missing.mp4"), 0},
+      {"another protocol", "ftp://127.0.0.1/clip.mp4", 0},
+      {"a source that reads as an option", "-i", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoStill::setUsesHelper(false);
+    const auto here = VideoStill::frameAtTime(c.source, c.seconds, 10);
+    VideoStill::setUsesHelper(true);
+    const auto helped = VideoStill::frameAtTime(c.source, c.seconds, 10);
+    VideoStill::setUsesHelper(false);
+    ASSERT_EQ(helped.has_value(), here.has_value());
+    if (!here) continue;
+    EXPECT_EQ(helped->width, here->width);
+    EXPECT_EQ(helped->height, here->height);
+    EXPECT_TRUE(helped->rgba == here->rgba);
   }
 }
 
