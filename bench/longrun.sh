@@ -24,23 +24,17 @@
 #   figures are the medians of its runs.
 # Build a release binary first (see bench/startup.sh).
 set -eu
+. "$(dirname "$0")/lib.sh"
 rounds=10
 minutes=0
 runs=1
 window=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    -n) rounds=$2; shift 2 ;;
-    -m) minutes=$2; rounds=1000000; shift 2 ;;
-    -r) runs=$2; shift 2 ;;
-    -w) window=1; shift ;;
-    *) break ;;
-  esac
-done
+bench_options "-n=rounds -m=minutes -r=runs -w=window!" "$@"
+shift "$bench_shifted"
+# With minutes, rounds until they have passed.
+[ "$minutes" -eq 0 ] || rounds=1000000
 [ $# -gt 0 ] || set -- build/bench/orbenta
-for bin in "$@"; do
-  [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-done
+bench_check_programs "$@"
 unset ORBENTA_SERVER_ROOT
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
@@ -189,17 +183,13 @@ run_once() {
 echo "the program's own process: rss_MB (resident), pss_MB (proportional), threads (after the round)," \
   "peak (most threads seen during the round), fds; all_MB: the program and its helpers (and display) together," \
   "proportional; the minutes since the start; then its child processes with their resident/proportional MB"
-for run in $(seq 1 "$runs"); do
-  b=0
-  for bin in "$@"; do
-    b=$((b + 1))
-    echo "== $bin, run $run of $runs, $([ "$minutes" -gt 0 ] && echo "$minutes minutes" || echo "$rounds rounds")$([ "$window" = 1 ] && echo ", in the window")"
-    echo "round rss_MB pss_MB threads peak fds all_MB minutes children(name:rss_MB/pss_MB)"
-    run_once "$bin" "$results/$b.$run" || exit 1
-  done
-done
-
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+run() {
+  echo "== $3, run $1 of $runs, $([ "$minutes" -gt 0 ] && echo "$minutes minutes" || echo "$rounds rounds")$([ "$window" = 1 ] && echo ", in the window")"
+  echo "round rss_MB pss_MB threads peak fds all_MB minutes children(name:rss_MB/pss_MB)"
+  run_once "$3" "$results/$2.$1" || exit 1
+}
+bench_interleave "$runs" run "$@"
+median() { bench_median; }
 
 echo
 echo "== goals (the program's own process; median of $runs run(s))"
@@ -215,13 +205,13 @@ for bin in "$@"; do
     peak+=("$(awk '{m = ($5 > m ? $5 : m); m = ($4 > m ? $4 : m)} END {print m}' "$f")")
   done
   printf '%s:\n' "$bin"
-  printf '  memory after round 1   %4d MB resident (goal < 150), %d MB proportional\n' \
+  printf '  memory after round 1   %4.0f MB resident (goal < 150), %.0f MB proportional\n' \
     "$(printf '%s\n' "${first[@]}" | median)" "$(printf '%s\n' "${pss1[@]}" | median)"
-  printf '  growth, rounds 2-%d    %4d MB resident (goal < 5)\n' "$(printf '%s\n' "${lastround[@]}" | median)" \
+  printf '  growth, rounds 2-%.0f    %4.0f MB resident (goal < 5)\n' "$(printf '%s\n' "${lastround[@]}" | median)" \
     "$(printf '%s\n' "${growth[@]}" | median)"
-  printf '  threads, at most       %4d (goal < 30)\n' "$(printf '%s\n' "${peak[@]}" | median)"
-  printf '  open files, growth     %4d (goal: none)\n' "$(printf '%s\n' "${fdgrowth[@]}" | median)"
-  printf '  with its helpers       %4d MB proportional after round %d, %d minutes%s (goal < 450 after 25 minutes in the window)\n' \
+  printf '  threads, at most       %4.0f (goal < 30)\n' "$(printf '%s\n' "${peak[@]}" | median)"
+  printf '  open files, growth     %4.0f (goal: none)\n' "$(printf '%s\n' "${fdgrowth[@]}" | median)"
+  printf '  with its helpers       %4.0f MB proportional after round %.0f, %.0f minutes%s (goal < 450 after 25 minutes in the window)\n' \
     "$(printf '%s\n' "${alllast[@]}" | median)" "$(printf '%s\n' "${lastround[@]}" | median)" \
     "$(printf '%s\n' "${lastminutes[@]}" | median)" "$([ "$window" = 1 ] && echo ", in the window" || echo ", headless")"
 done
