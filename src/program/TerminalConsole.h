@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/Subscription.h"
 
 #include "testing/UITestDriver.h"
 
+class ConsoleArguments;
 class NSObject;
 class PhotoBrowser;
 class UIWebView;
@@ -48,7 +50,7 @@ class TerminalConsole {
   std::string stackText() const;
   bool quitRequested() const { return quit_; }
 
-  // The commands, as `orbenta --help` lists them.
+  // The commands, as `orbenta --help` lists them (made from the table of commands).
   static std::string helpText();
   // Left alone, a stream opened on an http(s) URL plays as a live stream:
   // playable (and able to play through) 0.5 s after it opens.
@@ -61,6 +63,22 @@ class TerminalConsole {
   void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
  private:
+  // A command of the console: the names it answers to, the lines `help`
+  // lists for it (its usage, then what it does), and what it does, given the
+  // name it was called by and its argument; it answers what the terminal
+  // says before the screen shows.
+  struct Command {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> help;
+    std::function<std::string(TerminalConsole&, const std::string&, ConsoleArguments&)> run;
+  };
+  // Every command, in the order `help` lists them.
+  static const std::vector<Command>& commands();
+  std::string tabCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string scrollCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string pickCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string pageCommand(const std::string& name, ConsoleArguments& arguments);
+
   void readLoop();
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
@@ -110,6 +128,10 @@ class TerminalConsole {
   // How far a stream plays on for "until media advances".
   static constexpr double kAdvance = 0.5;
   double settleLimit_ = 8.0;
+  // What the screen shown after the command being run waits for, when not
+  // for the settle: a while ("wait") or a condition ("until").
+  double waitSeconds_ = 0;
+  std::optional<Until> until_;
   bool quitsAtEnd_ = true;
   // What the next screen shown after a command includes ("show all", "show frames").
   ScreenDetail nextDetail_ = ScreenDetail::Visible;
