@@ -603,7 +603,8 @@ bool UITestDriver::isSettled(double horizon) const {
     if (page->isLoading()) return false;
     // A real page is not loading yet while the engine starts: it has settled
     // once its page is drawn (or the engine is missing).
-    if (page->showsRealPages() && page->engineError().empty() && !page->showsFinishedPage()) {
+    if (page->showsRealPages() && page->engineError().empty() && !page->showsFinishedPage() &&
+        !page->lastLoadFailed()) {
       return false;
     }
   }

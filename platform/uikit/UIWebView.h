@@ -131,6 +131,8 @@ class UIWebView : public UIView {
   // Whether the view's contents show the page as its last finished load left
   // it (false while a load runs and until it is drawn after finishing).
   bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
+  // Whether the last load failed (the page shows what it showed before, if anything).
+  bool lastLoadFailed() const { return !loading_ && lastLoadFailed_; }
   // A finger taps the page at a point of the view. False without a page.
   bool clickAt(const CGPoint& point);
   // Clicks, by script, the first link of the page whose text is `text` (else
@@ -146,12 +148,17 @@ class UIWebView : public UIView {
   bool ensurePage();
   void failWithoutEngine();
   bool start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
+  // Without a network a page from the network is not loaded: the load
+  // starts and fails with the not-connected error, as on a phone.
+  static bool offline(const std::shared_ptr<NSURLRequest>& request);
+  void failOffline(const std::shared_ptr<NSURLRequest>& request);
   std::shared_ptr<UIWebView> selfPtr();
 
   std::weak_ptr<UIWebViewDelegate> delegate_;
   std::shared_ptr<NSURLRequest> request_;
   std::optional<std::string> html_;
   bool loading_ = false;
+  bool lastLoadFailed_ = false;
   unsigned long loadId_ = 0;
   std::vector<std::shared_ptr<NSURLRequest>> history_;
   long index_ = -1;
