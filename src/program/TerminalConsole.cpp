@@ -15,16 +15,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/DispatchQueue.h"
 #include "foundation/JSON.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UTF8.h"
 #include "foundation/NSError.h"
 #include "graphics/UIImage.h"
 #include "kits/PhotoBrowser.h"
+#include "kits/ProgressHUD.h"
 #include "kits/ShareService.h"
 #include "kits/ValuePopupSlider.h"
 #include "media/ALAssetsLibrary.h"
+#include "media/AVAssetExportSession.h"
 #include "media/GStreamerMediaBackend.h"
 #include "media/AVCaptureDevice.h"
 #include "media/MPNowPlayingInfoCenter.h"
@@ -42,7 +47,9 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
 #include "uikit/UIImagePickerController.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITabBarItem.h"
@@ -202,10 +209,11 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
        &TerminalConsole::scrollCommand},
       {{"tab"}, {{"tab N|TITLE", "choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)"}}, &TerminalConsole::tabCommand},
       {{"back"},
-       {{"back", "close the popup, share sheet or full-screen video in front, else the navigation bar's back button"}},
-       [](TerminalConsole& console, const std::string&, Arguments&) { return console.backCommand(); }},
+       {{"back", "close the popup, share sheet, photo browser or full-screen video in front, else the navigation "
+                 "bar's back button (Escape in the window)"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) { return console.back(); }},
       {{"type"},
-       {{"type TEXT", "type into the field being edited (else the first field shown)"}},
+       {{"type TEXT", "type into the field being edited (else the first field shown); echoed as * in a password field"}},
        [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
          auto field = console.driver_.focusedTextInput();
          if (!field) return "no text field shows\n";
@@ -297,7 +305,7 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
          return share->completeShare(*platform, static_cast<int>(code)) ? "" : "the sheet does not show " + *platform + "\n";
        }},
       {{"pick"},
-       {{"pick N", "the photo picker on screen picks its N-th picture or video (from 1)"},
+       {{"pick N", "the photo picker on screen picks its N-th picture or video (from 1); shown once it has closed"},
         {"pick photo FILE", "the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)"},
         {"pick movie FILE", "the photo picker on screen picks the video FILE"},
         {"pick cancel", "the photo picker's \"取消\""}},
@@ -366,7 +374,7 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
          return console.mediaCommand(arguments.text());
        }},
       {{"net"},
-       {{"net wifi|cellular|none", "the device's network"}},
+       {{"net wifi|cellular|none", "the device's network (none: requests, pages and streams fail as offline)"}},
        [](TerminalConsole& console, const std::string&, Arguments& arguments) {
          return console.netCommand(arguments.text());
        }},
@@ -523,18 +531,44 @@ std::string TerminalConsole::pickCommand(const std::string&, ConsoleArguments& a
     if (*place < 1 || *place > count) {
       return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
     }
-    return picker->pickItemAtIndex(*place - 1) ? "" : "refused: the picture could not be read\n";
+    if (!picker->pickItemAtIndex(*place - 1)) return "refused: the picture could not be read\n";
+    awaitPickerClosing(picker);
+    return "";
   }
   if (what == "cancel") return picker->cancel() ? "" : "refused\n";
   if (file.empty()) return "pick " + what + " FILE\n";
   if (what == "photo") {
     auto image = UIImage::imageWithContentsOfFile(file);
     if (!image) return "not a picture: " + file + "\n";
-    return picker->pickImage(image) ? "" : "refused: the picker takes no photos\n";
+    if (!picker->pickImage(image)) return "refused: the picker takes no photos\n";
+    awaitPickerClosing(picker);
+    return "";
   }
   if (!std::filesystem::is_regular_file(file)) return "no such file: " + file + "\n";
-  return picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file))) ? ""
-                                                                             : "refused: the picker takes no videos\n";
+  if (!picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file)))) {
+    return "refused: the picker takes no videos\n";
+  }
+  awaitPickerClosing(picker);
+  return "";
+}
+
+void TerminalConsole::awaitPickerClosing(const std::shared_ptr<UIImagePickerController>& picker) {
+  // The screen shows once the picker has closed: a picked video is made
+  // ready on the export queue (a spinner shows meanwhile) before the picker
+  // goes; one that could not be used leaves it open, the work done.
+  Until closed;
+  std::weak_ptr<UIImagePickerController> weak = picker;
+  closed.condition = [this, weak] {
+    auto shown = weak.lock();
+    if (!shown || !shown->isShowing()) return true;
+    if (AVAssetExportSession::exportQueue().pendingCount() > 0) return false;
+    for (auto& hud : ProgressHUD::visibleHUDs()) {
+      if (hud->mode() == ProgressHUDModeIndeterminate) return false;
+    }
+    return driver_.isSettled();
+  };
+  closed.failure = "the picker did not close";
+  until_ = std::move(closed);
 }
 
 std::string TerminalConsole::pageCommand(const std::string&, ConsoleArguments& arguments) {
@@ -659,7 +693,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   return text.str();
 }
 
-std::string TerminalConsole::backCommand() {
+std::string TerminalConsole::back() {
   // A full-screen video: its 完成 button, which shows with its controls.
   for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
     auto player = controls->moviePlayer();
@@ -710,6 +744,19 @@ std::string TerminalConsole::backCommand() {
       }
     }
     return "refused: a popup shows and nothing of its shade can be touched: its close button closes it\n";
+  }
+  // The photo browser: its 完成 when it was presented, else the back button;
+  // with its bars hidden (a tap on the picture hides them) it closes as 完成 closes it.
+  if (auto browser = frontPhotoBrowser()) {
+    auto nav = browser->navigationController();
+    auto bar = nav && browser->navigationItem()->rightBarButtonItem() ? nav->navigationBar() : nullptr;
+    for (auto& button : bar ? driver_.findViewsOfClass<UIButton>() : std::vector<std::shared_ptr<UIButton>>{}) {
+      if (button->currentTitle() != std::string("完成") || !button->isDescendantOfView(bar)) continue;
+      if (driver_.checkTappable(button)) return refusedText(driver_.tap(button));
+    }
+    if (driver_.goBack()) return "";
+    browser->done();
+    return "";
   }
   const auto result = driver_.goBack();
   if (result) return "";
@@ -862,12 +909,23 @@ std::optional<double> TerminalConsole::newestStreamPosition() const {
 }
 
 bool TerminalConsole::holds(const Until& until) {
+  if (until.condition) return until.condition();
   if (until.advances) {
     const auto position = newestStreamPosition();
     return position && *position >= until.from + kAdvance;
   }
   const std::string shown = until.media ? mediaCommand("") : screenText(ScreenDetail::Visible);
   return (shown.find(until.text) != std::string::npos) != until.negated;
+}
+
+std::string TerminalConsole::echoOf(const std::string& line) const {
+  const std::string command = trim(line);
+  // What is typed into a secure field shows as its count of characters.
+  const auto space = command.find(' ');
+  if (command.substr(0, space) != "type" || space == std::string::npos) return command;
+  auto field = std::dynamic_pointer_cast<UITextField>(driver_.focusedTextInput());
+  if (!field || !field->isSecureTextEntry()) return command;
+  return "type " + std::string(UTF8::count(trim(command.substr(space + 1))), '*');
 }
 
 void TerminalConsole::runOnMain(const std::string& line) {
@@ -877,7 +935,7 @@ void TerminalConsole::runOnMain(const std::string& line) {
   }
   auto finished = std::make_shared<bool>(false);
   RunLoop::main().post([this, line, finished] {
-    out_ << "> " << trim(line) << "\n";
+    out_ << "> " << echoOf(line) << "\n";
     // "wait N" lets the application run N seconds; "until ..." waits for what
     // it names; every other command shows the screen once the application has
     // settled (or after settleLimit_).
@@ -887,7 +945,15 @@ void TerminalConsole::runOnMain(const std::string& line) {
     const std::string said = Log::withoutCredentials(execute(line));
     out_ << said << std::flush;
     auto show = [this, finished] {
-      if (!quit_) out_ << Log::withoutCredentials(screenText(nextDetail_)) << std::flush;
+      if (!quit_) {
+        std::string screen = screenText(nextDetail_);
+        if (stillBusy_) {
+          screen.insert(screen.find('\n') + 1,
+                        "busy: still at work after " + NumberText::general(settleLimit_) + " s, shown as it is\n");
+        }
+        out_ << Log::withoutCredentials(screen) << std::flush;
+      }
+      stillBusy_ = false;
       nextDetail_ = ScreenDetail::Visible;
       {
         std::lock_guard lock(mutex_);
@@ -918,7 +984,9 @@ void TerminalConsole::showWhen(const Until& until, double deadline, std::functio
     return;
   }
   if (RunLoop::main().now() >= deadline) {
-    if (until.advances) {
+    if (until.condition) {
+      out_ << "refused: " << until.failure << " after " << kUntilLimit << " s\n";
+    } else if (until.advances) {
       out_ << "refused: no stream played on after " << kUntilLimit << " s\n";
     } else {
       out_ << "refused: " << (until.media ? "media " : "") << (until.negated ? "still shows " : "does not show ")
@@ -936,7 +1004,13 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   // Settled twice in a row, a poll apart: a reply handed over between the
   // HTTP worker (a large one) and the main loop is not missed.
   const bool settled = driver_.isSettled() && !videoLoading();
-  if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
+  if (settled && settledBefore) {
+    show();
+    return;
+  }
+  if (RunLoop::main().now() >= deadline) {
+    // Something still moves on: the screen says so, and why the answer took long.
+    stillBusy_ = true;
     show();
     return;
   }

@@ -19,6 +19,7 @@
 class ConsoleArguments;
 class NSObject;
 class PhotoBrowser;
+class UIImagePickerController;
 class UIWebView;
 
 // The orbenta program's terminal front end. It shows the current screen as
@@ -49,6 +50,12 @@ class TerminalConsole {
   // the popup and a full-screen video in front of it.
   std::string stackText() const;
   bool quitRequested() const { return quit_; }
+  // "back" (and Escape in the window): leaves what is in front the way a
+  // person does: a full-screen video by its 完成, a share sheet by its 取消,
+  // a popup by a tap on its shade, the photo browser by its 完成, a pushed
+  // screen by the navigation bar's back button. Main thread; answers what
+  // the terminal says ("" when it went back).
+  std::string back();
 
   // The commands, as `orbenta --help` lists them (made from the table of commands).
   static std::string helpText();
@@ -78,19 +85,29 @@ class TerminalConsole {
   std::string scrollCommand(const std::string& name, ConsoleArguments& arguments);
   std::string pickCommand(const std::string& name, ConsoleArguments& arguments);
   std::string pageCommand(const std::string& name, ConsoleArguments& arguments);
+  // The screen after a pick shows once the picker has closed (or stays
+  // open with nothing more to do).
+  void awaitPickerClosing(const std::shared_ptr<UIImagePickerController>& picker);
 
   void readLoop();
+  // The command as the terminal repeats it: what is typed into a secure
+  // field shows as asterisks, one a character.
+  std::string echoOf(const std::string& line) const;
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
   // What "until" waits for: a text in the screen shown (or in what `media`
   // lists), or with "not" its absence; or the newest stream's position
-  // moving on from `from`.
+  // moving on from `from`; or a command's own condition.
   struct Until {
     bool media = false;
     bool negated = false;
     std::string text;
     bool advances = false;
     double from = 0;
+    // Or a condition of the command's own, and what it waits for (said at
+    // the limit: "the picker did not close").
+    std::function<bool()> condition;
+    std::string failure;
   };
   std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);
@@ -104,10 +121,7 @@ class TerminalConsole {
   // screen has not settled until it plays or fails.
   bool videoLoading() const;
   std::string mediaCommand(const std::string& argument);
-  // "back": leaves what is in front the way a person does: a full-screen
-  // video by its 完成, a share sheet by its 取消, a popup by a tap on its
-  // shade, a pushed screen by the navigation bar's back button.
-  std::string backCommand();
+
   std::string netCommand(const std::string& argument);
   // The frontmost web view that shows, and the photo browser on top, if any.
   std::shared_ptr<UIWebView> frontWebView() const;
@@ -128,6 +142,9 @@ class TerminalConsole {
   // How far a stream plays on for "until media advances".
   static constexpr double kAdvance = 0.5;
   double settleLimit_ = 8.0;
+  // Whether the screen about to show is shown at the settle limit, the
+  // application still at work (its "busy:" line says so).
+  bool stillBusy_ = false;
   // What the screen shown after the command being run waits for, when not
   // for the settle: a while ("wait") or a condition ("until").
   double waitSeconds_ = 0;
