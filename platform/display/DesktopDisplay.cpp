@@ -210,6 +210,7 @@ std::unique_ptr<DesktopDisplay> DesktopDisplay::open(const Options& options, std
 DesktopDisplay::DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale)
     : options_(std::move(options)), window_(window), width_(width), height_(height), scale_(scale) {
   drawn_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  if (options_.onEscape) input_.setEscapeHandler(options_.onEscape);
   auto& loop = RunLoop::main();
   seenWork_ = RunLoopWork::completedCount();
   std::weak_ptr<bool> alive = alive_;
@@ -244,6 +245,7 @@ DesktopDisplay::~DesktopDisplay() {
   alive_.reset();
   watcher_.reset();
   if (catchUp_) catchUp_->invalidate();
+  if (frameClock_) frameClock_->invalidate();
   if (poll_) poll_->invalidate();
 }
 
@@ -291,26 +293,65 @@ void DesktopDisplay::closeWindow() {
 void DesktopDisplay::endOfTurn() {
   auto& loop = RunLoop::main();
   const std::uint64_t work = RunLoopWork::completedCount();
-  if (work - seenWork_ > idleReads_) frameWanted_ = true;
+  // A turn that only read no input and ticked the frame clock changed
+  // nothing but what moves by itself.
+  if (work - seenWork_ > idleReads_ + clockTicks_ + catchUps_) frameWanted_ = true;
+  else if (clockTicks_ > 0) movingWanted_ = true;
   seenWork_ = work;
   idleReads_ = 0;
-  if (!frameWanted_) return;
+  clockTicks_ = 0;
+  catchUps_ = 0;
+  if (!frameWanted_ && !movingWanted_) return;
   const double wait = lastFrameTime_ < 0 ? 0 : options_.minimumFrameInterval - (displaySteadySeconds() - lastFrameTime_);
   if (wait > 0) {
     // Drawn on the turn this timer makes, one frame interval after the last.
-    if (!catchUp_ || !catchUp_->isValid()) catchUp_ = loop.dispatchAfter(wait, [] {});
+    if (!catchUp_ || !catchUp_->isValid()) {
+      std::weak_ptr<bool> alive = alive_;
+      catchUp_ = loop.dispatchAfter(wait, [this, alive] {
+        if (alive.lock()) ++catchUps_;
+      });
+      // The window's own pacing: nothing the application waits on.
+      catchUp_->markRecurring();
+    }
     return;
   }
-  redraw();
+  if (frameWanted_) {
+    redraw();
+  } else {
+    drawFrame(true);
+  }
 }
 
-bool DesktopDisplay::redraw() {
+bool DesktopDisplay::redraw() { return drawFrame(false); }
+
+bool DesktopDisplay::drawFrame(bool onlyMoving) {
+  // Only what moves is drawn again, within where it was drawn last (it stays
+  // there), over the frame shown; anything else changed draws everything.
+  std::vector<CGRect> clips;
+  if (onlyMoving && framesShown_ > 0 && !movingRects_.empty()) {
+    for (const CGRect& rect : movingRects_) {
+      const double left = std::clamp(std::floor(CGRectGetMinX(rect)) - 1, 0.0, double(width_));
+      const double top = std::clamp(std::floor(CGRectGetMinY(rect)) - 1, 0.0, double(height_));
+      const double right = std::clamp(std::ceil(CGRectGetMaxX(rect)) + 1, 0.0, double(width_));
+      const double bottom = std::clamp(std::ceil(CGRectGetMaxY(rect)) + 1, 0.0, double(height_));
+      clips.push_back(CGRectMake(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)));
+    }
+  }
+  onlyMoving = std::any_of(clips.begin(), clips.end(), [](const CGRect& clip) { return !CGRectIsEmpty(clip); });
+  if (onlyMoving) drawn_ = shown_;
   frameWanted_ = false;
+  movingWanted_ = false;
   const CGRect bounds = UIScreen::mainScreen()->bounds();
   {
     CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(drawn_.data()),
                                                                 CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4));
     CairoContextPtr cr(cairo_create(surface.get()));
+    if (onlyMoving) {
+      for (const CGRect& clip : clips) {
+        if (!CGRectIsEmpty(clip)) cairo_rectangle(cr.get(), clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+      }
+      cairo_clip(cr.get());
+    }
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
     cairo_paint(cr.get());
     cairo_scale(cr.get(), scale_, scale_);
@@ -322,9 +363,39 @@ bool DesktopDisplay::redraw() {
     drawComposition(cr.get());
     cairo_surface_flush(surface.get());
   }
-  // Something moving by itself (a frame animation, a spinning picture) is drawn again a little later.
-  if (ViewRenderer::lastScreenMoves() && (!catchUp_ || !catchUp_->isValid())) {
-    catchUp_ = RunLoop::main().dispatchAfter(kDisplayMovingFrameInterval, [] {});
+  const auto moving = ViewRenderer::lastScreenMovingRects();
+  if (onlyMoving) {
+    // Each moving thing stays where it was drawn last; one that went elsewhere draws everything again.
+    bool within = moving.size() == clips.size();
+    const CGRect frame = CGRectMake(0, 0, width_, height_);
+    for (std::size_t i = 0; within && i < moving.size(); ++i) {
+      const CGRect shown = CGRectIntersection(moving[i], frame);
+      within = CGRectIsEmpty(shown) ||
+               (CGRectGetMinX(shown) >= CGRectGetMinX(clips[i]) && CGRectGetMinY(shown) >= CGRectGetMinY(clips[i]) &&
+                CGRectGetMaxX(shown) <= CGRectGetMaxX(clips[i]) && CGRectGetMaxY(shown) <= CGRectGetMaxY(clips[i]));
+    }
+    if (!within) {
+      movingRects_ = moving;
+      return drawFrame(false);
+    }
+  }
+  movingRects_ = moving;
+  // Something moving by itself (a frame animation, a turning picture) is
+  // drawn again on the ticks of a frame clock while it moves. The clock
+  // repeats, so the application is not held as busy by it.
+  if (ViewRenderer::lastScreenMoves()) {
+    if (!frameClock_ || !frameClock_->isValid()) {
+      std::weak_ptr<bool> alive = alive_;
+      frameClock_ = NSTimer::scheduledTimer(
+          kDisplayMovingFrameInterval, true,
+          [this, alive](NSTimer&) {
+            if (alive.lock()) ++clockTicks_;
+          },
+          RunLoopMode::Common);
+    }
+  } else if (frameClock_) {
+    frameClock_->invalidate();
+    frameClock_.reset();
   }
   // The editing field's place, for an input method's candidates.
   int inputRect[4] = {0, 0, 0, 0};
@@ -347,6 +418,7 @@ bool DesktopDisplay::redraw() {
   shown_.swap(drawn_);
   if (drawn_.size() != shown_.size()) drawn_.assign(shown_.size(), 0);
   ++framesShown_;
+  if (onlyMoving) ++framesDrawnInPart_;
   lastFrameTime_ = displaySteadySeconds();
   // Input the display connection took in while the frame went out is read on the next turn.
   if (window_->hasEvents()) {

@@ -18,7 +18,11 @@ class NSTimer;
 // draws them, at the screen's size and scale, alerts and action sheets on
 // top), drawn again after each turn of the main run loop that ran any work
 // (at most once a frame interval; a frame equal to the one shown is not
-// sent). The pointer, wheel and keyboard act on the screen through a
+// sent). What moves by itself (a turning picture, a frame animation) is
+// drawn again on the ticks of a frame clock, and while nothing else changes
+// only where it stands; the clock and the frame pacing are the window's
+// own, so they never count as the application being at work (see
+// NSTimer::recurs). The pointer, wheel and keyboard act on the screen through a
 // ScreenInput; closing the window makes the application resign and ends the
 // run loop.
 //
@@ -36,6 +40,9 @@ class DesktopDisplay {
     // What closing the window does; by default the application resigns,
     // goes to the background, is told it terminates, and the run loop stops.
     std::function<void()> onClose;
+    // What Escape does (see ScreenInput::setEscapeHandler); by default it
+    // goes back where a navigation bar shows a back button.
+    std::function<void()> onEscape;
   };
 
   // Opens the window on the main thread; nullptr with *error when there is
@@ -56,8 +63,10 @@ class DesktopDisplay {
   // Draws the screen now and shows it when it differs from the frame shown;
   // answers whether it was shown.
   bool redraw();
-  // Frames sent to the window so far.
+  // Frames sent to the window so far, and how many of them were drawn only
+  // where something moves by itself (the rest of the frame kept).
   std::uint64_t framesShown() const { return framesShown_; }
+  std::uint64_t framesDrawnInPart() const { return framesDrawnInPart_; }
   // Real seconds (steady clock) when the last frame was sent.
   double lastFrameTime() const { return lastFrameTime_; }
   // The frame shown: 0xAARRGGBB pixels, row by row, frameWidth() a row.
@@ -73,6 +82,9 @@ class DesktopDisplay {
   DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale);
   void handle(const DisplayEvent& event);
   void endOfTurn();
+  // Draws the screen (only where things move by themselves, when asked and
+  // nothing else changed) and shows it when it differs from the frame shown.
+  bool drawFrame(bool onlyMoving);
   void drawComposition(void* cairo);
   void closeWindow();
 
@@ -84,8 +96,17 @@ class DesktopDisplay {
   std::vector<std::uint32_t> drawn_;
   std::vector<std::uint32_t> shown_;
   std::uint64_t framesShown_ = 0;
+  std::uint64_t framesDrawnInPart_ = 0;
   double lastFrameTime_ = -1;
   bool frameWanted_ = true;
+  bool movingWanted_ = false;
+  // Where the last frame drew each thing that moves by itself (frame pixels).
+  std::vector<CGRect> movingRects_;
+  // Ticks while something on screen moves by itself; ticks in this turn.
+  std::shared_ptr<NSTimer> frameClock_;
+  std::uint64_t clockTicks_ = 0;
+  // Fires in this turn of the timer that waits out the shortest frame interval.
+  std::uint64_t catchUps_ = 0;
   int inputRect_[4] = {0, 0, 0, 0};
   std::uint64_t seenWork_ = 0;
   std::uint64_t idleReads_ = 0;  // reads in this turn that handled nothing

@@ -153,5 +153,10 @@ bool ScreenInput::pressReturn() {
 bool ScreenInput::escape() {
   if (!composed_.empty()) return false;
   if (ViewRenderer::modalButtonAtPoint({0, 0}, UIScreen::mainScreen()->bounds()).shows()) return false;
+  if (escapeHandler_) {
+    auto handler = escapeHandler_;  // it may replace itself
+    handler();
+    return true;
+  }
   return static_cast<bool>(driver_.goBack());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,9 @@ class UIWindow;
 // recognizers as a finger's would); while an alert or action sheet shows, a
 // press and release on one of its buttons answers it and nothing else takes
 // touches. The wheel drags the scroll view under the pointer; typing goes to
-// the text field or text view being edited; Escape goes back where a
-// navigation bar shows a back button.
+// the text field or text view being edited; Escape does what the escape
+// handler does (the program's "back"), else goes back where a navigation bar
+// shows a back button.
 class ScreenInput {
  public:
   // Points a wheel notch moves the content.
@@ -41,6 +43,8 @@ class ScreenInput {
   bool backspace();
   bool pressReturn();
   bool escape();
+  // What Escape does while nothing is composed and no alert shows.
+  void setEscapeHandler(std::function<void()> handler) { escapeHandler_ = std::move(handler); }
 
   // The text field or text view being edited, if any.
   static std::shared_ptr<UIView> editedView();
@@ -59,5 +63,6 @@ class ScreenInput {
   long pressedButton_ = -1;
   bool pressing_ = false;
   std::string composed_;
+  std::function<void()> escapeHandler_;
   UITestDriver driver_;
 };

@@ -21,6 +21,7 @@ enum : long {
   NSURLErrorCannotFindHost = -1003,
   NSURLErrorCannotConnectToHost = -1004,
   NSURLErrorNetworkConnectionLost = -1005,
+  NSURLErrorNotConnectedToInternet = -1009,
   NSURLErrorBadServerResponse = -1011,
   NSURLErrorCannotDecodeContentData = -1016,
   NSURLErrorDataLengthExceedsMaximum = -1103,

@@ -65,7 +65,19 @@ void NSTimer::fire() {
   if (!valid_) return;
   auto keep = std::static_pointer_cast<NSTimer>(shared_from_this());
   if (!repeats_) invalidate();
-  if (block_) block_(*this);
+  if (!block_) return;
+  // What a recurring timer schedules recurs with it.
+  auto& loop = RunLoop::main();
+  const bool recurs = this->recurs();
+  if (recurs) ++loop.firingRecurring_;
+  struct Leave {
+    RunLoop& loop;
+    bool recurs;
+    ~Leave() {
+      if (recurs && loop.firingRecurring_ > 0) --loop.firingRecurring_;
+    }
+  } leave{loop, recurs};
+  block_(*this);
 }
 
 // ---------------------------------------------------------------- RunLoop
@@ -260,6 +272,7 @@ void RunLoop::addTimer(const std::shared_ptr<NSTimer>& timer) {
 }
 
 void RunLoop::schedule(const std::shared_ptr<NSTimer>& timer) {
+  if (firingRecurring_ > 0) timer->recurring_ = true;
   timer->seq_ = nextSeq_++;
   timers_.emplace(std::make_pair(timer->fireAt_, timer->seq_), timer);
   wakeWaiter();
@@ -286,6 +299,7 @@ void RunLoop::resetForTesting() {
   }
   auto timers = std::move(timers_);
   timers_.clear();
+  firingRecurring_ = 0;
   for (auto& [key, timer] : timers) timer->valid_ = false;
   timers.clear();
   mode_ = RunLoopMode::Default;
@@ -312,7 +326,7 @@ bool RunLoop::hasPostedWork() { return hasPendingPosts(); }
 
 double RunLoop::nextOneShotFireDate() const {
   for (const auto& [key, timer] : timers_) {
-    if (timer->valid_ && !timer->repeats_) return key.first;
+    if (timer->valid_ && !timer->recurs()) return key.first;
   }
   return -1;
 }

@@ -70,6 +70,13 @@ class NSTimer : public NSObject {
   bool isValid() const { return valid_; }
   double timeInterval() const { return interval_; }
   bool repeats() const { return repeats_; }
+  // Whether it belongs to something that repeats for ever (an endless
+  // animation): it repeats, or it was scheduled while such a timer fired
+  // (the step of a moving line a repeating timer starts).
+  bool recurs() const { return repeats_ || recurring_; }
+  // Counts a one-shot timer as part of such a repetition (a display's
+  // pacing of its frames), so that it is not taken for work about to end.
+  void markRecurring() { recurring_ = true; }
   RunLoopMode mode() const { return mode_; }
   // Seconds on the run loop's clock when it fires next.
   double fireDate() const { return fireAt_; }
@@ -86,6 +93,7 @@ class NSTimer : public NSObject {
   RunLoopMode mode_;
   const void* owner_;
   bool valid_ = true;
+  bool recurring_ = false;
   double fireAt_ = 0;
   std::uint64_t seq_ = 0;
 };
@@ -167,8 +175,10 @@ class RunLoop {
   std::size_t pendingTimerCount() const;
   // Whether work is posted and not yet run (any thread).
   bool hasPostedWork();
-  // The clock time at which the next valid one-shot timer fires (repeating
-  // timers left out), or a negative number when none waits. Main thread.
+  // The clock time at which the next valid one-shot timer fires, or a
+  // negative number when none waits. Timers that recur are left out (see
+  // NSTimer::recurs): an endless animation is not work about to end. Main
+  // thread.
   double nextOneShotFireDate() const;
 
  private:
@@ -221,6 +231,8 @@ class RunLoop {
 
   // Timers by (fire time, sequence); main thread only.
   std::multimap<std::pair<double, std::uint64_t>, std::shared_ptr<NSTimer>> timers_;
+  // How deep the timers that recur being fired now are nested.
+  int firingRecurring_ = 0;
   std::uint64_t nextSeq_ = 1;
   std::map<std::uint64_t, Task> observers_;
   std::uint64_t nextObserver_ = 1;

@@ -6,6 +6,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "media/MediaBackend.h"
+#include "media/NetworkMediaStream.h"
 
 AVPlayerItem::AVPlayerItem(std::shared_ptr<NSURL> url) : url_(std::move(url)) {}
 
@@ -137,7 +138,7 @@ void AVPlayerItem::handleMediaEvent(const MediaEvent& event) {
 void AVPlayerItem::attach() {
   if (stream_ || !url_) return;
   std::weak_ptr<AVPlayerItem> weak = std::static_pointer_cast<AVPlayerItem>(shared_from_this());
-  stream_ = MediaBackend::shared()->open(url_->absoluteString(), [weak](const MediaEvent& event) {
+  stream_ = NetworkMediaStream::open(url_->absoluteString(), [weak](const MediaEvent& event) {
     if (auto item = weak.lock()) item->handleMediaEvent(event);
   });
 }

@@ -10,6 +10,7 @@
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "media/MediaBackend.h"
+#include "media/NetworkMediaStream.h"
 #include "uikit/UIView.h"
 
 namespace {
@@ -115,7 +116,7 @@ void MPMoviePlayerController::setFullscreen_animated(bool fullscreen, bool anima
 void MPMoviePlayerController::openStream() {
   std::weak_ptr<MPMoviePlayerController> weak =
       std::static_pointer_cast<MPMoviePlayerController>(shared_from_this());
-  stream_ = MediaBackend::shared()->open(contentURL_->absoluteString(), [weak](const MediaEvent& event) {
+  stream_ = NetworkMediaStream::open(contentURL_->absoluteString(), [weak](const MediaEvent& event) {
     if (auto self = weak.lock()) self->handle(event);
   });
   if (!stream_) return;

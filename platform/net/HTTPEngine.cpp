@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/DeviceNetwork.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
@@ -569,6 +570,11 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   auto url = NSURL::URLWithString(request.URLString);
   if (url && url->scheme() && !url->isHTTPURL()) return fail(NSURLErrorUnsupportedURL, "unsupported URL");
   if (!url || !url->host() || url->host()->empty()) return fail(NSURLErrorBadURL, "bad URL");
+  // Without a network nothing goes out.
+  if (!DeviceNetwork::isConnected()) {
+    if (error) *error = DeviceNetwork::notConnectedError(request.URLString);
+    return nullptr;
+  }
 
   if (outputFilePath) {
     // Created (empty) now, so that a path that cannot be written fails here;

@@ -52,7 +52,8 @@ class HTTPEngine {
   // file (created or truncated now). onProgress (optional) gets sending
   // progress when it changes; onDone runs exactly once unless the transfer is
   // cancelled first. Answers nothing and sets *error when the transfer cannot
-  // be set up (the output file cannot be created).
+  // be set up (the output file cannot be created) or the device has no
+  // network (DeviceNetwork: the not-connected error).
   std::shared_ptr<HTTPTransfer> start(const HTTPRequest& request, const std::optional<std::string>& outputFilePath,
                                       ProgressHandler onProgress, DoneHandler onDone,
                                       std::shared_ptr<NSError>* error);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/DeviceNetwork.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/RunLoop.h"
 
@@ -69,6 +70,7 @@ void Reachability::setNetworkStatus(NetworkStatus status) {
     std::lock_guard lock(state.mutex);
     if (state.status == status) return;
     state.status = status;
+    DeviceNetwork::setConnected(status != NotReachable);
     std::erase_if(state.started, [](const std::weak_ptr<Reachability>& weak) { return weak.expired(); });
     started = state.started;
   }
@@ -86,4 +88,5 @@ void Reachability::resetForTesting() {
   std::lock_guard lock(state.mutex);
   state.status = ReachableViaWiFi;
   state.started.clear();
+  DeviceNetwork::setConnected(true);
 }

@@ -18,7 +18,7 @@ inline constexpr const char* kReachabilityChangedNotification = "kReachabilityCh
 // A network reachability monitor. The device's network is one process-wide
 // state (Wi-Fi until told otherwise) that a test or the terminal sets with
 // setNetworkStatus; monitors read it and, once started, are told of every
-// change.
+// change. No network at all takes the device offline (DeviceNetwork).
 class Reachability : public NSObject {
  public:
   // Kinds of monitors: the internet (through Wi-Fi or the cellular network),

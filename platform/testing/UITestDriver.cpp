@@ -538,9 +538,21 @@ UITouchResult UITestDriver::clearText(const std::shared_ptr<UIView>& view) {
 std::shared_ptr<UIView> UITestDriver::focusedTextInput() const {
   std::shared_ptr<UIView> field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
   if (std::dynamic_pointer_cast<UITextField>(field) || std::dynamic_pointer_cast<UITextView>(field)) return field;
-  if (auto fields = findViewsOfClass<UITextField>(); !fields.empty()) return fields.front();
-  if (auto views = findViewsOfClass<UITextView>(); !views.empty()) return views.front();
-  return nullptr;
+  // The first one a person reads: top to bottom, then left to right.
+  auto inputs = findViews([](const UIView& view) {
+    return dynamic_cast<const UITextField*>(&view) || dynamic_cast<const UITextView*>(&view);
+  });
+  std::shared_ptr<UIView> first;
+  CGRect firstFrame{};
+  for (auto& input : inputs) {
+    const CGRect frame = visibleFrame(input);
+    if (!first || frame.origin.y < firstFrame.origin.y ||
+        (frame.origin.y == firstFrame.origin.y && frame.origin.x < firstFrame.origin.x)) {
+      first = input;
+      firstFrame = frame;
+    }
+  }
+  return first;
 }
 
 UITouchResult UITestDriver::goBack() {

@@ -146,7 +146,8 @@ class UITestDriver {
   UITouchResult deleteBackward(const std::shared_ptr<UIView>& view, long count, long* deleted = nullptr);
   // Deletes every character of a text field or text view, key by key.
   UITouchResult clearText(const std::shared_ptr<UIView>& view);
-  // The text field or text view being edited, else the first one showing.
+  // The text field or text view being edited, else the first one showing
+  // (the highest on the screen, then the leftmost).
   std::shared_ptr<UIView> focusedTextInput() const;
 
   // --- Navigation ---

@@ -274,6 +274,17 @@ double CALayer::parentTimeAtMediaTime(double mediaTime) const {
   return mediaTime;
 }
 
+bool CALayer::isTimeRunning() const {
+  if (speed_ == 0) return false;
+  if (superlayer_) return superlayer_->isTimeRunning();
+  if (view_) {
+    for (auto view = view_->superview(); view; view = view->superview()) {
+      if (const auto& layer = view->existingLayer()) return layer->isTimeRunning();
+    }
+  }
+  return true;
+}
+
 double CALayer::localTimeAtMediaTime(double mediaTime) const {
   return (parentTimeAtMediaTime(mediaTime) - beginTime_) * speed_ + timeOffset_;
 }

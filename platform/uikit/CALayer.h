@@ -116,6 +116,9 @@ class CALayer : public NSObject {
   void setTimeOffset(double offset) { timeOffset_ = offset; }
   double beginTime() const { return beginTime_; }
   void setBeginTime(double time) { beginTime_ = time; }
+  // Whether the local time moves on with the media time: neither this layer
+  // nor a parent is paused (speed 0).
+  bool isTimeRunning() const;
   // A time of another layer (nullptr: the media time) in this layer's time.
   double convertTime_fromLayer(double time, const CALayer* layer) const;
   // This layer's local time at a media time.

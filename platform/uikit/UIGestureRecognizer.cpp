@@ -109,15 +109,17 @@ void UITapGestureRecognizer::touchesEnded_withEvent(const UITouchSet& touches, c
 
 // ---------------------------------------------------------------- pan
 
+// The translation is the finger's way on the screen, so a view that the pan
+// moves (its window too) does not take its own move away from it.
 CGPoint UIPanGestureRecognizer::translationInView(const std::shared_ptr<UIView>&) const {
   if (!touch_) return CGPointZero;
-  const CGPoint p = touch_->locationInView(nullptr);
+  const CGPoint p = touch_->screenLocation();
   return {p.x - origin_.x, p.y - origin_.y};
 }
 
 void UIPanGestureRecognizer::setTranslation_inView(const CGPoint& translation, const std::shared_ptr<UIView>&) {
   if (!touch_) return;
-  const CGPoint p = touch_->locationInView(nullptr);
+  const CGPoint p = touch_->screenLocation();
   origin_ = {p.x - translation.x, p.y - translation.y};
 }
 
@@ -126,15 +128,15 @@ CGPoint UIPanGestureRecognizer::velocityInView(const std::shared_ptr<UIView>&) c
 void UIPanGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches,
                                                     const std::shared_ptr<UIEvent>& event) {
   UIGestureRecognizer::touchesBegan_withEvent(touches, event);
-  origin_ = startInWindow_;
-  lastPoint_ = startInWindow_;
+  origin_ = touch_ ? touch_->screenLocation() : startInWindow_;
+  lastPoint_ = origin_;
   lastTime_ = startTime_;
   velocity_ = CGPointZero;
 }
 
 void UIPanGestureRecognizer::touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) {
   if (!touch_) return;
-  const CGPoint p = touch_->locationInView(nullptr);
+  const CGPoint p = touch_->screenLocation();
   const double now = RunLoop::main().now();
   const double dt = now - lastTime_;
   velocity_ = dt > 0 ? CGPoint{(p.x - lastPoint_.x) / dt, (p.y - lastPoint_.y) / dt} : CGPointZero;

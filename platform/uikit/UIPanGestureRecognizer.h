@@ -26,7 +26,7 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   void reset() override;
 
  private:
-  CGPoint origin_{};  // window point the translation is measured from
+  CGPoint origin_{};  // screen point the translation is measured from
   CGPoint velocity_{};
   CGPoint lastPoint_{};
   double lastTime_ = 0;

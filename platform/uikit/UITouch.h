@@ -27,6 +27,10 @@ class UITouch : public NSObject {
   // The location in a view's coordinates; nullptr gives window coordinates.
   CGPoint locationInView(const std::shared_ptr<UIView>& view) const;
   CGPoint previousLocationInView(const std::shared_ptr<UIView>& view) const;
+  // Where the finger is on the screen: the window point placed by where its
+  // window stood when the finger got there (a window moved since, as a
+  // dragged floating window is, does not move it).
+  CGPoint screenLocation() const { return screen_; }
   UITouchPhase phase() const { return phase_; }
   int tapCount() const { return tapCount_; }
   double timestamp() const { return timestamp_; }
@@ -36,15 +40,20 @@ class UITouch : public NSObject {
 
   // Moves the touch (window coordinates) and sets its phase; used by the window.
   void update(CGPoint windowPoint, UITouchPhase phase, double timestamp);
+  // The finger lifts where it is (on the screen, wherever its window stands now).
+  void lift(double timestamp);
   void setPhase(UITouchPhase phase) { phase_ = phase; }
   // Set by the window: the taps in a row this touch makes (quick taps near each other).
   void setTapCount(int count) { tapCount_ = count; }
 
  private:
+  CGPoint onScreen(CGPoint windowPoint) const;
+
   std::weak_ptr<UIWindow> window_;
   std::weak_ptr<UIView> view_;
   CGPoint location_;
   CGPoint previous_;
+  CGPoint screen_;
   UITouchPhase phase_ = UITouchPhaseBegan;
   int tapCount_ = 1;
   double timestamp_ = 0;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/DeviceNetwork.h"
 #include "foundation/NSError.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
@@ -121,15 +122,23 @@ struct UIWebView::PageClient : WebPageClient {
     auto keep = view.weak_from_this().lock();
     auto address = UIWebView::URLOfPageAddress(url);
     if (!address) return false;  // nothing the platform could name is opened
+    auto request = NSURLRequest::requestWithURL(address);
     auto d = view.delegate();
-    if (!d) return true;
-    return d->webView_shouldStartLoadWithRequest_navigationType(
-        view.selfPtr(), NSURLRequest::requestWithURL(address),
-        linkClicked ? UIWebViewNavigationTypeLinkClicked : UIWebViewNavigationTypeOther);
+    if (d && !d->webView_shouldStartLoadWithRequest_navigationType(
+                 view.selfPtr(), request, linkClicked ? UIWebViewNavigationTypeLinkClicked : UIWebViewNavigationTypeOther)) {
+      return false;
+    }
+    // Without a network the page stays as it is and the load fails.
+    if (!DeviceNetwork::isConnected() && DeviceNetwork::needsNetwork(address->absoluteString())) {
+      view.failOffline(request);
+      return false;
+    }
+    return true;
   }
   void webPageDidStart(const std::string& url) override {
     auto keep = view.weak_from_this().lock();
     view.loading_ = true;
+    view.lastLoadFailed_ = false;
     webPageURLDidChange(url);
     view.loadedURLs_.push_back(url);
     view.scrollView_->setContentOffset(CGPointZero);
@@ -332,8 +341,13 @@ bool UIWebView::start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNav
   if (auto d = delegate(); d && !d->webView_shouldStartLoadWithRequest_navigationType(selfPtr(), request, type)) {
     return false;
   }
+  if (offline(request)) {
+    failOffline(request);
+    return true;
+  }
   request_ = request;
   loading_ = true;
+  lastLoadFailed_ = false;
   const unsigned long id = ++loadId_;
   loadedURLs_.push_back(request && request->URL() ? request->URL()->absoluteString() : "about:blank");
   std::weak_ptr<NSObject> weak = weak_from_this();
@@ -358,6 +372,14 @@ void UIWebView::loadRequest(const std::shared_ptr<NSURLRequest>& request) {
   if (realPages_) {
     if (!request->URL()) return;
     if (!ensurePage()) return failWithoutEngine();
+    if (offline(request)) {
+      // Asked as the page would ask before it loads, then failed.
+      auto d = delegate();
+      if (!d || d->webView_shouldStartLoadWithRequest_navigationType(selfPtr(), request, UIWebViewNavigationTypeOther)) {
+        failOffline(request);
+      }
+      return;
+    }
     html_.reset();
     page_->loadURL(request->URL()->absoluteString());
     return;
@@ -368,6 +390,32 @@ void UIWebView::loadRequest(const std::shared_ptr<NSURLRequest>& request) {
     history_.push_back(request);
     index_ = static_cast<long>(history_.size()) - 1;
   }
+}
+
+bool UIWebView::offline(const std::shared_ptr<NSURLRequest>& request) {
+  return !DeviceNetwork::isConnected() && request && request->URL() &&
+         DeviceNetwork::needsNetwork(request->URL()->absoluteString());
+}
+
+void UIWebView::failOffline(const std::shared_ptr<NSURLRequest>& request) {
+  // As a phone's web view does: the load starts, then fails with the
+  // not-connected error; what the page showed stays.
+  request_ = request;
+  loading_ = true;
+  const unsigned long id = ++loadId_;
+  auto error = DeviceNetwork::notConnectedError(request && request->URL() ? request->URL()->absoluteString() : "");
+  std::weak_ptr<NSObject> weak = weak_from_this();
+  UIWebView* raw = this;
+  RunLoop::main().post([weak, raw, id, error] {
+    auto self = weak.lock();
+    if (!self || raw->loadId_ != id || !raw->loading_) return;
+    if (auto d = raw->delegate()) d->webViewDidStartLoad(raw->selfPtr());
+    if (raw->loadId_ != id || !raw->loading_) return;
+    raw->loading_ = false;
+    raw->lastLoadFailed_ = true;
+    ++raw->loadId_;
+    if (auto d = raw->delegate()) d->webView_didFailLoadWithError(raw->selfPtr(), error);
+  });
 }
 
 void UIWebView::loadHTMLString_baseURL(const std::string& html, const std::shared_ptr<NSURL>& baseURL) {
@@ -392,6 +440,7 @@ void UIWebView::stopLoading() {
 
 void UIWebView::reload() {
   if (realPages_) {
+    if (page_ && offline(request_)) return failOffline(request_);
     if (page_) page_->reload();
     return;
   }
@@ -451,6 +500,7 @@ void UIWebView::failLoad(const std::shared_ptr<NSError>& error) {
   if (!loading_ || realPages_) return;
   auto keep = weak_from_this().lock();
   loading_ = false;
+  lastLoadFailed_ = true;
   ++loadId_;
   if (auto d = delegate()) d->webView_didFailLoadWithError(selfPtr(), error);
 }

@@ -136,6 +136,8 @@ class UIWebView : public UIView {
   // Whether the view's contents show the page as its last finished load left
   // it (false while a load runs and until it is drawn after finishing).
   bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
+  // Whether the last load failed (the page shows what it showed before, if anything).
+  bool lastLoadFailed() const { return !loading_ && lastLoadFailed_; }
   // The page takes a tap at a point of the view, the tapCount-th of a row of
   // taps (2: a double tap). False without a page. A person's tap comes
   // through the view's touches (a tap on the view is one on the page).
@@ -166,12 +168,17 @@ class UIWebView : public UIView {
   bool ensurePage();
   void failWithoutEngine();
   bool start(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
+  // Without a network a page from the network is not loaded: the load
+  // starts and fails with the not-connected error, as on a phone.
+  static bool offline(const std::shared_ptr<NSURLRequest>& request);
+  void failOffline(const std::shared_ptr<NSURLRequest>& request);
   std::shared_ptr<UIWebView> selfPtr();
 
   std::weak_ptr<UIWebViewDelegate> delegate_;
   std::shared_ptr<NSURLRequest> request_;
   std::optional<std::string> html_;
   bool loading_ = false;
+  bool lastLoadFailed_ = false;
   unsigned long loadId_ = 0;
   std::vector<std::shared_ptr<NSURLRequest>> history_;
   long index_ = -1;
@@ -190,7 +197,6 @@ class UIWebView : public UIView {
   unsigned long drawCount_ = 0;
   unsigned long finishedLoads_ = 0;
   unsigned long drawnLoads_ = 0;
-  bool lastLoadFailed_ = false;
   std::shared_ptr<UIView> browserView_;
   Subscription scrollSubscription_;
   Subscription browserSubscription_;

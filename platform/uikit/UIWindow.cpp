@@ -286,14 +286,14 @@ void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
   if (auto scrolling = state->scrolling) {
-    touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
+    touch->lift(RunLoop::main().now());
     lastTapTime_ = -1;
     finishTouch();
     scrolling->endDragging();
     return;
   }
   const CGPoint begin = state->start;
-  touch->update(touch->locationInView(nullptr), UITouchPhaseEnded, RunLoop::main().now());
+  touch->lift(RunLoop::main().now());
   const CGPoint end = touch->locationInView(nullptr);
   if (std::hypot(end.x - begin.x, end.y - begin.y) <= kWindowMultiTapDistance) {
     lastTapPoint_ = end;

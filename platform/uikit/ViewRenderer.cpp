@@ -300,12 +300,30 @@ CGRect placeImage(const CGSize& size, const CGRect& bounds, UIViewContentMode mo
   }
 }
 
-// Set while drawing when something drawn changes with the clock by itself.
+// Set while drawing when something drawn changes with the clock by itself,
+// with the parts of the surface (device space) where each such thing was drawn.
 thread_local bool drawingMoves = false;
+thread_local std::vector<CGRect> drawingMovingRects;
+
+// Notes that a rectangle of the current user space shows something moving.
+void noteMoving(cairo_t* cr, const CGRect& rect) {
+  drawingMoves = true;
+  double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
+  double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    left = i == 0 ? xs[i] : std::min(left, xs[i]);
+    right = i == 0 ? xs[i] : std::max(right, xs[i]);
+    top = i == 0 ? ys[i] : std::min(top, ys[i]);
+    bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
+  }
+  drawingMovingRects.push_back(CGRectMake(left, top, right - left, bottom - top));
+}
 
 void drawImageView(const UIImageView& view, cairo_t* cr) {
   const auto image = view.displayedImage();
-  if (view.isAnimating() || (view.image() && view.image()->images().size() > 1)) drawingMoves = true;
+  if (view.isAnimating() || (view.image() && view.image()->images().size() > 1)) noteMoving(cr, view.bounds());
   if (!image) return;
   const CGRect rect = placeImage(image->size(), view.bounds(), view.contentMode());
   CGContext context(cr);
@@ -781,8 +799,12 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   if (const auto& animated = view.existingLayer()) {
     // A running rotation is drawn at its value of this moment.
     if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) {
+      // Turning, wherever it stands, it keeps within the circle through its corners.
+      if (animated->isTimeRunning()) {
+        const double radius = std::hypot(bounds.size.width, bounds.size.height) / 2;
+        noteMoving(cr, CGRectMake(-radius, -radius, 2 * radius, 2 * radius));
+      }
       cairo_rotate(cr, *angle);
-      drawingMoves = true;
     }
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
@@ -875,6 +897,7 @@ void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& wind
                               cairo_t* cr) {
   UIView::layoutAllPendingViews();
   drawingMoves = false;
+  drawingMovingRects.clear();
   std::vector<std::shared_ptr<UIWindow>> ordered;
   for (const auto& window : windows)
     if (window) ordered.push_back(window);
@@ -887,6 +910,10 @@ void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& wind
 }
 
 bool ViewRenderer::lastScreenMoves() { return drawingMoves; }
+
+std::vector<CGRect> ViewRenderer::lastScreenMovingRects() {
+  return drawingMoves ? drawingMovingRects : std::vector<CGRect>{};
+}
 
 ViewRenderer::ModalButton ViewRenderer::modalButtonAtPoint(const CGPoint& point, const CGRect& screen) {
   ModalButton found;

@@ -55,6 +55,10 @@ class ViewRenderer {
   // Whether the screen drawn last on this thread showed something that
   // changes with the clock by itself (a frame animation, a running rotation).
   static bool lastScreenMoves();
+  // Where on that drawing's surface (its device space: pixels) each thing
+  // that moves by itself was drawn, whatever its position as it moves (a
+  // turning view: the circle it turns in); empty when nothing moves.
+  static std::vector<CGRect> lastScreenMovingRects();
 
   // The frontmost alert (else action sheet) that shows, and the index of its
   // button drawn at a point of the screen (-1: none there). While one shows,

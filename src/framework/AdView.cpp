@@ -57,6 +57,8 @@ AdView::AdView(const CGRect& frame) : UIView(frame) {
       CGRectMake(0, bounds.size.height - kInfoHeight, bounds.size.width, kInfoHeight));
   infoView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.65));
   infoView_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+  // A tap on the caption is a tap on the picture under it (opens its item).
+  infoView_->setUserInteractionEnabled(false);
   addSubview(infoView_);
 
   // The dots share the caption's band, above it.

@@ -15,16 +15,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/DispatchQueue.h"
 #include "foundation/JSON.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UTF8.h"
 #include "foundation/NSError.h"
 #include "graphics/UIImage.h"
 #include "kits/PhotoBrowser.h"
+#include "kits/ProgressHUD.h"
 #include "kits/ShareService.h"
 #include "kits/ValuePopupSlider.h"
 #include "media/ALAssetsLibrary.h"
+#include "media/AVAssetExportSession.h"
 #include "media/GStreamerMediaBackend.h"
 #include "media/AVCaptureDevice.h"
 #include "media/MPNowPlayingInfoCenter.h"
@@ -36,12 +41,15 @@
 #include "net/Reachability.h"
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
+#include "program/ConsoleArguments.h"
 #include "program/UnopenedScreens.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIEvent.h"
 #include "uikit/UIImagePickerController.h"
+#include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
+#include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITabBarItem.h"
@@ -93,12 +101,8 @@ std::string consoleAbsolutePath(const std::string& path) {
   return error ? path : absolute.string();
 }
 
-bool parseNumber(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return end && *end == '\0';
-}
+// What a touch that did not go through answers.
+std::string refusedText(const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; }
 
 // The log's line for a screen shown when the settle limit passed after a
 // command (its first word only: the rest may be a password typed).
@@ -149,54 +153,465 @@ TerminalConsole::~TerminalConsole() {
   }
 }
 
+const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
+  using Arguments = ConsoleArguments;
+  static const std::vector<Command> table = {
+      {{"show"},
+       {{"show [all|frames]", "what shows on screen; all: every view of the windows; frames: with (x, y, w, h)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const std::string detail = arguments.text();
+         if (detail == "all") console.nextDetail_ = ScreenDetail::All;
+         else if (detail == "frames") console.nextDetail_ = ScreenDetail::VisibleWithFrames;
+         else if (!detail.empty()) return "show [all|frames]\n";
+         return "";
+       }},
+      {{"tap"},
+       {{"tap TEXT", "tap the frontmost view showing TEXT (a label, button, row...)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) {
+         return refusedText(console.driver_.tapText(arguments.text()));
+       }},
+      {{"tapat"},
+       {{"tapat X Y", "a finger taps the screen at X Y (points), whatever is there"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const auto x = arguments.number(), y = arguments.number();
+         if (!x || !y || !arguments.atEnd()) return "tapat X Y\n";
+         return refusedText(console.driver_.tapAtScreenPoint(CGPointMake(*x, *y)));
+       }},
+      {{"tapid"},
+       {{"tapid ID", "tap the view with that accessibility identifier"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) {
+         return refusedText(console.driver_.tapAccessibilityIdentifier(arguments.text()));
+       }},
+      {{"tapimage"},
+       {{"tapimage NAME", "tap the frontmost view showing the image NAME (an icon button)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) {
+         return refusedText(console.driver_.tapImageNamed(arguments.text()));
+       }},
+      {{"doubletap"},
+       {{"doubletap", "double-tap the photo browser's picture"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
+         auto browser = console.frontPhotoBrowser();
+         auto page = browser ? browser->currentPage() : nullptr;
+         if (!page) return "no photo browser shows\n";
+         return refusedText(console.driver_.doubleTap(page));
+       }},
+      {{"drag"},
+       {{"drag ID DX DY", "drag the view with that accessibility identifier by DX, DY points"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const auto id = arguments.word();
+         const auto dx = arguments.number(), dy = arguments.number();
+         if (!id || !dx || !dy) return "drag ID DX DY\n";
+         auto view = console.driver_.findViewWithAccessibilityIdentifier(*id);
+         if (!view) return "refused: no view with identifier " + *id + " shows\n";
+         return refusedText(console.driver_.drag(view, CGPointMake(*dx, *dy)));
+       }},
+      {{"swipe"},
+       {{"swipe TEXT", "swipe left across the view showing TEXT (a row shows its 删除 button)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         if (arguments.empty()) return "swipe TEXT\n";
+         return refusedText(console.driver_.swipeText(arguments.text()));
+       }},
+      {{"scroll"},
+       {{"scroll up|down|left|right [POINTS] [at X Y]",
+         "a finger moves what scrolls at X Y (default: the screen's centre) by POINTS (300): down shows what is "
+         "below, right the next page"}},
+       &TerminalConsole::scrollCommand},
+      {{"tab"}, {{"tab N|TITLE", "choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)"}}, &TerminalConsole::tabCommand},
+      {{"back"},
+       {{"back", "close the popup, share sheet, photo browser or full-screen video in front, else the navigation "
+                 "bar's back button (Escape in the window)"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) { return console.back(); }},
+      {{"type"},
+       {{"type TEXT", "type into the field being edited (else the first field shown); echoed as * in a password field"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         auto field = console.driver_.focusedTextInput();
+         if (!field) return "no text field shows\n";
+         return refusedText(console.driver_.typeText(field, arguments.text()));
+       }},
+      {{"backspace"},
+       {{"backspace [N]", "delete N characters (default 1) of the field being edited"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         long count = 1;
+         if (!arguments.empty()) {
+           const auto asked = arguments.integer();
+           if (!asked || *asked < 1 || !arguments.atEnd()) return "backspace [N]\n";
+           count = *asked;
+         }
+         auto field = console.driver_.focusedTextInput();
+         if (!field) return "no text field shows\n";
+         long deleted = 0;
+         const auto result = console.driver_.deleteBackward(field, count, &deleted);
+         if (!result) return refusedText(result);
+         return deleted < count ? "deleted " + std::to_string(deleted) + " (the field is empty or refused more)\n" : "";
+       }},
+      {{"clear"},
+       {{"clear", "delete every character of the field being edited"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
+         auto field = console.driver_.focusedTextInput();
+         if (!field) return "no text field shows\n";
+         return refusedText(console.driver_.clearText(field));
+       }},
+      {{"return"},
+       {{"return", "the return key of the field being edited"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
+         auto field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+         if (!field || !console.driver_.pressReturn(field)) return "no field is being edited\n";
+         return "";
+       }},
+      {{"slide"},
+       {{"slide VALUE", "drag the frontmost slider to the value"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const auto value = arguments.number();
+         if (!value || !arguments.atEnd()) return "slide VALUE\n";
+         for (auto& slider : console.driver_.findViewsOfClass<UISlider>()) {
+           if (console.driver_.checkTappable(slider)) {
+             slider->userSlideToValue(*value);
+             return "";
+           }
+         }
+         return "no slider can be moved\n";
+       }},
+      {{"alert"},
+       {{"alert N", "answer the alert shown with button N"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const auto index = Arguments::integerOf(arguments.text());
+         if (!index) return "alert N\n";
+         auto& driver = console.driver_;
+         if (!driver.visibleAlert() && !driver.visibleActionSheet()) return "no alert shows\n";
+         const bool answered = driver.visibleAlert() ? driver.answerAlert(*index) : driver.answerActionSheet(*index);
+         return answered ? "" : "no button " + arguments.text() + "\n";
+       }},
+      {{"open"},
+       {{"open [NAME [ARG...]]", "push a screen no screen opens yet (without NAME: list them)"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         const auto name = arguments.word();
+         if (!name) return "screens to open:\n" + UnopenedScreens::listText();
+         UnopenedScreens::Arguments words;
+         while (auto word = arguments.word()) words.push_back(*word);
+         std::string problem;
+         return UnopenedScreens::open(*name, words, &problem) ? "" : problem + "\n";
+       }},
+      {{"page"},
+       {{"page click X Y", "a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)"},
+        {"page link TEXT", "the first link of the frontmost web page showing TEXT is clicked"},
+        {"page finish|fail", "a recorded page (no web engine) finishes or fails loading"}},
+       &TerminalConsole::pageCommand},
+      {{"share"},
+       {{"share PLATFORM [CODE]", "share on a platform of the open share sheet (code 200 unless given)"},
+        {"share dismiss", "close the share sheet without sharing"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         auto share = ShareService::shared();
+         if (!share->visibleSheet()) return "no share sheet shows\n";
+         const auto platform = arguments.word();
+         if (!platform) return "share PLATFORM [CODE] | share dismiss\n";
+         if (*platform == "dismiss") return share->dismissSheet() ? "" : "no share sheet shows\n";
+         long code = ShareResponseCodeSuccess;
+         if (const auto codeText = arguments.word()) {
+           const auto given = Arguments::integerOf(*codeText);
+           if (!given) return "share PLATFORM [CODE]\n";
+           code = *given;
+         }
+         return share->completeShare(*platform, static_cast<int>(code)) ? "" : "the sheet does not show " + *platform + "\n";
+       }},
+      {{"pick"},
+       {{"pick N", "the photo picker on screen picks its N-th picture or video (from 1); shown once it has closed"},
+        {"pick photo FILE", "the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)"},
+        {"pick movie FILE", "the photo picker on screen picks the video FILE"},
+        {"pick cancel", "the photo picker's \"取消\""}},
+       &TerminalConsole::pickCommand},
+      {{"album"},
+       {{"album [deny|allow]", "list the photo album, or the user denies or allows it"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         if (arguments.text() == "deny") return PhotoAlbum::setAccessDenied(true), "";
+         if (arguments.text() == "allow") return PhotoAlbum::setAccessDenied(false), "";
+         if (!arguments.empty()) return "album [deny|allow]\n";
+         std::string list = "photo album (" + std::string(PhotoAlbum::isAccessDenied() ? "denied" : "allowed") + "):\n";
+         for (const auto& path : PhotoAlbum::savedPictures()) list += "  " + path + "\n";
+         return list;
+       }},
+      {{"camera"},
+       {{"camera allow|deny|none", "the camera permission, or no camera at all"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         const std::string& answer = arguments.text();
+         if (answer == "none") return AVCaptureDevice::setCameraPresentForTesting(false), "";
+         if (answer != "allow" && answer != "deny") return "camera allow|deny|none\n";
+         AVCaptureDevice::setCameraPresentForTesting(true);
+         AVCaptureDevice::setAuthorizationStatusForTesting(answer == "allow" ? AVAuthorizationStatusAuthorized
+                                                                             : AVAuthorizationStatusDenied);
+         return "";
+       }},
+      {{"library"},
+       {{"library allow|deny", "the photo library permission"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         const std::string& answer = arguments.text();
+         if (answer != "allow" && answer != "deny") return "library allow|deny\n";
+         ALAssetsLibrary::setAuthorizationStatusForTesting(answer == "allow" ? ALAuthorizationStatusAuthorized
+                                                                             : ALAuthorizationStatusDenied);
+         return "";
+       }},
+      {{"push"},
+       {{"push ID [ALERT TEXT]", "deliver a push payload {\"id\":ID,\"aps\":{\"alert\":TEXT}}"},
+        {"push {JSON}", "deliver a push payload as written"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         nlohmann::json payload;
+         if (!arguments.empty() && arguments.text()[0] == '{') {
+           auto parsed = JSON::parse(arguments.text());
+           if (!parsed) return "not JSON: " + arguments.text() + "\n";
+           payload = *parsed;
+         } else {
+           payload["id"] = arguments.word().value_or("");
+           if (!arguments.atEnd()) payload["aps"]["alert"] = arguments.rest();
+         }
+         UIApplication::sharedApplication()->deliverRemoteNotification(payload);
+         return "";
+       }},
+      {{"remote"},
+       {{"remote play|pause|next|previous|stop|toggle", "a lock-screen or headset command"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         for (const auto& [name, subtype] : kRemoteCommands) {
+           if (arguments.text() != name) continue;
+           return UIApplication::sharedApplication()->deliverRemoteControlEvent(subtype)
+                      ? ""
+                      : "not delivered: remote control is off\n";
+         }
+         return "remote play|pause|next|previous|stop|toggle\n";
+       }},
+      {{"media"},
+       {{"media", "list the media streams that are open"},
+        {"media ready|playthrough|stall|fail|end|duration N", "answer for the newest open stream (scripted engine)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) {
+         return console.mediaCommand(arguments.text());
+       }},
+      {{"net"},
+       {{"net wifi|cellular|none", "the device's network (none: requests, pages and streams fail as offline)"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) {
+         return console.netCommand(arguments.text());
+       }},
+      {{"rotate"},
+       {{"rotate N", "turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)"}},
+       [](TerminalConsole&, const std::string&, Arguments& arguments) -> std::string {
+         const auto orientation = Arguments::integerOf(arguments.text());
+         if (!orientation || *orientation < 1 || *orientation > 4) return "rotate 1|2|3|4\n";
+         UIApplication::sharedApplication()->setStatusBarOrientation(static_cast<UIInterfaceOrientation>(*orientation));
+         return "";
+       }},
+      {{"resign", "active"},
+       {{"resign | active", "the application resigns or becomes active"}},
+       [](TerminalConsole&, const std::string& name, Arguments&) -> std::string {
+         auto application = UIApplication::sharedApplication();
+         if (name == "resign") application->resignActive();
+         else application->becomeActive();
+         return "";
+       }},
+      {{"background", "foreground"},
+       {{"background | foreground", "the application leaves for or comes back from the background"}},
+       [](TerminalConsole&, const std::string& name, Arguments&) -> std::string {
+         auto application = UIApplication::sharedApplication();
+         if (name == "background") {
+           application->enterBackground();
+         } else {
+           application->enterForeground();
+           application->becomeActive();
+         }
+         return "";
+       }},
+      {{"png"},
+       {{"png FILE", "write the screen as a PNG picture"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         const std::string& path = arguments.text();
+         if (path.empty()) return "png FILE\n";
+         auto windows = console.driver_.visibleWindows();
+         if (windows.empty()) return "no window shows\n";
+         ViewRenderer::Options options;
+         options.scale = 2.0;
+         return ViewRenderer::writeScreenPNG(windows, UIScreen::mainScreen()->bounds(), path, options)
+                    ? "written " + path + "\n"
+                    : "could not write " + path + "\n";
+       }},
+      {{"wait"},
+       {{"wait SECONDS", "let the application run for a while, then show the screen"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         // Anything but a positive number of seconds waits for the settle as other commands do.
+         if (const auto seconds = arguments.number(); seconds && *seconds > 0) console.waitSeconds_ = *seconds;
+         return "";
+       }},
+      {{"until"},
+       {{"until [not] TEXT", "wait until the screen shows TEXT (not: no longer shows it), 60 s at most"},
+        {"until media [not] TEXT", "the same for what `media` lists"},
+        {"until media advances", "wait until the newest stream has played on by half a second, 60 s at most"}},
+       [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
+         console.until_ = parseUntil(arguments.text());
+         return console.until_ ? "" : "until [media] [not] TEXT\n";
+       }},
+      {{"help"},
+       {{"help", "this list"}},
+       [](TerminalConsole&, const std::string&, Arguments&) { return helpText(); }},
+      {{"quit", "exit"},
+       {{"quit", "end the program"}},
+       [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
+         console.quit_ = true;
+         return "";
+       }},
+  };
+  return table;
+}
+
 std::string TerminalConsole::helpText() {
-  return "Commands (one a line):\n"
-         "  show [all|frames]         what shows on screen; all: every view of the windows; frames: with (x, y, w, h)\n"
-         "  tap TEXT                  tap the frontmost view showing TEXT (a label, button, row...)\n"
-         "  tapat X Y                 a finger taps the screen at X Y (points), whatever is there\n"
-         "  tapid ID                  tap the view with that accessibility identifier\n"
-         "  tapimage NAME             tap the frontmost view showing the image NAME (an icon button)\n"
-         "  doubletap                 double-tap the photo browser's picture\n"
-         "  drag ID DX DY             drag the view with that accessibility identifier by DX, DY points\n"
-         "  swipe TEXT                swipe left across the view showing TEXT (a row shows its 删除 button)\n"
-         "  scroll up|down|left|right [POINTS] [at X Y]   a finger moves what scrolls at X Y (default: the screen's centre) by POINTS (300): down shows what is below, right the next page\n"
-         "  tab N|TITLE               choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)\n"
-         "  back                      close the popup, share sheet or full-screen video in front, else the navigation bar's back button\n"
-         "  type TEXT                 type into the field being edited (else the first field shown)\n"
-         "  backspace [N]             delete N characters (default 1) of the field being edited\n"
-         "  clear                     delete every character of the field being edited\n"
-         "  return                    the return key of the field being edited\n"
-         "  slide VALUE               drag the frontmost slider to the value\n"
-         "  alert N                   answer the alert shown with button N\n"
-         "  open [NAME [ARG...]]      push a screen no screen opens yet (without NAME: list them)\n"
-         "  page click X Y            a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)\n"
-         "  page link TEXT            the first link of the frontmost web page showing TEXT is clicked\n"
-         "  page finish|fail          a recorded page (no web engine) finishes or fails loading\n"
-         "  share PLATFORM [CODE]     share on a platform of the open share sheet (code 200 unless given)\n"
-         "  share dismiss             close the share sheet without sharing\n"
-         "  pick N                    the photo picker on screen picks its N-th picture or video (from 1)\n"
-         "  pick photo FILE           the photo picker on screen picks the picture FILE (PNG, JPEG, GIF)\n"
-         "  pick movie FILE           the photo picker on screen picks the video FILE\n"
-         "  pick cancel               the photo picker's \"取消\"\n"
-         "  album [deny|allow]        list the photo album, or the user denies or allows it\n"
-         "  camera allow|deny|none    the camera permission, or no camera at all\n"
-         "  library allow|deny        the photo library permission\n"
-         "  push ID [ALERT TEXT]      deliver a push payload {\"id\":ID,\"aps\":{\"alert\":TEXT}}\n"
-         "  push {JSON}               deliver a push payload as written\n"
-         "  remote play|pause|next|previous|stop|toggle   a lock-screen or headset command\n"
-         "  media                     list the media streams that are open\n"
-         "  media ready|playthrough|stall|fail|end|duration N   answer for the newest open stream (scripted engine)\n"
-         "  net wifi|cellular|none    the device's network\n"
-         "  rotate N                  turn the status bar (1 portrait, 2 upside down, 3 and 4 landscape)\n"
-         "  resign | active           the application resigns or becomes active\n"
-         "  background | foreground   the application leaves for or comes back from the background\n"
-         "  png FILE                  write the screen as a PNG picture\n"
-         "  wait SECONDS              let the application run for a while, then show the screen\n"
-         "  until [not] TEXT          wait until the screen shows TEXT (not: no longer shows it), 60 s at most\n"
-         "  until media [not] TEXT    the same for what `media` lists\n"
-         "  until media advances      wait until the newest stream has played on by half a second, 60 s at most\n"
-         "  help                      this list\n"
-         "  quit                      end the program\n";
+  // The usage in a column of its own; a longer usage is followed by three spaces.
+  constexpr std::size_t kUsageColumn = 26;
+  std::string text = "Commands (one a line):\n";
+  for (const auto& command : commands()) {
+    for (const auto& [usage, what] : command.help) {
+      text += "  " + usage + std::string(std::max(kUsageColumn, usage.size() + 3) - usage.size(), ' ') + what + "\n";
+    }
+  }
+  return text;
+}
+
+std::string TerminalConsole::execute(const std::string& rawLine) {
+  const std::string line = trim(rawLine);
+  if (line.empty() || line[0] == '#') return "";
+  const auto space = line.find(' ');
+  const std::string name = line.substr(0, space);
+  ConsoleArguments arguments(space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1));
+  for (const auto& command : commands()) {
+    if (std::find(command.names.begin(), command.names.end(), name) != command.names.end()) {
+      return command.run(*this, name, arguments);
+    }
+  }
+  return "unknown command: " + name + " (help lists them)\n";
+}
+
+std::string TerminalConsole::tabCommand(const std::string&, ConsoleArguments& arguments) {
+  auto app = AppDelegate::sharedDelegate();
+  if (!app || !app->mainvc() || !app->mainvc()->tabBar()) return "no tab bar\n";
+  const std::string& wanted = arguments.text();
+  auto tabBar = app->mainvc()->tabBar();
+  long index = -1;
+  for (auto& item : tabBar->items()) {
+    if (item->title() == wanted) index = item->tag();
+  }
+  if (index < 0) index = ConsoleArguments::integerOf(wanted).value_or(-1);
+  const auto& items = tabBar->items();
+  if (index < 0 || index >= static_cast<long>(items.size())) return "no such tab: " + wanted + "\n";
+  tabBar->userSelectItem(items[static_cast<std::size_t>(index)]);
+  return "";
+}
+
+std::string TerminalConsole::scrollCommand(const std::string&, ConsoleArguments& arguments) {
+  const char* usage = "scroll up|down|left|right [POINTS] [at X Y]\n";
+  const std::string direction = arguments.word().value_or("");
+  double points = 300;
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  CGPoint at = CGPointMake(CGRectGetMidX(screen), CGRectGetMidY(screen));
+  auto word = arguments.word();
+  if (word && *word != "at") {
+    const auto given = ConsoleArguments::numberOf(*word);
+    if (!given || *given <= 0) return usage;
+    points = *given;
+    word = arguments.word();
+  }
+  if (word) {
+    const auto x = arguments.number(), y = arguments.number();
+    if (*word != "at" || !x || !y || !arguments.atEnd()) return usage;
+    at = CGPointMake(*x, *y);
+  }
+  CGPoint delta{0, 0};
+  if (direction == "down") delta.y = -points;
+  else if (direction == "up") delta.y = points;
+  else if (direction == "right") delta.x = -points;
+  else if (direction == "left") delta.x = points;
+  else return usage;
+  return refusedText(driver_.swipeAtScreenPoint(at, delta));
+}
+
+std::string TerminalConsole::pickCommand(const std::string&, ConsoleArguments& arguments) {
+  const std::string what = arguments.word().value_or("");
+  const std::string file = arguments.rest();
+  auto picker = consoleShownImagePicker();
+  const auto place = ConsoleArguments::integerOf(what);
+  const bool byPlace = place && file.empty();
+  if (what != "photo" && what != "movie" && what != "cancel" && !byPlace) {
+    return "pick N | pick photo FILE | pick movie FILE | pick cancel\n";
+  }
+  if (!picker || !picker->isShowing()) return "no photo picker shows\n";
+  if (byPlace) {
+    const long count = static_cast<long>(picker->libraryItems().size());
+    if (*place < 1 || *place > count) {
+      return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
+    }
+    if (!picker->pickItemAtIndex(*place - 1)) return "refused: the picture could not be read\n";
+    awaitPickerClosing(picker);
+    return "";
+  }
+  if (what == "cancel") return picker->cancel() ? "" : "refused\n";
+  if (file.empty()) return "pick " + what + " FILE\n";
+  if (what == "photo") {
+    auto image = UIImage::imageWithContentsOfFile(file);
+    if (!image) return "not a picture: " + file + "\n";
+    if (!picker->pickImage(image)) return "refused: the picker takes no photos\n";
+    awaitPickerClosing(picker);
+    return "";
+  }
+  if (!std::filesystem::is_regular_file(file)) return "no such file: " + file + "\n";
+  if (!picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file)))) {
+    return "refused: the picker takes no videos\n";
+  }
+  awaitPickerClosing(picker);
+  return "";
+}
+
+void TerminalConsole::awaitPickerClosing(const std::shared_ptr<UIImagePickerController>& picker) {
+  // The screen shows once the picker has closed: a picked video is made
+  // ready on the export queue (a spinner shows meanwhile) before the picker
+  // goes; one that could not be used leaves it open, the work done.
+  Until closed;
+  std::weak_ptr<UIImagePickerController> weak = picker;
+  closed.condition = [this, weak] {
+    auto shown = weak.lock();
+    if (!shown || !shown->isShowing()) return true;
+    if (AVAssetExportSession::exportQueue().pendingCount() > 0) return false;
+    for (auto& hud : ProgressHUD::visibleHUDs()) {
+      if (hud->mode() == ProgressHUDModeIndeterminate) return false;
+    }
+    return driver_.isSettled();
+  };
+  closed.failure = "the picker did not close";
+  until_ = std::move(closed);
+}
+
+std::string TerminalConsole::pageCommand(const std::string&, ConsoleArguments& arguments) {
+  auto page = frontWebView();
+  if (!page) return "no web page shows\n";
+  const std::string what = arguments.word().value_or("");
+  if (page->showsRealPages()) {
+    if (what == "click") {
+      const auto x = arguments.number(), y = arguments.number();
+      if (!x || !y) return "page click X Y\n";
+      return refusedText(driver_.tapWebPage(page, CGPointMake(*x, *y)));
+    }
+    if (what == "link") {
+      const std::string text = arguments.rest();
+      if (text.empty()) return "page link TEXT\n";
+      const auto result = driver_.tapWebPageLink(page, text);
+      return result ? "clicked\n" : "refused: " + result.reason + "\n";
+    }
+    if (what == "finish" || what == "fail") return "the page loads by itself\n";
+    return "page click X Y|link TEXT\n";
+  }
+  if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
+  if (what == "fail") {
+    if (!page->isLoading()) return "the page is not loading\n";
+    page->failLoad(NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
+    return "";
+  }
+  if (what == "link") {
+    const std::string address = arguments.word().value_or("");
+    auto url = NSURL::URLWithString(address);
+    if (!url) return "not a URL: " + address + "\n";
+    return page->clickLink(url) ? "followed\n" : "the page did not follow the link\n";
+  }
+  return "page finish|fail|link URL\n";
 }
 
 std::string TerminalConsole::stackText() const {
@@ -287,305 +702,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   return text.str();
 }
 
-std::string TerminalConsole::execute(const std::string& rawLine) {
-  const std::string line = trim(rawLine);
-  if (line.empty() || line[0] == '#') return "";
-  const auto space = line.find(' ');
-  const std::string command = line.substr(0, space);
-  const std::string argument = space == std::string::npos ? "" : trim(line.substr(space + 1));
-  auto application = UIApplication::sharedApplication();
-  auto refused = [](const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; };
-
-  if (command == "help") return helpText();
-  if (command == "show") {
-    if (argument == "all") nextDetail_ = ScreenDetail::All;
-    else if (argument == "frames") nextDetail_ = ScreenDetail::VisibleWithFrames;
-    else if (!argument.empty()) return "show [all|frames]\n";
-    return "";
-  }
-  if (command == "wait") return "";
-  if (command == "until") return parseUntil(argument) ? "" : "until [media] [not] TEXT\n";
-  if (command == "tapat") {
-    std::istringstream words(argument);
-    double x = 0, y = 0;
-    std::string rest;
-    if (!(words >> x >> y) || (words >> rest)) return "tapat X Y\n";
-    return refused(driver_.tapAtScreenPoint(CGPointMake(x, y)));
-  }
-  if (command == "clear") {
-    auto field = driver_.focusedTextInput();
-    if (!field) return "no text field shows\n";
-    return refused(driver_.clearText(field));
-  }
-  if (command == "backspace") {
-    long count = 1;
-    if (!argument.empty() && (!parseNumber(argument, count) || count < 1)) return "backspace [N]\n";
-    auto field = driver_.focusedTextInput();
-    if (!field) return "no text field shows\n";
-    long deleted = 0;
-    const auto result = driver_.deleteBackward(field, count, &deleted);
-    if (!result) return refused(result);
-    return deleted < count ? "deleted " + std::to_string(deleted) + " (the field is empty or refused more)\n" : "";
-  }
-  if (command == "quit" || command == "exit") {
-    quit_ = true;
-    return "";
-  }
-  if (command == "tap") return refused(driver_.tapText(argument));
-  if (command == "tapid") return refused(driver_.tapAccessibilityIdentifier(argument));
-  if (command == "drag") {
-    std::istringstream words(argument);
-    std::string id;
-    double dx = 0, dy = 0;
-    if (!(words >> id >> dx >> dy)) return "drag ID DX DY\n";
-    auto view = driver_.findViewWithAccessibilityIdentifier(id);
-    if (!view) return "refused: no view with identifier " + id + " shows\n";
-    return refused(driver_.drag(view, CGPointMake(dx, dy)));
-  }
-  if (command == "tapimage") return refused(driver_.tapImageNamed(argument));
-  if (command == "back") return backCommand();
-  if (command == "swipe") {
-    if (argument.empty()) return "swipe TEXT\n";
-    return refused(driver_.swipeText(argument));
-  }
-  if (command == "tab") {
-    auto app = AppDelegate::sharedDelegate();
-    if (!app || !app->mainvc() || !app->mainvc()->tabBar()) return "no tab bar\n";
-    long index = -1;
-    for (auto& item : app->mainvc()->tabBar()->items()) {
-      if (item->title() == argument) index = item->tag();
-    }
-    if (index < 0 && !parseNumber(argument, index)) return "no such tab: " + argument + "\n";
-    const auto& items = app->mainvc()->tabBar()->items();
-    if (index < 0 || index >= static_cast<long>(items.size())) return "no such tab: " + argument + "\n";
-    app->mainvc()->tabBar()->userSelectItem(items[static_cast<std::size_t>(index)]);
-    return "";
-  }
-  if (command == "scroll") {
-    const char* usage = "scroll up|down|left|right [POINTS] [at X Y]\n";
-    std::istringstream words(argument);
-    std::string direction, word;
-    double points = 300;
-    words >> direction;
-    CGPoint at = CGPointMake(CGRectGetMidX(UIScreen::mainScreen()->bounds()), CGRectGetMidY(UIScreen::mainScreen()->bounds()));
-    if (words >> word) {
-      if (word != "at") {
-        char* end = nullptr;
-        points = std::strtod(word.c_str(), &end);
-        if (!end || *end != '\0' || points <= 0) return usage;
-        word.clear();
-        words >> word;
-      }
-      if (!word.empty()) {
-        if (word != "at" || !(words >> at.x >> at.y)) return usage;
-      }
-      if (words >> word) return usage;
-    }
-    CGPoint delta{0, 0};
-    if (direction == "down") delta.y = -points;
-    else if (direction == "up") delta.y = points;
-    else if (direction == "right") delta.x = -points;
-    else if (direction == "left") delta.x = points;
-    else return usage;
-    return refused(driver_.swipeAtScreenPoint(at, delta));
-  }
-  if (command == "type") {
-    auto field = driver_.focusedTextInput();
-    if (!field) return "no text field shows\n";
-    return refused(driver_.typeText(field, argument));
-  }
-  if (command == "return") {
-    auto field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
-    if (!field || !driver_.pressReturn(field)) return "no field is being edited\n";
-    return "";
-  }
-  if (command == "alert") {
-    long index = 0;
-    if (!parseNumber(argument, index)) return "alert N\n";
-    if (!driver_.visibleAlert() && !driver_.visibleActionSheet()) return "no alert shows\n";
-    const bool answered = driver_.visibleAlert() ? driver_.answerAlert(index) : driver_.answerActionSheet(index);
-    return answered ? "" : "no button " + argument + "\n";
-  }
-  if (command == "push") {
-    nlohmann::json payload;
-    if (!argument.empty() && argument[0] == '{') {
-      auto parsed = JSON::parse(argument);
-      if (!parsed) return "not JSON: " + argument + "\n";
-      payload = *parsed;
-    } else {
-      const auto gap = argument.find(' ');
-      payload["id"] = argument.substr(0, gap);
-      if (gap != std::string::npos) payload["aps"]["alert"] = trim(argument.substr(gap + 1));
-    }
-    application->deliverRemoteNotification(payload);
-    return "";
-  }
-  if (command == "remote") {
-    for (const auto& [name, subtype] : kRemoteCommands) {
-      if (argument == name) {
-        return application->deliverRemoteControlEvent(subtype) ? "" : "not delivered: remote control is off\n";
-      }
-    }
-    return "remote play|pause|next|previous|stop|toggle\n";
-  }
-  if (command == "media") return mediaCommand(argument);
-  if (command == "net") return netCommand(argument);
-  if (command == "rotate") {
-    long orientation = 0;
-    if (!parseNumber(argument, orientation) || orientation < 1 || orientation > 4) return "rotate 1|2|3|4\n";
-    application->setStatusBarOrientation(static_cast<UIInterfaceOrientation>(orientation));
-    return "";
-  }
-  if (command == "resign") return application->resignActive(), "";
-  if (command == "active") return application->becomeActive(), "";
-  if (command == "background") return application->enterBackground(), "";
-  if (command == "foreground") return application->enterForeground(), application->becomeActive(), "";
-  if (command == "open") {
-    std::istringstream words(argument);
-    std::string name;
-    words >> name;
-    if (name.empty()) return "screens to open:\n" + UnopenedScreens::listText();
-    UnopenedScreens::Arguments arguments;
-    for (std::string word; words >> word;) arguments.push_back(word);
-    std::string problem;
-    return UnopenedScreens::open(name, arguments, &problem) ? "" : problem + "\n";
-  }
-  if (command == "pick") {
-    const auto gap = argument.find(' ');
-    const std::string what = argument.substr(0, gap);
-    const std::string file = gap == std::string::npos ? "" : trim(argument.substr(gap + 1));
-    auto picker = consoleShownImagePicker();
-    long place = 0;
-    const bool byPlace = parseNumber(what, place) && file.empty();
-    if (what != "photo" && what != "movie" && what != "cancel" && !byPlace)
-      return "pick N | pick photo FILE | pick movie FILE | pick cancel\n";
-    if (!picker || !picker->isShowing()) return "no photo picker shows\n";
-    if (byPlace) {
-      const long count = static_cast<long>(picker->libraryItems().size());
-      if (place < 1 || place > count) return "the picker shows " + std::to_string(count) + " pictures: pick 1 to " + std::to_string(count) + "\n";
-      return picker->pickItemAtIndex(place - 1) ? "" : "refused: the picture could not be read\n";
-    }
-    if (what == "cancel") return picker->cancel() ? "" : "refused\n";
-    if (file.empty()) return "pick " + what + " FILE\n";
-    if (what == "photo") {
-      auto image = UIImage::imageWithContentsOfFile(file);
-      if (!image) return "not a picture: " + file + "\n";
-      return picker->pickImage(image) ? "" : "refused: the picker takes no photos\n";
-    }
-    if (!std::filesystem::is_regular_file(file)) return "no such file: " + file + "\n";
-    return picker->pickMovie(NSURL::fileURLWithPath(consoleAbsolutePath(file))) ? ""
-                                                                               : "refused: the picker takes no videos\n";
-  }
-  if (command == "camera") {
-    if (argument == "none") return AVCaptureDevice::setCameraPresentForTesting(false), "";
-    if (argument != "allow" && argument != "deny") return "camera allow|deny|none\n";
-    AVCaptureDevice::setCameraPresentForTesting(true);
-    AVCaptureDevice::setAuthorizationStatusForTesting(argument == "allow" ? AVAuthorizationStatusAuthorized
-                                                                           : AVAuthorizationStatusDenied);
-    return "";
-  }
-  if (command == "library") {
-    if (argument != "allow" && argument != "deny") return "library allow|deny\n";
-    ALAssetsLibrary::setAuthorizationStatusForTesting(argument == "allow" ? ALAuthorizationStatusAuthorized
-                                                                           : ALAuthorizationStatusDenied);
-    return "";
-  }
-  if (command == "page") {
-    auto page = frontWebView();
-    if (!page) return "no web page shows\n";
-    std::istringstream words(argument);
-    std::string what, address;
-    words >> what >> address;
-    if (page->showsRealPages()) {
-      if (what == "click") {
-        char* end = nullptr;
-        const double x = std::strtod(address.c_str(), &end);
-        const bool xRead = !address.empty() && end && *end == '\0';
-        std::string yText;
-        words >> yText;
-        const double y = std::strtod(yText.c_str(), &end);
-        if (!xRead || yText.empty() || !end || *end != '\0') return "page click X Y\n";
-        return refused(driver_.tapWebPage(page, CGPointMake(x, y)));
-      }
-      if (what == "link") {
-        const std::string text = trim(argument.substr(4));
-        if (text.empty()) return "page link TEXT\n";
-        const auto result = driver_.tapWebPageLink(page, text);
-        return result ? "clicked\n" : "refused: " + result.reason + "\n";
-      }
-      if (what == "finish" || what == "fail") return "the page loads by itself\n";
-      return "page click X Y|link TEXT\n";
-    }
-    if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
-    if (what == "fail") {
-      if (!page->isLoading()) return "the page is not loading\n";
-      page->failLoad(NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
-      return "";
-    }
-    if (what == "link") {
-      auto url = NSURL::URLWithString(address);
-      if (!url) return "not a URL: " + address + "\n";
-      return page->clickLink(url) ? "followed\n" : "the page did not follow the link\n";
-    }
-    return "page finish|fail|link URL\n";
-  }
-  if (command == "share") {
-    auto share = ShareService::shared();
-    if (!share->visibleSheet()) return "no share sheet shows\n";
-    std::istringstream words(argument);
-    std::string platform;
-    long code = ShareResponseCodeSuccess;
-    words >> platform;
-    if (platform.empty()) return "share PLATFORM [CODE] | share dismiss\n";
-    if (platform == "dismiss") return share->dismissSheet() ? "" : "no share sheet shows\n";
-    std::string codeText;
-    if (words >> codeText && !parseNumber(codeText, code)) return "share PLATFORM [CODE]\n";
-    return share->completeShare(platform, static_cast<int>(code)) ? "" : "the sheet does not show " + platform + "\n";
-  }
-  if (command == "slide") {
-    char* end = nullptr;
-    const double value = std::strtod(argument.c_str(), &end);
-    if (argument.empty() || !end || *end != '\0') return "slide VALUE\n";
-    auto sliders = driver_.findViewsOfClass<UISlider>();
-    for (auto& slider : sliders) {
-      if (driver_.checkTappable(slider)) {
-        slider->userSlideToValue(value);
-        return "";
-      }
-    }
-    return "no slider can be moved\n";
-  }
-  if (command == "doubletap") {
-    auto browser = frontPhotoBrowser();
-    auto page = browser ? browser->currentPage() : nullptr;
-    if (!page) return "no photo browser shows\n";
-    return refused(driver_.doubleTap(page));
-  }
-  if (command == "album") {
-    if (argument == "deny") return PhotoAlbum::setAccessDenied(true), "";
-    if (argument == "allow") return PhotoAlbum::setAccessDenied(false), "";
-    if (argument.empty()) {
-      std::string list = "photo album (" + std::string(PhotoAlbum::isAccessDenied() ? "denied" : "allowed") + "):\n";
-      for (const auto& path : PhotoAlbum::savedPictures()) list += "  " + path + "\n";
-      return list;
-    }
-    return "album [deny|allow]\n";
-  }
-  if (command == "png") {
-    if (argument.empty()) return "png FILE\n";
-    auto windows = driver_.visibleWindows();
-    if (windows.empty()) return "no window shows\n";
-    ViewRenderer::Options options;
-    options.scale = 2.0;
-    return ViewRenderer::writeScreenPNG(windows, UIScreen::mainScreen()->bounds(), argument, options)
-               ? "written " + argument + "\n"
-               : "could not write " + argument + "\n";
-  }
-  return "unknown command: " + command + " (help lists them)\n";
-}
-
-std::string TerminalConsole::backCommand() {
-  auto refusedText = [](const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; };
+std::string TerminalConsole::back() {
   // A full-screen video: its 完成 button, which shows with its controls.
   for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
     auto player = controls->moviePlayer();
@@ -636,6 +753,19 @@ std::string TerminalConsole::backCommand() {
       }
     }
     return "refused: a popup shows and nothing of its shade can be touched: its close button closes it\n";
+  }
+  // The photo browser: its 完成 when it was presented, else the back button;
+  // with its bars hidden (a tap on the picture hides them) it closes as 完成 closes it.
+  if (auto browser = frontPhotoBrowser()) {
+    auto nav = browser->navigationController();
+    auto bar = nav && browser->navigationItem()->rightBarButtonItem() ? nav->navigationBar() : nullptr;
+    for (auto& button : bar ? driver_.findViewsOfClass<UIButton>() : std::vector<std::shared_ptr<UIButton>>{}) {
+      if (button->currentTitle() != std::string("完成") || !button->isDescendantOfView(bar)) continue;
+      if (driver_.checkTappable(button)) return refusedText(driver_.tap(button));
+    }
+    if (driver_.goBack()) return "";
+    browser->done();
+    return "";
   }
   const auto result = driver_.goBack();
   if (result) return "";
@@ -725,18 +855,17 @@ std::string TerminalConsole::mediaCommand(const std::string& argument) {
   }
   if (open.empty()) return "no media stream is open\n";
   auto stream = open.back();
-  std::istringstream words(argument);
-  std::string answer;
-  words >> answer;
+  ConsoleArguments words(argument);
+  const std::string answer = words.word().value_or("");
   if (answer == "ready") stream->playable();
   else if (answer == "playthrough") stream->playthrough();
   else if (answer == "stall") stream->stall();
   else if (answer == "fail") stream->fail("the stream failed");
   else if (answer == "end") stream->end();
   else if (answer == "duration") {
-    double seconds = 0;
-    if (!(words >> seconds)) return "media duration SECONDS\n";
-    stream->setDuration(seconds);
+    const auto seconds = words.number();
+    if (!seconds) return "media duration SECONDS\n";
+    stream->setDuration(*seconds);
   } else {
     return "media [ready|playthrough|stall|fail|end|duration N]\n";
   }
@@ -789,6 +918,7 @@ std::optional<double> TerminalConsole::newestStreamPosition() const {
 }
 
 bool TerminalConsole::holds(const Until& until) {
+  if (until.condition) return until.condition();
   if (until.advances) {
     const auto position = newestStreamPosition();
     return position && *position >= until.from + kAdvance;
@@ -797,29 +927,42 @@ bool TerminalConsole::holds(const Until& until) {
   return (shown.find(until.text) != std::string::npos) != until.negated;
 }
 
+std::string TerminalConsole::echoOf(const std::string& line) const {
+  const std::string command = trim(line);
+  // What is typed into a secure field shows as its count of characters.
+  const auto space = command.find(' ');
+  if (command.substr(0, space) != "type" || space == std::string::npos) return command;
+  auto field = std::dynamic_pointer_cast<UITextField>(driver_.focusedTextInput());
+  if (!field || !field->isSecureTextEntry()) return command;
+  return "type " + std::string(UTF8::count(trim(command.substr(space + 1))), '*');
+}
+
 void TerminalConsole::runOnMain(const std::string& line) {
-  // "wait N" lets the application run N seconds; "until ..." waits for what
-  // it names; every other command shows the screen once the application has
-  // settled (or after settleLimit_).
-  double wait = 0;
-  std::optional<Until> until;
-  {
-    const std::string trimmed = trim(line);
-    if (trimmed.rfind("wait", 0) == 0) wait = std::max(0.0, std::atof(trimmed.c_str() + 4));
-    if (trimmed.rfind("until ", 0) == 0) until = parseUntil(trimmed.substr(6));
-  }
   {
     std::lock_guard lock(mutex_);
     if (done_) return;
   }
   auto finished = std::make_shared<bool>(false);
-  RunLoop::main().post([this, line, wait, until, finished] {
-    out_ << "> " << trim(line) << "\n";
+  RunLoop::main().post([this, line, finished] {
+    out_ << "> " << echoOf(line) << "\n";
+    // "wait N" lets the application run N seconds; "until ..." waits for what
+    // it names; every other command shows the screen once the application has
+    // settled (or after settleLimit_).
+    waitSeconds_ = 0;
+    until_.reset();
     // What the program answers and shows never carries a credential.
     const std::string said = Log::withoutCredentials(execute(line));
     out_ << said << std::flush;
     auto show = [this, finished] {
-      if (!quit_) out_ << Log::withoutCredentials(screenText(nextDetail_)) << std::flush;
+      if (!quit_) {
+        std::string screen = screenText(nextDetail_);
+        if (stillBusy_) {
+          screen.insert(screen.find('\n') + 1,
+                        "busy: still at work after " + NumberText::general(settleLimit_) + " s, shown as it is\n");
+        }
+        out_ << Log::withoutCredentials(screen) << std::flush;
+      }
+      stillBusy_ = false;
       nextDetail_ = ScreenDetail::Visible;
       {
         std::lock_guard lock(mutex_);
@@ -830,10 +973,10 @@ void TerminalConsole::runOnMain(const std::string& line) {
     };
     if (quit_) {
       show();
-    } else if (wait > 0) {
-      RunLoop::main().dispatchAfter(wait, show);
-    } else if (until) {
-      Until condition = *until;
+    } else if (waitSeconds_ > 0) {
+      RunLoop::main().dispatchAfter(waitSeconds_, show);
+    } else if (until_) {
+      Until condition = *until_;
       if (condition.advances) condition.from = newestStreamPosition().value_or(0);
       showWhen(condition, RunLoop::main().now() + kUntilLimit, show);
     } else {
@@ -852,7 +995,9 @@ void TerminalConsole::showWhen(const Until& until, double deadline, std::functio
     return;
   }
   if (RunLoop::main().now() >= deadline) {
-    if (until.advances) {
+    if (until.condition) {
+      out_ << "refused: " << until.failure << " after " << kUntilLimit << " s\n";
+    } else if (until.advances) {
       out_ << "refused: no stream played on after " << kUntilLimit << " s\n";
     } else {
       out_ << "refused: " << (until.media ? "media " : "") << (until.negated ? "still shows " : "does not show ")
@@ -870,9 +1015,15 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
   // Settled twice in a row, a poll apart: a reply handed over between the
   // HTTP worker (a large one) and the main loop is not missed.
   const bool settled = driver_.isSettled() && !videoLoading();
-  if ((settled && settledBefore) || RunLoop::main().now() >= deadline) {
-    // Said where the log goes: an answer that took the whole limit has a cause worth finding.
-    if (!(settled && settledBefore)) NSLog(consoleUnsettledLine(settleLimit_, settlingCommand_));
+  if (settled && settledBefore) {
+    show();
+    return;
+  }
+  if (RunLoop::main().now() >= deadline) {
+    // Something still moves on: the screen says so, and why the answer took long; said
+    // where the log goes too, as an answer that took the whole limit has a cause worth finding.
+    NSLog(consoleUnsettledLine(settleLimit_, settlingCommand_));
+    stillBusy_ = true;
     show();
     return;
   }

@@ -9,14 +9,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/Subscription.h"
 
 #include "testing/UITestDriver.h"
 
+class ConsoleArguments;
 class NSObject;
 class PhotoBrowser;
+class UIImagePickerController;
 class UIWebView;
 
 // The orbenta program's terminal front end. It shows the current screen as
@@ -47,8 +50,14 @@ class TerminalConsole {
   // the popup and a full-screen video in front of it.
   std::string stackText() const;
   bool quitRequested() const { return quit_; }
+  // "back" (and Escape in the window): leaves what is in front the way a
+  // person does: a full-screen video by its 完成, a share sheet by its 取消,
+  // a popup by a tap on its shade, the photo browser by its 完成, a pushed
+  // screen by the navigation bar's back button. Main thread; answers what
+  // the terminal says ("" when it went back).
+  std::string back();
 
-  // The commands, as `orbenta --help` lists them.
+  // The commands, as `orbenta --help` lists them (made from the table of commands).
   static std::string helpText();
   // Left alone, a stream opened on an http(s) URL plays as a live stream:
   // playable (and able to play through) 0.5 s after it opens.
@@ -61,18 +70,44 @@ class TerminalConsole {
   void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
  private:
+  // A command of the console: the names it answers to, the lines `help`
+  // lists for it (its usage, then what it does), and what it does, given the
+  // name it was called by and its argument; it answers what the terminal
+  // says before the screen shows.
+  struct Command {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> help;
+    std::function<std::string(TerminalConsole&, const std::string&, ConsoleArguments&)> run;
+  };
+  // Every command, in the order `help` lists them.
+  static const std::vector<Command>& commands();
+  std::string tabCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string scrollCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string pickCommand(const std::string& name, ConsoleArguments& arguments);
+  std::string pageCommand(const std::string& name, ConsoleArguments& arguments);
+  // The screen after a pick shows once the picker has closed (or stays
+  // open with nothing more to do).
+  void awaitPickerClosing(const std::shared_ptr<UIImagePickerController>& picker);
+
   void readLoop();
+  // The command as the terminal repeats it: what is typed into a secure
+  // field shows as asterisks, one a character.
+  std::string echoOf(const std::string& line) const;
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
   // What "until" waits for: a text in the screen shown (or in what `media`
   // lists), or with "not" its absence; or the newest stream's position
-  // moving on from `from`.
+  // moving on from `from`; or a command's own condition.
   struct Until {
     bool media = false;
     bool negated = false;
     std::string text;
     bool advances = false;
     double from = 0;
+    // Or a condition of the command's own, and what it waits for (said at
+    // the limit: "the picker did not close").
+    std::function<bool()> condition;
+    std::string failure;
   };
   std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);
@@ -86,10 +121,7 @@ class TerminalConsole {
   // screen has not settled until it plays or fails.
   bool videoLoading() const;
   std::string mediaCommand(const std::string& argument);
-  // "back": leaves what is in front the way a person does: a full-screen
-  // video by its 完成, a share sheet by its 取消, a popup by a tap on its
-  // shade, a pushed screen by the navigation bar's back button.
-  std::string backCommand();
+
   std::string netCommand(const std::string& argument);
   // The frontmost web view that shows, and the photo browser on top, if any.
   std::shared_ptr<UIWebView> frontWebView() const;
@@ -110,6 +142,13 @@ class TerminalConsole {
   // How far a stream plays on for "until media advances".
   static constexpr double kAdvance = 0.5;
   double settleLimit_ = 8.0;
+  // Whether the screen about to show is shown at the settle limit, the
+  // application still at work (its "busy:" line says so).
+  bool stillBusy_ = false;
+  // What the screen shown after the command being run waits for, when not
+  // for the settle: a while ("wait") or a condition ("until").
+  double waitSeconds_ = 0;
+  std::optional<Until> until_;
   bool quitsAtEnd_ = true;
   // What the next screen shown after a command includes ("show all", "show frames").
   ScreenDetail nextDetail_ = ScreenDetail::Visible;

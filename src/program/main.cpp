@@ -62,7 +62,7 @@ void printUsage() {
                "  --mute             play radio and TV without sound (video still shows)\n"
                "  --headless         no window: the terminal only (also without a desktop display);\n"
                "                     with a window, the mouse is a finger (click, drag, wheel), typing\n"
-               "                     goes to the field being edited, Escape goes back\n"
+               "                     goes to the field being edited, Escape does what `back` does\n"
                "  --measure-startup  start, wait for the home tab and its banner and rows, print\n"
                "                     the times it took and the peak memory, and quit\n"
                "  --measure-taps     once the home tab shows its content, sign up a new account,\n"
@@ -305,7 +305,10 @@ int main(int argc, char* argv[]) {
     auto start = [terminal, windowed, &display] {
       if (windowed) {
         std::string error;
-        display = DesktopDisplay::open({}, &error);
+        DesktopDisplay::Options options;
+        // Escape closes what is in front as the terminal's "back" does.
+        options.onEscape = [terminal] { terminal->back(); };
+        display = DesktopDisplay::open(options, &error);
         if (!display) std::cout << "no window: " << error << "\n" << std::flush;
         // With a window, the end of the terminal's input leaves it open; closing it quits.
         terminal->setQuitsAtEndOfInput(!display);

@@ -23,7 +23,7 @@ VQStartView::VQStartView(const CGRect& frame) : UIView(frame) { setBackgroundCol
 void VQStartView::setImgobjs(const RUVKModelList<VQStartImgObj>& imgobjs) {
   for (const auto& obj : imgobjs) {
     auto imageView = std::make_shared<UIImageView>(bounds());
-    imageView->setContentMode(UIViewContentModeScaleToFill);
+    imageView->setContentMode(UIViewContentModeScaleAspectFill);
     imageView->setClipsToBounds(true);
     const std::optional<std::string> url = obj ? obj->imgurl : std::nullopt;
     std::shared_ptr<UIImage> image;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kTvPageEmptyToast = "直播的url为空，请检查";
 constexpr const char* kTvPageCellularToast = "当前网络不是wifi，请点击频道播放";
+constexpr const char* kTvPageFailedToast = "获取数据失败";
 constexpr const char* kTvPageStreamA = "http://127.0.0.1:1/live/a.m3u8";
 constexpr const char* kTvPageStreamB = "https://127.0.0.1:1/live/b.m3u8";
 
@@ -92,6 +93,8 @@ TEST_F(NQLivePlayViewControllerTest, NetworkAndListDecideWhatPlays) {
     std::string plays;
     std::vector<std::string> marked;
     const char* toast;
+    // Without a network the list cannot load: the portal hears nothing.
+    bool offline = false;
   };
   const std::vector<Case> cases = {
       {"wifi, channels", ReachableViaWiFi, {kTvPageStreamA, kTvPageStreamB}, kTvPageStreamA, {"频道1"}, nullptr},
@@ -101,16 +104,16 @@ TEST_F(NQLivePlayViewControllerTest, NetworkAndListDecideWhatPlays) {
        kTvPageEmptyToast},
       {"cellular, channels", ReachableViaWWAN, {kTvPageStreamA}, "", {}, kTvPageCellularToast},
       {"cellular, empty", ReachableViaWWAN, {}, "", {}, kTvPageCellularToast},
-      {"none, channels", NotReachable, {kTvPageStreamA}, kTvPageStreamA, {"频道1"}, nullptr},
-      {"none, first rtmp", NotReachable, {std::string("rtmp://x/y")}, "", {}, kTvPageEmptyToast},
+      {"none", NotReachable, {kTvPageStreamA}, "", {}, kTvPageFailedToast, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reachability::setNetworkStatus(c.network);
     portal.replyJSON(apiPath("livelist.php"), tvPageChannels(c.streams));
     const std::size_t before = portal.requestCount(apiPath("livelist.php"));
-    openPage(before + 1);
-    EXPECT_EQ(grid()->numberOfItemsInGridView(grid()->gridView()), static_cast<long>(c.streams.size()));
+    openPage(c.offline ? before : before + 1);
+    EXPECT_EQ(portal.requestCount(apiPath("livelist.php")), c.offline ? before : before + 1);
+    EXPECT_EQ(grid()->numberOfItemsInGridView(grid()->gridView()), c.offline ? 0 : static_cast<long>(c.streams.size()));
     EXPECT_EQ(playing(), c.plays);
     EXPECT_EQ(marked(), c.marked);
     if (c.toast) {

@@ -190,7 +190,9 @@ TEST_F(AdViewTest, TapReportsTheItemShown) {
   window->tapAtPoint(CGPointMake(W / 2, H / 2));
   loop().advance(10.25);
   window->tapAtPoint(CGPointMake(W / 2, 40));
-  EXPECT_EQ(banner->clicks, (std::vector<std::size_t>{0, 2}));
+  // The caption strip over the picture's foot opens the same item.
+  window->tapAtPoint(CGPointMake(W / 4, H - 15));
+  EXPECT_EQ(banner->clicks, (std::vector<std::size_t>{0, 2, 2}));
 }
 
 TEST_F(AdViewTest, PicturesAndBadgesByKindOfItem) {

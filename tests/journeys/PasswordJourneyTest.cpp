@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,10 +63,10 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
   // The vote page answers the text-size script the app runs on it.
   EXPECT_EQ(err.find("web page script failed"), std::string::npos) << err;
 
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(kJourneyPassword) != std::string::npos) EXPECT_EQ(line, std::string("> type ") + kJourneyPassword);
-  }
+  // Typed into the password field, it is echoed as one * a character.
+  EXPECT_EQ(out.find(kJourneyPassword), std::string::npos) << out;
+  EXPECT_NE(out.find("> type " + std::string(std::string_view(kJourneyPassword).size(), '*') + "\n"), std::string::npos)
+      << out;
   EXPECT_EQ(err.find(kJourneyPassword), std::string::npos) << err;
   EXPECT_EQ(journeyFilesHolding(sandboxRoot + "/app", kJourneyPassword), std::vector<std::string>{});
 }

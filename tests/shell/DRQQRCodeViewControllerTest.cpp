@@ -169,6 +169,22 @@ TEST_F(DRQQRCodeViewControllerTest, ScanLineRunsDownTheBoxAndRestarts) {
   }
 }
 
+// The moving line is an endless animation, not a screen still settling: at
+// every moment of its run the screen counts as settled (a terminal command
+// answers at once), as it does once the line has stopped.
+TEST_F(DRQQRCodeViewControllerTest, TheMovingLineLeavesTheScreenSettled) {
+  AVCaptureDevice::setAuthorizationStatusForTesting(AVAuthorizationStatusAuthorized);
+  open();
+  ASSERT_TRUE(reading());
+  int unsettled = 0;
+  for (int step = 0; step < 200; ++step) {
+    driver.advance(0.01);
+    if (!driver.isSettled()) ++unsettled;
+  }
+  EXPECT_EQ(unsettled, 0);
+  EXPECT_TRUE(reading());
+}
+
 TEST_F(DRQQRCodeViewControllerTest, CameraResults) {
   struct Case {
     const char* name;

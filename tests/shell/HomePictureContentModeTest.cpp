@@ -17,9 +17,9 @@ namespace {
 
 class HomePictureContentModeTest : public OrbentaTest {};
 
-// The home rows' pictures, the launch pictures and the guide pages stretch
-// their picture over the whole view (no crop, no letterbox); the small row's
-// video tag fills its view keeping its proportions.
+// The home rows' pictures and the guide pages stretch their picture over the
+// whole view (no crop, no letterbox); the launch pictures and the small row's
+// video tag fill their view keeping their proportions (cut to the view).
 struct HomePictureModeCase {
   const char* name;
   std::shared_ptr<UIImageView> (*view)();
@@ -42,7 +42,7 @@ const HomePictureModeCase kHomePictureModeCases[] = {
        start->setImgobjs({std::make_shared<VQStartImgObj>()});
        return start->bodys().front();
      },
-     UIViewContentModeScaleToFill},
+     UIViewContentModeScaleAspectFill},
     {"guide page",
      [] {
        auto guide = std::make_shared<VQWelcomeView>(CGRectMake(0, 0, 320, 568));
@@ -52,7 +52,7 @@ const HomePictureModeCase kHomePictureModeCases[] = {
      UIViewContentModeScaleToFill},
 };
 
-TEST_F(HomePictureContentModeTest, PicturesStretchAndTheVideoTagFills) {
+TEST_F(HomePictureContentModeTest, PicturesStretchAndTheLaunchPicturesAndVideoTagFill) {
   for (const auto& c : kHomePictureModeCases) {
     SCOPED_TRACE(c.name);
     auto view = c.view();

@@ -21,6 +21,8 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+#include "graphics/UIImage.h"
 
 namespace {
 
@@ -109,6 +111,34 @@ TEST_F(VQStartingHelperTest, ShowLastsOneAndAHalfSecondsThenThreePerPicture) {
     driver.advance(0.01);
     EXPECT_FALSE(view->window()) << "still there at " << c.goneAt;
     EXPECT_FALSE(startView());
+  }
+}
+
+// A 16:9 picture fills the portrait screen without being stretched: it is
+// scaled until it covers the screen, its sides cut off. The picture is red,
+// green and blue in thirds: the screen shows only its green middle.
+TEST_F(VQStartingHelperTest, ALandscapePictureFillsTheScreenWithoutBeingStretched) {
+  const int w = 480, h = 270;
+  std::vector<std::uint32_t> thirds(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) thirds[static_cast<std::size_t>(y * w + x)] = x < w / 3 ? 0xFFFF0000 : x < 2 * w / 3 ? 0xFF00FF00 : 0xFF0000FF;
+  }
+  const std::string url = portal.url("/img/wide.png");
+  ASSERT_TRUE(FileUtil::writeFileAtomically(VQStartingHelper::imagePathWithUrl(url),
+                                            UIImagePNGRepresentation(std::make_shared<UIImage>(w, h, thirds))));
+  VQStartingHelper::saveImages(RUVKModelList<VQStartImgObj>{record("1", url)});
+  VQStartingHelper::showStartImage(false);
+  ASSERT_TRUE(startView());
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  auto shot = ViewRenderer::renderScreen({window}, screen, ViewRenderer::Options{});
+  ASSERT_TRUE(shot);
+  auto at = [&](double x, double y) {
+    return shot->pixels()[static_cast<std::size_t>(int(y) * shot->pixelWidth() + int(x))] & 0xFFFFFF;
+  };
+  for (const CGPoint& point : {CGPointMake(1, 1), CGPointMake(screen.size.width - 2, screen.size.height / 2),
+                               CGPointMake(screen.size.width / 2, screen.size.height - 2)}) {
+    SCOPED_TRACE(std::to_string(point.x) + ", " + std::to_string(point.y));
+    EXPECT_EQ(at(point.x, point.y), 0x00FF00u);
   }
 }
 

@@ -4,14 +4,17 @@
 
 #include "foundation/Sandbox.h"
 #include "net/HTTPRequestOperation.h"
+#include "net/Reachability.h"
 
 void OrbentaTest::SetUp() {
   RunLoop::main().resetForTesting();
+  Reachability::resetForTesting();
   sandboxRoot = Sandbox::makeTemporaryRoot();
 }
 
 void OrbentaTest::TearDown() {
   HTTPRequestOperation::cancelAllInFlightOperationsForTesting();
+  Reachability::resetForTesting();
   RunLoop::main().resetForTesting();
   if (!sandboxRoot.empty()) {
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -27,7 +28,10 @@
 #include "shell/VQWelcomHelper.h"
 #include "shell/VQWelcomeView.h"
 #include "support/ProgramTest.h"
+#include "uikit/CAAnimation.h"
+#include "uikit/CALayer.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
@@ -41,98 +45,9 @@
 #include "uikit/ViewRenderer.h"
 
 // The display server's own headers last: their macros (None, Bool, Status...) would clash above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "window/DesktopPerson.h"
 
 namespace {
-
-// A person's mouse and keyboard at the display server: input goes in
-// through the server (XTEST) and reaches the window as any desktop input does.
-class DesktopPerson {
- public:
-  DesktopPerson() : display_(XOpenDisplay(nullptr)) {}
-  ~DesktopPerson() {
-    if (display_) XCloseDisplay(display_);
-  }
-  Display* display() const { return display_; }
-
-  // Points of the screen on the window at the scale.
-  void setWindow(Window window, double scale) {
-    window_ = window;
-    scale_ = scale;
-    Window child = 0;
-    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &originX_, &originY_, &child);
-    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
-    XSync(display_, False);
-  }
-  void moveTo(const CGPoint& point) {
-    XTestFakeMotionEvent(display_, -1, originX_ + int(point.x * scale_), originY_ + int(point.y * scale_), CurrentTime);
-    XFlush(display_);
-  }
-  void button(unsigned number, bool down) {
-    XTestFakeButtonEvent(display_, number, down ? True : False, CurrentTime);
-    XFlush(display_);
-  }
-  void click(const CGPoint& point) {
-    moveTo(point);
-    button(1, true);
-    button(1, false);
-  }
-  // Presses, moves there in steps of a few points, releases.
-  void drag(const CGPoint& from, const CGPoint& to, int steps = 20) {
-    moveTo(from);
-    button(1, true);
-    for (int i = 1; i <= steps; ++i) {
-      moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
-    }
-    button(1, false);
-  }
-  // Wheel notches towards the person (down) or away (up).
-  void wheel(const CGPoint& point, int notches) {
-    moveTo(point);
-    const unsigned number = notches > 0 ? 5 : 4;
-    for (int i = 0; i < std::abs(notches); ++i) {
-      button(number, true);
-      button(number, false);
-    }
-  }
-  void key(KeySym symbol) {
-    const KeyCode code = keycodeFor(symbol);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XFlush(display_);
-  }
-  // Types the UTF-8 text key by key; a character without a key gets a spare one.
-  void type(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      unsigned long code = length == 1 ? c : c & (0xFF >> (length + 1));
-      for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      i += static_cast<std::size_t>(length);
-      key(code < 0x80 ? code : 0x1000000 + code);
-    }
-  }
-
- private:
-  KeyCode keycodeFor(KeySym symbol) {
-    if (KeyCode code = XKeysymToKeycode(display_, symbol)) return code;
-    int low = 0, high = 0;
-    XDisplayKeycodes(display_, &low, &high);
-    // The highest key code: free on the server's default map, reused for each character.
-    const KeyCode spare = static_cast<KeyCode>(high);
-    XChangeKeyboardMapping(display_, spare, 1, &symbol, 1);
-    XSync(display_, False);
-    return spare;
-  }
-
-  Display* display_;
-  Window window_ = 0;
-  double scale_ = 1;
-  int originX_ = 0, originY_ = 0;
-};
 
 class AlertAnswers : public UIAlertViewDelegate {
  public:
@@ -264,6 +179,43 @@ TEST_F(DesktopDisplayTest, TheWindowShowsWhatPngWritesAndIdleSendsNothing) {
   EXPECT_EQ(answers->clicked, std::vector<long>{1});
   EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
   EXPECT_EQ(topController(), list) << "the click went through the alert";
+}
+
+// A picture that turns for ever (the radio's disc) is drawn again on the
+// window's frame clock, only where it turns, and the application counts as
+// settled all along; stopped, the frame is the screen as it stands (nothing
+// left behind by the frames drawn in part).
+TEST_F(DesktopDisplayTest, ATurningPictureIsDrawnAgainOnlyWhereItTurns) {
+  auto list = openList(12);
+  ASSERT_TRUE(list);
+  auto disc = std::make_shared<UIImageView>(CGRectMake(110, 200, 100, 100));
+  disc->setImage(UIImage::imageNamed("defaultimg"));
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->setToValue(static_cast<float>(2 * M_PI));
+  turn->setDuration(1.5);
+  turn->setRemovedOnCompletion(false);
+  turn->setRepeatCount(3.4e38f);
+  disc->layer()->addAnimation_forKey(turn, "turn");
+  list->view()->addSubview(disc);
+  driver.runUntilIdle();
+  // What the list itself still had to finish (its short timers) ends first.
+  driver.advance(1);
+  const auto whole = display->framesShown();
+  for (int tick = 1; tick <= 6; ++tick) {
+    SCOPED_TRACE(tick);
+    driver.advance(0.1);
+    EXPECT_TRUE(driver.isSettled());
+  }
+  EXPECT_GE(display->framesShown(), whole + 6);
+  EXPECT_GE(display->framesDrawnInPart(), 6u);
+
+  // Stopped, it is drawn no more.
+  disc->layer()->setSpeed(0);
+  driver.advance(0.1);
+  const auto still = display->framesShown();
+  driver.advance(0.5);
+  EXPECT_EQ(display->framesShown(), still);
+  EXPECT_EQ(compareWithPng().different, 0);
 }
 
 TEST_F(DesktopDisplayTest, ClicksOnATabARowAndAButtonDoWhatTapsThereDo) {
@@ -442,30 +394,6 @@ TEST_F(DesktopDisplayTest, ClosingTheWindowIsReported) {
 
 // The orbenta program with its window on the test's display server.
 class DesktopProgramTest : public ProgramTest {};
-
-// The top-level window of a process, by its _NET_WM_PID.
-Window windowOfProcess(Display* display, pid_t pid) {
-  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom == None) return 0;
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success &&
-        data && items == 1) {
-      if (static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) found = children[i];
-    }
-    if (data) XFree(data);
-  }
-  if (children) XFree(children);
-  return found;
-}
 
 TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
   DesktopPerson person;

@@ -294,3 +294,42 @@ TEST_F(RunLoopTest, VirtualClockObserversHearEachMoveBeforeTheTimersDueThen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that a repeating timer moves with a short step each tick, as the
+// scanner's line does: the steps recur with their timer and are not work
+// about to end; a delayed call made elsewhere, or by a one-shot timer, is.
+TEST_F(RunLoopTest, WhatARepeatingTimerSchedulesRecursWithItAndIsNotPendingWork) {
+  int steps = 0, ends = 0;
+  std::shared_ptr<NSTimer> step;
+  auto line = NSTimer::scheduledTimer(0.0625, true, [&](NSTimer&) {
+    ++steps;
+    // The step's end starts another delayed call in turn.
+    step = loop.dispatchAfter(0.05, [&] {
+      ++ends;
+      loop.dispatchAfter(0.001, [] {});
+    });
+  });
+  EXPECT_LT(loop.nextOneShotFireDate(), 0) << "a repeating timer alone is nothing pending";
+  loop.advance(0.07);
+  EXPECT_EQ(steps, 1);
+  ASSERT_TRUE(step && step->isValid());
+  EXPECT_TRUE(step->recurs());
+  EXPECT_LT(loop.nextOneShotFireDate(), 0) << "the step in flight recurs with its timer";
+  loop.advance(0.05);
+  EXPECT_EQ(ends, 1);
+  EXPECT_LT(loop.nextOneShotFireDate(), 0) << "and so does what the step's end schedules";
+
+  // A delayed call made outside the timers counts, and so does what a one-shot timer schedules.
+  auto outside = loop.dispatchAfter(0.2, [&] { loop.dispatchAfter(0.1, [] {}); });
+  EXPECT_FALSE(outside->recurs());
+  EXPECT_DOUBLE_EQ(loop.nextOneShotFireDate(), outside->fireDate());
+  loop.advance(0.2);
+  EXPECT_GE(loop.nextOneShotFireDate(), 0);
+  line->invalidate();
+  loop.advance(1);
+  EXPECT_LT(loop.nextOneShotFireDate(), 0);
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,7 +14,10 @@
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIView.h"
+#include "media/AVPlayer.h"
+#include "media/AVPlayerItem.h"
 #include "media/MPMoviePlayerController.h"
+#include "net/Reachability.h"
 #include "media/ScriptedMediaBackend.h"
 #include "support/OrbentaTest.h"
 #include "testing/UITestDriver.h"
@@ -235,6 +239,66 @@ TEST_F(MoviePlayerStandInTest, TheLastPictureStaysAfterTheEndOnly) {
     loop().runUntilIdle();
     EXPECT_EQ(player->view()->layer()->contents() != nullptr, c.pictureStays);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The players reach the network as a phone's do: without one a stream from
+// the network fails at once (nothing is opened on the engine), one playing
+// fails when the network goes, and a file plays whatever the network.
+TEST_F(MoviePlayerStandInTest, WithoutANetworkStreamsFromItFailAndFilesPlay) {
+  struct Case {
+    const char* name;
+    std::string url;
+    bool openBeforeGoingOffline;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"from the network, offline", "http://tv.example/live.m3u8", false, true},
+      {"from the network, the network goes", "https://tv.example/live.m3u8", true, true},
+      {"a file, offline", "file:///tmp/clip.mp4", false, false},
+      {"a file, the network goes", "file:///tmp/clip.mp4", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reachability::setNetworkStatus(ReachableViaWiFi);
+    loop().runUntilIdle();
+    auto moviePlayer = std::make_shared<MPMoviePlayerController>();
+    MovieNotificationJournal journal(moviePlayer);
+    moviePlayer->setContentURL(NSURL::URLWithString(c.url));
+    const std::size_t opened = media->openStreams().size();
+    if (!c.openBeforeGoingOffline) Reachability::setNetworkStatus(NotReachable);
+    moviePlayer->play();
+    loop().runUntilIdle();
+    if (c.openBeforeGoingOffline) {
+      ASSERT_EQ(media->openStreams().size(), opened + 1);
+      media->newest()->playthrough();
+      loop().runUntilIdle();
+      EXPECT_EQ(moviePlayer->playbackState(), MPMoviePlaybackStatePlaying);
+      Reachability::setNetworkStatus(NotReachable);
+      loop().runUntilIdle();
+    }
+    const std::string finished = "PlayerPlaybackDidFinishNotification reason " +
+                                 std::to_string(MPMovieFinishReasonPlaybackError);
+    const bool finishedWithError = std::find(journal.entries.begin(), journal.entries.end(), finished) !=
+                                   journal.entries.end();
+    EXPECT_EQ(finishedWithError, c.fails);
+    EXPECT_EQ(moviePlayer->playbackState(), c.fails ? MPMoviePlaybackStateStopped : MPMoviePlaybackStatePlaying);
+    EXPECT_EQ(media->openStreams().size(), c.fails ? opened : opened + 1) << "the engine's stream is closed";
+  }
+
+  // The radio's player item says why.
+  Reachability::setNetworkStatus(NotReachable);
+  auto item = AVPlayerItem::playerItemWithURL(NSURL::URLWithString("http://radio.example/fm.mp3"));
+  auto radio = std::make_shared<AVPlayer>();
+  radio->replaceCurrentItemWithPlayerItem(item);
+  radio->play();
+  loop().runUntilIdle();
+  EXPECT_EQ(item->status(), AVPlayerItemStatusFailed);
+  ASSERT_TRUE(item->error());
+  EXPECT_EQ(item->error()->localizedDescription(), "The Internet connection appears to be offline.");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "net/HTTPRequestOperation.h"
 #include "net/HTTPResponseSerializer.h"
 #include "net/JSONResponseSerializer.h"
+#include "net/Reachability.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPortal.h"
 
@@ -205,6 +206,42 @@ TEST_F(HTTPRequestOperationManagerTest, TransportFailuresUseTheURLLoadingCodes) 
     EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
     EXPECT_EQ(outcome.error->code(), c.code);
   }
+}
+
+// Without a network nothing goes out: a request or a download fails on the
+// main queue with the not-connected error, and the portal hears nothing.
+TEST_F(HTTPRequestOperationManagerTest, WithoutANetworkRequestsFailAtOnceAsNotConnected) {
+  portal.replyJSON("/api/items.php", R"({"status":1})", "application/json");
+  portal.replyBinary("/file.bin", "bytes");
+  auto manager = makeManager(portal.url("api"));
+  Reachability::setNetworkStatus(NotReachable);
+  Outcome get, download;
+  manager->GET_parameters_success_failure("items.php", {}, get.success(), get.failure());
+  HTTPRequest request;
+  request.URLString = portal.url("file.bin");
+  auto operation = std::make_shared<HTTPRequestOperation>(request);
+  operation->setOutputFilePath(Sandbox::temporaryDirectory() + "/offline.bin");
+  operation->setCompletionBlockWithSuccess_failure(download.success(), download.failure());
+  operation->start();
+  EXPECT_FALSE(get.done() || download.done()) << "never inline";
+  ASSERT_TRUE(waitFor([&] { return get.done() && download.done(); }));
+  for (Outcome* outcome : {&get, &download}) {
+    ASSERT_TRUE(outcome->done());
+    ASSERT_TRUE(outcome->error);
+    EXPECT_FALSE(outcome->offMainThread);
+    EXPECT_EQ(outcome->error->domain(), NSURLErrorDomain);
+    EXPECT_EQ(outcome->error->code(), NSURLErrorNotConnectedToInternet);
+    EXPECT_EQ(outcome->error->localizedDescription(), "The Internet connection appears to be offline.");
+  }
+  EXPECT_EQ(portal.requestCount(), 0u);
+
+  // The cellular network is a network.
+  Reachability::setNetworkStatus(ReachableViaWWAN);
+  Outcome again;
+  manager->GET_parameters_success_failure("items.php", {}, again.success(), again.failure());
+  ASSERT_TRUE(waitFor([&] { return again.done(); }));
+  EXPECT_FALSE(again.error);
+  EXPECT_EQ(portal.requestCount("/api/items.php"), 1u);
 }
 
 TEST_F(HTTPRequestOperationManagerTest, FollowsHTTPRedirects) {

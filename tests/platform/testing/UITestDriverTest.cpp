@@ -366,6 +366,9 @@ TEST_F(UITestDriverTest, TextsAreMatchedWithoutTheBlanksAroundThem) {
 TEST_F(UITestDriverTest, TypedTextIsCorrectedKeyByKey) {
   auto field = std::make_shared<UITextField>(CGRectMake(20, 200, 200, 30));
   root->view()->addSubview(field);
+  // Added later, drawn in front, but lower on the screen.
+  auto below = std::make_shared<UITextField>(CGRectMake(20, 250, 200, 30));
+  root->view()->addSubview(below);
   EXPECT_EQ(driver.focusedTextInput(), field) << "the first field showing when none is edited";
   ASSERT_TRUE(driver.typeText(field, "张三丰"));
   long deleted = 0;

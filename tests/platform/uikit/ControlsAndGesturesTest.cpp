@@ -224,6 +224,35 @@ TEST_F(ControlsAndGesturesTest, PanReportsTranslationAndLongPressBeginsOnTheCloc
   EXPECT_TRUE(presses.empty());
 }
 
+// A pan that moves its own small window by each translation, then starts
+// again from zero (as the floating radio button does), follows the finger on
+// the screen: the finger is at the screen points a person's pointer gives,
+// turned into points of the window where it stands then.
+TEST_F(ControlsAndGesturesTest, APanThatMovesItsOwnWindowFollowsTheFinger) {
+  auto floating = std::make_shared<UIWindow>(CGRectMake(15, 400, 50, 50));
+  floating->setWindowLevel(3000);
+  floating->makeKeyAndVisible();
+  auto disc = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
+  floating->addSubview(disc);
+  std::shared_ptr<UIPanGestureRecognizer> pan;
+  pan = std::make_shared<UIPanGestureRecognizer>(UITargetAction::makeBlock([&](const auto&) {
+    const CGPoint t = pan->translationInView(nullptr);
+    floating->setCenter(CGPointMake(floating->center().x + t.x, floating->center().y + t.y));
+    pan->setTranslation_inView(CGPointZero, nullptr);
+  }));
+  disc->addGestureRecognizer(pan);
+  const CGPoint start{40, 425};  // on the screen, the disc's middle
+  auto inWindow = [&](CGPoint screen) {
+    return CGPointMake(screen.x - floating->frame().origin.x, screen.y - floating->frame().origin.y);
+  };
+  auto touch = floating->beginTouchAtPoint(inWindow(start));
+  for (int step = 1; step <= 20; ++step) {
+    floating->moveTouch(touch, inWindow({start.x + 12.0 * step, start.y - 10.0 * step}));
+  }
+  floating->endTouch(touch);
+  EXPECT_EQ(floating->frame().origin, CGPointMake(15 + 240, 400 - 200));
+}
+
 class FieldDelegate : public UITextFieldDelegate {
  public:
   bool textField_shouldChangeCharactersInRange_replacementString(const std::shared_ptr<UITextField>& field,

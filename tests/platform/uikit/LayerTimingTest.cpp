@@ -10,6 +10,9 @@
 #include "uikit/CAAnimation.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIView.h"
+#include "uikit/UIWindow.h"
+#include "uikit/ViewRenderer.h"
+#include "graphics/CairoHandles.h"
 
 namespace {
 
@@ -68,6 +71,47 @@ TEST_F(LayerTimingTest, AnAnimationValueRunsOnTheLayersClock) {
   driver.advance(1.875);
   EXPECT_NEAR(std::fmod(*layer->presentationScalarForKeyPath("transform.rotation.z") - before + 4 * M_PI, 2 * M_PI),
               M_PI / 2, 1e-6);
+}
+
+// What the screen draws as moving by itself: a turning view while its time
+// runs (not once it or a parent is paused), within the circle it turns in.
+TEST_F(LayerTimingTest, ATurningViewMovesOnScreenOnlyWhileItsTimeRuns) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 200, 200));
+  window->setHidden(false);
+  auto holder = std::make_shared<UIView>(CGRectMake(0, 0, 200, 200));
+  window->addSubview(holder);
+  auto disc = layerTimingTurningView();
+  disc->setFrame(CGRectMake(100, 40, 50, 50));
+  holder->addSubview(disc);
+  driver.runUntilIdle();
+  auto movingArea = [&] {
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 400));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), 2, 2);
+    ViewRenderer::drawScreen({window}, CGRectMake(0, 0, 200, 200), cr.get());
+    const auto rects = ViewRenderer::lastScreenMovingRects();
+    return rects.size() == 1 ? rects.front() : CGRectZero;
+  };
+  driver.advance(0.2);
+  const CGRect area = movingArea();
+  // In pixels: the circle through the disc's corners, about its centre (125, 65) at scale 2.
+  const double radius = std::hypot(25.0, 25.0) * 2;
+  EXPECT_NEAR(CGRectGetMidX(area), 250, 1e-6);
+  EXPECT_NEAR(CGRectGetMidY(area), 130, 1e-6);
+  EXPECT_NEAR(area.size.width, 2 * radius, 1e-6);
+  EXPECT_NEAR(area.size.height, 2 * radius, 1e-6);
+
+  struct Case {
+    const char* paused;
+    std::shared_ptr<CALayer> layer;
+  };
+  for (const Case& c : {Case{"the disc", disc->layer()}, Case{"its holder", holder->layer()}}) {
+    SCOPED_TRACE(c.paused);
+    c.layer->setSpeed(0);
+    EXPECT_TRUE(CGRectIsEmpty(movingArea())) << "a paused turn stands still";
+    c.layer->setSpeed(1);
+    EXPECT_FALSE(CGRectIsEmpty(movingArea()));
+  }
 }
 
 TEST_F(LayerTimingTest, PlayerItemFollowsTheEngineAndItsObservers) {

@@ -2,6 +2,7 @@
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "net/Reachability.h"
 #include "platform/uikit/UIKitTest.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIWebView.h"
@@ -49,6 +50,29 @@ TEST_F(UIWebViewTest, LoadsAskTheDelegateThenStartAndFinishOnLaterTurns) {
   driver.runUntilIdle();
   EXPECT_EQ(recorder->events.back(), "finish");
   EXPECT_FALSE(web->isLoading());
+}
+
+// Without a network a page from it starts and fails with the not-connected
+// error, as a phone's web view does; a page made in place still loads.
+TEST_F(UIWebViewTest, WithoutANetworkPagesFromItFailAsNotConnected) {
+  Reachability::setNetworkStatus(NotReachable);
+  web->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString("http://portal.test/wap/showplay.php?aid=1")));
+  EXPECT_TRUE(web->isLoading());
+  driver.runUntilIdle();
+  EXPECT_EQ(recorder->events,
+            (std::vector<std::string>{"should http://portal.test/wap/showplay.php?aid=1 5", "start", "fail -1009"}));
+  EXPECT_FALSE(web->isLoading());
+  EXPECT_TRUE(web->lastLoadFailed());
+  recorder->events.clear();
+  EXPECT_TRUE(web->clickLink(NSURL::URLWithString("https://portal.test/next")));
+  driver.runUntilIdle();
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"should https://portal.test/next 0", "start", "fail -1009"}));
+
+  recorder->events.clear();
+  web->loadHTMLString_baseURL("<p>hi</p>", nullptr);
+  driver.runUntilIdle();
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_FALSE(web->lastLoadFailed());
 }
 
 TEST_F(UIWebViewTest, ATestAnswersForThePageLinksAndScripts) {

@@ -1,0 +1,80 @@
+// Forms and the way back as a person meets them: typing without a tap first,
+// a password never repeated, a picked video, and `back` out of the photo
+// browser.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "journeys/Journey.h"
+
+namespace {
+
+class FormsAndBackJourney : public JourneyTest {};
+
+// With no field being edited, typing goes to the first field shown (用户名);
+// what is typed into the password field is repeated as one * a character.
+TEST_F(FormsAndBackJourney, TypingFillsTheFirstFieldAndAPasswordIsNeverRepeated) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "tapimage menu-button-right.png\n"
+                                 "type lanvey\n"
+                                 "tap 密码\n"
+                                 "type demo123\n"
+                                 "tap 登录\n"
+                                 "tab 4\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string& typed = run.after("type lanvey").screen;
+  EXPECT_NE(typed.find("UITextField \"lanvey\" [editing]"), std::string::npos) << typed;
+  EXPECT_NE(typed.find("UITextField placeholder \"密码\""), std::string::npos) << "the password stays empty\n" << typed;
+  EXPECT_EQ(run.out.find("demo123"), std::string::npos) << run.transcript();
+  EXPECT_FALSE(run.after("type *******").command.empty()) << run.transcript();
+  EXPECT_TRUE(showsText(run.after("tab 4").screen, "兰维市民")) << "logged in\n" << run.after("tab 4").screen;
+}
+
+// `pick 1` shows the screen once the picker has closed, also for a video,
+// which is made ready off the main thread first.
+TEST_F(FormsAndBackJourney, APickedVideoShowsTheFormAgain) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
+                                 "tab 3\n"
+                                 "tapimage publish.png\n"
+                                 "tap 上传视频\n"
+                                 "alert 0\n"
+                                 "pick 1\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_NE(run.after("alert 0").screen.find("| modal: UIViewController \"照片\""), std::string::npos)
+      << run.after("alert 0").screen;
+  const std::string& picked = run.after("pick 1").screen;
+  EXPECT_EQ(run.after("pick 1").said, "");
+  EXPECT_NE(picked.find("stack: NQMainPagedViewController > VQBLViewController \"爆料\"\n"), std::string::npos)
+      << picked;
+}
+
+// The photo browser shown over a post closes with `back`, as its 完成 does,
+// also once a tap on the picture has hidden its bars.
+TEST_F(FormsAndBackJourney, BackClosesThePhotoBrowserWithOrWithoutItsBars) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "tab 3\n"
+                                 "tapat 58 196\n"
+                                 "back\n"
+                                 "tapat 58 196\n"
+                                 "tapat 160 300\n"
+                                 "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  for (int shown : {1, 2}) {
+    SCOPED_TRACE(shown);
+    EXPECT_NE(run.after("tapat 58 196", shown).screen.find("| modal: PhotoBrowser"), std::string::npos)
+        << run.after("tapat 58 196", shown).screen;
+    const JourneyStep& back = run.after("back", shown);
+    EXPECT_EQ(back.said, "");
+    EXPECT_EQ(back.screen.find("PhotoBrowser"), std::string::npos) << back.screen;
+    EXPECT_NE(back.screen.find("tab: 3 互动"), std::string::npos) << back.screen;
+  }
+  // The guide took the first tap there.
+  EXPECT_NE(run.after("tapat 160 300", 2).screen.find("[controls hidden]"), std::string::npos)
+      << run.after("tapat 160 300", 2).screen;
+}
+
+}  // namespace

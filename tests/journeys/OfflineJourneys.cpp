@@ -1,0 +1,71 @@
+// Without a network the program is offline as a phone is: lists, pages and
+// streams fail at once, and come back with the network.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "journeys/Journey.h"
+
+namespace {
+
+class OfflineJourney : public JourneyTest {};
+
+// `net none` while the radio plays stops it; the news tab, a pushed article
+// and the TV tab then fail as offline; with the network back the news load.
+TEST_F(OfflineJourney, WithoutANetworkListsPagesAndStreamsFailUntilItComesBack) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "tab 2\n"
+                                 "tap 电台\n"
+                                 "tap 兰维交通广播 FM101.8\n"
+                                 "until media (playing\n"
+                                 "net none\n"
+                                 "media\n"
+                                 "tab 1\n"
+                                 "push 12 台风预警\n"
+                                 "alert 1\n"
+                                 "back\n"
+                                 "net wifi\n"
+                                 "tapimage velto_loadfail_bg.png\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_EQ(run.after("media").said, "no media stream is open\n") << "the radio's stream failed with the network";
+  EXPECT_NE(run.after("media").screen.find("[image: video_control_btn_play.png]"), std::string::npos)
+      << run.after("media").screen;
+  const std::string& news = run.after("tab 1").screen;
+  EXPECT_NE(news.find("[image: velto_loadfail_bg.png]"), std::string::npos) << news;
+  EXPECT_FALSE(showsText(news, "本地")) << "no sub-columns came";
+  const std::string& article = run.after("alert 1").screen;
+  EXPECT_NE(article.find("> GWebViewController"), std::string::npos) << article;
+  // The page was asked for and failed: no title, not loading.
+  EXPECT_NE(article.find("/wap/showplay.php?aid=12\n=== end"), std::string::npos) << article;
+  const std::string& back = run.after("tapimage velto_loadfail_bg.png").screen;
+  EXPECT_TRUE(showsText(back, "本地")) << back;
+  EXPECT_EQ(back.find("velto_loadfail_bg.png"), std::string::npos) << back;
+}
+
+// The home page fills the part of the screen its tab shows: its last rows
+// scroll up above the tab bar, and offline its load-failure picture stands in
+// the middle of the page, where a tap loads again.
+TEST_F(OfflineJourney, TheHomePageFitsItsTabAndOfflineShowsItsFailurePictureInIt) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                 "scroll down 3000\n"
+                                 "scroll up 3000\n"
+                                 "net none\n"
+                                 "scroll up 200\n"
+                                 "show frames\n"
+                                 "net wifi\n"
+                                 "tapimage velto_loadfail_bg.png\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_TRUE(showsText(run.after("scroll down").screen, "探店：老街上的三家百年小吃"))
+      << "the last row shows above the tab bar\n" << run.after("scroll down").screen;
+  const std::string& failed = run.after("show frames").screen;
+  EXPECT_NE(failed.find("UIImageView (0, 64, 320, 450) [image: velto_loadfail_bg.png]"), std::string::npos)
+      << "over the page the tab shows, not the whole screen\n" << failed;
+  const std::string& again = run.after("tapimage velto_loadfail_bg.png").screen;
+  EXPECT_EQ(again.find("velto_loadfail_bg.png"), std::string::npos) << again;
+  EXPECT_TRUE(showsText(again, "兰维要闻")) << again;
+}
+
+}  // namespace

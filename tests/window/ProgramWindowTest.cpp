@@ -1,0 +1,216 @@
+// The orbenta program with its window on the tests' display server: a
+// person's keys and pointer reach it through the server, as on a desktop,
+// while its terminal takes commands beside it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/ProgramTest.h"
+
+// The display server's own headers last: their macros would clash above.
+#include "window/DesktopPerson.h"
+
+namespace {
+
+// The program started with its window, fed commands one at a time.
+class WindowedProgram {
+ public:
+  ~WindowedProgram() {
+    if (pid_ <= 0) return;
+    if (in_ >= 0) {
+      const std::string quit = "quit\n";
+      if (write(in_, quit.data(), quit.size()) < 0) {
+        // Gone already: reaped below.
+      }
+      close(in_);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Starts the program and waits for its window and its first screen.
+  bool start(const std::string& program, const std::string& sandbox, Display* display, std::string* error) {
+    int toProgram[2], fromProgram[2];
+    if (pipe(toProgram) != 0 || pipe(fromProgram) != 0) return fail(error, "no pipes");
+    pid_ = fork();
+    if (pid_ < 0) return fail(error, "no fork");
+    if (pid_ == 0) {
+      dup2(toProgram[0], 0);
+      dup2(fromProgram[1], 1);
+      const std::string err = sandbox + "/err.txt";
+      if (!freopen(err.c_str(), "w", stderr)) _exit(126);
+      close(toProgram[1]);
+      close(fromProgram[0]);
+      unsetenv("ORBENTA_SERVER_ROOT");
+      unsetenv("ORBENTA_SETTINGS_FILE");
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      const std::string app = sandbox + "/app";
+      execl(program.c_str(), program.c_str(), "--sandbox", app.c_str(), "--mute", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toProgram[0]);
+    close(fromProgram[1]);
+    in_ = toProgram[1];
+    out_ = fromProgram[0];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window_ && std::chrono::steady_clock::now() < deadline) {
+      window_ = windowOfProcess(display, pid_);
+      if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!window_) return fail(error, "no window");
+    if (readScreen().empty()) return fail(error, "no first screen");
+    return true;
+  }
+  Window window() const { return window_; }
+
+  // Sends a command; answers what came for it, through the end of its screen
+  // ("" when nothing came within 90 s).
+  std::string command(const std::string& line) {
+    const std::string sent = line + "\n";
+    if (write(in_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
+    return readScreen();
+  }
+
+ private:
+  static bool fail(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+  }
+  std::string readScreen() {
+    static const std::string kEnd = "=== end ===\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (;;) {
+      if (const auto end = buffer_.find(kEnd); end != std::string::npos) {
+        std::string screen = buffer_.substr(0, end + kEnd.size());
+        buffer_.erase(0, end + kEnd.size());
+        return screen;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return "";
+      pollfd watch{out_, POLLIN, 0};
+      if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[65536];
+      const ssize_t got = read(out_, chunk, sizeof chunk);
+      if (got <= 0) return "";
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  Window window_ = 0;
+  std::string buffer_;
+};
+
+class ProgramWindowTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_TRUE(person.display()) << "no display server";
+    std::string error;
+    ASSERT_TRUE(program.start(programPath(), sandboxRoot, person.display(), &error))
+        << error << "\n" << readAll(sandboxRoot + "/err.txt");
+    // The screen at scale 2, the window unscaled on the tests' tall display.
+    person.setWindow(program.window(), 2);
+    for (const char* line : {"scroll right", "scroll right", "tapat 160 300"}) command(line);
+  }
+  std::string command(const std::string& line) {
+    const std::string said = program.command(line);
+    EXPECT_FALSE(said.empty()) << line << ": no screen\n" << readAll(sandboxRoot + "/err.txt");
+    return said;
+  }
+  static bool refused(const std::string& said) { return said.find("refused") != std::string::npos; }
+
+  DesktopPerson person;
+  WindowedProgram program;
+};
+
+// Escape does what `back` does: it closes the photo browser, the share sheet
+// and a popup in front, none of which a navigation bar's back button closes.
+TEST_F(ProgramWindowTest, EscapeClosesWhatIsInFront) {
+  struct Case {
+    const char* name;
+    const char* tab;
+    const char* opens;  // the command that puts it in front
+    const char* shows;  // what the screen then shows
+  };
+  const Case cases[] = {
+      {"photo browser", "tab 3", "tapat 58 196", "| modal: PhotoBrowser"},
+      {"share sheet", "tab 4", "tap 推荐给朋友", "<ShareSheet"},
+      {"popup", "tab 3", "tap 江边的晚霞太美了", "| popup: SinglePlayerView"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    command(c.tab);
+    const std::string opened = command(c.opens);
+    ASSERT_NE(opened.find(c.shows), std::string::npos) << opened;
+    person.key(XK_Escape);
+    const std::string closed = command(std::string("until not ") + c.shows);
+    EXPECT_FALSE(refused(closed)) << closed;
+    EXPECT_NE(closed.find("stack: NQMainPagedViewController\n"), std::string::npos) << closed;
+  }
+  // A clip in full screen over its popup: the first Escape leaves full screen, the second closes the popup.
+  command("tap 江边的晚霞太美了");
+  command("until movieFullscreen.png");  // its controls, once its stream has started
+  const std::string full = command("tapimage movieFullscreen.png");
+  ASSERT_NE(full.find("| full-screen video"), std::string::npos) << full;
+  person.key(XK_Escape);
+  const std::string windowed = command("until not full-screen video");
+  EXPECT_FALSE(refused(windowed)) << windowed;
+  EXPECT_NE(windowed.find("| popup: SinglePlayerView\n"), std::string::npos) << windowed;
+  person.key(XK_Escape);
+  const std::string closed = command("until not popup:");
+  EXPECT_FALSE(refused(closed)) << closed;
+}
+
+// While the radio plays in the window (its disc turning for ever) every
+// answer comes once the application has settled, not at the settle limit.
+TEST_F(ProgramWindowTest, AnswersComeAtOnceWhileTheRadioPlays) {
+  command("tab 2");
+  command("tap 电台");
+  command("tap 兰维交通广播 FM101.8");
+  ASSERT_FALSE(refused(command("until media (playing")));
+  for (const char* line : {"show", "tap 电台", "media", "show"}) {
+    SCOPED_TRACE(line);
+    const std::string said = command(line);
+    EXPECT_EQ(said.find("busy:"), std::string::npos) << said;
+  }
+}
+
+// The floating radio button follows the pointer that drags it and, let go
+// right of the middle, goes to the right edge at the height it was left; a
+// click on it there stops the radio.
+TEST_F(ProgramWindowTest, TheFloatingRadioButtonFollowsADragAndGoesToTheNearerEdge) {
+  command("tab 2");
+  command("tap 电台");
+  command("tap 兰维交通广播 FM101.8");
+  ASSERT_FALSE(refused(command("until media (playing")));
+  ASSERT_NE(command("show").find("#DrqFloatView"), std::string::npos);
+  // From the middle of the button (15, 428, 50 × 50 on a 320 × 568 screen)
+  // by (210, −193): its window at (225, 235), which snaps to (270, 235).
+  person.drag({40, 453}, {250, 260}, 30);
+  person.click({295, 260});
+  const std::string stopped = command("until video_control_btn_play.png");
+  EXPECT_FALSE(refused(stopped)) << stopped;
+  EXPECT_EQ(stopped.find("#DrqFloatView"), std::string::npos) << "the button goes with the radio\n" << stopped;
+}
+
+}  // namespace
