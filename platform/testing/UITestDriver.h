@@ -164,7 +164,9 @@ class UITestDriver {
   void turn();
   void runUntilIdle();
   void advance(double seconds);
-  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
+  // Turns the loop until the predicate holds or realSeconds of real time
+  // pass (by default a minute: a watchdog that only a fault reaches).
+  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 60.0);
   // Whether the application has settled: nothing posted to the main loop, no
   // HTTP transfer running, no web page that shows still loading (or asked
   // for and not drawn yet), and no

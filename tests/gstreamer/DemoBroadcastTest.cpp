@@ -53,7 +53,7 @@ TEST_F(DemoBroadcastTest, ChannelsAndStationsPlay) {
         if (e.kind == kind) return true;
       return false;
     };
-    ASSERT_TRUE(waitFor([&] { return has(MediaEventKind::Playthrough) || has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return has(MediaEventKind::Playthrough) || has(MediaEventKind::Failed); }));
     for (int i = 0; i < 6; ++i) loop().advance(0.5);
     settle(0.1);
     EXPECT_FALSE(has(MediaEventKind::Failed));

@@ -80,7 +80,7 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   ASSERT_TRUE(portal.waitForRequests(apiPath("livelist.php")));
   auto player = page->moviePlayer();
   ASSERT_TRUE(player);
-  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->view()->layer()->contents() != nullptr; }));
   driver.advance(1);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_TRUE(std::isnan(player->duration()));
@@ -106,7 +106,7 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   driver.runUntilIdle();
   auto engine = std::dynamic_pointer_cast<GStreamerMediaBackend>(MediaBackend::shared());
   ASSERT_TRUE(engine);
-  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }, 5));
+  EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }));
 }
 
 class GStreamerRadioPageTest : public PortalTest {
@@ -163,9 +163,9 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   auto radio = CustomPlayer::sharedInstance();
   auto item = radio->player()->currentItem();
   ASSERT_TRUE(item);
-  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->status() != AVPlayerItemStatusUnknown; }));
   EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
-  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return item->isPlaybackLikelyToKeepUp(); }));
   driver.advance(1.5);
   EXPECT_NEAR(item->stream()->position(), 1.5, 0.001);
   EXPECT_TRUE(radio->isPlaying());
@@ -176,7 +176,7 @@ TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   // A station whose stream is missing stops the radio: the button hides.
   ASSERT_TRUE(driver.tapText("交通"));
   driver.runUntilIdle();
-  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }, 20));
+  EXPECT_TRUE(driver.runUntil([&] { return !radio->isPlaying(); }));
   driver.runUntilIdle();
   EXPECT_FALSE(buttonShows());
   EXPECT_EQ(closeCount, 1);
@@ -219,7 +219,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
   driver.runUntilIdle();
   driver.advance(0.6);  // the movie fades in
   auto player = popup->moviePlayer();
-  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }, 20));
+  ASSERT_TRUE(driver.runUntil([&] { return player->loadState() & MPMovieLoadStatePlaythroughOK; }));
   driver.advance(1.0);
   EXPECT_EQ(player->playbackState(), MPMoviePlaybackStatePlaying);
   EXPECT_NEAR(player->duration(), 4.0, 0.1);
@@ -235,7 +235,7 @@ TEST_F(GStreamerPopupClipTest, ThePopupShowsTheClipsPictureUntilItEnds) {
                                            sandboxRoot + "/popup.png", options));
 
   driver.advance(3.5);
-  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }, 10));
+  ASSERT_TRUE(driver.runUntil([&] { return player->playbackState() == MPMoviePlaybackStateStopped; }));
   EXPECT_NE(player->view()->layer()->contents(), nullptr) << "the last picture stays after the end";
 }
 

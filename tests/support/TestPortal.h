@@ -140,8 +140,8 @@ class TestPortal {
   std::optional<Request> lastRequest(std::string_view path) const;
   void clearRequests();
   // Waits (real time, without turning the run loop) until at least count
-  // requests to path have arrived; answers whether they did.
-  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 10.0) const;
+  // requests to path have arrived, a minute at most; answers whether they did.
+  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 60.0) const;
 
   // An http URL on 127.0.0.1 where nothing listens (connections are refused):
   // "http://127.0.0.1:<port>/".

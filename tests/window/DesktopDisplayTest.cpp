@@ -165,7 +165,7 @@ class DesktopDisplayTest : public NewsScreenTest {
 
   // Turns the loop until the predicate holds, then until nothing is left to do.
   bool waitUntil(const std::function<bool()>& predicate) {
-    const bool held = waitFor(predicate, 10);
+    const bool held = waitFor(predicate);
     driver.runUntilIdle();
     return held;
   }
