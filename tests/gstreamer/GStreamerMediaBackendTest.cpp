@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include <cmath>
 #include <filesystem>
@@ -22,6 +21,7 @@
 
 #include "foundation/Sandbox.h"
 #include "media/GStreamerMediaBackend.h"
+#include "net/HTTPEngine.h"
 #include "support/OrbentaTest.h"
 #include "gstreamer/GStreamerTestMedia.h"
 #include "support/TestPortal.h"
@@ -92,7 +92,7 @@ class GStreamerBackendTest : public OrbentaTest {
   // Opens and plays; waits (real time) until the stream plays.
   void play(const std::string& url) {
     open(url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }));
     ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
   }
   // Runs the virtual clock on, in steps as a screen's timers would.
@@ -125,7 +125,7 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
     EXPECT_NEAR(record->last(MediaEventKind::Duration)->duration, 3.0, 0.1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
     advance(1.0);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, 5));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }));
     EXPECT_EQ(record->count(MediaEventKind::Ended), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Failed));
     EXPECT_TRUE(record->frames.empty()) << "no pictures in a sound";
@@ -207,7 +207,7 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
     SCOPED_TRACE(c.name);
     record = std::make_shared<GstTestEvents>();
     open(c.url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->last(MediaEventKind::Failed)->error.empty());
@@ -221,21 +221,21 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   play(portal.url("/media/tone.aac"));
   stream->close();
   settle(0.2);
+  // The test's own wait for the portal's request drives the HTTP engine,
+  // whose worker thread starts with it and stays: started here, before the
+  // count.
+  HTTPEngine::shared();
   const std::size_t before = gstTestThreadCount();
 
   portal.hold("/held.mp3");
   record = std::make_shared<GstTestEvents>();
   open(portal.url("/held.mp3"))->playAtRate(1);
-  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, 10));
+  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1));
   stream->close();
   stream.reset();
   portal.release("/held.mp3");
-  // Threads end on their own: look again every 50 ms (real time) for up to 10 s.
-  const auto closedAt = std::chrono::steady_clock::now();
-  while (gstTestThreadCount() > before && std::chrono::steady_clock::now() - closedAt < std::chrono::seconds(10)) {
-    settle(0.05);
-  }
-  EXPECT_LE(gstTestThreadCount(), before);
+  // Threads end on their own.
+  EXPECT_TRUE(waitFor([&] { return gstTestThreadCount() <= before; })) << gstTestThreadCount() << " threads, " << before << " before";
   settle(0.2);
   EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
 }
@@ -270,10 +270,10 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
     const pid_t helper = gstTestNewestHelper(*backend);
     ASSERT_GT(helper, 0);
     if (c.signal) {
-      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, 20));
+      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }));
       ASSERT_EQ(kill(helper, c.signal), 0);
     }
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, 20));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }));
     settle(0.3);
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
@@ -282,11 +282,12 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
           << record->last(MediaEventKind::Failed)->error;
       EXPECT_TRUE(gstTestProcessGone(helper));
     }
-    // A failed stream answers without waiting on a helper that is gone.
-    const auto asked = std::chrono::steady_clock::now();
+    // A failed stream answers without asking (and waiting on) a helper that is gone.
+    ASSERT_FALSE(backend->openStreams().empty());
+    const unsigned asked = backend->openStreams().back().questionsAsked;
     stream->position();
     EXPECT_FALSE(stream->isSeekable());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    EXPECT_EQ(backend->openStreams().back().questionsAsked, asked);
     stream->close();
   }
 
@@ -328,7 +329,7 @@ TEST_F(GStreamerBackendTest, AClosedStreamEndsItsHelper) {
   }
   for (pid_t helper : helpers) {
     ASSERT_GT(helper, 0);
-    EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(helper); }, 10)) << helper;
+    EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(helper); })) << helper;
   }
   EXPECT_TRUE(backend->openStreams().empty());
 }
@@ -373,7 +374,7 @@ TEST_F(GStreamerBackendTest, EachStreamPlaysInAHelperStartedForIt) {
   play(portal.url("/media/tone.mp3"));
   const pid_t second = gstTestNewestHelper(*backend);
   EXPECT_NE(second, first);
-  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); }, 10)) << "a closed stream's helper is not kept";
+  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(first); })) << "a closed stream's helper is not kept";
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
   EXPECT_TRUE(gstTestWaitingHelpers(*backend, earlier).empty());
