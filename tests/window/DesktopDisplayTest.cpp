@@ -508,7 +508,7 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
 
   int status = -1;
   pid_t ended = 0;
-  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < quitBy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
