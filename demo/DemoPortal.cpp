@@ -1,6 +1,9 @@
 #include "DemoPortal.h"
 
 #include <cairo.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -814,6 +817,14 @@ bool DemoPortal::start(int port) {
   if (impl_->thread.joinable()) return true;
   // An idle connection closes after a second, so stopping never waits for one.
   impl_->server.set_keep_alive_timeout(1);
+  // That second also bounds the wait for a new connection's first request:
+  // a client slow to send it (a busy machine) lost the connection unanswered.
+  // A new connection is handed over once its request has come.
+  impl_->server.set_socket_options([](socket_t sock) {
+    httplib::default_socket_options(sock);
+    int seconds = 60;
+    setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+  });
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   } else {
