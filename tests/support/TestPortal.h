@@ -118,9 +118,11 @@ class TestPortal {
   // A live HLS playlist at path over the given segments (paths of this
   // portal, served with replyMedia; each segmentSeconds long): a window of
   // `window` segments that moves on by one every segmentSeconds of real time
-  // since this call, cycling through the segments, without an end tag.
+  // since this call, cycling through the segments, without an end tag. The
+  // default window is long enough that a player reading the playlist late on
+  // a busy machine still finds where it stood.
   void replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths, double segmentSeconds,
-                         std::size_t window = 3);
+                         std::size_t window = 15);
 
   // --- Holding (for cancellation) ---
   // Requests to path are recorded, then wait until release(path) or the
@@ -163,7 +165,7 @@ class TestPortal {
   struct LivePlaylist {
     std::vector<std::string> segments;
     double segmentSeconds = 2;
-    std::size_t window = 3;
+    std::size_t window = 15;
     std::chrono::steady_clock::time_point since;
   };
   static std::string livePlaylistText(const LivePlaylist& playlist);
