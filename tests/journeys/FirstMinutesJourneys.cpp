@@ -95,6 +95,9 @@ TEST_F(FirstMinutesJourney, AVideosControlsComeBackWithATapOnTheVideo) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                  "tab 2\n"
                                  "until media (playing\n"
+                                 // The controls show once the stream is ready: wait until it
+                                 // plays on, then until they have hidden by themselves.
+                                 "until media advances\n"
                                  "until not DRQMoviePlayerControlsBar\n"
                                  "tapat 160 150\n"
                                  "media\n");
