@@ -226,7 +226,7 @@ TEST_F(VQMainViewControllerTest, BannerFailureKeepsTheBannersAndPullReloadsBoth)
   PullToRefresh::triggerPullToRefresh(*page->tableView());
   ASSERT_TRUE(waitFor([&] { return page->tableView()->numberOfSections() == 1; }));
   ASSERT_TRUE(portal.waitForRequests(apiPath("index_top.php")));
-  settle();
+  ASSERT_TRUE(waitForPortalReplies());
   EXPECT_EQ(page->banners().size(), 3u);
   EXPECT_EQ(page->adView()->imageCount(), 3u);
   EXPECT_EQ(page->tableView_heightForFooterInSection(page->tableView(), 0), 0);
