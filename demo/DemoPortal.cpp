@@ -1,6 +1,9 @@
 #include "DemoPortal.h"
 
 #include <cairo.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -111,7 +114,12 @@ struct DemoPortal::Impl {
   std::string broadcastFile(const std::string& name) const { return dataDir + "/broadcast/" + name; }
 
   std::string livePlaylist(const std::string& name) const {
-    constexpr int kSegments = 3, kWindow = 3;
+    // The window keeps the last 30 seconds: a player starts three segments
+    // from its end, and one whose next reading of the playlist comes late (a
+    // busy machine) still finds the segments it stood at. (With the last
+    // three only, such a player jumped to the new end while it was still
+    // getting ready, and GStreamer's live player never started from there.)
+    constexpr int kSegments = 3, kWindow = 15;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - liveSince).count();
     const long sequence = static_cast<long>(elapsed / 2.0);
     std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" +
@@ -581,8 +589,8 @@ struct DemoPortal::Impl {
       }
       res.set_content(movie, "video/mp4");
     });
-    // The TV channels: live HLS, a window of three 2-second segments that
-    // moves on every 2 seconds, cycling through the channel's segments
+    // The TV channels: live HLS, a window of 2-second segments that moves
+    // on every 2 seconds, cycling through the channel's segments
     // (demo/data/broadcast, made by resources/make_demo_media.cpp).
     server.Get(R"(/demo/live/([A-Za-z0-9_]+)\.m3u8)", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string name = req.matches[1];
@@ -814,6 +822,14 @@ bool DemoPortal::start(int port) {
   if (impl_->thread.joinable()) return true;
   // An idle connection closes after a second, so stopping never waits for one.
   impl_->server.set_keep_alive_timeout(1);
+  // That second also bounds the wait for a new connection's first request:
+  // a client slow to send it (a busy machine) lost the connection unanswered.
+  // A new connection is handed over once its request has come.
+  impl_->server.set_socket_options([](socket_t sock) {
+    httplib::default_socket_options(sock);
+    int seconds = 60;
+    setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+  });
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
   } else {

@@ -1,8 +1,10 @@
 #include "graphics/TextMeasure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,37 @@ bool breakOverlongWords(std::string& text, size_t longestWord) {
   return inserted;
 }
 
+// The layout work counted while a TextMeasure::LayoutWorkCounter lives.
+std::atomic<bool> gCountingWork{false};
+std::mutex gWorkMutex;
+TextMeasure::LayoutWork gWork;  // guarded by gWorkMutex
+
+// The most characters of text between two places where a line may break.
+size_t longestUnbrokenRun(const std::string& text) {
+  const glong characters = g_utf8_strlen(text.data(), gssize(text.size()));
+  if (characters <= 0) return 0;
+  std::vector<PangoLogAttr> attrs(size_t(characters) + 1);
+  pango_get_log_attrs(text.data(), int(text.size()), -1, pango_language_from_string("zh-cn"), attrs.data(),
+                      int(attrs.size()));
+  size_t longest = 0, runStart = 0;
+  for (size_t i = 1; i <= size_t(characters); ++i) {
+    if (attrs[i].is_line_break || i == size_t(characters)) {
+      longest = std::max(longest, i - runStart);
+      runStart = i;
+    }
+  }
+  return longest;
+}
+
+void countWork(const std::string& laidOut, bool wraps) {
+  if (!gCountingWork.load(std::memory_order_relaxed)) return;
+  const size_t run = wraps ? longestUnbrokenRun(laidOut) : 0;
+  std::lock_guard lock(gWorkMutex);
+  ++gWork.layouts;
+  gWork.bytes += laidOut.size();
+  gWork.longestUnbrokenRun = std::max(gWork.longestUnbrokenRun, run);
+}
+
 void removeZeroWidthSpaces(std::string& text) {
   for (size_t at = text.find(kZeroWidthSpace); at != std::string::npos; at = text.find(kZeroWidthSpace, at)) {
     text.erase(at, kZeroWidthSpace.size());
@@ -195,6 +228,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   const bool brokenWords =
       wraps && breakOverlongWords(laidOut, charactersPerLine(style, std::max(1.0, font->pointSize())));
   pango_layout_set_text(layout, laidOut.data(), int(laidOut.size()));
+  countWork(laidOut, wraps);
   // Words broken across lines get no hyphen, as on the platform.
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
@@ -284,6 +318,19 @@ CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, 
 
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
   return PangoText::prepare(text, style).result;
+}
+
+LayoutWorkCounter::LayoutWorkCounter() {
+  std::lock_guard lock(PangoText::gWorkMutex);
+  PangoText::gWork = {};
+  PangoText::gCountingWork.store(true);
+}
+
+LayoutWorkCounter::~LayoutWorkCounter() { PangoText::gCountingWork.store(false); }
+
+LayoutWork LayoutWorkCounter::work() const {
+  std::lock_guard lock(PangoText::gWorkMutex);
+  return PangoText::gWork;
 }
 
 std::vector<std::size_t> cursorOffsets(const std::string& text) {

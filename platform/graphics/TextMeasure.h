@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,4 +64,23 @@ TextLayoutResult layoutText(const std::string& text, const TextStyle& style);
 // a letter with its combining marks, a flag are one). A byte of invalid UTF-8
 // stands alone.
 std::vector<std::size_t> cursorOffsets(const std::string& text);
+
+// The work the layouts of every thread handed to pango: layouts made, bytes
+// laid out, and the most characters a wrapping layout held without a place
+// to break a line (pango's cost for such a run grows with its square).
+struct LayoutWork {
+  std::size_t layouts = 0;
+  std::size_t bytes = 0;
+  std::size_t longestUnbrokenRun = 0;
+};
+// Counts that work from zero while it lives, so that a test can bound what a
+// text costs without timing it. One at a time.
+class LayoutWorkCounter {
+ public:
+  LayoutWorkCounter();
+  ~LayoutWorkCounter();
+  LayoutWorkCounter(const LayoutWorkCounter&) = delete;
+  LayoutWorkCounter& operator=(const LayoutWorkCounter&) = delete;
+  LayoutWork work() const;
+};
 }  // namespace TextMeasure

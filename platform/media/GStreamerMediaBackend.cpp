@@ -310,6 +310,7 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   bool isOpen() const { return !closed_; }
   bool isPlaying() const { return playing_; }
   int helperProcess() const { return link_ ? link_->process : -1; }
+  unsigned questionsAsked() const { return nextQuestion_ - 1; }
 
   // The reading thread of a helper, for its whole life.
   static void readSocket(std::shared_ptr<GStreamerHelperLink> link);
@@ -935,7 +936,8 @@ std::vector<GStreamerMediaBackend::StreamState> GStreamerMediaBackend::openStrea
   for (const auto& weak : streams_) {
     auto stream = weak.lock();
     if (stream && stream->isOpen()) {
-      states.push_back({stream->url(), stream->isPlaying(), stream->position(), stream->helperProcess()});
+      states.push_back(
+          {stream->url(), stream->isPlaying(), stream->position(), stream->helperProcess(), stream->questionsAsked()});
     }
   }
   return states;

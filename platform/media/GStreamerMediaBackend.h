@@ -46,6 +46,7 @@ class GStreamerMediaBackend : public MediaBackend {
     bool playing = false;  // told to play and not ended, failed or paused since
     double position = 0;
     int helperProcess = -1;  // the process playing it
+    unsigned questionsAsked = 0;  // of its helper, waiting for the answer (tests)
   };
   std::vector<StreamState> openStreams() const;
 

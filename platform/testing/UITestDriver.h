@@ -166,7 +166,9 @@ class UITestDriver {
   void turn();
   void runUntilIdle();
   void advance(double seconds);
-  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 10.0);
+  // Turns the loop until the predicate holds or realSeconds of real time
+  // pass (by default a minute: a watchdog that only a fault reaches).
+  bool runUntil(const std::function<bool()>& predicate, double realSeconds = 60.0);
   // Whether the application has settled: nothing posted to the main loop, no
   // HTTP transfer running, every web page settled (UIWebView::isSettled), and no
   // one-shot timer (an animation's end, a deceleration, a delayed call) due

@@ -451,6 +451,7 @@ void UITableView::tile() {
       continue;
     }
     if (!ds) break;
+    ++cellRequestCount_;
     auto cell = ds->tableView_cellForRowAtIndexPath(self, ip);
     if (needsReload_ || generation != reloadCount_) return;  // the data source reloaded the table meanwhile
     if (!cell) {

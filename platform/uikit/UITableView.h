@@ -199,6 +199,8 @@ class UITableView : public UIScrollView {
   long numberOfRowsInSection(long section);
   // How many times the data source has been read (reloads).
   unsigned long reloadCount() const { return reloadCount_; }
+  // How many cells the data source has been asked for (rows made or reused).
+  unsigned long cellRequestCount() const { return cellRequestCount_; }
   // Every row insertion, deletion and reload asked of the table, oldest first.
   const std::vector<UITableViewRowUpdate>& rowUpdates() const { return rowUpdates_; }
 
@@ -319,6 +321,7 @@ class UITableView : public UIScrollView {
   bool reloading_ = false;
   int updateDepth_ = 0;
   unsigned long reloadCount_ = 0;
+  unsigned long cellRequestCount_ = 0;
   std::vector<UITableViewRowUpdate> rowUpdates_;
   std::vector<Section> sections_;
   std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;

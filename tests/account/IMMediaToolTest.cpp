@@ -89,7 +89,7 @@ class IMMediaToolTest : public OrbentaTest {
         });
   }
   bool waitForExports() {
-    return waitFor([&] { return finished.load() == started; }, 20);
+    return waitFor([&] { return finished.load() == started; });
   }
 
   std::unique_ptr<ScopedScreenSize> screenSize;

@@ -286,7 +286,7 @@ TEST_F(IMPhotoPickerControllerTest, ExportsAPickedVideo) {
   ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(source)));
   // The overlay covers the picker while the export runs.
   EXPECT_EQ(ProgressHUD::allHUDsForView(window).size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return !delegate->calls.empty(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return !delegate->calls.empty(); }));
   const auto call = delegate->calls[0];
   EXPECT_EQ(call.kind, "video");
   // Dismissed without animation before the delegate hears.
@@ -345,7 +345,7 @@ TEST_F(IMPhotoPickerControllerTest, TheStatusBarStyleComesBackWhenThePickerClose
       {"video", 3,
        [&] {
          ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(clip)));
-         ASSERT_TRUE(waitFor([&] { return !presented(); }, 20));
+         ASSERT_TRUE(waitFor([&] { return !presented(); }));
        }},
       {"cancel", 0, [&] { ASSERT_TRUE(picker->imagePicker()->cancel()); }},
   };
@@ -368,7 +368,7 @@ TEST_F(IMPhotoPickerControllerTest, AFailedExportOrAGonePickerDeliversNothing) {
   ASSERT_TRUE(FileUtil::writeFileAtomically(text, "not a video"));
   present(3);
   ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(text)));
-  ASSERT_TRUE(waitFor([&] { return ProgressHUD::allHUDsForView(window).empty(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return ProgressHUD::allHUDsForView(window).empty(); }));
   settle();
   EXPECT_TRUE(delegate->calls.empty());
   EXPECT_TRUE(presented());
@@ -379,7 +379,7 @@ TEST_F(IMPhotoPickerControllerTest, AFailedExportOrAGonePickerDeliversNothing) {
   ASSERT_TRUE(TestVideoClip::write(source, 0));
   ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(source)));
   delegate.reset();
-  ASSERT_TRUE(waitFor([&] { return !presented(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return !presented(); }));
   EXPECT_TRUE(ProgressHUD::allHUDsForView(window).empty());
 }
 

@@ -73,7 +73,7 @@ class VQBLViewControllerTest : public AccountScreenTest {
     ASSERT_TRUE(tapButton("上传视频"));
     answerSheet("从相册中选取");
     ASSERT_TRUE(tip->photoPicker()->imagePicker()->pickMovie(NSURL::fileURLWithPath(source)));
-    ASSERT_TRUE(waitFor([&] { return tip->bltype() == "vod"; }, 20));
+    ASSERT_TRUE(waitFor([&] { return tip->bltype() == "vod"; }));
     finishTransitions();
   }
   void typeTip(const std::string& text) { ASSERT_TRUE(driver.typeText(tip->textView(), text)); }

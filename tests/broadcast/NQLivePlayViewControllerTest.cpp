@@ -118,6 +118,9 @@ TEST_F(NQLivePlayViewControllerTest, NetworkAndListDecideWhatPlays) {
     EXPECT_EQ(marked(), c.marked);
     if (c.toast) {
       EXPECT_TRUE(toastShows(c.toast));
+      // In front of the player and the grid: a person sees it.
+      EXPECT_NE(driver.dumpVisibleScreen().find(std::string("\"") + c.toast + "\""), std::string::npos)
+          << driver.dumpVisibleScreen();
     } else {
       EXPECT_FALSE(toastShows(kTvPageEmptyToast));
       EXPECT_FALSE(toastShows(kTvPageCellularToast));

@@ -84,6 +84,11 @@ class LivePlayerScheduleTest : public NewsScreenTest {
   static std::string scheduleEndpoint(int type) {
     return apiPath(type == 1 ? "playbillquistra.php" : "playbill.php");
   }
+  // Turns the run loop until the portal has had `count` schedule requests
+  // (a request may be started by work the loop has yet to run).
+  bool waitForScheduleRequests(int type, std::size_t count) {
+    return waitFor([&] { return portal.requestCount(scheduleEndpoint(type)) >= count; });
+  }
   // Requests of a day so far.
   std::size_t dayRequests(int type, const std::string& day) const {
     std::size_t count = 0;
@@ -123,7 +128,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
   }
   // Waits until the page shown has its first reply, the portal having had `requestsSoFar`.
   void waitForReply(std::size_t requestsSoFar) {
-    ASSERT_TRUE(portal.waitForRequests(scheduleEndpoint(screen->channeltype()), requestsSoFar));
+    ASSERT_TRUE(waitForScheduleRequests(screen->channeltype(), requestsSoFar));
     ASSERT_TRUE(waitFor([&] {
       auto list = page();
       return list && list->isScolled() && portal.requestCount(scheduleEndpoint(screen->channeltype())) ==
@@ -233,7 +238,7 @@ TEST_F(LivePlayerScheduleTest, TodayMarksTheProgrammeOnAirPlaysItAndAsksAgainWhe
     settle(0.05);
     EXPECT_EQ(dayRequests(c.type, kScheduleToday), 1u);
     driver.advance(1);
-    EXPECT_TRUE(portal.waitForRequests(scheduleEndpoint(c.type), 2));
+    EXPECT_TRUE(waitForScheduleRequests(c.type, 2));
 
     navigation()->popToRootViewControllerAnimated(false);
     screen.reset();
@@ -284,7 +289,7 @@ TEST_F(LivePlayerScheduleTest, AnUnreadableNextTimeAsksAgainAfterFiveSeconds) {
     settle(0.05);
     EXPECT_EQ(dayRequests(type, kScheduleToday), 1u);
     driver.advance(0.1);
-    EXPECT_TRUE(portal.waitForRequests(scheduleEndpoint(type), 2));
+    EXPECT_TRUE(waitForScheduleRequests(type, 2));
     navigation()->popToRootViewControllerAnimated(false);
     screen.reset();
     driver.runUntilIdle();
@@ -299,7 +304,7 @@ TEST_F(LivePlayerScheduleTest, ReappearingKeepsOneWaitingRequestAndAClosedScreen
     showDay(0);
   }
   driver.advance(1800);
-  ASSERT_TRUE(portal.waitForRequests(scheduleEndpoint(0), 2));
+  ASSERT_TRUE(waitForScheduleRequests(0, 2));
   settle(0.2);
   EXPECT_EQ(dayRequests(0, kScheduleToday), 2u);
 

@@ -28,7 +28,7 @@ class VQPagedVideoViewControllerTest : public NewsScreenTest {
     auto pager = std::dynamic_pointer_cast<VQPagedVideoViewController>(openScreen("VQPagedVideoViewController", {}));
     if (!pager) return nullptr;
     EXPECT_TRUE(portal.waitForRequests(apiPath("vodlm.php")));
-    settle(0.1);
+    EXPECT_TRUE(waitForPortalReplies());
     driver.runUntilIdle();
     return pager;
   }

@@ -44,7 +44,7 @@ class VQTabedLiveViewControllerTest : public NewsScreenTest {
     if (!tabs) return nullptr;
     EXPECT_TRUE(portal.waitForRequests(apiPath("livelist.php")));
     EXPECT_TRUE(portal.waitForRequests(apiPath("radiolist.php")));
-    settle(0.1);
+    EXPECT_TRUE(waitForPortalReplies());
     driver.runUntilIdle();
     return tabs;
   }

@@ -66,7 +66,7 @@ class ArticlePageEngineTest : public ShellTest {
   }
   // Waits until the page finished and was drawn after it.
   bool waitForDrawnPage(const std::shared_ptr<UIWebView>& webView) {
-    return waitFor([&] { return webView->showsFinishedPage(); }, 60);
+    return waitFor([&] { return webView->showsFinishedPage(); });
   }
   // The rectangle of the n-th picture of the article, in points of the view.
   static ArticleEngineRect pictureRect(const std::shared_ptr<UIWebView>& webView, int index) {
@@ -111,7 +111,7 @@ TEST_F(ArticlePageEngineTest, ATapOnAPictureOpensThePhotoBrowserAtThatPicture) {
   ASSERT_TRUE(waitFor([&] { return pictureRect(webView, 1).y < picture.y - offset + 1; }));
   picture = pictureRect(webView, 1);
   ASSERT_TRUE(driver.tapWebPage(webView, CGPoint{picture.x + picture.width / 2, picture.y + picture.height / 2}));
-  ASSERT_TRUE(waitFor([&] { return page->presentedViewController() != nullptr; }, 10));
+  ASSERT_TRUE(waitFor([&] { return page->presentedViewController() != nullptr; }));
   auto nav = std::dynamic_pointer_cast<UINavigationController>(page->presentedViewController());
   ASSERT_TRUE(nav);
   auto browser = std::dynamic_pointer_cast<PhotoBrowser>(nav->topViewController());
@@ -167,7 +167,7 @@ TEST_F(ArticlePageEngineTest, APageTitleSetByScriptReachesTheScreen) {
   std::istringstream in;
   std::ostringstream out;
   TerminalConsole console(in, out);
-  ASSERT_TRUE(waitFor([&] { return screen->webView()->pageTitle() == "论坛首页"; }, 20))
+  ASSERT_TRUE(waitFor([&] { return screen->webView()->pageTitle() == "论坛首页"; }))
       << screen->webView()->pageTitle() << " " << console.screenText();
   EXPECT_NE(console.screenText().find("web page: " + portal.url("/titled.html") + " \"论坛首页\""), std::string::npos)
       << console.screenText();
@@ -207,11 +207,11 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
 
   webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
-  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }, 60));
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }));
   const std::string thread = webView->stringByEvaluatingJavaScriptFromString("document.links[1].textContent");
   ASSERT_FALSE(thread.empty());
   tapOn("li:nth-child(2) a");
-  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }, 60));
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == thread && webView->showsFinishedPage(); }));
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/bbs/thread.php");
   EXPECT_EQ(webView->request()->URL()->absoluteString(), demo.serverRoot() + "bbs/thread.php?tid=2");
 }

@@ -30,14 +30,17 @@ TEST_F(OrbentaEngineProgramTest, TheArticlePageShowsThePageAndTakesTaps) {
   const int status = run("scroll right\nscroll right\ntapat 160 300\n"  // the first run's guide
                          "push 12 台风预警\n"
                          "alert 1\n"
-                         "show\nshow\n"  // on a busy machine the engine's start may outlast one command's wait
+                         "until aid=12 \"新能源公交车全面上线\"\n"  // the page and its title
+                         "until not (loading)\n"                  // its pictures too
                          "png " + png + "\n"
                          "page link 没有这个链接\n"
                          "page finish\n"
                          "page click 160 270\n"
+                         "until photo browser 1 / 3\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\""), std::string::npos) << out;
   EXPECT_NE(out.find("refused: not found: no link of the page shows 没有这个链接"), std::string::npos) << out;
   EXPECT_NE(out.find("the page loads by itself"), std::string::npos) << out;

@@ -1,7 +1,6 @@
 #include "uikit/UIWebView.h"
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -111,7 +110,7 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
                    kEngineHTML);
 
   load(portal.url("/alert.html"));
-  ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }));
   auto alert = UIAlertView::visibleAlerts().back();
   EXPECT_EQ(alert->message().value_or(""), "投票已截止");
   EXPECT_EQ(alert->title().value_or(""), "127.0.0.1");
@@ -119,7 +118,7 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   settle(0.3);
   EXPECT_NE(webView->pageTitle(), "answered") << "the page waits for the answer";
   alert->clickButtonAtIndex(0);
-  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "answered"; }, 10));
+  ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "answered"; }));
 
   // Each answered at once: a confirmation declined, a prompt with nothing,
   // printing and a new window refused, permissions denied.
@@ -136,6 +135,8 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
       {"print", "print(), 'printed'", "printed"},
       {"a new window", "String(window.open('/alert.html', '_blank'))", "null"},
   };
+  // A dialog left waiting for a person would hold the script past its
+  // time: it would answer nothing instead.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // A dialog that held the page would leave the script unanswered (and say so in the log).
@@ -147,7 +148,7 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   script("window.permission = 'asking';"
          "Notification.requestPermission().then(function(p){ window.permission = p; });"
          "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
-  EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; }, 10)) << script("window.permission");
+  EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; })) << script("window.permission");
   EXPECT_TRUE(webView->clickAt(CGPoint{100, 30}));
   settle(0.5);
   EXPECT_EQ(script("String(document.getElementById('file').files.length)"), "0");
@@ -386,7 +387,7 @@ TEST_F(WebEnginePageTest, HTMLTextUsesItsBaseAndGoingBackReturns) {
   load(portal.url("/second.html"));
   ASSERT_TRUE(waitForLoadsEnded(3));
   // The engine may tell the title just after the load's end.
-  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "第二页"; }, 10)) << webView->pageTitle();
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "第二页"; })) << webView->pageTitle();
   ASSERT_TRUE(webView->canGoBack());
   webView->goBack();
   ASSERT_TRUE(waitForLoadsEnded(4));
@@ -437,7 +438,7 @@ TEST_F(WebEnginePageTest, ScalesPageToFitZoomsAWidePageToTheViewWidth) {
 TEST_F(WebEnginePageTest, AFinishedPageIsDrawnIntoTheView) {
   portal.replyJSON("/red.html", "<html><body style='margin:0;background:#ff0000'></body></html>", kEngineHTML);
   load(portal.url("/red.html"));
-  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }));
   auto picture = webView->layer()->contents();
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->pixelWidth(), 640);
@@ -451,7 +452,7 @@ TEST_F(WebEnginePageTest, AFinishedPageIsDrawnIntoTheView) {
 TEST_F(WebEnginePageTest, ShowingAPageLoadsNoGLDriverIntoTheProgram) {
   portal.replyJSON("/red.html", "<html><body style='margin:0;background:#ff0000'></body></html>", kEngineHTML);
   load(portal.url("/red.html"));
-  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 20));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }));
   ASSERT_NE(webView->layer()->contents(), nullptr);
   std::FILE* maps = std::fopen("/proc/self/maps", "r");
   ASSERT_NE(maps, nullptr);
@@ -495,7 +496,7 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
     delegate->held = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
     delegate->held->setDelegate(delegate);
     delegate->held->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/page.html"))));
-    ASSERT_TRUE(waitFor([&] { return delegate->released; }, 20));
+    ASSERT_TRUE(waitFor([&] { return delegate->released; }));
     settle(0.5);
   }
 }

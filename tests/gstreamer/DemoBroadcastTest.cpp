@@ -55,11 +55,14 @@ TEST_F(DemoBroadcastTest, ChannelsAndStationsPlay) {
       return false;
     };
     ASSERT_TRUE(waitFor([&] { return has(MediaEventKind::Playthrough) || has(MediaEventKind::Failed); }, kGstTestLimit));
+    // A live channel starts near the end of its playlist's window: where it
+    // stands is the channel's own time; it plays on with the clock from there.
+    const double ready = stream->position();
     for (int i = 0; i < 6; ++i) loop().advance(0.5);
     settle(0.1);
     EXPECT_FALSE(has(MediaEventKind::Failed));
     EXPECT_FALSE(has(MediaEventKind::Ended));
-    EXPECT_NEAR(stream->position(), 3.0, 0.5);
+    EXPECT_NEAR(stream->position() - ready, 3.0, 0.5);
     EXPECT_EQ(frames > 0, c.pictures);
     EXPECT_FALSE(stream->isSeekable());
     stream->close();
@@ -75,6 +78,11 @@ TEST_F(DemoBroadcastTest, ThePlaylistSlidesOverTheChannelsSegmentsAndUnknownName
   EXPECT_NE(playlist->body.find("#EXT-X-MEDIA-SEQUENCE:"), std::string::npos);
   EXPECT_EQ(playlist->body.find("#EXT-X-ENDLIST"), std::string::npos) << "live: no end";
   EXPECT_NE(playlist->body.find("city/0.ts"), std::string::npos) << playlist->body;
+  // A player that reads the playlist again late (a busy machine) still finds
+  // the segment it stood at: the playlist reaches back half a minute.
+  std::size_t listed = 0;
+  for (std::size_t at = 0; (at = playlist->body.find("#EXTINF:2.000,", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_GE(listed * 2, 30u) << playlist->body;
   auto segment = client.Get("/demo/live/city/2.ts");
   ASSERT_TRUE(segment);
   EXPECT_EQ(segment->status, 200);

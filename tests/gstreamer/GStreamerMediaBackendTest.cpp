@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include <cmath>
 #include <filesystem>
@@ -22,6 +21,7 @@
 
 #include "foundation/Sandbox.h"
 #include "media/GStreamerMediaBackend.h"
+#include "net/HTTPEngine.h"
 #include "support/OrbentaTest.h"
 #include "gstreamer/GStreamerTestMedia.h"
 #include "support/TestPortal.h"
@@ -241,6 +241,10 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   ASSERT_TRUE(portal.waitForRequests("/media/tone.aac", 1, kGstTestLimit));
   stream->close();
   settle(0.2);
+  // The test's own wait for the portal's request drives the HTTP engine,
+  // whose worker thread starts with it and stays: started here, before the
+  // count.
+  HTTPEngine::shared();
   const std::size_t before = gstTestThreadCount();
 
   portal.hold("/held.mp3");
@@ -299,11 +303,12 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
           << record->last(MediaEventKind::Failed)->error;
       EXPECT_TRUE(gstTestProcessGone(helper));
     }
-    // A failed stream answers without waiting on a helper that is gone.
-    const auto asked = std::chrono::steady_clock::now();
+    // A failed stream answers without asking (and waiting on) a helper that is gone.
+    ASSERT_FALSE(backend->openStreams().empty());
+    const unsigned asked = backend->openStreams().back().questionsAsked;
     stream->position();
     EXPECT_FALSE(stream->isSeekable());
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    EXPECT_EQ(backend->openStreams().back().questionsAsked, asked);
     stream->close();
   }
 

@@ -36,19 +36,26 @@ TEST_F(FirstMinutesJourney, TheGuideClosesWithATapOnItsLastPage) {
 namespace {
 
 // Lists with a banner at their top scroll where the finger is; a row that was
-// below the fold opens its article, whose page shows the row's title.
+// below the fold opens its article, whose page shows the row's title (the
+// journey waits for the page's title, then for its load to end: the web
+// engine may take long to start on a loaded machine).
 TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                  "scroll down 600\n"
                                  "tap 晚间新闻 | 今日兰维\n"
+                                 "until \"晚间新闻 | 今日兰维\"\n"
+                                 "until not (loading)\n"
                                  "back\n"
                                  "tab 1\n"
                                  "scroll down 600\n"
                                  "tap 兰维博物馆推出青铜器特展\n"
+                                 "until \"兰维博物馆推出青铜器特展\"\n"
+                                 "until not (loading)\n"
                                  "back\n"
                                  "tab 0\n"
                                  "scroll up 600\n"
-                                 "tap 违章\n");
+                                 "tap 违章\n"
+                                 "until \"违章查询\"\n");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
   struct Case {
@@ -67,7 +74,7 @@ TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
     EXPECT_FALSE(showsText(run.after(c.list, c.list == std::string("tapat") ? 2 : 1).screen, c.title))
         << "below the fold at first";
     EXPECT_TRUE(showsText(run.after("scroll down", c.scroll).screen, c.title)) << run.after("scroll down", c.scroll).screen;
-    const std::string& article = run.after("tap " + std::string(c.title)).screen;
+    const std::string& article = run.after("until not (loading)", opened + 1).screen;
     EXPECT_NE(article.find("> GWebViewController"), std::string::npos) << article;
     EXPECT_NE(article.find(c.page), std::string::npos) << article;
     EXPECT_NE(article.find("\"" + std::string(c.title) + "\"\n=== end"), std::string::npos)
@@ -76,7 +83,7 @@ TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
   }
   EXPECT_EQ(opened, 2);
   // The grid's traffic item opens the demo's own page.
-  const std::string& traffic = run.after("tap 违章").screen;
+  const std::string& traffic = run.after("until \"违章查询\"").screen;
   EXPECT_NE(traffic.find("/demo/traffic.html \"违章查询\""), std::string::npos) << traffic;
 }
 
@@ -88,6 +95,9 @@ TEST_F(FirstMinutesJourney, AVideosControlsComeBackWithATapOnTheVideo) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                  "tab 2\n"
                                  "until media (playing\n"
+                                 // The controls show once the stream is ready: wait until it
+                                 // plays on, then until they have hidden by themselves.
+                                 "until media advances\n"
                                  "until not DRQMoviePlayerControlsBar\n"
                                  "tapat 160 150\n"
                                  "media\n");
@@ -210,12 +220,23 @@ TEST_F(FirstMinutesJourney, AShareSheetGoesWithItsScreenAndBackClosesIt) {
       << "the article stays\n" << closed;
 }
 
-// A notice shown over the TV page is in front of the player: on a mobile
-// network the TV tab says so (`show` lists only what nothing covers).
-TEST_F(FirstMinutesJourney, TheMobileNetworkNoticeShowsOverTheTvPage) {
-  const JourneyRun run = journey(std::string(kCloseGuide) + "net cellular\ntab 2\n", "--mute");
+// On a mobile network the TV page plays nothing by itself: its channels show
+// and a tap on one plays it. (The notice saying so is a toast of two
+// seconds: the screen after the tab may come after it on a busy machine, so
+// that it shows in front of the page is checked on the virtual clock, in
+// NQLivePlayViewControllerTest.)
+TEST_F(FirstMinutesJourney, OnAMobileNetworkTheTvPagePlaysOnlyAChannelTapped) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "net cellular\n"
+                                     "tab 2\n"
+                                     "until 兰维公共\n"
+                                     "media\n"
+                                     "tap 兰维公共\n"
+                                     "until media public.m3u8 (playing\n",
+                                 "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
-  EXPECT_TRUE(showsText(run.after("tab 2").screen, "当前网络不是wifi，请点击频道播放")) << run.after("tab 2").screen;
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+  EXPECT_EQ(run.after("media").said, "no media stream is open\n") << run.transcript();
 }
 
 // A new avatar from the album: the picker shows the pictures a person can

@@ -42,7 +42,5 @@ class JourneyTest : public ProgramTest {
   // Runs the commands (one a line; "quit" is added) in this test's sandbox.
   JourneyRun journey(const std::string& commands, const std::string& arguments = "");
 
-  // Closes the first-run guide of a fresh sandbox as a person does: two
-  // swipes to its last page, then a tap on it.
-  static constexpr const char* kCloseGuide = "scroll right\nscroll right\ntapat 160 300\n";
+  static constexpr const char* kCloseGuide = kOrbentaCloseGuide;
 };

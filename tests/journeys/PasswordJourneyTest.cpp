@@ -40,23 +40,23 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out, "--mute"), 0);  // the first run shows the guide
-  const int status = run(std::string("wait 6\n") +  // the launch pictures of the second run
-                             kOrbentaDemoLogIn +
-                             "wait 2\n"
+  const int status = run(std::string(kOrbentaLaunchPicturesGone) + kOrbentaDemoLogIn +
                              "tap 论坛\n"
-                             "wait 3\n"
+                             "until LiveWebViewPlayerViewController \"论坛\"\n"
                              "back\n"
-                             "wait 1\n"
+                             "until not LiveWebViewPlayerViewController\n"
                              "tap 活动\n"
-                             "wait 2\n"
+                             "until 评选最美社区工作者\n"
                              "tap 评选最美社区工作者\n"
-                             "wait 3\n"
+                             "until password=**** \"评选最美社区工作者\"\n"  // the page and its title
+                             "until not (loading)\n"  // and whatever the page loads besides
                              "back\n"
-                             "wait 1\n"
+                             "until not GWebViewController\n"
                              "quit\n",
                          out, "--mute");
   const std::string err = readAll(sandboxRoot + "/err.txt");
   EXPECT_EQ(status, 0) << err;
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   // Both pages were shown, the vote page's address masked.
   EXPECT_NE(out.find("NQMainPagedViewController > LiveWebViewPlayerViewController \"论坛\""), std::string::npos) << out;
   EXPECT_NE(out.find("/wap/showplayatc.php?id=3002&username=lanvey&password=****"), std::string::npos) << out;

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "foundation/NSURL.h"
 #include "framework/AdView.h"
 #include "framework/XBListFetcher.h"
+#include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "kits/PullToRefresh.h"
@@ -90,37 +90,43 @@ TEST_F(VQNewsListViewControllerTest, PagesAreAskedByColumnAndLastIdNeverByPageSi
 }
 
 // A title of one word of 100,000 characters (no place to break) is laid out
-// and drawn in the row as fast as the same characters in words: only what
-// the row shows is shaped. Compared with the words, so the machine's speed
-// does not matter; a word shaped whole would take minutes.
-TEST_F(VQNewsListViewControllerTest, ATitleOfOneHugeWordDrawsAsFastAsWords) {
+// and drawn in the row as the same characters in words are: about as many
+// bytes are shaped, and the word reaches pango in pieces no longer than a
+// line (pango's cost for one grows with its square: wrapped
+// whole, the word took minutes). The shaping is counted, not timed.
+TEST_F(VQNewsListViewControllerTest, ATitleOfOneHugeWordIsShapedAsWordsAre) {
   const std::string word(100000, 'W');
   std::string words;
   while (words.size() < word.size()) words += "WWWWWWWWW ";
-  double seconds[2] = {0, 0};
+  TextMeasure::LayoutWork work[2];
   std::string shown[2];
   for (int i = 0; i < 2; ++i) {
     nlohmann::json reply = nlohmann::json::parse(newsReply({"11", "12"}));
     reply["list"][0]["title"] = i == 0 ? word : words;
     portal.replyJSON(apiPath("xwlist.php"), reply.dump());
-    const auto started = std::chrono::steady_clock::now();
-    auto list = openList({"65", "美食"});
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(ViewRenderer::renderView(navigation()->view()));
-    seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    auto cell = rowCell(list, 0);
-    ASSERT_TRUE(cell);
-    shown[i] = cell->nameLabel()->text();
-    // The row below keeps its own title, where it was.
-    auto next = rowCell(list, 1);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->nameLabel()->text(), "新闻12");
-    EXPECT_LE(CGRectGetMaxY(cell->nameLabel()->frame()), cell->bounds().size.height);
+    {
+      TextMeasure::LayoutWorkCounter counter;
+      auto list = openList({"65", "美食"});
+      ASSERT_TRUE(list);
+      ASSERT_TRUE(ViewRenderer::renderView(navigation()->view()));
+      work[i] = counter.work();
+      auto cell = rowCell(list, 0);
+      ASSERT_TRUE(cell);
+      shown[i] = cell->nameLabel()->text();
+      // The row below keeps its own title, where it was.
+      auto next = rowCell(list, 1);
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->nameLabel()->text(), "新闻12");
+      EXPECT_LE(CGRectGetMaxY(cell->nameLabel()->frame()), cell->bounds().size.height);
+    }
     navigation()->popToRootViewControllerAnimated(false);
     driver.runUntilIdle();
   }
   EXPECT_EQ(shown[0], word);
-  EXPECT_LT(seconds[0], 4 * seconds[1] + 1) << seconds[0] << " s for the word, " << seconds[1] << " s for words";
+  EXPECT_LE(work[0].longestUnbrokenRun, 200u) << "more characters than a row's line holds";
+  // Each character of the word with its break opportunity: a few times the
+  // bytes of the words, no more.
+  EXPECT_LE(work[0].bytes, 5 * work[1].bytes);
 }
 
 TEST_F(VQNewsListViewControllerTest, RefreshDuringAHeldNextPageReplacesTheList) {

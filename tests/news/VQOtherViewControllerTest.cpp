@@ -44,7 +44,7 @@ class VQOtherViewControllerTest : public NewsScreenTest {
     auto pager = std::dynamic_pointer_cast<VQOtherViewController>(openScreen("VQOtherViewController", {lmid, title}));
     if (!pager) return nullptr;
     EXPECT_TRUE(portal.waitForRequests(apiPath("xwlm.php"), before + 1));
-    settle();
+    EXPECT_TRUE(waitForPortalReplies());
     driver.runUntilIdle();
     return pager;
   }

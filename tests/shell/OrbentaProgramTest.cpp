@@ -53,6 +53,7 @@ TEST_F(OrbentaProgramTest, PickerAndPermissionCommandsCheckTheirInput) {
                          "camera none\ncamera maybe\nlibrary deny\nlibrary later\nquit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("no photo picker shows"), std::string::npos) << out;
   EXPECT_NE(out.find("pick photo FILE | pick movie FILE | pick cancel"), std::string::npos) << out;
   EXPECT_NE(out.find("camera allow|deny|none\n"), std::string::npos) << out;
@@ -63,18 +64,20 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   const std::string png = sandboxRoot + "/screen.png";
   std::string out;
-  const int status = run("tab 资讯\n"
+  const int status = run(std::string(kOrbentaCloseGuide) +
+                         "tab 资讯\n"
                          "tab 9\n"
                          "push 0042 台风预警\n"
                          "alert 1\n"
-                         "wait 1\n"
+                         "until GWebViewController\n"
                          "back\n"
-                         "wait 1\n"
+                         "until not GWebViewController\n"
                          "remote play\n"
                          "png " + png + "\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   // The first screen: the home tab over the root tab container.
   EXPECT_NE(out.find("demo portal on http://127.0.0.1:"), std::string::npos) << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController"), std::string::npos) << out;
@@ -96,12 +99,12 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
 TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
-  // The stream may take longer to start on a loaded machine (the media
-  // engine's first load included): the streams are listed twice.
-  const int status = run("tab 2\n"
-                         "wait 2\n"
-                         "media\n"
-                         "wait 4\n"
+  // The stream may take long to start on a loaded machine (the media
+  // engine's first load included): the test waits for it.
+  const int status = run(std::string(kOrbentaCloseGuide) +
+                         "tab 2\n"
+                         "until media news.m3u8 (playing\n"
+                         "until 播放中\n"
                          "media\n"
                          "show all\n"
                          "net cellular\n"
@@ -111,6 +114,7 @@ TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkComman
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("兰维新闻综合"), std::string::npos) << out;
   EXPECT_NE(out.find("播放中"), std::string::npos) << out;
   EXPECT_NE(out.find("/demo/live/news.m3u8 (playing"), std::string::npos) << out;
@@ -124,13 +128,13 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
-  const int status = run(std::string("wait 6\n") +  // the launch pictures of the second run
-                         kOrbentaDemoLogIn +
-                         "wait 1\n"
+  const int status = run(std::string(kOrbentaLaunchPicturesGone) + kOrbentaDemoLogIn +
                          "tab 4\n"
+                         "until 兰维市民\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("NQMainPagedViewController > VQLoginViewController \"登录\""), std::string::npos) << out;
   EXPECT_EQ(out.find("refused"), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"兰维市民\""), std::string::npos) << out;
@@ -144,19 +148,20 @@ namespace {
 TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
-  const int status = run("open\n"
+  const int status = run(std::string(kOrbentaCloseGuide) +
+                         "open\n"
                          "open VQNewsListViewController 65 美食\n"
-                         "wait 1\n"
                          "open NQLMGridViewController\n"
-                         "wait 1\n"
+                         "until 兰维故事\n"
                          "show all\n"
                          "open VQOtherViewController 46 便民 服务\n"
-                         "wait 1\n"
+                         "until 教育\n"
                          "show all\n"
                          "open VQNoSuchViewController\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n"),
             std::string::npos)
       << out;
@@ -183,20 +188,20 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
-  const int status = run(std::string("wait 6\n"  // the launch pictures of the second run
-                                     "tab 3\n"
-                                     "wait 2\n"
-                                     "tab 0\n"
-                                     "wait 1\n") +
+  const int status = run(std::string(kOrbentaLaunchPicturesGone) +
+                         "tab 3\n"
+                         "until 江边的晚霞太美了\n"
+                         "until 138****5678\n"
+                         "tab 0\n" +
                          kOrbentaDemoLogIn +
-                         "wait 2\n"
                          "tap 活动\n"
-                         "wait 2\n"
+                         "until 评选最美社区工作者\n"
                          "tap 评选最美社区工作者\n"
-                         "wait 1\n"
+                         "until password=****\n"
                          "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("UILabel \"138****5678\""), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"江边的晚霞太美了\""), std::string::npos) << out;
   EXPECT_NE(out.find("VQSubjectVoteListViewController \"活动专题\" > GWebViewController"), std::string::npos) << out;

@@ -11,7 +11,9 @@
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
 #include "media/MPNowPlayingInfoCenter.h"
+#include "net/HTTPOperationQueue.h"
 #include "portal/DRQDatabase.h"
+#include "portal/FCHTTPClient.h"
 #include "portal/Settings.h"
 #include "portal/VQLiveObj.h"
 #include "shell/NQMainPagedViewController.h"
@@ -89,6 +91,10 @@ bool ShellTest::waitForTouchOverlaysToLeave(double seconds) {
         return true;
       },
       seconds);
+}
+
+bool ShellTest::waitForPortalReplies() {
+  return waitFor([] { return FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0; });
 }
 
 long ShellTest::readMarkCount() {

@@ -30,7 +30,10 @@ class ShellTest : public OrbentaTest {
   std::vector<std::string> stackClasses() const;
   // Turns the loop until no progress overlay that takes touches shows (a
   // screen's load has its reply); toasts let touches through and may stay.
-  bool waitForTouchOverlaysToLeave(double seconds = 10.0);
+  bool waitForTouchOverlaysToLeave(double seconds = kWatchdogSeconds);
+  // Turns the loop until every request of the portal client has had its
+  // reply handed to the screen that asked (none waits in its queue).
+  bool waitForPortalReplies();
   // Read marks in the application's database.
   long readMarkCount();
   bool insertReadMark(const std::string& itemId);

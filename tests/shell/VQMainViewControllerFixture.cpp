@@ -37,7 +37,7 @@ std::shared_ptr<VQMainViewController> HomePageTest::launchHome() {
   launch();
   auto page = home();
   if (!page) return nullptr;
-  waitFor([&] { return page->listFetcher()->responseDate().has_value() && !page->banners().empty(); }, 60);
+  EXPECT_TRUE(waitFor([&] { return page->listFetcher()->responseDate().has_value() && !page->banners().empty(); }));
   driver.runUntilIdle();
   return page;
 }

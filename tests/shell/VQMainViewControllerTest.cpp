@@ -1,6 +1,5 @@
 #include "VQMainViewControllerTest.h"
 
-#include <chrono>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -127,10 +126,10 @@ TEST_F(VQMainViewControllerTest, LoadsBannersAndSectionsIntoHeaderAndTable) {
   EXPECT_EQ(page->tableView_heightForRowAtIndexPath(table, second), 60);
 }
 
-// A home index of 10,000 items (a broken or hostile portal) shows in bounded
-// time, with rows made only for what shows. The bound is far above what the
-// sanitizer build takes and far below the minute it once took.
-TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsShowsInBoundedTime) {
+// A home index of 10,000 items (a broken or hostile portal) shows with rows
+// made only for what shows, and the table loaded a few times, not once an
+// item: the work is counted, not timed (it once took a minute).
+TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsMakesRowsOnlyForWhatShows) {
   constexpr int kItems = 10000;
   serveHome();
   std::string items;
@@ -139,15 +138,14 @@ TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsShowsInBoundedTime) {
     items += R"({"id":")" + std::to_string(30000 + i) + R"(","title":"条目 )" + std::to_string(i) + R"("})";
   }
   portal.replyJSON(apiPath("index.php"), R"({"status":1,"list":[{"id":"11","name":"要闻","listdata":[)" + items + "]}]}");
-  const auto start = std::chrono::steady_clock::now();
   auto page = launchHome();
   ASSERT_TRUE(page);
   ASSERT_TRUE(page->isGetData());
-  const double shownSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   auto table = page->tableView();
   ASSERT_EQ(table->numberOfRowsInSection(0), kItems);
   EXPECT_LT(table->visibleCells().size(), 40u) << "rows only for what shows";
-  EXPECT_LT(shownSeconds, 20.0);
+  EXPECT_LT(table->cellRequestCount(), 100u) << "rows made";
+  EXPECT_LT(table->reloadCount(), 10u) << "loads of the table";
 }
 
 TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
@@ -228,7 +226,7 @@ TEST_F(VQMainViewControllerTest, BannerFailureKeepsTheBannersAndPullReloadsBoth)
   PullToRefresh::triggerPullToRefresh(*page->tableView());
   ASSERT_TRUE(waitFor([&] { return page->tableView()->numberOfSections() == 1; }));
   ASSERT_TRUE(portal.waitForRequests(apiPath("index_top.php")));
-  settle();
+  ASSERT_TRUE(waitForPortalReplies());
   EXPECT_EQ(page->banners().size(), 3u);
   EXPECT_EQ(page->adView()->imageCount(), 3u);
   EXPECT_EQ(page->tableView_heightForFooterInSection(page->tableView(), 0), 0);

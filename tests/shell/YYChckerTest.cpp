@@ -42,7 +42,8 @@ class YYChckerTest : public PortalTest {
     const std::size_t before = portal.requestCount(apiPath("updateios.php"));
     checker()->updatecheck(flag);
     ASSERT_TRUE(portal.waitForRequests(apiPath("updateios.php"), before + 1));
-    settle();
+    ASSERT_TRUE(waitForPortalReplies());
+    driver.runUntilIdle();
   }
   static std::vector<std::string> toasts() {
     std::vector<std::string> texts;

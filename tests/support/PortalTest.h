@@ -13,6 +13,7 @@
 
 #include "foundation/NSError.h"
 #include "foundation/RunLoop.h"
+#include "net/HTTPOperationQueue.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/Settings.h"
 #include "support/OrbentaTest.h"
@@ -41,6 +42,12 @@ class PortalTest : public OrbentaTest {
     FCHTTPClient::resetSharedClientForTesting();
     Settings::resetForTesting();
     OrbentaTest::TearDown();
+  }
+
+  // Turns the loop until every request of the portal client has had its
+  // reply handed to the one that asked (none waits in its queue).
+  bool waitForPortalReplies() {
+    return waitFor([] { return FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0; });
   }
 
   // The portal path of an API endpoint: "/do/myapi/" + name.

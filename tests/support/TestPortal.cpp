@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,14 @@ TestPortal::TestPortal() : server_(std::make_unique<httplib::Server>()) {
   server_->set_keep_alive_max_count(1000000);
   // An idle connection closes after a second, so shutting down never waits for one.
   server_->set_keep_alive_timeout(1);
+  // That second also bounds the wait for a new connection's first request:
+  // a client slow to send it (a busy machine) lost the connection unanswered.
+  // A new connection is handed over once its request has come.
+  server_->set_socket_options([](socket_t sock) {
+    httplib::default_socket_options(sock);
+    int seconds = 60;
+    setsockopt(sock, IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds);
+  });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("TestPortal: cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -142,9 +142,11 @@ class TestPortal {
   // A live HLS playlist at path over the given segments (paths of this
   // portal, served with replyMedia; each segmentSeconds long): a window of
   // `window` segments that moves on by one every segmentSeconds of real time
-  // since this call, cycling through the segments, without an end tag.
+  // since this call, cycling through the segments, without an end tag. The
+  // default window is long enough that a player reading the playlist late on
+  // a busy machine still finds where it stood.
   void replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths, double segmentSeconds,
-                         std::size_t window = 3);
+                         std::size_t window = 15);
 
   // --- Holding (for cancellation) ---
   // Requests to path are recorded, then wait until release(path) or the
@@ -164,8 +166,8 @@ class TestPortal {
   std::optional<Request> lastRequest(std::string_view path) const;
   void clearRequests();
   // Waits (real time, without turning the run loop) until at least count
-  // requests to path have arrived; answers whether they did.
-  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 10.0) const;
+  // requests to path have arrived, a minute at most; answers whether they did.
+  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 60.0) const;
 
   // An http URL on 127.0.0.1 where nothing listens (connections are refused):
   // "http://127.0.0.1:<port>/".
@@ -193,7 +195,7 @@ class TestPortal {
   struct LivePlaylist {
     std::vector<std::string> segments;
     double segmentSeconds = 2;
-    std::size_t window = 3;
+    std::size_t window = 15;
     std::chrono::steady_clock::time_point since;
   };
   static std::string livePlaylistText(const LivePlaylist& playlist);

@@ -80,7 +80,7 @@ class DesktopDisplayTest : public NewsScreenTest {
 
   // Turns the loop until the predicate holds, then until nothing is left to do.
   bool waitUntil(const std::function<bool()>& predicate) {
-    const bool held = waitFor(predicate, 10);
+    const bool held = waitFor(predicate);
     driver.runUntilIdle();
     return held;
   }
@@ -436,7 +436,7 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
 
   int status = -1;
   pid_t ended = 0;
-  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < quitBy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

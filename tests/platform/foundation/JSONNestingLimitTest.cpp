@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "support/HeapBytes.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ std::string wideList(std::size_t count) {
 
 TEST(JSONNestingLimit, DeeperThanTheLimitIsInvalidAndStopsEarly) {
   const std::size_t limit = JSON::kMaximumNestingDepth;
+  // What a parse given up at the limit may hold at its most: the limit's
+  // containers (about 26 kB) with room to spare, a tenth of what 100,000
+  // levels take.
+  constexpr std::size_t kGivenUpBytes = 512 * 1024;
   struct Case {
     const char* name;
     std::string text;
@@ -52,13 +57,17 @@ TEST(JSONNestingLimit, DeeperThanTheLimitIsInvalidAndStopsEarly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto started = std::chrono::steady_clock::now();
-    const auto parsed = JSON::parse(c.text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(parsed.has_value(), c.valid);
-    // A text too deep is given up at its first bracket past the limit.
-    if (!c.valid) {
-      EXPECT_LT(seconds, 1.0);
+    std::size_t held = 0;
+    {
+      PeakHeapBytes peak;
+      const auto parsed = JSON::parse(c.text);
+      held = peak.growth();
+      EXPECT_EQ(parsed.has_value(), c.valid);
+    }
+    // A text too deep is given up at its first bracket past the limit: no
+    // more than the limit's containers were ever made of it.
+    if (!c.valid && PeakHeapBytes::measures()) {
+      EXPECT_LT(held, kGivenUpBytes);
     }
   }
 }

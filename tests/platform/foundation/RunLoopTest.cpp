@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@ namespace {
 
 class RunLoopTest : public ::testing::Test {
  protected:
+  // How long a wait for a condition may last before the test fails.
+  static constexpr double kWatchdogSeconds = 60.0;
   void SetUp() override { RunLoop::main().resetForTesting(); }
   RunLoop& loop = RunLoop::main();
 };
@@ -88,21 +91,25 @@ TEST_F(RunLoopTest, RunUntilIdleFailsLoudlyWhenWorkNeverEnds) {
 TEST_F(RunLoopTest, WorkPostedFromAnotherThreadWakesRunUntil) {
   bool done = false;
   std::thread worker([&] { loop.post([&] { done = true; }); });
-  EXPECT_TRUE(loop.runUntil([&] { return done; }, 5.0));
+  EXPECT_TRUE(loop.runUntil([&] { return done; }, kWatchdogSeconds));
   worker.join();
   EXPECT_FALSE(loop.runUntil([] { return false; }, 0.01));
 }
 
 TEST_F(RunLoopTest, RunUntilSeesStateAnotherThreadChangesWithoutPosting) {
   // A server's request count or a file written by another process wakes
-  // nothing: the wait must still end soon after the state changes, not at its
-  // deadline.
+  // nothing: the wait looks at the predicate again on its own, not only at
+  // its deadline. Here the state changes by the third look, and nothing is
+  // ever posted: a wait that looked only when woken would look once, then
+  // once more at its deadline, and fail.
+  int looks = 0;
+  EXPECT_TRUE(loop.runUntil([&] { return ++looks >= 3; }, kWatchdogSeconds));
+  EXPECT_EQ(looks, 3);
+  // The same for a change made by another thread.
   std::atomic<bool> flag{false};
   std::thread worker([&] { flag = true; });
-  const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(loop.runUntil([&] { return flag.load(); }, 60.0));
+  EXPECT_TRUE(loop.runUntil([&] { return flag.load(); }, kWatchdogSeconds));
   worker.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
 
 TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnUntilCancelled) {
@@ -143,6 +150,7 @@ class PipeEventSource : public RunLoopEventSource {
     }
   }
   void wake() override {
+    ++wakeCalls;
     const char byte = 'w';
     (void)!write(wakes[1], &byte, 1);
   }
@@ -152,6 +160,7 @@ class PipeEventSource : public RunLoopEventSource {
   int wakes[2];
   std::string dispatched;
   std::atomic<int> waits = 0;
+  std::atomic<int> wakeCalls = 0;
 };
 
 // The run loop dispatches the source's events every turn, waits in the
@@ -164,24 +173,27 @@ TEST_F(RunLoopTest, AnEventSourceIsDrivenEachTurnAndWokenByPosts) {
   EXPECT_EQ(source->dispatched, "a");
 
   // Its events end a wait, and dispatch on the next turn.
-  std::thread sender([&] {
+  std::promise<void> go;
+  std::thread sender([&, ready = go.get_future()] {
+    ready.wait();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     source->send('b');
   });
   EXPECT_FALSE(loop.runUntil([&] { return source->dispatched == "ab"; }, 0.02)) << "nothing came yet";
-  EXPECT_TRUE(loop.runUntil([&] { return source->dispatched == "ab"; }, 5));
+  go.set_value();
+  EXPECT_TRUE(loop.runUntil([&] { return source->dispatched == "ab"; }, kWatchdogSeconds));
   sender.join();
 
-  // A post from another thread wakes the wait long before its deadline.
+  // A post from another thread wakes the source, which ends its wait.
   bool ran = false;
-  const auto start = std::chrono::steady_clock::now();
+  const int wakesBefore = source->wakeCalls.load();
   std::thread poster([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     loop.post([&] { ran = true; });
   });
-  EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+  EXPECT_TRUE(loop.runUntil([&] { return ran; }, kWatchdogSeconds));
   poster.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_GT(source->wakeCalls.load(), wakesBefore);
   EXPECT_GT(source->waits.load(), 0);
 
   // It stays across a reset; nullptr ends it.
@@ -237,17 +249,16 @@ TEST_F(RunLoopTest, APollSourcesDescriptorsAndDeadlineEndWaits) {
     SCOPED_TRACE(withEventSource ? "with an event source" : "alone");
     auto events = std::make_shared<PipeEventSource>();
     if (withEventSource) loop.setEventSource(events);
-    const auto start = std::chrono::steady_clock::now();
     std::thread sender([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       pipe.send('x');
     });
-    EXPECT_TRUE(loop.runUntil([&] { return pipe.received.size() == 1; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return pipe.received.size() == 1; }, kWatchdogSeconds));
     sender.join();
     pipe.received.clear();
 
     pipe.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-    EXPECT_TRUE(loop.runUntil([&] { return pipe.deadlinesMet == 1; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return pipe.deadlinesMet == 1; }, kWatchdogSeconds));
     pipe.deadlinesMet = 0;
 
     bool ran = false;
@@ -255,9 +266,8 @@ TEST_F(RunLoopTest, APollSourcesDescriptorsAndDeadlineEndWaits) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       loop.post([&] { ran = true; });
     });
-    EXPECT_TRUE(loop.runUntil([&] { return ran; }, 30));
+    EXPECT_TRUE(loop.runUntil([&] { return ran; }, kWatchdogSeconds));
     poster.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     loop.setEventSource(nullptr);
   }
   // Each turn dispatches it, whether or not a wait came before.

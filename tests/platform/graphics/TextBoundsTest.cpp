@@ -1,7 +1,8 @@
-// Measuring any text takes a bounded time: lines a label cannot show are
-// not laid out.
+// Measuring any text costs a bounded amount of work: lines a label cannot
+// show are not laid out, and no run of characters without a place to break
+// reaches pango longer than a line (pango's cost for one grows with its
+// square). The work is counted, not timed (speed is in bench/bench_hostile).
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,16 +16,23 @@
 
 namespace {
 
-double textBoundsSeconds(const std::function<void()>& work) {
-  const auto started = std::chrono::steady_clock::now();
+// What laying out the work handed to pango.
+TextMeasure::LayoutWork textBoundsWork(const std::function<void()>& work) {
+  TextMeasure::LayoutWorkCounter counter;
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return counter.work();
 }
 
+// Far more than what a screen of 300 points shows, far less than the
+// hostile texts below: laid out whole, they took from half a minute to
+// minutes.
+constexpr std::size_t kShownBytes = 16 * 1024;
+// More characters than a line of 300 points holds at 17 points.
+constexpr std::size_t kLineCharacters = 200;
 
 }  // namespace
 
-TEST(TextBounds, HostileTextsAreCutAndMeasuredQuickly) {
+TEST(TextBounds, HostileTextsAreCutToWhatShowsBeforeTheyAreLaidOut) {
   struct Case {
     const char* name;
     std::string text;
@@ -51,10 +59,10 @@ TEST(TextBounds, HostileTextsAreCutAndMeasuredQuickly) {
     style.numberOfLines = c.numberOfLines;
     style.maxHeight = c.maxHeight;
     TextLayoutResult result;
-    const double seconds = textBoundsSeconds([&] { result = TextMeasure::layoutText(c.text, style); });
-    // Laid out whole, these texts take from half a minute to minutes; cut to what
-    // shows, well under a second. The bound leaves room for a loaded machine.
-    EXPECT_LT(seconds, 10.0);
+    const auto work = textBoundsWork([&] { result = TextMeasure::layoutText(c.text, style); });
+    EXPECT_EQ(work.layouts, 1u);
+    EXPECT_LE(work.bytes, kShownBytes);
+    EXPECT_LE(work.longestUnbrokenRun, kLineCharacters);
     if (c.maxHeight > 0) {
       EXPECT_LE(result.size.height, c.maxHeight);
       EXPECT_GE(result.lineCount, c.expectedLines);
@@ -104,41 +112,43 @@ TEST(TextBounds, AnOverlongWordBreaksBetweenCharactersAsTheText) {
   EXPECT_EQ(TextMeasure::layoutText("one two three", style).lines, std::vector<std::string>{"one two three"});
 }
 
-// Laying out one word of many thousand characters costs about what the same
-// characters cost in words: not the square of its length. Compared with the
-// words, so the machine's speed does not matter.
-TEST(TextBounds, AnOverlongWordCostsAboutWhatWordsCost) {
+// One word of many thousand characters reaches pango in pieces no longer
+// than a line, and costs about what the same characters cost in words: not
+// the square of its length.
+TEST(TextBounds, AnOverlongWordReachesPangoInPiecesNoLongerThanALine) {
   TextStyle style;
   style.maxWidth = 300;
-  TextMeasure::layoutText("warm-up", style);  // the font loads once
   const std::string word(16000, 'm');
   std::string words;
   while (words.size() < word.size()) words += "mmmmmmmmm ";
   TextLayoutResult oneWord, manyWords;
-  const double wordSeconds = textBoundsSeconds([&] { oneWord = TextMeasure::layoutText(word, style); });
-  const double wordsSeconds = textBoundsSeconds([&] { manyWords = TextMeasure::layoutText(words, style); });
+  const auto wordWork = textBoundsWork([&] { oneWord = TextMeasure::layoutText(word, style); });
+  const auto wordsWork = textBoundsWork([&] { manyWords = TextMeasure::layoutText(words, style); });
   EXPECT_EQ(oneWord.lineCount, 500);
   EXPECT_EQ(manyWords.lineCount, 500);
-  EXPECT_LT(wordSeconds, 4 * wordsSeconds + 0.5) << wordSeconds << " s for the word, " << wordsSeconds << " s for words";
+  EXPECT_LE(wordWork.longestUnbrokenRun, kLineCharacters);
+  EXPECT_LE(wordsWork.longestUnbrokenRun, 10u);
+  // Each character with its break opportunity: a few times the bytes, no more.
+  EXPECT_LE(wordWork.bytes, 5 * wordsWork.bytes);
 }
 
 // A label shows a few lines however long the one word it holds: measuring it
 // and drawing it lay out no more than its bounds show.
-TEST(TextBounds, ALabelWithAHugeWordDrawsQuickly) {
+TEST(TextBounds, ALabelWithAHugeWordLaysOutOnlyWhatItShows) {
   for (const long lines : {0L, 2L}) {
     SCOPED_TRACE(lines);
     auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 300, 44));
     label->setNumberOfLines(lines);
     label->setText(std::string(1 << 20, 'w'));
-    const double seconds = textBoundsSeconds([&] {
+    const auto work = textBoundsWork([&] {
       const auto image = ViewRenderer::renderView(label);
       EXPECT_TRUE(image);
       const CGRect shown = label->textRectForBounds_limitedToNumberOfLines(label->bounds(), lines);
       EXPECT_LE(shown.size.height, 44);
       EXPECT_GT(shown.size.height, 30);
     });
-    // Laid out whole, these texts take from half a minute to minutes; cut to what
-    // shows, well under a second. The bound leaves room for a loaded machine.
-    EXPECT_LT(seconds, 10.0);
+    EXPECT_GE(work.layouts, 2u);
+    EXPECT_LE(work.bytes, kShownBytes);
+    EXPECT_LE(work.longestUnbrokenRun, kLineCharacters);
   }
 }

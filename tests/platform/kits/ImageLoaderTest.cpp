@@ -3,11 +3,9 @@
 // plain image, http(s) only, failures, buttons, and clearing the cache.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,8 +70,7 @@ class ImageLoaderTest : public OrbentaTest {
   // goes out from the run loop once the disk look-up, off the main thread,
   // has come back).
   bool turnUntilRequested(const std::string& path) {
-    for (int i = 0; i < 1000 && portal.requestCount(path) == 0; ++i) settle(0.01);
-    return portal.requestCount(path) > 0;
+    return waitFor([&] { return portal.requestCount(path) > 0; });
   }
   bool shows(const std::shared_ptr<UIImageView>& v, int width) {
     return v->image() && v->image() != placeholder && v->image()->pixelWidth() == width;
@@ -364,28 +361,35 @@ TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoa
 }
 
 // A picture that takes long to decode never holds a turn of the main run
-// loop: no turn while it loads lasts half as long as decoding it once.
-TEST_F(ImageLoaderTest, ALargePictureNeverBlocksTheRunLoop) {
+// loop: it is decoded on the loader's own thread. While that thread is held,
+// the picture downloads and waits there, the main run loop turns on and the
+// view keeps its placeholder; let go, the thread decodes it and the view
+// shows it.
+TEST_F(ImageLoaderTest, ALargePictureIsDecodedOffTheRunLoop) {
   const std::string large = png(1800, 1800);
   portal.replyBinary("/pics/large.png", large, "image/png");
-  const auto decodeStart = std::chrono::steady_clock::now();
-  ASSERT_TRUE(UIImage::imageWithData(large));
-  const double decodeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - decodeStart).count();
-
+  ImageLoader::setDecodingSuspendedForTesting(true);
   Outcome outcome;
   ImageLoader::setImageWithURL_placeholderImage_completed(view, url("/pics/large.png"), placeholder,
                                                           outcome.completion());
-  double longestTurn = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (outcome.calls == 0 && std::chrono::steady_clock::now() < deadline) {
-    const auto turnStart = std::chrono::steady_clock::now();
-    loop().runOnce();
-    longestTurn = std::max(longestTurn, std::chrono::duration<double>(std::chrono::steady_clock::now() - turnStart).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(outcome.calls, 1);
+  // The disk look-up waits on the held thread; let it through while the
+  // portal holds the reply, then hold the thread again before the decode.
+  loop().runUntilIdle();
+  EXPECT_EQ(ImageLoader::pendingDecodeCountForTesting(), 1u);
+  portal.hold("/pics/large.png");
+  ImageLoader::setDecodingSuspendedForTesting(false);
+  ASSERT_TRUE(turnUntilRequested("/pics/large.png"));
+  ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 0; }));
+  ImageLoader::setDecodingSuspendedForTesting(true);
+  portal.release("/pics/large.png");
+  ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 1; })) << "the download waits to be decoded";
+  loop().runUntilIdle();
+  EXPECT_EQ(outcome.calls, 0);
+  EXPECT_EQ(view->image(), placeholder);
+  ImageLoader::setDecodingSuspendedForTesting(false);
+  ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
+  EXPECT_EQ(outcome.calls, 1);
   EXPECT_TRUE(shows(view, 1800));
-  EXPECT_LT(longestTurn, decodeSeconds / 2) << "decoding once took " << decodeSeconds << " s";
 }
 
 }  // namespace

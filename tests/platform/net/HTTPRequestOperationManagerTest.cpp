@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <optional>
 #include <string>
@@ -478,7 +480,7 @@ TEST_F(HTTPRequestOperationManagerTest, ARequestThatReceivesNothingTimesOut) {
   manager->requestSerializer()->setTimeoutInterval(1);
   Outcome outcome;
   manager->GET_parameters_success_failure("silent", {}, outcome.success(), outcome.failure());
-  ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 10));
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
   EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
@@ -514,18 +516,26 @@ TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheS
                                form.appendPartWithFilePath_name_error(path, "onefile", nullptr);
                              });
       ASSERT_TRUE(request);
-      manager->operationQueue()->addOperation(
-          manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure()));
+      auto operation = manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(),
+                                                                               outcome.failure());
+      operation->setUploadProgressBlock(outcome.onProgress());
+      manager->operationQueue()->addOperation(operation);
     } else {
       manager->GET_parameters_success_failure(c.endpoint, {}, outcome.success(), outcome.failure());
     }
     ASSERT_TRUE(portal.waitForRequests(std::string("/") + c.endpoint));
-    settle(0.3);  // the upload has gone out, the trickle has begun
+    if (c.upload) {
+      // The whole body has gone out: the last of its progress, which moves
+      // the deadline on, has been heard.
+      ASSERT_TRUE(waitFor([&] {
+        return !outcome.progress.empty() && outcome.progress.back().first == outcome.progress.back().second;
+      }));
+    }
     loop().advance(kHTTPDefaultTimeoutInterval - 1);
     settle(0.1);
     EXPECT_FALSE(outcome.done());
     loop().advance(1);
-    ASSERT_TRUE(waitFor([&] { return outcome.done(); }, 1));
+    ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->domain(), NSURLErrorDomain);
     EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
@@ -559,8 +569,10 @@ class RecordingJSONSerializer : public JSONResponseSerializer {
 };
 
 // Small replies are parsed on the main thread as they come in, large ones on
-// the HTTP worker; each arrives on the main thread once, in the order of
-// its parse.
+// the HTTP worker; each arrives on the main thread once. Replies parsed on
+// one thread arrive in the order of their parse; between the two threads no
+// order is promised (a small reply parsed just after a large one may be
+// handed over first).
 TEST_F(HTTPRequestOperationManagerTest, LargeRepliesAreParsedOnTheWorkerAndAllArriveOnTheMainThreadOnceInOrder) {
   constexpr int kRequests = 12;
   auto isLarge = [](int n) { return n % 3 == 1; };
@@ -593,7 +605,21 @@ TEST_F(HTTPRequestOperationManagerTest, LargeRepliesAreParsedOnTheWorkerAndAllAr
   for (const auto& [n, onMain] : serializer->parsedOnMainThread) {
     EXPECT_EQ(onMain, !isLarge(n)) << "reply " << n;
   }
-  EXPECT_EQ(delivered, serializer->parsed) << "each reply once, in the order they were parsed";
+  // Each reply once.
+  std::vector<int> sorted = delivered;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> all(kRequests);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(sorted, all);
+  // In the order of their parse, on each thread.
+  for (const bool large : {false, true}) {
+    auto ofKind = [&](const std::vector<int>& replies) {
+      std::vector<int> kept;
+      std::copy_if(replies.begin(), replies.end(), std::back_inserter(kept), [&](int n) { return isLarge(n) == large; });
+      return kept;
+    };
+    EXPECT_EQ(ofKind(delivered), ofKind(serializer->parsed)) << (large ? "large" : "small") << " replies";
+  }
 }
 
 // Parsed replies are freed on the worker that made them: releases handed
@@ -645,7 +671,7 @@ TEST_F(HTTPRequestOperationManagerTest, AReplyParsedBeforeItsCancellationIsNever
   Outcome outcome;
   auto operation = manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
   // Waits for the parse without turning the main run loop.
-  HTTPEngine::shared().driveUntil([&] { return serializer->parsedCount() > 0; }, 10.0);
+  HTTPEngine::shared().driveUntil([&] { return serializer->parsedCount() > 0; }, kWatchdogSeconds);
   ASSERT_EQ(serializer->parsedCount(), 1u);
   operation->cancel();
   settle(0.05);

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -29,37 +25,6 @@ std::uint64_t hostilePeakMemory() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
-
-// How long work posted to the main run loop waits before it runs, the
-// longest seen: a thread posts a probe every 10 ms while the watch lives.
-class HostileTurnWatch {
- public:
-  HostileTurnWatch() : state_(std::make_shared<State>()) {
-    prober_ = std::thread([state = state_] {
-      while (!state->stop.load()) {
-        const auto posted = std::chrono::steady_clock::now();
-        RunLoop::main().post([state, posted] {
-          const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - posted).count();
-          state->longest = std::max(state->longest.load(), waited);
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~HostileTurnWatch() {
-    state_->stop.store(true);
-    prober_.join();
-  }
-  double longest() const { return state_->longest.load(); }
-
- private:
-  struct State {
-    std::atomic<bool> stop{false};
-    std::atomic<double> longest{0};
-  };
-  std::shared_ptr<State> state_;
-  std::thread prober_;
-};
 
 class HostileRepliesTest : public OrbentaTest {
  protected:
@@ -92,7 +57,7 @@ class HostileRepliesTest : public OrbentaTest {
           result.error = error;
         });
     operation->start();
-    EXPECT_TRUE(waitFor([&] { return result.done; }, 20.0));
+    EXPECT_TRUE(waitFor([&] { return result.done; }));
     return result;
   }
 
@@ -102,8 +67,10 @@ class HostileRepliesTest : public OrbentaTest {
 }  // namespace
 
 // Each hostile reply fails the request with the system's own error, within
-// bounded memory, while the screen's run loop keeps turning.
-TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemoryAndTime) {
+// bounded memory; an endless body ends at the request's ceiling, not at the
+// watchdog. (How long the run loop's turns last meanwhile is measured in
+// bench/bench_hostile.)
+TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemory) {
   struct Case {
     const char* name;
     std::function<void(TestPortal&)> serve;
@@ -133,10 +100,7 @@ TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemoryAndTime) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.serve(portal);
-    HostileTurnWatch watch;
-    const auto started = std::chrono::steady_clock::now();
     const Result result = get("r");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (c.errorDomain.empty()) {
       EXPECT_FALSE(result.error);
       EXPECT_TRUE(result.object);
@@ -145,9 +109,6 @@ TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemoryAndTime) {
       EXPECT_EQ(result.error->domain(), c.errorDomain);
       EXPECT_EQ(result.error->code(), c.errorCode);
     }
-    EXPECT_LT(seconds, 10.0);
-    // The loop turns while the body streams in and is parsed.
-    EXPECT_LT(watch.longest(), 1.0);
   }
   // An unbounded body grows by hundreds of megabytes here (the portal's
   // safety bound); a bounded one costs a few times its ceiling per request

@@ -70,7 +70,7 @@ TEST_F(ManyTransfersTest, ThousandsStartedAtOnceKeepDescriptorsBoundedAndAllComp
   ASSERT_TRUE(waitFor([&] {
     return std::count(successes.begin(), successes.end(), 1) + std::count(failures.begin(), failures.end(), 1) ==
            kTransfers;
-  }, 30));
+  }));
   settle(0.05);
   for (int i = 0; i < kTransfers; ++i) {
     SCOPED_TRACE(i);
@@ -106,7 +106,7 @@ TEST_F(ManyTransfersTest, ATransferCancelledWhileWaitingNeverRuns) {
   ASSERT_TRUE(portal.waitForRequests("/wait.bin", 8));
   operations.back()->cancel();  // the last one started still waits its turn
   portal.release("/wait.bin");
-  ASSERT_TRUE(waitFor([&] { return std::count(successes.begin(), successes.end(), 1) == kTransfers - 1; }, 30));
+  ASSERT_TRUE(waitFor([&] { return std::count(successes.begin(), successes.end(), 1) == kTransfers - 1; }));
   settle(0.1);
   EXPECT_EQ(failures.back(), 1);
   EXPECT_EQ(successes.back(), 0);
