@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "uikit/WebEngine.h"
 
@@ -343,7 +344,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 void WebKitPage::finished(const std::string& url) {
   if (scalesToFit_) {
     const auto width = runScript("document.documentElement.scrollWidth", 2);
-    const double pageWidth = std::atof(width.value.c_str());
+    const double pageWidth = NumberText::leading(width.value);
     webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
   }
   const auto alive = alive_;
@@ -355,8 +356,11 @@ void WebKitPage::finished(const std::string& url) {
       "(function(){var e=document.documentElement,b=document.body||e;"
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
       2, [this] { drawNow(); });
-  double width = 0, height = 0;
-  if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) == 2) {
+  // "WIDTH HEIGHT"
+  std::size_t widthUsed = 0, heightUsed = 0;
+  const double width = NumberText::leading(size.value, &widthUsed);
+  const double height = widthUsed ? NumberText::leading(std::string_view(size.value).substr(widthUsed), &heightUsed) : 0;
+  if (widthUsed && heightUsed) {
     const double zoom = webkit_web_view_get_zoom_level(view_);
     client_.webPageContentSizeDidChange(width * zoom, height * zoom);
   }

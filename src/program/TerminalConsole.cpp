@@ -18,6 +18,7 @@
 #include "foundation/JSON.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "foundation/NSError.h"
 #include "graphics/UIImage.h"
@@ -361,9 +362,9 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     CGPoint at = CGPointMake(CGRectGetMidX(UIScreen::mainScreen()->bounds()), CGRectGetMidY(UIScreen::mainScreen()->bounds()));
     if (words >> word) {
       if (word != "at") {
-        char* end = nullptr;
-        points = std::strtod(word.c_str(), &end);
-        if (!end || *end != '\0' || points <= 0) return usage;
+        std::size_t used = 0;
+        points = NumberText::leading(word, &used);
+        if (used != word.size() || points <= 0) return usage;
         word.clear();
         words >> word;
       }
@@ -489,13 +490,13 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     words >> what >> address;
     if (page->showsRealPages()) {
       if (what == "click") {
-        char* end = nullptr;
-        const double x = std::strtod(address.c_str(), &end);
-        const bool xRead = !address.empty() && end && *end == '\0';
+        std::size_t used = 0;
+        const double x = NumberText::leading(address, &used);
+        const bool xRead = !address.empty() && used == address.size();
         std::string yText;
         words >> yText;
-        const double y = std::strtod(yText.c_str(), &end);
-        if (!xRead || yText.empty() || !end || *end != '\0') return "page click X Y\n";
+        const double y = NumberText::leading(yText, &used);
+        if (!xRead || yText.empty() || used != yText.size()) return "page click X Y\n";
         return refused(driver_.tapWebPage(page, CGPointMake(x, y)));
       }
       if (what == "link") {
@@ -534,9 +535,9 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
     return share->completeShare(platform, static_cast<int>(code)) ? "" : "the sheet does not show " + platform + "\n";
   }
   if (command == "slide") {
-    char* end = nullptr;
-    const double value = std::strtod(argument.c_str(), &end);
-    if (argument.empty() || !end || *end != '\0') return "slide VALUE\n";
+    std::size_t used = 0;
+    const double value = NumberText::leading(argument, &used);
+    if (argument.empty() || used != argument.size()) return "slide VALUE\n";
     auto sliders = driver_.findViewsOfClass<UISlider>();
     for (auto& slider : sliders) {
       if (driver_.checkTappable(slider)) {
@@ -796,7 +797,7 @@ void TerminalConsole::runOnMain(const std::string& line) {
   std::optional<Until> until;
   {
     const std::string trimmed = trim(line);
-    if (trimmed.rfind("wait", 0) == 0) wait = std::max(0.0, std::atof(trimmed.c_str() + 4));
+    if (trimmed.rfind("wait", 0) == 0) wait = std::max(0.0, NumberText::leading(trimmed.substr(4)));
     if (trimmed.rfind("until ", 0) == 0) until = parseUntil(trimmed.substr(6));
   }
   {
