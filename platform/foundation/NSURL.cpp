@@ -4,12 +4,12 @@
 
 #include <uriparser/Uri.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "foundation/NSError.h"
+#include "foundation/StringText.h"
 
 namespace {
 
@@ -181,19 +181,11 @@ std::shared_ptr<NSURL> NSURL::absoluteURL() const {
 
 std::string NSURL::path() const { return percentDecode(path_); }
 
-namespace {
-bool equalsNoCase(const std::optional<std::string>& value, std::string_view expected) {
-  if (!value || value->size() != expected.size()) return false;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>((*value)[i])) != expected[i]) return false;
-  }
-  return true;
+bool NSURL::isFileURL() const { return scheme_ && StringText::equalsNoCase(*scheme_, "file"); }
+
+bool NSURL::isHTTPURL() const {
+  return scheme_ && (StringText::equalsNoCase(*scheme_, "http") || StringText::equalsNoCase(*scheme_, "https"));
 }
-}  // namespace
-
-bool NSURL::isFileURL() const { return equalsNoCase(scheme_, "file"); }
-
-bool NSURL::isHTTPURL() const { return equalsNoCase(scheme_, "http") || equalsNoCase(scheme_, "https"); }
 
 bool NSURL::setExcludedFromBackup(bool excluded, std::shared_ptr<NSError>* error) const {
   static const char* kAttribute = "user.orbenta.excluded-from-backup";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "foundation/StringText.h"
 #include "foundation/UTF8.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -55,13 +56,6 @@ std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> list;
   for (const auto character : UTF8::characters(text)) list.emplace_back(character);
   return list;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
 }
 
 UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
@@ -134,12 +128,12 @@ std::vector<std::shared_ptr<UIView>> UITestDriver::findViews(const std::function
 
 std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithText(const std::string& text, bool exact) const {
   // Blanks around a text (a row's indent) are not what a person reads.
-  const std::string wanted = trimmed(text);
+  const std::string wanted = StringText::trim(text);
   return findViews([&](const UIView& v) {
     if (isButtonPart(v)) return false;
     const std::string shown = ViewTreeDump::shownText(v);
     if (shown.empty()) return false;
-    return exact ? trimmed(shown) == wanted : shown.find(text) != std::string::npos;
+    return exact ? StringText::trim(shown) == wanted : shown.find(text) != std::string::npos;
   });
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 #include "foundation/UTF8.h"
 #include "portal/NSData+XB.h"
 
@@ -240,10 +241,7 @@ std::string md5Hash(std::string_view text) { return NSData_XB::md5Hash(text); }
 std::string sha1Hash(std::string_view text) { return NSData_XB::sha1Hash(text); }
 
 bool isEmailAddress(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = StringText::lowercase(text);
   const std::string_view s = lower;
   std::size_t at;
   if (!s.empty() && s.front() == '"') {
