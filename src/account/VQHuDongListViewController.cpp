@@ -43,7 +43,6 @@ constexpr double kHuDongListTextLimit = 280;
 // Room beside the text: the name line, with or without the picture under the text.
 constexpr double kHuDongListRoomWithPicture = 121;
 constexpr double kHuDongListRoomWithoutPicture = 51;
-constexpr std::size_t kHuDongListHeightCacheSize = 4096;
 // Below this many new texts a page is measured on the main thread alone.
 constexpr std::size_t kHuDongListSpreadFrom = 64;
 
@@ -69,6 +68,8 @@ DispatchQueue& huDongListMeasureQueue(std::size_t index) {
 }
 
 }  // namespace
+
+VQHuDongListViewController::VQHuDongListViewController() : textHeights_(huDongListTextHeight) {}
 
 VQHuDongListViewController::~VQHuDongListViewController() { ProgressOverlay::hide(overlay_); }
 
@@ -186,12 +187,7 @@ std::shared_ptr<HDModel> VQHuDongListViewController::itemAtIndex(long row) {
 }
 
 double VQHuDongListViewController::measuredTextHeight(const std::string& text) {
-  if (text.empty()) return 0;
-  if (auto it = textHeights_.find(text); it != textHeights_.end()) return it->second;
-  const double height = huDongListTextHeight(text, contentWidth_);
-  if (textHeights_.size() >= kHuDongListHeightCacheSize) textHeights_.clear();
-  textHeights_.emplace(text, height);
-  return height;
+  return textHeights_.heightOf(text, contentWidth_);
 }
 
 void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<NSObject>>& items) {
@@ -200,7 +196,7 @@ void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<
   std::unordered_set<std::string_view> seen;
   for (const auto& item : items) {
     auto post = std::dynamic_pointer_cast<HDModel>(item);
-    if (!post || !post->desc || post->desc->empty() || textHeights_.count(*post->desc)) continue;
+    if (!post || !post->desc || post->desc->empty() || textHeights_.contains(*post->desc, contentWidth_)) continue;
     if (seen.insert(*post->desc).second) texts.push_back(&*post->desc);
   }
   if (texts.size() < kHuDongListSpreadFrom) return;  // measured as the rows ask
@@ -221,8 +217,7 @@ void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<
   }
   measurePart(0);
   done.wait();
-  if (textHeights_.size() + texts.size() > kHuDongListHeightCacheSize) textHeights_.clear();
-  for (std::size_t i = 0; i < texts.size(); ++i) textHeights_.emplace(*texts[i], heights[i]);
+  textHeights_.add(texts, heights, width);
 }
 
 double VQHuDongListViewController::getTheHeight(long row) {

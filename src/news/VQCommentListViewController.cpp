@@ -1,11 +1,11 @@
 #include "news/VQCommentListViewController.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "account/VQLoginViewController.h"
 #include "foundation/NSURL.h"
 #include "framework/ProgressOverlay.h"
+#include "framework/TextHeightCache.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -33,23 +33,20 @@ namespace {
 constexpr double kCommentListRowExtra = 45;
 constexpr double kCommentListMeasureHeight = 280;
 
-// Measured heights by text and width: a reload asks every row's height, and
-// the same comments come back with every page.
-double commentListMeasuredTextHeight(const std::string& text, double width) {
-  static std::unordered_map<std::string, double> cache;
-  std::string key = std::to_string(width);
-  key += '\n';
-  key += text;
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+double commentListTextHeight(const std::string& text, double width) {
   TextStyle style;
   style.font = UIFont::fontWithName_size("Arial", 15);
   style.maxWidth = width;
   style.maxHeight = kCommentListMeasureHeight;
   style.lineSpacing = 4;
-  const double height = text.empty() ? 0 : TextMeasure::layoutText(text, style).size.height;
-  if (cache.size() > 4096) cache.clear();
-  cache.emplace(std::move(key), height);
-  return height;
+  return TextMeasure::layoutText(text, style).size.height;
+}
+
+// Kept for every comment list: the same comments come back with every page
+// and every time the list is opened again.
+double commentListMeasuredTextHeight(const std::string& text, double width) {
+  static TextHeightCache cache(commentListTextHeight);
+  return cache.heightOf(text, width);
 }
 
 }  // namespace
