@@ -14,6 +14,7 @@
 #include "broadcast/SinglePlayerView.h"
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/PopupViewAnimationSpring.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -31,7 +32,6 @@
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/HDModel.h"
-#include "portal/Settings.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
@@ -74,12 +74,7 @@ VQHuDongListViewController::VQHuDongListViewController() : textHeights_(huDongLi
 VQHuDongListViewController::~VQHuDongListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQHuDongListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/baoliao.php", 10);
 }
 
 void VQHuDongListViewController::viewDidLoad() {

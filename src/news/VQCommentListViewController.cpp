@@ -3,7 +3,7 @@
 #include <string>
 
 #include "account/VQLoginViewController.h"
-#include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/TextHeightCache.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -20,7 +20,6 @@
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/RUVKModel.h"
-#include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/VQCommentModel.h"
 #include "uikit/UIButton.h"
@@ -54,12 +53,7 @@ double commentListMeasuredTextHeight(const std::string& text, double width) {
 VQCommentListViewController::~VQCommentListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQCommentListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/conmmentlist.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/conmmentlist.php", 10);
 }
 
 void VQCommentListViewController::switchKeyboardManagerOn() {
@@ -231,8 +225,7 @@ long VQCommentListViewController::tableView_numberOfRowsInSection(const std::sha
 std::shared_ptr<UITableViewCell> VQCommentListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto comment = commentAtIndex(indexPath.row);
-  // A row the current list no longer holds shows nothing of an old comment.
-  if (!comment) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!comment) return ListScreen::blankRow();
   auto cell = std::dynamic_pointer_cast<VQCommentCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   cell->setCommentObj(comment);
