@@ -13,7 +13,7 @@ if [[ -f build/test/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ni
   rm -rf build/test
 fi
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O0" -DORBENTA_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test

@@ -100,10 +100,19 @@ void PhotoBrowserPage::pictureArrived(const std::shared_ptr<UIImage>& image) {
   }
   statusLabel_->setHidden(true);
   const CGSize size = image->size();
-  const CGSize page = bounds().size;
   imageView_->setTransform(CGAffineTransformIdentity);
   imageView_->setImage(image);
   imageView_->setFrame({0, 0, size.width, size.height});
+  fitPicture();
+  if (onPicture_) onPicture_();
+}
+
+void PhotoBrowserPage::fitPicture() {
+  auto image = imageView_->image();
+  const CGSize page = bounds().size;
+  fittedTo_ = page;
+  if (!image) return;
+  const CGSize size = image->size();
   if (size.width <= 0 || size.height <= 0 || page.width <= 0 || page.height <= 0) return;
   const double fit = std::min(page.width / size.width, page.height / size.height);
   double rest = fit;
@@ -117,7 +126,15 @@ void PhotoBrowserPage::pictureArrived(const std::shared_ptr<UIImage>& image) {
   setMinimumZoomScale(rest);
   setMaximumZoomScale(rest * PhotoBrowserDoubleTapZoom);
   resetZoom();
-  if (onPicture_) onPicture_();
+}
+
+void PhotoBrowserPage::layoutSubviews() {
+  UIScrollView::layoutSubviews();
+  // The picture may have come while the page had the size it was made with
+  // (the whole screen) before the browser's view took its place under the
+  // bar: fitted and centred to that size, it would lie off the middle.
+  const CGSize page = bounds().size;
+  if (imageView_->image() && (page.width != fittedTo_.width || page.height != fittedTo_.height)) fitPicture();
 }
 
 void PhotoBrowserPage::resetZoom() {

@@ -55,11 +55,15 @@ class PhotoBrowserPage : public UIScrollView, public UIScrollViewDelegate {
 
   std::shared_ptr<UIView> viewForZoomingInScrollView(const std::shared_ptr<UIScrollView>& scrollView) override;
   void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& scrollView) override;
+  // A page given another size fits its picture to it again.
+  void layoutSubviews() override;
 
  private:
   friend class PhotoBrowser;
   void showPhoto(unsigned long index, std::shared_ptr<BrowserPhoto> photo, bool fill);
   void pictureArrived(const std::shared_ptr<UIImage>& image);
+  // The resting scale for the page's size, the picture there and centred.
+  void fitPicture();
   void centreImage();
 
   std::function<void()> onPicture_;  // tells the browser a picture arrived or failed
@@ -69,6 +73,7 @@ class PhotoBrowserPage : public UIScrollView, public UIScrollViewDelegate {
   std::shared_ptr<UILabel> statusLabel_;
   bool fill_ = false;
   bool failed_ = false;
+  CGSize fittedTo_{0, 0};  // the page size the picture was last fitted to
 };
 
 // The full-screen photo browser: pages through its delegate's photos one

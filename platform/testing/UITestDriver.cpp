@@ -650,7 +650,7 @@ struct DumpedView {
   int parent = -1;           // the index of its superview's entry, -1 for a window
   std::size_t subtreeEnd = 0;  // the index after its last descendant
   CGRect visible{};          // the part inside the screen and the clipping superviews
-  CGRect frame{};            // its bounds in window points
+  CGRect frame{};            // its bounds in screen points
   bool opaque = false;       // hides what is behind its visible part
   bool shown = false;
 };
@@ -680,8 +680,11 @@ void collectDumped(const std::shared_ptr<UIView>& view, int parent, const CGRect
   entry.view = view;
   entry.parent = parent;
   auto window = view->window();
-  entry.frame = window ? view->convertRect_toView(view->bounds(), window) : view->frame();
-  const CGRect onScreen = CGRectOffset(entry.frame, windowOrigin.x, windowOrigin.y);
+  // Each window's views are put where their window lies on the screen (the
+  // floating radio button's window is not at the screen's origin).
+  const CGRect inWindow = window ? view->convertRect_toView(view->bounds(), window) : view->frame();
+  const CGRect onScreen = CGRectOffset(inWindow, windowOrigin.x, windowOrigin.y);
+  entry.frame = onScreen;
   entry.visible = CGRectIntersection(onScreen, clip);
   if (alpha >= 0.99) {
     auto& color = view->backgroundColor();
@@ -725,7 +728,7 @@ bool wholyCovered(const std::vector<DumpedView>& views, const std::vector<std::s
   return true;
 }
 
-std::string windowPoints(double value) {
+std::string screenPoints(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", std::round(value * 100) / 100);
   return text;
@@ -736,8 +739,8 @@ void writeDumped(const std::vector<DumpedView>& views, const std::vector<std::ve
   const DumpedView& entry = views[index];
   std::string frame;
   if (frames) {
-    frame = "(" + windowPoints(entry.frame.origin.x) + ", " + windowPoints(entry.frame.origin.y) + ", " +
-            windowPoints(entry.frame.size.width) + ", " + windowPoints(entry.frame.size.height) + ")";
+    frame = "(" + screenPoints(entry.frame.origin.x) + ", " + screenPoints(entry.frame.origin.y) + ", " +
+            screenPoints(entry.frame.size.width) + ", " + screenPoints(entry.frame.size.height) + ")";
   }
   out << std::string(static_cast<std::size_t>(level) * 2, ' ') << ViewTreeDump::line(*entry.view, frame) << "\n";
   for (std::size_t child : children[index]) writeDumped(views, children, child, level + 1, frames, out);

@@ -180,7 +180,7 @@ class UITestDriver {
   // What a person sees: the views that show inside the screen and are not
   // wholly covered by opaque views in front of them, each under the nearest
   // such view holding it, siblings top to bottom then left to right; with
-  // frames, each view's frame in window points "(x, y, w, h)" after its
+  // frames, each view's frame in screen points "(x, y, w, h)" after its
   // name. Then the alerts and action sheets, as dumpScreen.
   std::string dumpVisibleScreen(bool frames = false) const;
 

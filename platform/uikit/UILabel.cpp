@@ -95,7 +95,10 @@ CGRect UILabel::textRectForBounds_limitedToNumberOfLines(const CGRect& bounds, l
   if (text_.empty()) return CGRectMake(bounds.origin.x, bounds.origin.y + bounds.size.height / 2, bounds.size.width, 0);
   // Lines below the bounds do not show: they are not laid out.
   const auto layout = layoutTextInWidth(bounds.size.width, bounds.size.height);
-  const double h = std::min(layout.size.height, bounds.size.height);
+  double h = std::min(layout.size.height, bounds.size.height);
+  // A single line taller than the bounds still shows whole, centred on them
+  // (a label does not clip its text to its bounds).
+  if (layout.lineCount == 1) h = layout.size.height;
   return CGRectMake(bounds.origin.x, bounds.origin.y + (bounds.size.height - h) / 2, bounds.size.width, h);
 }
 

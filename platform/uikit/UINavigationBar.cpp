@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "graphics/CGContext.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -10,6 +11,48 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationItem.h"
+
+namespace {
+
+// Space between the back arrow and the back title.
+constexpr double kBackTitleGap = 6;
+
+// The back arrow: a chevron pointing left, 12 × 20 points, drawn at the
+// screen's scale as a template so that it takes the bar's tint colour.
+std::shared_ptr<UIImage> backIndicatorImage() {
+  static std::shared_ptr<UIImage> image;
+  static double madeAtScale = 0;
+  const double scale = UIGraphicsScreenScale();
+  if (image && madeAtScale == scale) return image;
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(12, 20), false, scale);
+  auto c = UIGraphicsGetCurrentContext();
+  c->setFillColorWithColor(UIColor::blackColor());
+  c->beginPath();
+  c->moveToPoint(9.8, 0);
+  c->addLineToPoint(12, 2.2);
+  c->addLineToPoint(4.2, 10);
+  c->addLineToPoint(12, 17.8);
+  c->addLineToPoint(9.8, 20);
+  c->addLineToPoint(0, 10);
+  c->closePath();
+  c->fillPath();
+  image = UIGraphicsGetImageFromCurrentImageContext()->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+  UIGraphicsEndImageContext();
+  madeAtScale = scale;
+  return image;
+}
+
+// The back button's size for its title: the arrow, the gap and the title
+// (none when the title is empty), at least 30 points wide.
+CGRect backButtonFrame(const std::shared_ptr<UIButton>& button) {
+  const bool titled = !button->titleForState(UIControlStateNormal).value_or("").empty();
+  button->setTitleEdgeInsets(UIEdgeInsets{0, titled ? kBackTitleGap : 0, 0, 0});
+  CGSize s = button->sizeThatFits(CGSizeZero);
+  if (titled) s.width += kBackTitleGap;
+  return CGRectMake(0, 0, std::max(s.width, 30.0), 44);
+}
+
+}  // namespace
 
 UINavigationBar::UINavigationBar() : UINavigationBar(CGRectZero) {}
 
@@ -89,7 +132,15 @@ void UINavigationBar::setBarTintColor(std::shared_ptr<UIColor> color) {
 }
 
 void UINavigationBar::setTintColor(std::shared_ptr<UIColor> color) {
+  tintSet_ = color != nullptr;
   UIView::setTintColor(std::move(color));
+  contentChanged();
+}
+
+void UINavigationBar::setBarStyle(UIBarStyle style) {
+  barStyle_ = style;
+  // Buttons on a black bar are white unless the bar was given a tint.
+  if (!tintSet_) UIView::setTintColor(style == UIBarStyleBlack ? UIColor::whiteColor() : nullptr);
   contentChanged();
 }
 
@@ -133,8 +184,13 @@ std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBar
   }
   auto button = UIButton::buttonWithType(UIButtonTypeSystem);
   if (item->tintColor()) button->setTintColor(item->tintColor());
-  if (item->image()) {
-    button->setImage_forState(item->image(), UIControlStateNormal);
+  if (auto image = item->image()) {
+    // A bar button's picture is drawn as a shape in the tint colour unless
+    // it is marked to keep its own colours.
+    if (image->renderingMode() == UIImageRenderingModeAutomatic) {
+      image = image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate);
+    }
+    button->setImage_forState(image, UIControlStateNormal);
   } else {
     button->setTitle_forState(item->title(), UIControlStateNormal);
     if (item->style() == UIBarButtonItemStyleDone) button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17));
@@ -172,19 +228,24 @@ void UINavigationBar::rebuild() {
 
   auto bg = backgroundImageForBarMetrics(UIBarMetricsDefault);
   background_->setImage(bg);
+  const bool black = barStyle_ == UIBarStyleBlack;
   background_->setBackgroundColor(bg ? nullptr
-                                     : (barTintColor_ ? barTintColor_ : UIColor::colorWithWhite_alpha(0.97, 1)));
+                                  : barTintColor_ ? barTintColor_
+                                  : black         ? UIColor::colorWithWhite_alpha(0.1, 1)
+                                                  : UIColor::colorWithWhite_alpha(0.97, 1));
 
   auto top = topItem();
   if (!top) return;
   if (top->titleView()) {
     titleView_ = top->titleView();
+    titleViewWidth_ = titleView_->frame().size.width;
     addSubview(titleView_);
   } else if (top->title()) {
     titleLabel_ = std::make_shared<UILabel>();
     titleLabel_->setText(*top->title());
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    if (black) titleLabel_->setTextColor(UIColor::whiteColor());
     if (titleAttributes_) {
       if (titleAttributes_->font) titleLabel_->setFont(titleAttributes_->font);
       if (titleAttributes_->foregroundColor) titleLabel_->setTextColor(titleAttributes_->foregroundColor);
@@ -206,8 +267,10 @@ void UINavigationBar::rebuild() {
         title = *below->title();
       }
       backButton_ = UIButton::buttonWithType(UIButtonTypeSystem);
+      backButton_->setImage_forState(backIndicatorImage(), UIControlStateNormal);
       backButton_->setTitle_forState(title, UIControlStateNormal);
       backButton_->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+      backButton_->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
       backButton_->setAccessibilityIdentifier("back");
       std::weak_ptr<UIView> weak = std::static_pointer_cast<UIView>(shared_from_this());
       UINavigationBar* raw = this;
@@ -219,8 +282,7 @@ void UINavigationBar::rebuild() {
                                                       }
                                                     }),
                                                     UIControlEventTouchUpInside);
-      const CGSize s = backButton_->sizeThatFits(CGSizeZero);
-      backButton_->setFrame(CGRectMake(0, 0, std::max(s.width, 30.0), 44));
+      backButton_->setFrame(backButtonFrame(backButton_));
       addSubview(backButton_);
     }
   }
@@ -245,7 +307,7 @@ void UINavigationBar::layoutSubviews() {
   };
   if (backButton_) {
     // A back title that would crowd the screen's title shortens to "返回",
-    // then to none (the arrow alone), as the platform does.
+    // then to none (the arrow alone), as the platform does; the arrow stays.
     if (titleLabel_ && !titleView_) {
       const double titleWidth = titleLabel_->sizeThatFits(CGSizeZero).width;
       const double room = (w - titleWidth) / 2 - 8 - leftEdge;
@@ -253,8 +315,7 @@ void UINavigationBar::layoutSubviews() {
         if (backButton_->frame().size.width <= room) break;
         if (backButton_->titleForState(UIControlStateNormal).value_or("") == shorter) continue;
         backButton_->setTitle_forState(std::string(shorter), UIControlStateNormal);
-        const CGSize s = backButton_->sizeThatFits(CGSizeZero);
-        backButton_->setFrame(CGRectMake(0, 0, std::max(s.width, 30.0), 44));
+        backButton_->setFrame(backButtonFrame(backButton_));
       }
     }
     place(backButton_, leftEdge);
@@ -271,8 +332,14 @@ void UINavigationBar::layoutSubviews() {
     rightEdge -= 8;
   }
   if (titleView_) {
+    // The title view keeps to the room between the bar's buttons: centred
+    // on the bar when it can be, else moved (and, when wider than the room,
+    // narrowed) to stay clear of them.
     const CGRect f = titleView_->frame();
-    titleView_->setFrame(CGRectMake((w - f.size.width) / 2, (h - f.size.height) / 2, f.size.width, f.size.height));
+    const double room = std::max(0.0, rightEdge - leftEdge);
+    const double width = std::min(titleViewWidth_, room);
+    const double x = std::clamp((w - width) / 2, leftEdge, std::max(leftEdge, rightEdge - width));
+    titleView_->setFrame(CGRectMake(x, (h - f.size.height) / 2, width, f.size.height));
   } else if (titleLabel_) {
     const CGSize s = titleLabel_->sizeThatFits(CGSizeZero);
     const double room = std::max(0.0, std::min(s.width, 2 * std::min(w / 2 - leftEdge, rightEdge - w / 2)));

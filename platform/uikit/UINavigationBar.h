@@ -31,7 +31,9 @@ enum UIBarStyle {
 // button titled after the item below: its back item's title, else its
 // title, else "返回") and the right buttons. Bar button items become
 // buttons whose taps run their actions; a tap on the back button runs the
-// back action (the navigation controller pops).
+// back action (the navigation controller pops). The back button shows an
+// arrow before its title, both in the tint colour; bar button pictures are
+// drawn in the tint colour too, and a title view is kept between the buttons.
 class UINavigationBar : public UIView {
  public:
   UINavigationBar();
@@ -59,7 +61,9 @@ class UINavigationBar : public UIView {
   bool isTranslucent() const { return translucent_; }
   void setTranslucent(bool translucent) { translucent_ = translucent; }
   UIBarStyle barStyle() const { return barStyle_; }
-  void setBarStyle(UIBarStyle style) { barStyle_ = style; }
+  // The black style: a black bar with a white title and, unless a tint is
+  // set, white buttons.
+  void setBarStyle(UIBarStyle style);
 
   // What the bar shows now (made from the top item at layout).
   std::shared_ptr<UILabel> titleLabel();
@@ -86,6 +90,7 @@ class UINavigationBar : public UIView {
   std::map<int, std::shared_ptr<UIImage>> backgrounds_;
   std::shared_ptr<UIImage> shadowImage_;
   std::shared_ptr<UIColor> barTintColor_;
+  bool tintSet_ = false;  // a tint was given to the bar itself
   std::optional<NSAttributes> titleAttributes_;
   bool translucent_ = true;
   UIBarStyle barStyle_ = UIBarStyleDefault;
@@ -95,6 +100,7 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIImageView> background_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UIView> titleView_;
+  double titleViewWidth_ = 0;  // the title view's own width, before it is fitted
   std::shared_ptr<UIButton> backButton_;
   std::vector<std::shared_ptr<UIView>> left_;
   std::vector<std::shared_ptr<UIView>> right_;

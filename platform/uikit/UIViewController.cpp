@@ -31,7 +31,7 @@ std::shared_ptr<UIView> UIViewController::view() {
     auto keep = weak_from_this().lock();
     loadingView_ = true;
     loadView();
-    if (!view_) setView(std::make_shared<UIView>(UIScreen::mainScreen()->bounds()));
+    if (!view_) UIViewController::loadView();
     loadingView_ = false;
     viewDidLoad();
   }
@@ -45,7 +45,13 @@ void UIViewController::setView(std::shared_ptr<UIView> view) {
   if (view_) view_->setViewControllerPtr(this);
 }
 
-void UIViewController::loadView() { setView(std::make_shared<UIView>(UIScreen::mainScreen()->bounds())); }
+// A plain view of the screen's size that follows its container's size (as a
+// page inside a paging container that is laid out smaller later).
+void UIViewController::loadView() {
+  auto view = std::make_shared<UIView>(UIScreen::mainScreen()->bounds());
+  view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  setView(std::move(view));
+}
 
 // ---------------------------------------------------------------- appearance
 

@@ -65,7 +65,8 @@ class UIViewController : public UIResponder {
   std::shared_ptr<UIView> viewIfLoaded() const { return view_; }
   bool isViewLoaded() const { return view_ != nullptr; }
   void setView(std::shared_ptr<UIView> view);
-  // Makes the view; the base makes a plain view with the screen's bounds.
+  // Makes the view: a plain view of the screen's size, flexible in width and
+  // height (subclasses may make another).
   virtual void loadView();
   virtual void viewDidLoad() {}
   virtual void viewWillLayoutSubviews() {}

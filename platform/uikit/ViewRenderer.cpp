@@ -15,8 +15,10 @@
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIBezierPath.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIPageControl.h"
 #include "uikit/UISlider.h"
@@ -564,6 +566,7 @@ double textHeight(const std::string& text, const std::shared_ptr<UIFont>& font, 
 // Where an alert or action sheet draws its card and buttons on the screen.
 struct ModalLayout {
   CGRect card{};
+  CGRect cancelCard{};  // an action sheet's cancel button, in a card of its own below (empty: none)
   double titleH = 0, messageH = 0;
   std::vector<CGRect> buttons;
 };
@@ -622,6 +625,8 @@ void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
 }
 
 // A card at the bottom: the title, then one row per button.
+// The title and the buttons in one card at the bottom of the screen; the
+// cancel button in a card of its own under it, apart by the margin.
 ModalLayout actionSheetLayout(const UIActionSheet& sheet, const CGRect& screen) {
   const double margin = 8, rowH = 44;
   const double w = screen.size.width - 2 * margin;
@@ -629,10 +634,24 @@ ModalLayout actionSheetLayout(const UIActionSheet& sheet, const CGRect& screen) 
   ModalLayout layout;
   layout.titleH = title.empty() ? 0 : textHeight(title, UIFont::systemFontOfSize(13), w - 32) + 24;
   const long count = sheet.numberOfButtons();
-  const double h = layout.titleH + count * rowH;
-  layout.card = CGRectMake(margin, CGRectGetMaxY(screen) - margin - h, w, h);
+  const long cancel = sheet.cancelButtonIndex();
+  const bool separateCancel = cancel >= 0 && cancel < count;
+  const long others = separateCancel ? count - 1 : count;
+  double bottom = CGRectGetMaxY(screen) - margin;
+  if (separateCancel) {
+    layout.cancelCard = CGRectMake(margin, bottom - rowH, w, rowH);
+    bottom -= rowH + margin;
+  }
+  const double h = layout.titleH + double(others) * rowH;
+  layout.card = CGRectMake(margin, bottom - h, w, h);
+  long row = 0;
   for (long i = 0; i < count; ++i) {
-    layout.buttons.push_back(CGRectMake(layout.card.origin.x, layout.card.origin.y + layout.titleH + i * rowH, w, rowH));
+    if (separateCancel && i == cancel) {
+      layout.buttons.push_back(layout.cancelCard);
+    } else {
+      layout.buttons.push_back(CGRectMake(layout.card.origin.x, layout.card.origin.y + layout.titleH + double(row) * rowH, w, rowH));
+      ++row;
+    }
   }
   return layout;
 }
@@ -643,14 +662,17 @@ void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& scre
   const ModalLayout layout = actionSheetLayout(sheet, screen);
   const CGRect card = layout.card;
   const double w = card.size.width, titleH = layout.titleH;
-  fillWithColor(cr, UIColor::colorWithWhite_alpha(0.97, 1), card, 7);
+  const auto cardColour = UIColor::colorWithWhite_alpha(0.97, 1);
+  if (card.size.height > 0) fillWithColor(cr, cardColour, card, 7);
+  if (layout.cancelCard.size.height > 0) fillWithColor(cr, cardColour, layout.cancelCard, 7);
   if (titleH > 0)
     drawLine(cr, title, CGRectMake(card.origin.x + 16, card.origin.y, w - 32, titleH), titleFont,
              NSTextAlignmentCenter, UIColor::grayColor());
   const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
   for (long i = 0; i < static_cast<long>(layout.buttons.size()); ++i) {
     const CGRect row = layout.buttons[static_cast<std::size_t>(i)];
-    if (i > 0 || titleH > 0) {
+    // A line above every row of the main card but its first (unless a title is above it).
+    if (row.origin.y > card.origin.y + 0.5 && row.origin.y < CGRectGetMaxY(card)) {
       cairo_new_path(cr);
       cairo_rectangle(cr, row.origin.x, row.origin.y, w, 0.5);
       setColor(cr, *UIColor::colorWithWhite_alpha(0.8, 1));
@@ -660,6 +682,67 @@ void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& scre
              i == sheet.cancelButtonIndex() ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20),
              NSTextAlignmentCenter, blue);
   }
+}
+
+// The status bar over the top of the screen of a launched application, unless
+// hidden: the time and the battery, dark in the default style and white in
+// the light one.
+void drawStatusBar(cairo_t* cr, const CGRect& screen) {
+  auto app = UIApplication::sharedApplication();
+  if (!app->delegate() || app->isStatusBarHidden()) return;
+  const auto ink = app->statusBarStyle() == UIStatusBarStyleLightContent ? UIColor::whiteColor() : UIColor::blackColor();
+  const double W = screen.size.width;
+  cairo_save(cr);
+  drawLine(cr, "9:41", CGRectMake(0, 0, W, 20), UIFont::boldSystemFontOfSize(12), NSTextAlignmentCenter, ink);
+  drawLine(cr, "兰维", CGRectMake(6, 0, 60, 20), UIFont::systemFontOfSize(12), NSTextAlignmentLeft, ink);
+  setColor(cr, *ink);
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, W - 32.5, 6.5, 22, 9);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, W - 10, 9, 1.5, 4);
+  cairo_rectangle(cr, W - 31, 8, 19, 6);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+// The on-screen keyboard while it shows: a phone's letter keyboard of four
+// rows of keys over the keyboard's frame.
+void drawKeyboard(cairo_t* cr) {
+  if (!UIKeyboard::isVisible()) return;
+  const CGRect frame = UIKeyboard::frame();
+  const double W = frame.size.width, x0 = frame.origin.x, y0 = frame.origin.y;
+  cairo_save(cr);
+  fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(209 / 255.0, 213 / 255.0, 219 / 255.0, 1), frame, 0);
+  const auto keyColour = UIColor::whiteColor();
+  const auto darkKey = UIColor::colorWithRed_green_blue_alpha(171 / 255.0, 178 / 255.0, 189 / 255.0, 1);
+  const auto shadow = UIColor::colorWithRed_green_blue_alpha(136 / 255.0, 138 / 255.0, 142 / 255.0, 1);
+  const auto ink = UIColor::blackColor();
+  const double gap = 6, rowH = 42, keyH = rowH - 12, top = y0 + 10;
+  const double unit = (W - gap * 11) / 10;  // ten keys on the first row
+  auto key = [&](double x, double y, double w, const std::string& label, bool dark, double fontSize) {
+    fillWithColor(cr, shadow, CGRectMake(x, y + 1, w, keyH), 5);
+    fillWithColor(cr, dark ? darkKey : keyColour, CGRectMake(x, y, w, keyH), 5);
+    drawLine(cr, label, CGRectMake(x, y, w, keyH), UIFont::systemFontOfSize(fontSize), NSTextAlignmentCenter, ink);
+  };
+  auto row = [&](const std::string& letters, double y, double inset) {
+    double x = x0 + gap + inset;
+    for (char c : letters) {
+      key(x, y, unit, std::string(1, c), false, 20);
+      x += unit + gap;
+    }
+  };
+  row("qwertyuiop", top, 0);
+  row("asdfghjkl", top + rowH, (unit + gap) / 2);
+  const double wide = unit * 1.35;
+  key(x0 + gap, top + 2 * rowH, wide, "⇧", true, 18);
+  row("zxcvbnm", top + 2 * rowH, (unit + gap) * 1.5);
+  key(x0 + W - gap - wide, top + 2 * rowH, wide, "⌫", true, 18);
+  const double y = top + 3 * rowH, side = unit * 2.5;
+  key(x0 + gap, y, side / 2, "123", true, 15);
+  key(x0 + gap * 2 + side / 2, y, side / 2, "中", true, 15);
+  key(x0 + gap * 3 + side, y, W - gap * 5 - side - side * 0.9, "空格", false, 15);
+  key(x0 + W - gap - side * 0.9, y, side * 0.9, "换行", true, 15);
+  cairo_restore(cr);
 }
 
 void drawModalOverlays(cairo_t* cr, const CGRect& screen) {
@@ -798,6 +881,8 @@ void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& wind
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
   for (const auto& window : ordered) drawView(*window, cr);
+  drawStatusBar(cr, screen);
+  drawKeyboard(cr);
   drawModalOverlays(cr, CGRectMake(0, 0, screen.size.width, screen.size.height));
 }
 

@@ -91,7 +91,10 @@ void GWebViewController::viewDidLoad() {
 
   webView_ = std::make_shared<UIWebView>(CGRect{0, 0, W, H - 50});
   webView_->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(self));
-  webView_->setAutoresizingMask(UIViewAutoresizingFlexibleHeight | UIViewAutoresizingFlexibleBottomMargin);
+  // The page follows the view's height alone: with a flexible bottom margin too, the view's
+  // shrinking under the navigation bar would be shared between the two and the page would run
+  // under the bar at the bottom.
+  webView_->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
   webView_->setBackgroundColor(UIColor::whiteColor());
   view()->addSubview(webView_);
   clickTimes_ = 0;

@@ -39,7 +39,7 @@ class TerminalConsole {
   // shown separately). Sets quitRequested for "quit".
   std::string execute(const std::string& line);
   // How much of the screen a dump shows: what a person sees, the same with
-  // each view's frame in window points, or every view of the windows.
+  // each view's frame in screen points, or every view of the windows.
   enum class ScreenDetail { Visible, VisibleWithFrames, All };
   // The screen as text.
   std::string screenText(ScreenDetail detail = ScreenDetail::Visible) const;

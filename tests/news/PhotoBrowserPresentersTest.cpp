@@ -15,6 +15,7 @@
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
@@ -187,6 +188,63 @@ TEST_F(PhotoBrowserPresentersTest, PagesZoomCaptionsAndLoadsTheNeighbours) {
   EXPECT_FALSE(browser->areControlsHidden());
   driver.advance(PhotoBrowserSingleTapDelay + 0.01);
   EXPECT_TRUE(browser->areControlsHidden());
+}
+
+// The picture lies in the middle of what shows of the page (under the bar,
+// down to the screen's bottom), on the first page as on the next, whether it
+// comes from the portal after the browser has taken its place or at once
+// from the cache while the browser is still being built at full screen.
+TEST_F(PhotoBrowserPresentersTest, EachPictureLiesInTheMiddleOfThePageBelowTheBar) {
+  struct Case {
+    const char* name;
+    bool cached;
+    std::function<void(const std::shared_ptr<UIViewController>&)> present;
+  };
+  const Case cases[] = {
+      {"presented, from the portal", false,
+       [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 0); }},
+      {"presented, from the cache", true,
+       [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 0); }},
+      {"pushed, from the cache", true,
+       [](auto& c) { UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(c, 0); }},
+  };
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two"}));
+  const CGSize size = UIScreen::mainScreen()->bounds().size;
+  // 640 x 360 fitted to the width: 180 high, its middle at the middle of 64 .. bottom.
+  const CGRect expected = CGRectMake(0, 64 + (size.height - 64 - 180) / 2, 320, 180);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageLoader::resetForTesting();
+    if (c.cached) {
+      for (const char* name : {"one", "two"}) {
+        auto url = NSURL::URLWithString(portal.url(std::string("pic/") + name + ".png"));
+        auto scratch = std::make_shared<UIImageView>();
+        ImageLoader::setImageWithURL_placeholderImage(scratch, url, nullptr);
+        ASSERT_TRUE(waitFor([&] { return ImageLoader::imageFromMemoryCache(url) != nullptr; }));
+      }
+    }
+    c.present(screen);
+    driver.advance(1);
+    driver.runUntilIdle();
+    auto browser = shownBrowser();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(waitForPicture(browser));
+    driver.runUntilIdle();
+    window->layoutIfNeeded();
+    auto picture = browser->currentPage()->imageView();
+    EXPECT_EQ(picture->convertRect_toView(picture->bounds(), nullptr), expected);
+    auto swiped = driver.swipe(browser->pagingScrollView(), {-200, 0});
+    ASSERT_TRUE(swiped) << swiped.reason;
+    ASSERT_TRUE(waitForPicture(browser));
+    driver.runUntilIdle();
+    window->layoutIfNeeded();
+    picture = browser->currentPage()->imageView();
+    EXPECT_EQ(picture->convertRect_toView(picture->bounds(), nullptr), expected) << "the next page";
+    if (screen->presentedViewController()) screen->dismissViewControllerAnimated_completion(false, {});
+    else nav->popViewControllerAnimated(false);
+    driver.advance(1);
+    driver.runUntilIdle();
+  }
 }
 
 TEST_F(PhotoBrowserPresentersTest, SavesThePictureIntoTheAlbumWhenAllowed) {

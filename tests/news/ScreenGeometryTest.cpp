@@ -15,7 +15,10 @@
 #include "account/VQLoginViewController.h"
 #include "broadcast/NQBroadcastViewController.h"
 #include "broadcast/NQPageVideoViewController.h"
+#include "broadcast/VQBroadcastViewController.h"
+#include "broadcast/VQLiveListViewController.h"
 #include "broadcast/VQPagedVideoViewController.h"
+#include "broadcast/VQTabedLiveViewController.h"
 #include "foundation/NSURL.h"
 #include "framework/RUVKLazyloadPageViewController.h"
 #include "framework/RUVKTextView.h"
@@ -35,8 +38,11 @@
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/ShellTest.h"
+#include "shell/VQErWeiMaViewController.h"
 #include "shell/VQSettingViewController.h"
 #include "support/TestPortal.h"
+#include "graphics/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationBar.h"
@@ -113,6 +119,7 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
          t.push(page);
          EXPECT_EQ(page->view()->bounds().size.height, H - 64);
          EXPECT_EQ(top(inWindow(page->webView())), 64);
+         EXPECT_EQ(bottom(inWindow(page->webView())), H - 50) << "the page ends at the line above the bar";
          EXPECT_EQ(inWindow(page->ctabBar()), CGRectMake(0, H - 49, W, 49));
          EXPECT_GE(top(inWindow(page->fontSetting())), H) << "the font panel starts hidden";
          // A tap at the bar's middle lands on the font button; the panel
@@ -168,6 +175,35 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
          auto pager = t.push(std::make_shared<VQPagedCollectionViewConroller>());
          EXPECT_EQ(inWindow(pager->segment()), CGRectMake(0, 64, W, 32));
          EXPECT_EQ(inWindow(pager->pageViewController()->view()), CGRectMake(0, 96, W, H - 96));
+       }},
+      {"直播: both pages fill the container to the bottom edge, the stations end at their band",
+       [](ScreenGeometryTest& t, double W, double H) {
+         auto live = t.push(std::make_shared<VQTabedLiveViewController>());
+         EXPECT_EQ(inWindow(live->segment()), CGRectMake(0, 64, W, 32));
+         EXPECT_EQ(inWindow(live->pageContorller()->view()), CGRectMake(0, 96, W, H - 96));
+         const auto& pages = live->pageContorller()->viewControllers();
+         ASSERT_EQ(pages.size(), 2u);
+         auto tv = std::dynamic_pointer_cast<VQLiveListViewController>(pages[0]);
+         auto radio = std::dynamic_pointer_cast<VQBroadcastViewController>(pages[1]);
+         ASSERT_TRUE(tv && radio);
+         EXPECT_EQ(inWindow(tv->view()), CGRectMake(0, 96, W, H - 96));
+         EXPECT_EQ(bottom(inWindow(tv->tableView())), H) << "the TV list ends at the bottom edge";
+         ASSERT_TRUE(t.driver.tapText("电台"));
+         t.driver.advance(1);
+         t.driver.runUntilIdle();
+         EXPECT_EQ(inWindow(radio->view()), CGRectMake(0, 96, W, H - 96));
+         EXPECT_EQ(inWindow(radio->viewPlayContent()), CGRectMake(0, H - 64, W, 64)) << "the band on the bottom edge";
+         EXPECT_EQ(top(inWindow(radio->tableView())), 96);
+         EXPECT_EQ(bottom(inWindow(radio->tableView())), H - 64) << "the stations end at the band";
+       }},
+      {"QR page: the code and its caption where the page puts them",
+       [](ScreenGeometryTest& t, double W, double H) {
+         auto qr = t.push(std::make_shared<VQErWeiMaViewController>());
+         const double side = W / 2, y = std::max(5.0, (H - W - 80) / 2 - 44);
+         EXPECT_EQ(inWindow(qr->iosEWMImg()), CGRectMake(W / 4, 64 + y, side, side));
+         EXPECT_EQ(inWindow(qr->iosText()), CGRectMake(W / 4, 64 + y + side, side, 30));
+         ASSERT_TRUE(qr->iosEWMImg()->image());
+         EXPECT_EQ(qr->iosEWMImg()->image()->name().value_or(""), "ewm.png");
        }},
       {"log-in form right under the navigation bar",
        [](ScreenGeometryTest& t, double W, double) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/NSBundle.h"
+#include "foundation/Sandbox.h"
+
 #include "ShellTest.h"
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "foundation/NSError.h"
@@ -336,6 +339,11 @@ TEST_F(DRQQRCodeViewControllerTest, PhotoRoadDecodesRealPictures) {
   const std::vector<Case> cases = {
       {"web address", QRPicture::make("https://lanvey.cn/news?id=7"), "https://lanvey.cn/news?id=7", {}, {}},
       {"plain text", QRPicture::make("扫码结果 text"), {}, "无效的结果", "扫码结果 text"},
+      // The QR page's own code, both of its pictures: it reads as the install address.
+      {"the QR page's code at 2x", UIImage::imageWithContentsOfFile(FileUtil::join(NSBundle::mainBundle().resourcePath(), "ewm@2x.png")),
+       "http://lanvey.example/apk_url.htm", {}, {}},
+      {"the QR page's code at 1x", UIImage::imageWithContentsOfFile(FileUtil::join(NSBundle::mainBundle().resourcePath(), "ewm.png")),
+       "http://lanvey.example/apk_url.htm", {}, {}},
       {"no code", UIImage::imageWithSolidColor(UIColor::whiteColor(), CGSizeMake(120, 120)), {}, "解析失败", {}},
       {"no picture", nullptr, {}, "解析失败", {}},
   };

@@ -330,6 +330,23 @@ TEST_F(UITestDriverTest, TheVisibleDumpShowsWhatAPersonSeesTopToBottom) {
             "    UILabel (200, 400, 100, 20) \"看得见\"\n");
 }
 
+// A small window floating over the screen (as the radio button's) gives its
+// views' frames where they show on the screen, not inside their window.
+TEST_F(UITestDriverTest, TheVisibleDumpGivesFramesInScreenPointsForEveryWindow) {
+  button->removeFromSuperview();
+  auto floating = std::make_shared<UIWindow>(CGRectMake(15, 428, 50, 50));
+  floating->setWindowLevel(3000);
+  auto badge = std::make_shared<UILabel>(CGRectMake(5, 10, 40, 20));
+  badge->setText("电台");
+  floating->addSubview(badge);
+  floating->makeKeyAndVisible();
+  window->layoutIfNeeded();
+  const std::string dump = driver.dumpVisibleScreen(true);
+  EXPECT_NE(dump.find("UIWindow (15, 428, 50, 50)\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("UILabel (20, 438, 40, 20) \"电台\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("UIWindow (0, 0, 320, 568)\n"), std::string::npos) << dump;
+}
+
 TEST_F(UITestDriverTest, TextsAreMatchedWithoutTheBlanksAroundThem) {
   auto row = UIButton::buttonWithType(UIButtonTypeCustom);
   row->setFrame(CGRectMake(0, 300, 320, 44));

@@ -8,6 +8,7 @@
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -109,3 +110,72 @@ TEST_F(ImageAndTextViewsTest, ActivityIndicatorsHideWhileStoppedUnlessToldOtherw
 }
 
 }  // namespace
+
+namespace {
+
+// The label drawn alone at scale 2 on white, inside a box of the size given
+// (the label placed at `frame` in it).
+std::shared_ptr<UIImage> drawnLabel(const std::string& text, const std::shared_ptr<UIFont>& font, CGRect frame,
+                                    CGSize box) {
+  auto holder = std::make_shared<UIView>(CGRectMake(0, 0, box.width, box.height));
+  auto label = std::make_shared<UILabel>(frame);
+  label->setFont(font);
+  label->setText(text);
+  holder->addSubview(label);
+  ViewRenderer::Options options;
+  options.scale = 2;
+  options.background = UIColor::whiteColor();
+  return ViewRenderer::renderView(holder, options);
+}
+
+bool samePixels(const std::shared_ptr<UIImage>& a, const std::shared_ptr<UIImage>& b, int columns) {
+  if (!a || !b || a->pixelHeight() != b->pixelHeight()) return false;
+  for (int y = 0; y < a->pixelHeight(); ++y) {
+    for (int x = 0; x < columns; ++x) {
+      if (a->pixelAt(x, y) != b->pixelAt(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A label draws its text as it measures it: a text that measures within the
+// label's width is drawn whole (as in a far wider label), one wider is cut; a
+// single line taller than the label is centred on it, not hung from its top.
+TEST_F(ImageAndTextViewsTest, LabelsDrawTheirTextAsItMeasuresCentredOnTheLabel) {
+  struct Case {
+    const char* name;
+    const char* text;
+    double size;
+    bool bold;
+  };
+  const Case cases[] = {
+      {"the scanner's hint", "将二维码置于框内,即可自动扫描", 14.5, true},
+      {"a date under a grid tile", "2026-12-15", 12, false},
+      {"latin and digits", "Lanvey FM93.6 兰维新闻广播", 15, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto font = c.bold ? UIFont::boldSystemFontOfSize(c.size) : UIFont::systemFontOfSize(c.size);
+    auto probe = std::make_shared<UILabel>();
+    probe->setFont(font);
+    probe->setText(c.text);
+    const CGSize size = probe->sizeThatFits(CGSizeZero);
+    const double h = size.height + 4;
+    // Exactly as wide as it measures: drawn as in a label 100 points wider.
+    auto fitted = drawnLabel(c.text, font, CGRectMake(0, 0, size.width, h), {size.width + 100, h});
+    auto wide = drawnLabel(c.text, font, CGRectMake(0, 0, size.width + 100, h), {size.width + 100, h});
+    EXPECT_TRUE(samePixels(fitted, wide, int(size.width * 2))) << "drawn whole at its measured width";
+    // Ten points narrower: cut, so no longer the same.
+    auto narrow = drawnLabel(c.text, font, CGRectMake(0, 0, size.width - 10, h), {size.width + 100, h});
+    EXPECT_FALSE(samePixels(narrow, wide, int(size.width * 2))) << "cut when narrower";
+    // A label of half the line's height, centred where a tall one is: the
+    // same line in the same place.
+    const double box = size.height * 2;
+    auto low = drawnLabel(c.text, font, CGRectMake(0, box / 2 - size.height / 4, size.width, size.height / 2),
+                          {size.width, box});
+    auto tall = drawnLabel(c.text, font, CGRectMake(0, 0, size.width, box), {size.width, box});
+    EXPECT_TRUE(samePixels(low, tall, int(size.width * 2))) << "a short label's line is centred on it";
+  }
+}
