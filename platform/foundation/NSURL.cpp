@@ -1,5 +1,6 @@
 #include "foundation/NSURL.h"
 
+#include <glib.h>
 #include <sys/xattr.h>
 
 #include <uriparser/Uri.h>
@@ -163,6 +164,40 @@ std::string NSURL::percentEncodeQueryComponent(std::string_view text) {
   const char* end = uriEscapeExA(text.data(), text.data() + text.size(), out.data(), URI_FALSE, URI_FALSE);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
+}
+
+std::string NSURL::percentEscapeAddress(std::string_view text, bool oneAddress) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Where the host may stand: right after the scheme's "://", up to the next "/", "?" or "#".
+  std::size_t hostStart = std::string_view::npos, hostEnd = std::string_view::npos;
+  if (const std::size_t colon = text.find(':'); oneAddress && colon != std::string_view::npos &&
+                                                 text.compare(colon, 3, "://") == 0 &&
+                                                 text.find_first_of("/?#") == colon + 1) {
+    hostStart = colon + 3;
+    hostEnd = text.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string_view::npos) hostEnd = text.size();
+  }
+  std::string escaped;
+  escaped.reserve(text.size());
+  bool fragment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    bool keep = c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c);
+    if (c == '%') keep = i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
+    if (oneAddress && (c == '[' || c == ']')) keep = hostStart != std::string_view::npos && i >= hostStart && i < hostEnd;
+    if (oneAddress && c == '#') {
+      keep = !fragment;
+      fragment = true;
+    }
+    if (keep) {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  return escaped;
 }
 
 std::string NSURL::percentDecode(std::string_view text, bool plusAsSpace) {

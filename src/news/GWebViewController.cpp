@@ -42,17 +42,6 @@ constexpr float kArticleFontMinimum = 0.75f;
 constexpr float kArticleFontMaximum = 1.75f;
 constexpr float kArticleStoredFontLimit = 2.0f;
 
-bool articleIsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Characters that stand in a URL as they are (unreserved and reserved).
-bool articleStandsInURL(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  static const std::string kArticleURLCharacters = "-._~:/?#[]@!$&'()*+,;=";
-  return kArticleURLCharacters.find(static_cast<char>(c)) != std::string::npos;
-}
-
 // An http or https address whose host is a name or an address: a host the
 // page escaped (brackets or spaces in a bad address) names no server.
 bool articleIsWebAddress(const std::string& text) {
@@ -386,23 +375,7 @@ const std::string& GWebViewController::imagePreviewScript() {
 }
 
 std::string GWebViewController::escapeForURL(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '%' && i + 2 < text.size() && articleIsHexDigit(text[i + 1]) && articleIsHexDigit(text[i + 2])) {
-      out += text.substr(i, 3);
-      i += 2;
-    } else if (c != '%' && articleStandsInURL(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return NSURL::percentEscapeAddress(text, false);
 }
 
 GWebViewController::ImagePreview GWebViewController::imagePreviewOfURL(const std::string& absoluteURL) {
