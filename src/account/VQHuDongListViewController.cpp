@@ -1,9 +1,7 @@
 #include "account/VQHuDongListViewController.h"
 
 #include <algorithm>
-#include <latch>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +10,7 @@
 #include "account/VQHuDongCell.h"
 #include "account/VQLoginViewController.h"
 #include "broadcast/SinglePlayerView.h"
-#include "foundation/DispatchQueue.h"
+#include "foundation/WorkerPool.h"
 #include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
 #include "framework/PopupViewAnimationSpring.h"
@@ -55,16 +53,6 @@ double huDongListTextHeight(const std::string& text, double width) {
   // the row is as high as what it shows.
   style.lineSpacing = 4;
   return std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
-}
-
-// The threads that help measure a large page. They stay, so each keeps the
-// text-layout context it made on its first page.
-constexpr std::size_t kHuDongListMeasureHelpers = 3;
-DispatchQueue& huDongListMeasureQueue(std::size_t index) {
-  static DispatchQueue* queues[kHuDongListMeasureHelpers] = {
-      new DispatchQueue("community.measure.1"), new DispatchQueue("community.measure.2"),
-      new DispatchQueue("community.measure.3")};  // live as long as the process
-  return *queues[index];
 }
 
 }  // namespace
@@ -195,23 +183,11 @@ void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<
     if (seen.insert(*post->desc).second) texts.push_back(&*post->desc);
   }
   if (texts.size() < kHuDongListSpreadFrom) return;  // measured as the rows ask
-  // Text measurement is safe from any thread; each part writes its own slots.
+  // Text measurement is safe from any thread; each index writes its own slot.
   std::vector<double> heights(texts.size());
-  const std::size_t parts = 1 + std::min<std::size_t>(kHuDongListMeasureHelpers,
-                                                      std::max(1u, std::thread::hardware_concurrency()) - 1);
   const double width = contentWidth_;
-  auto measurePart = [&texts, &heights, parts, width](std::size_t part) {
-    for (std::size_t i = part; i < texts.size(); i += parts) heights[i] = huDongListTextHeight(*texts[i], width);
-  };
-  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
-  for (std::size_t part = 1; part < parts; ++part) {
-    huDongListMeasureQueue(part - 1).async([&measurePart, &done, part] {
-      measurePart(part);
-      done.count_down();
-    });
-  }
-  measurePart(0);
-  done.wait();
+  WorkerPool::shared().apply(texts.size(),
+                             [&texts, &heights, width](std::size_t i) { heights[i] = huDongListTextHeight(*texts[i], width); });
   textHeights_.add(texts, heights, width);
 }
 
