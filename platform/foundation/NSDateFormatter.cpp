@@ -8,6 +8,7 @@
 #include "foundation/NSCalendar.h"
 #include "foundation/NSLocale.h"
 #include "foundation/NSTimeZone.h"
+#include "foundation/StringText.h"
 #include "foundation/UTF8.h"
 
 namespace {
@@ -181,11 +182,7 @@ class Parser {
     for (std::size_t k = 0; k < names.size(); ++k) {
       const std::string& name = names[k];
       if (name.empty() || name.size() <= bestLength || s_.size() - i_ < name.size()) continue;
-      bool match = true;
-      for (std::size_t j = 0; j < name.size() && match; ++j) {
-        match = std::tolower(static_cast<unsigned char>(s_[i_ + j])) == std::tolower(static_cast<unsigned char>(name[j]));
-      }
-      if (match) {
+      if (StringText::equalsNoCase(std::string_view(s_).substr(i_, name.size()), name)) {
         best = static_cast<int>(k);
         bestLength = name.size();
       }

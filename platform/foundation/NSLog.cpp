@@ -1,10 +1,11 @@
 #include "foundation/NSLog.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "foundation/StringText.h"
 
 namespace {
 std::mutex gLogMutex;
@@ -37,8 +38,7 @@ bool logStartsItem(const std::string& text, std::size_t at) {
 }  // namespace
 
 std::string withoutCredentials(const std::string& text) {
-  std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = StringText::lowercase(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {

@@ -1,15 +1,16 @@
 #include "foundation/NSURL.h"
 
+#include <glib.h>
 #include <sys/xattr.h>
 
 #include <uriparser/Uri.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "foundation/NSError.h"
+#include "foundation/StringText.h"
 
 namespace {
 
@@ -199,6 +200,40 @@ std::string NSURL::percentEncodeQueryComponent(std::string_view text) {
   return out;
 }
 
+std::string NSURL::percentEscapeAddress(std::string_view text, bool oneAddress) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Where the host may stand: right after the scheme's "://", up to the next "/", "?" or "#".
+  std::size_t hostStart = std::string_view::npos, hostEnd = std::string_view::npos;
+  if (const std::size_t colon = text.find(':'); oneAddress && colon != std::string_view::npos &&
+                                                 text.compare(colon, 3, "://") == 0 &&
+                                                 text.find_first_of("/?#") == colon + 1) {
+    hostStart = colon + 3;
+    hostEnd = text.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string_view::npos) hostEnd = text.size();
+  }
+  std::string escaped;
+  escaped.reserve(text.size());
+  bool fragment = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    bool keep = c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c);
+    if (c == '%') keep = i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
+    if (oneAddress && (c == '[' || c == ']')) keep = hostStart != std::string_view::npos && i >= hostStart && i < hostEnd;
+    if (oneAddress && c == '#') {
+      keep = !fragment;
+      fragment = true;
+    }
+    if (keep) {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  return escaped;
+}
+
 std::string NSURL::percentDecode(std::string_view text, bool plusAsSpace) {
   if (text.find('%') == std::string_view::npos && (!plusAsSpace || text.find('+') == std::string_view::npos))
     return std::string(text);
@@ -215,19 +250,11 @@ std::shared_ptr<NSURL> NSURL::absoluteURL() const {
 
 std::string NSURL::path() const { return percentDecode(path_); }
 
-namespace {
-bool equalsNoCase(const std::optional<std::string>& value, std::string_view expected) {
-  if (!value || value->size() != expected.size()) return false;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>((*value)[i])) != expected[i]) return false;
-  }
-  return true;
+bool NSURL::isFileURL() const { return scheme_ && StringText::equalsNoCase(*scheme_, "file"); }
+
+bool NSURL::isHTTPURL() const {
+  return scheme_ && (StringText::equalsNoCase(*scheme_, "http") || StringText::equalsNoCase(*scheme_, "https"));
 }
-}  // namespace
-
-bool NSURL::isFileURL() const { return equalsNoCase(scheme_, "file"); }
-
-bool NSURL::isHTTPURL() const { return equalsNoCase(scheme_, "http") || equalsNoCase(scheme_, "https"); }
 
 bool NSURL::setExcludedFromBackup(bool excluded, std::shared_ptr<NSError>* error) const {
   static const char* kAttribute = "user.orbenta.excluded-from-backup";

@@ -43,6 +43,14 @@ class NSURL : public NSObject {
   // plain letters and digits are unchanged and "&", "=", "+", "/" and spaces
   // cannot change the shape of a query.
   static std::string percentEncodeQueryComponent(std::string_view text);
+  // Escapes what may not stand in an address, the way old pages and old
+  // code write addresses by hand: every byte but the unreserved and reserved
+  // ASCII characters (letters, digits, "-._~:/?#[]@!$&'()*+,;=") becomes %XX,
+  // and so does a "%" that does not start a complete escape (complete ones
+  // are kept). With oneAddress the text is one address: "[" and "]" stand
+  // only in its host (right after "SCHEME://") and a "#" only once; without,
+  // the text may hold several addresses and every reserved character stands.
+  static std::string percentEscapeAddress(std::string_view text, bool oneAddress);
   // Decodes %XX escapes (an incomplete escape is kept as it is). With
   // plusAsSpace, "+" becomes a space (form bodies). The one decoder of the
   // program: every other place calls it.

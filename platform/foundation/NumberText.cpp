@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
+
+#include <glib.h>
 
 namespace NumberText {
 
@@ -34,65 +35,25 @@ std::string shortest(double value) {
   return general(value, digits < 1 ? 1 : digits);
 }
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// For a number past the range of a double: whether its magnitude is huge
-// (rather than tiny), from where its first significant digit stands and its
-// exponent.
-bool overflows(std::string_view number) {
-  std::size_t i = 0;
-  long position = 0;  // decimal exponent of the first significant digit, roughly
-  bool seenPoint = false, significant = false;
-  for (; i < number.size(); ++i) {
-    const char c = number[i];
-    if (c == '.') {
-      seenPoint = true;
-    } else if (isDigit(c)) {
-      if (c != '0') significant = true;
-      if (!significant && seenPoint) --position;
-      if (significant && !seenPoint) ++position;
-    } else {
-      break;
-    }
-  }
-  long exponent = 0;
-  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
-    for (; i < number.size() && isDigit(number[i]); ++i) {
-      if (exponent < 100000) exponent = exponent * 10 + (number[i] - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  return position + exponent > 0;
-}
-
-}  // namespace
-
 double leading(std::string_view text, std::size_t* used) {
   if (used) *used = 0;
+  // Numbers are decimal: strtod would read "0x1A" as 26, where a reader of
+  // decimal text reads the "0" before the 'x' and stops.
   std::size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // The sign is read here: a second one makes no number.
-  if (i >= text.size() || text[i] == '+' || text[i] == '-') return 0;
-  const char* first = text.data() + i;
-  const char* last = text.data() + text.size();
-  double value = 0;
-  const auto result = std::from_chars(first, last, value, std::chars_format::general);
-  if (result.ec == std::errc::invalid_argument) return 0;
-  if (result.ec == std::errc::result_out_of_range) {
-    value = overflows(std::string_view(first, static_cast<std::size_t>(result.ptr - first)))
-                ? std::numeric_limits<double>::infinity()
-                : 0.0;
+  while (i < text.size() && g_ascii_isspace(text[i])) ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    if (used) *used = i + 1;
+    return negative ? -0.0 : 0.0;
   }
-  if (used) *used = static_cast<std::size_t>(result.ptr - text.data());
-  return negative ? -value : value;
+  // g_ascii_strtod reads as strtod does in the "C" locale, whatever the
+  // process locale; it needs the text to end in a NUL.
+  const std::string terminated(text);
+  gchar* end = nullptr;
+  const double value = g_ascii_strtod(terminated.c_str(), &end);
+  if (used) *used = static_cast<std::size_t>(end - terminated.c_str());
+  return value;
 }
 
 }  // namespace NumberText

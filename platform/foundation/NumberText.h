@@ -20,7 +20,8 @@ std::string fixed(double value, int decimals);
 
 // The leading decimal number of text after optional white space and one sign
 // ('+' or '-'), as strtod reads it in the "C" locale ("inf" and "nan"
-// included); 0 when the text starts with no number. A value too large gives
+// included) but decimal only ("0x1A" reads as 0); 0 when the text starts with
+// no number. A value too large gives
 // an infinity, one too small a zero. used, when given, receives the count of
 // characters read (0 when there is no number).
 double leading(std::string_view text, std::size_t* used = nullptr);

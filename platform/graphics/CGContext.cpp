@@ -7,6 +7,21 @@
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 
+void addRoundedRectPath(cairo_t* cr, CGRect r, double radius) {
+  const double x = CGRectGetMinX(r), y = CGRectGetMinY(r), w = CGRectGetWidth(r), h = CGRectGetHeight(r);
+  const double rad = std::clamp(radius, 0.0, std::min(w, h) / 2);
+  if (rad <= 0) {
+    cairo_rectangle(cr, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - rad, y + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr, x + rad, y + h - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
 // --- CGGradient ---
 
 CGGradient::CGGradient(std::vector<Stop> stops) : stops_(std::move(stops)) {}
@@ -184,20 +199,7 @@ void CGContext::addArc(double x, double y, double radius, double startAngle, dou
     cairo_arc(cr_, x, y, radius, startAngle, endAngle);
 }
 
-void CGContext::addRoundedRect(CGRect r, double radius) {
-  const double x = CGRectGetMinX(r), y = CGRectGetMinY(r), w = CGRectGetWidth(r), h = CGRectGetHeight(r);
-  const double rad = std::clamp(radius, 0.0, std::min(w, h) / 2);
-  if (rad <= 0) {
-    cairo_rectangle(cr_, x, y, w, h);
-    return;
-  }
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, x + w - rad, y + rad, rad, -M_PI / 2, 0);
-  cairo_arc(cr_, x + w - rad, y + h - rad, rad, 0, M_PI / 2);
-  cairo_arc(cr_, x + rad, y + h - rad, rad, M_PI / 2, M_PI);
-  cairo_arc(cr_, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr_);
-}
+void CGContext::addRoundedRect(CGRect r, double radius) { addRoundedRectPath(cr_, r, radius); }
 
 void CGContext::closePath() {
   if (cairo_has_current_point(cr_)) cairo_close_path(cr_);

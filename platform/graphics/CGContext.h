@@ -16,6 +16,11 @@ class UIColor;
 class UIImage;
 
 // A colour gradient: stops at locations from 0 to 1 (device RGB).
+// Appends to cr's path a rectangle with rounded corners, as a sub path of its
+// own: the rectangle taken with its sides made positive, the radius capped at
+// half the shorter side; a radius of 0 or less gives the plain rectangle.
+void addRoundedRectPath(cairo_t* cr, CGRect rect, double radius);
+
 class CGGradient : public NSObject {
  public:
   struct Stop {

@@ -64,10 +64,6 @@ std::pair<std::string, std::string> splitExtension(const std::string& name) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 UIImage::UIImage(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, double scale,
@@ -89,7 +85,7 @@ std::optional<std::string> UIImage::pathForResource(const std::string& name) {
   const bool preferDouble = UIGraphicsScreenScale() >= 2;
   for (const auto& e : extensions) {
     std::vector<std::string> candidates;
-    if (endsWith(stem, "@2x")) {
+    if (stem.ends_with("@2x")) {
       candidates = {stem + e};
     } else if (preferDouble) {
       candidates = {stem + "@2x" + e, stem + e};
@@ -115,7 +111,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   }
   const auto path = pathForResource(name);
   if (!path) return nullptr;
-  const double scale = endsWith(splitExtension(*path).first, "@2x") ? 2.0 : 1.0;
+  const double scale = splitExtension(*path).first.ends_with("@2x") ? 2.0 : 1.0;
   std::string data;
   if (!FileUtil::readFile(*path, data)) return nullptr;
   auto image = imageWithData(data, scale);
@@ -135,7 +131,7 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
   std::string data;
   if (path.empty() || !FileUtil::readFile(path, data)) return nullptr;
-  const double scale = endsWith(splitExtension(path).first, "@2x") ? 2.0 : 1.0;
+  const double scale = splitExtension(path).first.ends_with("@2x") ? 2.0 : 1.0;
   auto image = imageWithData(data, scale);
   if (image) image->path_ = path;
   return image;

@@ -51,27 +51,6 @@ bool ensureDirectory() {
   return ::chmod(dir.c_str(), 0700) == 0;
 }
 
-std::string toHex(const std::string& bytes) { return HexText(bytes); }
-
-std::optional<std::string> fromHex(const std::string& text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size() / 2);
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int hi = nibble(text[i]);
-    const int lo = nibble(text[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi << 4 | lo);
-  }
-  return out;
-}
-
 // The install key; made when missing (or unusable) and create is set.
 bool loadKey(bool create, Secret& key) {
   std::string contents;
@@ -197,7 +176,7 @@ std::optional<std::string> SecureStore::passwordForService(const std::string& se
     if (!matches(item, service, account)) continue;
     auto field = [&](const char* key) -> std::optional<std::string> {
       auto text = JSON::stringValue(JSON::objectOrNil(item, key));
-      return text ? fromHex(*text) : std::nullopt;
+      return text ? BytesOfHexText(*text) : std::nullopt;
     };
     auto nonce = field("nonce");
     auto cipher = field("ciphertext");
@@ -222,9 +201,9 @@ bool SecureStore::setPassword(const std::string& password, const std::string& se
   }
   items.push_back({{"service", service},
                    {"account", account},
-                   {"nonce", toHex(nonce)},
-                   {"ciphertext", toHex(cipher)},
-                   {"tag", toHex(tag)}});
+                   {"nonce", HexText(nonce)},
+                   {"ciphertext", HexText(cipher)},
+                   {"tag", HexText(tag)}});
   return saveItems(items);
 }
 

@@ -1,11 +1,11 @@
 #include "kits/ShareService.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringText.h"
 #include "kits/ShareSheetView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -22,10 +22,7 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 bool sameScheme(const std::string& a, const std::string& b) {
-  return !a.empty() && a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+  return !a.empty() && StringText::equalsNoCase(a, b);
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 #include "kits/TTGifFrames.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 #include "graphics/ImageCodec.h"
 #include "graphics/UIImage.h"
 
 bool TTIsGifFileURL(const std::shared_ptr<NSURL>& url) {
   if (!url) return false;
-  std::string path = url->path();
-  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
-  return path.size() >= 3 && path.compare(path.size() - 3, 3, "gif") == 0;
+  return StringText::lowercase(url->path()).ends_with("gif");
 }
 
 void TTGetGifFramesFromData(const std::string& data, std::vector<std::shared_ptr<UIImage>>& frames,

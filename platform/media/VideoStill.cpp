@@ -11,6 +11,7 @@
 
 #include "foundation/NSLog.h"
 #include "foundation/NumberText.h"
+#include "foundation/StringText.h"
 #include "media/FFmpegLibrary.h"
 #include "media/VideoStillHelper.h"
 
@@ -77,19 +78,10 @@ int interrupted(void* opaque) {
   return std::chrono::steady_clock::now() > deadline->at ? 1 : 0;
 }
 
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-  const std::size_t n = std::char_traits<char>::length(prefix);
-  if (text.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Opens a local file or an http(s) URL; every other protocol is refused, also
 // for nested resources (playlists) the container may name.
 Format open(const std::string& source, Deadline& deadline, double timeoutSeconds) {
-  const bool remote = startsWithNoCase(source, "http://") || startsWithNoCase(source, "https://");
+  const bool remote = StringText::startsWithNoCase(source, "http://") || StringText::startsWithNoCase(source, "https://");
   if (!remote && (source.empty() || source.find("://") != std::string::npos)) return nullptr;
   AVFormatContext* raw = videoFFmpeg().avformat_alloc_context();
   if (!raw) return nullptr;

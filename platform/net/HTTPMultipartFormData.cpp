@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "foundation/NSError.h"
+#include "foundation/StringText.h"
 
 namespace {
 
@@ -90,8 +90,7 @@ std::string HTTPMultipartFormData::MIMETypeForPath(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return "application/octet-stream";
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string extension = StringText::lowercase(name.substr(dot + 1));
   for (const auto& entry : kMIMETypes) {
     if (extension == entry.extension) return entry.type;
   }

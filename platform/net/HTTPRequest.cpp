@@ -1,15 +1,11 @@
 #include "net/HTTPRequest.h"
 
-#include <algorithm>
 #include <cctype>
 
+#include "foundation/StringText.h"
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using StringText::equalsNoCase;
 
 std::optional<std::string> lookup(const HTTPHeaders& headers, std::string_view field) {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
@@ -37,7 +33,5 @@ std::string HTTPMIMETypeOfContentType(std::string_view contentType) {
   std::string_view type = contentType.substr(0, contentType.find(';'));
   while (!type.empty() && std::isspace(static_cast<unsigned char>(type.front()))) type.remove_prefix(1);
   while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.remove_suffix(1);
-  std::string out(type);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return StringText::lowercase(type);
 }

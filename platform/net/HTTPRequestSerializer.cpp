@@ -1,10 +1,10 @@
 #include "net/HTTPRequestSerializer.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 
 void HTTPRequestSerializer::setValue_forHTTPHeaderField(const std::string& value, const std::string& field) {
   HTTPRequest holder;
@@ -43,8 +43,7 @@ std::optional<HTTPRequest> HTTPRequestSerializer::baseRequest(const std::string&
     return std::nullopt;
   }
   HTTPRequest request;
-  request.method = method;
-  for (char& c : request.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  request.method = StringText::uppercase(method);
   request.URLString = url->absoluteString();
   request.headers = headers_;
   request.cachePolicy = cachePolicy_;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/RunLoop.h"
+#include "foundation/StringText.h"
 #include "foundation/UTF8.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -55,13 +56,6 @@ std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> list;
   for (const auto character : UTF8::characters(text)) list.emplace_back(character);
   return list;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
 }
 
 UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
@@ -134,12 +128,12 @@ std::vector<std::shared_ptr<UIView>> UITestDriver::findViews(const std::function
 
 std::vector<std::shared_ptr<UIView>> UITestDriver::findViewsWithText(const std::string& text, bool exact) const {
   // Blanks around a text (a row's indent) are not what a person reads.
-  const std::string wanted = trimmed(text);
+  const std::string wanted = StringText::trim(text);
   return findViews([&](const UIView& v) {
     if (isButtonPart(v)) return false;
     const std::string shown = ViewTreeDump::shownText(v);
     if (shown.empty()) return false;
-    return exact ? trimmed(shown) == wanted : shown.find(text) != std::string::npos;
+    return exact ? StringText::trim(shown) == wanted : shown.find(text) != std::string::npos;
   });
 }
 
@@ -565,46 +559,55 @@ UITouchResult UITestDriver::goBack() {
 
 // ---------------------------------------------------------------- alerts
 
-std::shared_ptr<UIAlertView> UITestDriver::visibleAlert() const {
-  auto alerts = UIAlertView::visibleAlerts();
-  return alerts.empty() ? nullptr : alerts.back();
+namespace {
+
+// The newest shown dialog of a kind (alert or action sheet), or nullptr.
+template <class Dialog>
+std::shared_ptr<Dialog> newestDialog() {
+  auto shown = Dialog::shownDialogs();
+  return shown.empty() ? nullptr : shown.back();
 }
 
-bool UITestDriver::answerAlert(long buttonIndex) {
-  auto alert = visibleAlert();
-  if (!alert || buttonIndex < 0 || buttonIndex >= alert->numberOfButtons()) return false;
-  alert->clickButtonAtIndex(buttonIndex);
+template <class Dialog>
+bool answerDialog(const std::shared_ptr<Dialog>& dialog, long buttonIndex) {
+  if (!dialog || buttonIndex < 0 || buttonIndex >= dialog->numberOfButtons()) return false;
+  dialog->clickButtonAtIndex(buttonIndex);
   return true;
 }
+
+template <class Dialog>
+bool answerDialogWithButtonTitle(const std::shared_ptr<Dialog>& dialog, const std::string& title) {
+  if (!dialog) return false;
+  for (long i = 0; i < dialog->numberOfButtons(); ++i) {
+    if (dialog->buttonTitleAtIndex(i) == title) return answerDialog(dialog, i);
+  }
+  return false;
+}
+
+// The dialog's buttons, a line each: `  INDEX "TITLE"`.
+template <class Dialog>
+void dumpButtons(std::ostream& out, const Dialog& dialog) {
+  for (long i = 0; i < dialog.numberOfButtons(); ++i) {
+    out << "  " << i << " \"" << dialog.buttonTitleAtIndex(i) << "\"\n";
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<UIAlertView> UITestDriver::visibleAlert() const { return newestDialog<UIAlertView>(); }
+
+bool UITestDriver::answerAlert(long buttonIndex) { return answerDialog(visibleAlert(), buttonIndex); }
 
 bool UITestDriver::answerAlertWithButtonTitle(const std::string& title) {
-  auto alert = visibleAlert();
-  if (!alert) return false;
-  for (long i = 0; i < alert->numberOfButtons(); ++i) {
-    if (alert->buttonTitleAtIndex(i) == title) return answerAlert(i);
-  }
-  return false;
+  return answerDialogWithButtonTitle(visibleAlert(), title);
 }
 
-std::shared_ptr<UIActionSheet> UITestDriver::visibleActionSheet() const {
-  auto sheets = UIActionSheet::visibleSheets();
-  return sheets.empty() ? nullptr : sheets.back();
-}
+std::shared_ptr<UIActionSheet> UITestDriver::visibleActionSheet() const { return newestDialog<UIActionSheet>(); }
 
-bool UITestDriver::answerActionSheet(long buttonIndex) {
-  auto sheet = visibleActionSheet();
-  if (!sheet || buttonIndex < 0 || buttonIndex >= sheet->numberOfButtons()) return false;
-  sheet->clickButtonAtIndex(buttonIndex);
-  return true;
-}
+bool UITestDriver::answerActionSheet(long buttonIndex) { return answerDialog(visibleActionSheet(), buttonIndex); }
 
 bool UITestDriver::answerActionSheetWithButtonTitle(const std::string& title) {
-  auto sheet = visibleActionSheet();
-  if (!sheet) return false;
-  for (long i = 0; i < sheet->numberOfButtons(); ++i) {
-    if (sheet->buttonTitleAtIndex(i) == title) return answerActionSheet(i);
-  }
-  return false;
+  return answerDialogWithButtonTitle(visibleActionSheet(), title);
 }
 
 // ---------------------------------------------------------------- run loop
@@ -649,17 +652,13 @@ std::string UITestDriver::dumpDialogs() {
     if (alert->title()) out << " " << *alert->title();
     if (alert->message()) out << " — " << *alert->message();
     out << "\n";
-    for (long i = 0; i < alert->numberOfButtons(); ++i) {
-      out << "  " << i << " \"" << alert->buttonTitleAtIndex(i) << "\"\n";
-    }
+    dumpButtons(out, *alert);
   }
   for (auto& sheet : UIActionSheet::visibleSheets()) {
     out << "[action sheet]";
     if (sheet->title()) out << " " << *sheet->title();
     out << "\n";
-    for (long i = 0; i < sheet->numberOfButtons(); ++i) {
-      out << "  " << i << " \"" << sheet->buttonTitleAtIndex(i) << "\"\n";
-    }
+    dumpButtons(out, *sheet);
   }
   return out.str();
 }

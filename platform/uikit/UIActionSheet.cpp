@@ -1,15 +1,6 @@
 #include "uikit/UIActionSheet.h"
 
-#include <algorithm>
-
 #include "uikit/UIWindow.h"
-
-namespace {
-std::vector<std::shared_ptr<UIActionSheet>>& shownSheets() {
-  static std::vector<std::shared_ptr<UIActionSheet>> list;
-  return list;
-}
-}  // namespace
 
 UIActionSheet::UIActionSheet() = default;
 
@@ -17,7 +8,7 @@ UIActionSheet::UIActionSheet(std::optional<std::string> title, std::weak_ptr<UIA
                              std::optional<std::string> cancelButtonTitle,
                              std::optional<std::string> destructiveButtonTitle,
                              std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), delegate_(std::move(delegate)) {
+    : ButtonListDialog(std::move(title), std::move(delegate)) {
   if (destructiveButtonTitle) {
     buttons_.push_back(*destructiveButtonTitle);
     destructiveIndex_ = 0;
@@ -29,16 +20,6 @@ UIActionSheet::UIActionSheet(std::optional<std::string> title, std::weak_ptr<UIA
   }
 }
 
-long UIActionSheet::addButtonWithTitle(const std::string& title) {
-  buttons_.push_back(title);
-  return static_cast<long>(buttons_.size()) - 1;
-}
-
-std::string UIActionSheet::buttonTitleAtIndex(long index) const {
-  if (index < 0 || index >= numberOfButtons()) return "";
-  return buttons_[static_cast<std::size_t>(index)];
-}
-
 long UIActionSheet::firstOtherButtonIndex() const {
   for (long i = 0; i < numberOfButtons(); ++i) {
     if (i != cancelIndex_ && i != destructiveIndex_) return i;
@@ -47,44 +28,14 @@ long UIActionSheet::firstOtherButtonIndex() const {
 }
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
-  if (visible_) return;
+  if (isVisible()) return;
   shownIn_ = view;
-  auto self = std::static_pointer_cast<UIActionSheet>(shared_from_this());
-  auto d = delegate();
-  if (d) d->willPresentActionSheet(self);
-  visible_ = true;
-  shownSheets().push_back(self);
-  if (d) d->didPresentActionSheet(self);
+  present();
 }
 
-void UIActionSheet::clickButtonAtIndex(long index) { remove(index, true); }
-
-void UIActionSheet::dismissWithClickedButtonIndex_animated(long index, bool) { remove(index, false); }
-
-void UIActionSheet::remove(long index, bool clicked) {
-  if (!visible_) return;
-  if (clicked && (index < 0 || index >= numberOfButtons())) return;
-  auto self = std::static_pointer_cast<UIActionSheet>(shared_from_this());
-  auto d = delegate();
-  if (clicked && d) d->actionSheet_clickedButtonAtIndex(self, index);
-  if (d) d->actionSheet_willDismissWithButtonIndex(self, index);
-  visible_ = false;
-  shownIn_.reset();
-  auto& list = shownSheets();
-  list.erase(std::remove(list.begin(), list.end(), self), list.end());
-  if (d) d->actionSheet_didDismissWithButtonIndex(self, index);
-}
-
-std::shared_ptr<UIView> UIActionSheet::shownInView() const { return visible_ ? shownIn_.lock() : nullptr; }
+std::shared_ptr<UIView> UIActionSheet::shownInView() const { return isVisible() ? shownIn_.lock() : nullptr; }
 
 std::shared_ptr<UIWindow> UIActionSheet::window() const {
   auto view = shownInView();
   return view ? view->window() : nullptr;
-}
-
-std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return shownSheets(); }
-
-void UIActionSheet::resetForTesting() {
-  for (auto& s : shownSheets()) s->visible_ = false;
-  shownSheets().clear();
 }

@@ -1,11 +1,11 @@
 #include "uikit/UIImagePickerController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -28,9 +28,7 @@ std::vector<std::string>& folders() {
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
+  return StringText::lowercase(path.extension().string());
 }
 
 bool isPictureFile(const std::filesystem::path& path) {

@@ -1,8 +1,10 @@
 #include "uikit/UIScreen.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
+#include "foundation/NumberText.h"
 #include "graphics/CGContext.h"
 #include "uikit/UIApplication.h"
 
@@ -29,12 +31,26 @@ void UIScreen::setSize(CGSize size, double scale) {
 void UIScreen::resetToSetting() {
   double w = 320, h = 568, s = 2;
   if (const char* setting = std::getenv("ORBENTA_SCREEN")) {
-    double sw = 0, sh = 0, ss = 0;
-    const int n = std::sscanf(setting, "%lfx%lf@%lf", &sw, &sh, &ss);
-    if (n >= 2 && sw > 0 && sh > 0) {
-      w = sw;
-      h = sh;
-      if (n == 3 && ss > 0) s = ss;
+    // "WIDTHxHEIGHT[@SCALE]"
+    std::string_view rest = setting;
+    // The number next in rest, after the separator when one is given.
+    const auto read = [&rest](char separator) -> std::optional<double> {
+      if (separator) {
+        if (rest.empty() || rest.front() != separator) return std::nullopt;
+        rest.remove_prefix(1);
+      }
+      std::size_t used = 0;
+      const double value = NumberText::leading(rest, &used);
+      if (!used) return std::nullopt;
+      rest.remove_prefix(used);
+      return value;
+    };
+    const auto sw = read('\0');
+    const auto sh = sw ? read('x') : std::nullopt;
+    if (sh && *sw > 0 && *sh > 0) {
+      w = *sw;
+      h = *sh;
+      if (const auto ss = read('@'); ss && *ss > 0) s = *ss;
     }
   }
   setSize({w, h}, s);

@@ -297,39 +297,7 @@ bool UIWebView::clickLinkWithText(const std::string& text) {
 
 std::shared_ptr<NSURL> UIWebView::URLOfPageAddress(const std::string& address) {
   if (auto url = NSURL::URLWithString(address)) return url;
-  static const char* kHex = "0123456789ABCDEF";
-  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-  // Where the host may stand: right after the scheme's "://", up to the next "/", "?" or "#".
-  std::size_t hostStart = std::string::npos, hostEnd = std::string::npos;
-  if (const std::size_t colon = address.find(':');
-      colon != std::string::npos && address.compare(colon, 3, "://") == 0 &&
-      address.find_first_of("/?#") == colon + 1) {
-    hostStart = colon + 3;
-    hostEnd = address.find_first_of("/?#", hostStart);
-    if (hostEnd == std::string::npos) hostEnd = address.size();
-  }
-  std::string escaped;
-  escaped.reserve(address.size());
-  bool fragment = false;
-  for (std::size_t i = 0; i < address.size(); ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    const bool inHost = hostStart != std::string::npos && i >= hostStart && i < hostEnd;
-    bool keep = c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c);
-    if (c == '%') keep = i + 2 < address.size() && isHex(address[i + 1]) && isHex(address[i + 2]);
-    if (c == '[' || c == ']') keep = inHost;
-    if (c == '#') {
-      keep = !fragment;
-      fragment = true;
-    }
-    if (keep) {
-      escaped += static_cast<char>(c);
-    } else {
-      escaped += '%';
-      escaped += kHex[c >> 4];
-      escaped += kHex[c & 15];
-    }
-  }
-  return NSURL::URLWithString(escaped);
+  return NSURL::URLWithString(NSURL::percentEscapeAddress(address, true));
 }
 
 std::shared_ptr<UIWebView> UIWebView::selfPtr() { return uikit_internal::sharedOrAlias(this); }

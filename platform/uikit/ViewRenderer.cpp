@@ -39,20 +39,10 @@ bool invertible(const CGAffineTransform& t) {
   return det != 0 && std::isfinite(det) && std::isfinite(t.tx) && std::isfinite(t.ty);
 }
 
+// The path of the rounded rectangle alone, in place of what cr held.
 void roundedRectPath(cairo_t* cr, const CGRect& r, double radius) {
   cairo_new_path(cr);
-  const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-  const double rad = std::clamp(radius, 0.0, std::min(w, h) / 2);
-  if (rad <= 0) {
-    cairo_rectangle(cr, x, y, w, h);
-    return;
-  }
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - rad, y + rad, rad, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - rad, y + h - rad, rad, 0, M_PI / 2);
-  cairo_arc(cr, x + rad, y + h - rad, rad, M_PI / 2, M_PI);
-  cairo_arc(cr, x + rad, y + rad, rad, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  addRoundedRectPath(cr, r, radius);
 }
 
 void setColor(cairo_t* cr, const UIColor& color, double alpha = 1.0) {

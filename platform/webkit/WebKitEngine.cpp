@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "uikit/WebEngine.h"
 
@@ -495,7 +496,7 @@ void WebKitPage::finished(const std::string& url) {
   // picture last, so the size is known once the finished page is drawn.
   if (scalesToFit_) {
     sendScript("document.documentElement.scrollWidth", [this](const WebScriptResult& width) {
-      const double pageWidth = std::atof(width.value.c_str());
+      const double pageWidth = NumberText::leading(width.value);
       webkit_web_view_set_zoom_level(view_, pageWidth > width_ ? width_ / pageWidth : 1.0);
       // Drawn and measured again at the new zoom.
       askContentSize(true);
@@ -517,8 +518,12 @@ void WebKitPage::askContentSize(bool again) {
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
       [this](const WebScriptResult& size) {
         sizeAsked_ = false;
-        double width = 0, height = 0;
-        if (std::sscanf(size.value.c_str(), "%lf %lf", &width, &height) != 2) return;
+        // "WIDTH HEIGHT"
+        std::size_t widthUsed = 0, heightUsed = 0;
+        const double width = NumberText::leading(size.value, &widthUsed);
+        const double height =
+            widthUsed ? NumberText::leading(std::string_view(size.value).substr(widthUsed), &heightUsed) : 0;
+        if (!widthUsed || !heightUsed) return;
         const double zoom = webkit_web_view_get_zoom_level(view_);
         post([this, width, height, zoom] { client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
       });

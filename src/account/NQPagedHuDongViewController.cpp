@@ -16,7 +16,6 @@
 #include "portal/FCUser.h"
 #include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
-#include "portal/UIImage+XB.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -129,10 +128,7 @@ std::shared_ptr<UIControl> NQPagedHuDongViewController::segmentControl_itemAtInd
   }
   // The backgrounds are made in the item's final size.
   const CGSize size = button->frame().size;
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), size),
-                                      UIControlStateNormal);
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColorRGB255(239, 239, 239), size),
-                                      UIControlStateSelected);
+  SegmentPager::setItemBackgrounds(*button, size);
   return button;
 }
 
@@ -166,5 +162,5 @@ std::shared_ptr<UIViewController> NQPagedHuDongViewController::pageController_vi
 
 void NQPagedHuDongViewController::pageController_scrollToPageAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

@@ -1,10 +1,10 @@
 #include "account/VQActiveVoteCell.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "foundation/NSDate.h"
 #include "foundation/NSDateFormatter.h"
+#include "foundation/NumberText.h"
 #include "framework/SmallRowLayout.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -45,10 +45,9 @@ VQActiveVoteCell::VQActiveVoteCell(UITableViewCellStyle style, std::optional<std
 
 std::string VQActiveVoteCell::dateText(const std::optional<std::string>& postTime) {
   if (!postTime) return "";
-  const char* text = postTime->c_str();
-  char* end = nullptr;
-  const double seconds = std::strtod(text, &end);
-  if (end == text || !std::isfinite(seconds)) return "";
+  std::size_t used = 0;
+  const double seconds = NumberText::leading(*postTime, &used);
+  if (used == 0 || !std::isfinite(seconds)) return "";
   return NSDateFormatter::format(NSDate::dateWithTimeIntervalSince1970(seconds), "yyyy-MM-dd");
 }
 

@@ -1,13 +1,13 @@
 #include "account/VQHuDongCell.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <deque>
 #include <map>
 
 #include "foundation/DispatchQueue.h"
 #include "foundation/NSDate.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
@@ -163,10 +163,9 @@ std::string VQHuDongCell::getDateString(double seconds) {
 
 std::string VQHuDongCell::postTimeText(const std::optional<std::string>& postTime, double now) {
   if (!postTime) return "";
-  const char* text = postTime->c_str();
-  char* end = nullptr;
-  const double posted = std::strtod(text, &end);
-  if (end == text || !std::isfinite(posted)) return "";
+  std::size_t used = 0;
+  const double posted = NumberText::leading(*postTime, &used);
+  if (used == 0 || !std::isfinite(posted)) return "";
   return getDateString(now - posted);
 }
 

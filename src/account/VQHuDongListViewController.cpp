@@ -1,9 +1,7 @@
 #include "account/VQHuDongListViewController.h"
 
 #include <algorithm>
-#include <latch>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -12,8 +10,9 @@
 #include "account/VQHuDongCell.h"
 #include "account/VQLoginViewController.h"
 #include "broadcast/SinglePlayerView.h"
-#include "foundation/DispatchQueue.h"
+#include "foundation/WorkerPool.h"
 #include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/PopupViewAnimationSpring.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -31,7 +30,6 @@
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/HDModel.h"
-#include "portal/Settings.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
@@ -43,7 +41,6 @@ constexpr double kHuDongListTextLimit = 280;
 // Room beside the text: the name line, with or without the picture under the text.
 constexpr double kHuDongListRoomWithPicture = 121;
 constexpr double kHuDongListRoomWithoutPicture = 51;
-constexpr std::size_t kHuDongListHeightCacheSize = 4096;
 // Below this many new texts a page is measured on the main thread alone.
 constexpr std::size_t kHuDongListSpreadFrom = 64;
 
@@ -58,27 +55,14 @@ double huDongListTextHeight(const std::string& text, double width) {
   return std::min(TextMeasure::layoutText(text, style).size.height, kHuDongListTextLimit);
 }
 
-// The threads that help measure a large page. They stay, so each keeps the
-// text-layout context it made on its first page.
-constexpr std::size_t kHuDongListMeasureHelpers = 3;
-DispatchQueue& huDongListMeasureQueue(std::size_t index) {
-  static DispatchQueue* queues[kHuDongListMeasureHelpers] = {
-      new DispatchQueue("community.measure.1"), new DispatchQueue("community.measure.2"),
-      new DispatchQueue("community.measure.3")};  // live as long as the process
-  return *queues[index];
-}
-
 }  // namespace
+
+VQHuDongListViewController::VQHuDongListViewController() : textHeights_(huDongListTextHeight) {}
 
 VQHuDongListViewController::~VQHuDongListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQHuDongListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/baoliao.php", 10);
 }
 
 void VQHuDongListViewController::viewDidLoad() {
@@ -186,12 +170,7 @@ std::shared_ptr<HDModel> VQHuDongListViewController::itemAtIndex(long row) {
 }
 
 double VQHuDongListViewController::measuredTextHeight(const std::string& text) {
-  if (text.empty()) return 0;
-  if (auto it = textHeights_.find(text); it != textHeights_.end()) return it->second;
-  const double height = huDongListTextHeight(text, contentWidth_);
-  if (textHeights_.size() >= kHuDongListHeightCacheSize) textHeights_.clear();
-  textHeights_.emplace(text, height);
-  return height;
+  return textHeights_.heightOf(text, contentWidth_);
 }
 
 void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<NSObject>>& items) {
@@ -200,29 +179,16 @@ void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<
   std::unordered_set<std::string_view> seen;
   for (const auto& item : items) {
     auto post = std::dynamic_pointer_cast<HDModel>(item);
-    if (!post || !post->desc || post->desc->empty() || textHeights_.count(*post->desc)) continue;
+    if (!post || !post->desc || post->desc->empty() || textHeights_.contains(*post->desc, contentWidth_)) continue;
     if (seen.insert(*post->desc).second) texts.push_back(&*post->desc);
   }
   if (texts.size() < kHuDongListSpreadFrom) return;  // measured as the rows ask
-  // Text measurement is safe from any thread; each part writes its own slots.
+  // Text measurement is safe from any thread; each index writes its own slot.
   std::vector<double> heights(texts.size());
-  const std::size_t parts = 1 + std::min<std::size_t>(kHuDongListMeasureHelpers,
-                                                      std::max(1u, std::thread::hardware_concurrency()) - 1);
   const double width = contentWidth_;
-  auto measurePart = [&texts, &heights, parts, width](std::size_t part) {
-    for (std::size_t i = part; i < texts.size(); i += parts) heights[i] = huDongListTextHeight(*texts[i], width);
-  };
-  std::latch done(static_cast<std::ptrdiff_t>(parts - 1));
-  for (std::size_t part = 1; part < parts; ++part) {
-    huDongListMeasureQueue(part - 1).async([&measurePart, &done, part] {
-      measurePart(part);
-      done.count_down();
-    });
-  }
-  measurePart(0);
-  done.wait();
-  if (textHeights_.size() + texts.size() > kHuDongListHeightCacheSize) textHeights_.clear();
-  for (std::size_t i = 0; i < texts.size(); ++i) textHeights_.emplace(*texts[i], heights[i]);
+  WorkerPool::shared().apply(texts.size(),
+                             [&texts, &heights, width](std::size_t i) { heights[i] = huDongListTextHeight(*texts[i], width); });
+  textHeights_.add(texts, heights, width);
 }
 
 double VQHuDongListViewController::getTheHeight(long row) {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Common/Base/KDTableBaseViewController.h"
+#include "framework/TextHeightCache.h"
 
 class HDModel;
 class NSError;
@@ -23,7 +23,7 @@ class XBListFetcher;
 // clip in a popup, or shows its picture in the photo browser.
 class VQHuDongListViewController : public KDTableBaseViewController {
  public:
-  VQHuDongListViewController() = default;
+  VQHuDongListViewController();
   // Takes off the progress overlay of a load still running.
   ~VQHuDongListViewController() override;
 
@@ -83,6 +83,6 @@ class VQHuDongListViewController : public KDTableBaseViewController {
   double contentWidth_ = 0;
   std::shared_ptr<UIButton> baoliaobtn_;
   std::weak_ptr<ProgressHUD> overlay_;
-  // Measured text heights by text: every reload asks each row's height.
-  std::unordered_map<std::string, double> textHeights_;
+  // Measured text heights: every reload asks each row's height.
+  TextHeightCache textHeights_;
 };

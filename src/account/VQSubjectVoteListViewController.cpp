@@ -11,7 +11,6 @@
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
-#include "portal/Settings.h"
 #include "portal/VQActiveVoeteObj.h"
 #include "portal/VQActiveVoteImgObj.h"
 #include "shell/ReadMarks.h"
@@ -20,11 +19,7 @@
 VQSubjectVoteListViewController::~VQSubjectVoteListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQSubjectVoteListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/waptplist.php"));
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/waptplist.php");
 }
 
 void VQSubjectVoteListViewController::viewDidLoad() {

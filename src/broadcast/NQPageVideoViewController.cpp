@@ -4,13 +4,13 @@
 
 #include "broadcast/NQBroadcastViewController.h"
 #include "broadcast/NQLivePlayViewController.h"
+#include "framework/SegmentPager.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "news/NQLMGridViewController.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/RUVKModel.h"
 #include "portal/UIColor+QELA.h"
-#include "portal/UIImage+XB.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 
@@ -37,24 +37,12 @@ std::shared_ptr<RUVKLazyloadPageViewController> NQPageVideoViewController::pageV
 void NQPageVideoViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
-  auto root = view();
-  const CGSize size = root->bounds().size;
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kVideoTabBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<NQPageVideoViewController>()));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
+  auto me = self<NQPageVideoViewController>();
+  segment_ = SegmentPager::addSegmentBar(*this, me, kVideoTabBarHeight);
+  // 64 points of status and navigation bar and 49 of tab bar lie over the view.
   auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(
-      CGRectMake(0, kVideoTabBarHeight, size.width, size.height - kVideoTabBarHeight - 64 - 49));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(self<NQPageVideoViewController>());
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<NQPageVideoViewController>()));
-  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<NQPageVideoViewController>()));
+  SegmentPager::addPages(me, pages, view()->bounds().size.height - kVideoTabBarHeight - 64 - 49, me, me,
+                         kVideoTabBarHeight);
 
   categorys_ = {"电视", "电台", "点播", "微视", "原创"};
   segment_->reloadData();
@@ -110,10 +98,7 @@ std::shared_ptr<UIControl> NQPageVideoViewController::segmentControl_itemAtIndex
   CGRect frame = button->frame();
   frame.size.height = kVideoTabBarHeight;
   button->setFrame(frame);
-  button->setBackgroundImage_forState(
-      UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), frame.size), UIControlStateNormal);
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColorRGB255(239, 239, 239), frame.size),
-                                      UIControlStateSelected);
+  SegmentPager::setItemBackgrounds(*button, frame.size);
   return button;
 }
 
@@ -149,5 +134,5 @@ std::shared_ptr<UIViewController> NQPageVideoViewController::pageController_view
 
 void NQPageVideoViewController::pageController_scrollToPageAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

@@ -1,8 +1,8 @@
 #include "broadcast/UIDevice+PXSystemVersion.h"
 
-#include <cstdlib>
 #include <optional>
 
+#include "foundation/NumberText.h"
 #include "uikit/UIDevice.h"
 
 namespace {
@@ -14,7 +14,7 @@ std::optional<float>& cachedSystemVersion() {
 
 float UIDevice_PXSystemVersion::iOSVersion() {
   auto& cached = cachedSystemVersion();
-  if (!cached) cached = std::strtof(UIDevice::currentDevice()->systemVersion().c_str(), nullptr);
+  if (!cached) cached = static_cast<float>(NumberText::leading(UIDevice::currentDevice()->systemVersion()));
   return *cached;
 }
 

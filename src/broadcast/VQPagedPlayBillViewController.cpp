@@ -6,6 +6,7 @@
 #include "foundation/NSCalendar.h"
 #include "foundation/NSDateFormatter.h"
 #include "foundation/NSLocale.h"
+#include "framework/SegmentPager.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "portal/UIColor+QELA.h"
@@ -28,26 +29,12 @@ std::shared_ptr<RUVKLazyloadPageViewController> VQPagedPlayBillViewController::p
 void VQPagedPlayBillViewController::viewDidLoad() {
   KDBaseViewController::viewDidLoad();
   setAutomaticallyAdjustsScrollViewInsets(false);
-  auto root = view();
-  const CGSize size = root->frame().size;
+  const CGSize size = view()->frame().size;
   const double playerHeight = size.width * 3 / 4;
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kPlayBillBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQPagedPlayBillViewController>()));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
+  auto me = self<VQPagedPlayBillViewController>();
+  segment_ = SegmentPager::addSegmentBar(*this, me, kPlayBillBarHeight);
   auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(CGRectMake(0, kPlayBillBarHeight, size.width,
-                                     size.height - playerHeight - 64 - kPlayBillBarHeight));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(self<VQPagedPlayBillViewController>());
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(self<VQPagedPlayBillViewController>()));
-  pages->setDataSource(
-      std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(self<VQPagedPlayBillViewController>()));
+  SegmentPager::addPages(me, pages, size.height - playerHeight - 64 - kPlayBillBarHeight, me, me, kPlayBillBarHeight);
 
   initPlayDate();
   segment_->reloadData();
@@ -134,5 +121,5 @@ std::shared_ptr<UIViewController> VQPagedPlayBillViewController::pageController_
 
 void VQPagedPlayBillViewController::pageController_scrollToPageAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

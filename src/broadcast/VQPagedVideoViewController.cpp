@@ -34,16 +34,10 @@ void VQPagedVideoViewController::viewDidLoad() {
   SegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me,
                              me);
 
-  auto weak = weakSelf<VQPagedVideoViewController>();
   FCHTTPClient_News::videoSegmentsWithcompletion(
       *FCHTTPClient::sharedClient(),
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        auto pager = weak.lock();
-        if (!pager || error) return;
-        pager->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        pager->segment_->reloadData();
-        pager->pageViewController()->reloadControllers();
-      });
+      SegmentPager::quietCategoriesCompletion(weakSelf<VQPagedVideoViewController>(),
+                                              &VQPagedVideoViewController::categorys_));
 }
 
 void VQPagedVideoViewController::viewWillAppear(bool animated) {
@@ -108,5 +102,5 @@ std::shared_ptr<UIViewController> VQPagedVideoViewController::pageController_vie
 
 void VQPagedVideoViewController::pageController_scrollToPageAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

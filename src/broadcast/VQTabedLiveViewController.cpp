@@ -4,6 +4,7 @@
 
 #include "broadcast/VQBroadcastViewController.h"
 #include "broadcast/VQLiveListViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/VQTitleBaseView.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
@@ -27,11 +28,7 @@ void VQTabedLiveViewController::viewDidLoad() {
   auto root = view();
   const CGSize size = root->bounds().size;
 
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kTabedLiveBarHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(self<VQTabedLiveViewController>()));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
+  segment_ = SegmentPager::addSegmentBar(*this, self<VQTabedLiveViewController>(), kTabedLiveBarHeight);
 
   pageContorller_ = std::make_shared<RUVKPageViewController>();
   addChildViewController(pageContorller_);

@@ -15,7 +15,6 @@
 #include "kits/TextAttributeBuilder.h"
 #include "news/GWebViewController.h"
 #include "portal/FCUtil.h"
-#include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/VQNewsObj.h"
 #include "uikit/CALayer.h"
@@ -34,12 +33,7 @@ constexpr double kVodGridTextBand = 50;
 VQVodGridShowViewController::~VQVodGridShowViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQVodGridShowViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/xwlist.php", 10);
 }
 
 void VQVodGridShowViewController::viewDidLoad() {

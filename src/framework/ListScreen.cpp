@@ -1,13 +1,30 @@
 #include "framework/ListScreen.h"
 
+#include "foundation/NSURL.h"
 #include "framework/LoopScrollView.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIImage.h"
+#include "portal/Settings.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITableViewCell.h"
 
 namespace ListScreen {
+
+std::shared_ptr<XBListFetcher> listFetcher(std::shared_ptr<XBListFetcher>& held, const std::string& apiPath,
+                                           std::optional<std::int64_t> pageSize) {
+  if (!held) {
+    held = std::make_shared<XBListFetcher>();
+    held->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + apiPath));
+    if (pageSize) held->setPageSize(*pageSize);
+  }
+  return held;
+}
+
+std::shared_ptr<UITableViewCell> blankRow() {
+  return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+}
 
 void addStatusController(const std::shared_ptr<UIScrollView>& scrollView) {
   UIScrollView_StatusController::addStatusController(scrollView)->setTextForContentEmpty(std::string());

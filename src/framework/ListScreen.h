@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 class NSError;
 class UIScrollView;
+class UITableViewCell;
 class UIView;
 
 // What the list screens share: a scroll view (table or grid) filled from a
@@ -22,6 +24,15 @@ class UIView;
 // screen configures the pieces and keeps what is its own: its overlay, its
 // rows and what a tap opens.
 namespace ListScreen {
+
+// The screen's list loader, made on the first ask and kept in held: it asks
+// the API path under the portal's API base (as "/xwlist.php"), in pages of
+// pageSize when one is given.
+std::shared_ptr<XBListFetcher> listFetcher(std::shared_ptr<XBListFetcher>& held, const std::string& apiPath,
+                                           std::optional<std::int64_t> pageSize = std::nullopt);
+// The cell of a row the current list no longer holds (the reload is on its
+// way): a plain cell that shows nothing of an old record.
+std::shared_ptr<UITableViewCell> blankRow();
 
 // Pull-to-refresh calls the screen's freshList(); held weakly.
 template <class Screen>

@@ -1,7 +1,6 @@
 #include "framework/XBNavCustomButton.h"
 
-#include <cstdlib>
-
+#include "foundation/NumberText.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UITouch.h"
 
@@ -18,7 +17,7 @@ bool XBNavCustomButton::isLeftButton() const {
 }
 
 void XBNavCustomButton::setFrame(const CGRect& frame) {
-  const float systemVersion = std::strtof(UIDevice::currentDevice()->systemVersion().c_str(), nullptr);
+  const float systemVersion = static_cast<float>(NumberText::leading(UIDevice::currentDevice()->systemVersion()));
   const bool left = isLeftButton();
   const double shift = systemVersion >= 7.0f ? 16 : 5;
   CGRect moved = frame;

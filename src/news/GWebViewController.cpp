@@ -8,6 +8,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "foundation/NSUserDefaults.h"
+#include "foundation/StringText.h"
 #include "framework/CustomBarItem.h"
 #include "framework/UIViewController+PhotoBrowser.h"
 #include "graphics/UIColor.h"
@@ -41,31 +42,6 @@ constexpr float kArticleFontMinimum = 0.75f;
 constexpr float kArticleFontMaximum = 1.75f;
 constexpr float kArticleStoredFontLimit = 2.0f;
 
-bool articleIsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Characters that stand in a URL as they are (unreserved and reserved).
-bool articleStandsInURL(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  static const std::string kArticleURLCharacters = "-._~:/?#[]@!$&'()*+,;=";
-  return kArticleURLCharacters.find(static_cast<char>(c)) != std::string::npos;
-}
-
-std::vector<std::string> articleSplit(const std::string& text, const std::string& separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-}
-
 // An http or https address whose host is a name or an address: a host the
 // page escaped (brackets or spaces in a bad address) names no server.
 bool articleIsWebAddress(const std::string& text) {
@@ -83,13 +59,6 @@ bool articleIsWebAddress(const std::string& text) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_') return false;
   }
   return true;
-}
-
-std::string articleLowercase(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 }  // namespace
@@ -300,8 +269,8 @@ std::string GWebViewController::shareLinkForURL(const std::string& absoluteURL) 
   if (const auto question = base.find('?'); question != std::string::npos) {
     link = base.substr(0, question);
     std::string kept;
-    for (const auto& item : articleSplit(base.substr(question + 1), "&")) {
-      const std::string key = articleLowercase(NSURL::percentDecode(item.substr(0, item.find('=')), true));
+    for (const auto& item : StringText::split(base.substr(question + 1), "&")) {
+      const std::string key = StringText::lowercase(NSURL::percentDecode(item.substr(0, item.find('=')), true));
       if (key == "username" || key == "password") continue;
       kept += (kept.empty() ? "" : "&") + item;
     }
@@ -355,7 +324,7 @@ bool GWebViewController::webView_shouldStartLoadWithRequest_navigationType(const
                                                                            UIWebViewNavigationType) {
   auto url = request ? request->URL() : nullptr;
   if (!url) return true;  // HTML without a base address
-  const std::string scheme = articleLowercase(url->scheme().value_or(""));
+  const std::string scheme = StringText::lowercase(url->scheme().value_or(""));
   if (scheme == kImagePreviewScheme) {
     showImagePreview(url->absoluteString());
     return false;
@@ -406,30 +375,14 @@ const std::string& GWebViewController::imagePreviewScript() {
 }
 
 std::string GWebViewController::escapeForURL(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '%' && i + 2 < text.size() && articleIsHexDigit(text[i + 1]) && articleIsHexDigit(text[i + 2])) {
-      out += text.substr(i, 3);
-      i += 2;
-    } else if (c != '%' && articleStandsInURL(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return NSURL::percentEscapeAddress(text, false);
 }
 
 GWebViewController::ImagePreview GWebViewController::imagePreviewOfURL(const std::string& absoluteURL) {
   ImagePreview preview;
   const std::size_t prefix = std::string(kImagePreviewScheme).size() + 1;
   if (absoluteURL.size() < prefix) return preview;
-  const auto pieces = articleSplit(escapeForURL(absoluteURL.substr(prefix)), kImageSeparator);
+  const auto pieces = StringText::split(escapeForURL(absoluteURL.substr(prefix)), kImageSeparator);
   const std::string& tapped = pieces.back();
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     if (!articleIsWebAddress(pieces[i])) continue;

@@ -1,14 +1,12 @@
 #include "news/LMListViewController.h"
 
 #include "broadcast/VQVodGridShowViewController.h"
-#include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
 #include "news/VideoLMCell.h"
 #include "portal/LMObject.h"
-#include "portal/Settings.h"
 #include "uikit/UINavigationController.h"
 
 namespace {
@@ -20,11 +18,7 @@ constexpr double kLMListRowHeight = 70;
 LMListViewController::~LMListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> LMListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/getsublmbyid.php"));
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/getsublmbyid.php");
 }
 
 void LMListViewController::viewDidLoad() {
@@ -64,8 +58,7 @@ long LMListViewController::tableView_numberOfRowsInSection(const std::shared_ptr
 std::shared_ptr<UITableViewCell> LMListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto column = itemAtIndex(indexPath.row);
-  // A row the current list no longer holds shows nothing of an old column.
-  if (!column) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!column) return ListScreen::blankRow();
   auto cell = std::dynamic_pointer_cast<VideoLMCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   cell->setLiveObj(column);

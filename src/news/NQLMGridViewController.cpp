@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/NSURL.h"
 #include "framework/GridTileViews.h"
+#include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
@@ -15,7 +15,6 @@
 #include "kits/PullToRefresh.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/LMObject.h"
-#include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIImageView.h"
@@ -24,11 +23,7 @@
 NQLMGridViewController::~NQLMGridViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> NQLMGridViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/getsublmbyid.php"));
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/getsublmbyid.php");
 }
 
 void NQLMGridViewController::viewDidLoad() {

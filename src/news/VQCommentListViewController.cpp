@@ -1,11 +1,11 @@
 #include "news/VQCommentListViewController.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "account/VQLoginViewController.h"
-#include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
+#include "framework/TextHeightCache.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
@@ -20,7 +20,6 @@
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/RUVKModel.h"
-#include "portal/Settings.h"
 #include "portal/UIColor+QELA.h"
 #include "portal/VQCommentModel.h"
 #include "uikit/UIButton.h"
@@ -33,23 +32,20 @@ namespace {
 constexpr double kCommentListRowExtra = 45;
 constexpr double kCommentListMeasureHeight = 280;
 
-// Measured heights by text and width: a reload asks every row's height, and
-// the same comments come back with every page.
-double commentListMeasuredTextHeight(const std::string& text, double width) {
-  static std::unordered_map<std::string, double> cache;
-  std::string key = std::to_string(width);
-  key += '\n';
-  key += text;
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+double commentListTextHeight(const std::string& text, double width) {
   TextStyle style;
   style.font = UIFont::fontWithName_size("Arial", 15);
   style.maxWidth = width;
   style.maxHeight = kCommentListMeasureHeight;
   style.lineSpacing = 4;
-  const double height = text.empty() ? 0 : TextMeasure::layoutText(text, style).size.height;
-  if (cache.size() > 4096) cache.clear();
-  cache.emplace(std::move(key), height);
-  return height;
+  return TextMeasure::layoutText(text, style).size.height;
+}
+
+// Kept for every comment list: the same comments come back with every page
+// and every time the list is opened again.
+double commentListMeasuredTextHeight(const std::string& text, double width) {
+  static TextHeightCache cache(commentListTextHeight);
+  return cache.heightOf(text, width);
 }
 
 }  // namespace
@@ -57,12 +53,7 @@ double commentListMeasuredTextHeight(const std::string& text, double width) {
 VQCommentListViewController::~VQCommentListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQCommentListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/conmmentlist.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/conmmentlist.php", 10);
 }
 
 void VQCommentListViewController::switchKeyboardManagerOn() {
@@ -234,8 +225,7 @@ long VQCommentListViewController::tableView_numberOfRowsInSection(const std::sha
 std::shared_ptr<UITableViewCell> VQCommentListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto comment = commentAtIndex(indexPath.row);
-  // A row the current list no longer holds shows nothing of an old comment.
-  if (!comment) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!comment) return ListScreen::blankRow();
   auto cell = std::dynamic_pointer_cast<VQCommentCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   cell->setCommentObj(comment);

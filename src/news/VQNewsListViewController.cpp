@@ -11,7 +11,6 @@
 #include "news/VQNewsCell.h"
 #include "portal/FCHTTPClient+News.h"
 #include "portal/FCUtil.h"
-#include "portal/Settings.h"
 #include "portal/VQImageObj.h"
 #include "portal/VQNewsObj.h"
 #include "shell/ReadMarks.h"
@@ -20,12 +19,7 @@
 VQNewsListViewController::~VQNewsListViewController() { ProgressOverlay::hide(overlay_); }
 
 std::shared_ptr<XBListFetcher> VQNewsListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/xwlist.php", 10);
 }
 
 void VQNewsListViewController::viewDidLoad() {
@@ -112,8 +106,7 @@ long VQNewsListViewController::tableView_numberOfRowsInSection(const std::shared
 std::shared_ptr<UITableViewCell> VQNewsListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto item = itemAtIndex(indexPath.row);
-  // A row the current list no longer holds shows nothing of an old item.
-  if (!item) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!item) return ListScreen::blankRow();
   auto cell = std::dynamic_pointer_cast<VQNewsCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   cell->setObj(item);

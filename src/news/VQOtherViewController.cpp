@@ -53,16 +53,9 @@ void VQOtherViewController::viewWillAppear(bool animated) {
 void VQOtherViewController::requestSegments() {
   // A pager made without a column has nothing to ask for: its bar stays empty.
   if (!lmid_) return;
-  auto weak = weakSelf<VQOtherViewController>();
   FCHTTPClient_Other::segmentsWithId_completion(
       *FCHTTPClient::sharedClient(), lmid_,
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        auto pager = weak.lock();
-        if (!pager || error) return;
-        pager->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        pager->segment_->reloadData();
-        pager->pageViewController()->reloadControllers();
-      });
+      SegmentPager::quietCategoriesCompletion(weakSelf<VQOtherViewController>(), &VQOtherViewController::categorys_));
 }
 
 std::shared_ptr<RUVKModel> VQOtherViewController::categoryAtIndex(std::uint64_t index) const {
@@ -122,5 +115,5 @@ std::shared_ptr<UIViewController> VQOtherViewController::pageController_viewCont
 
 void VQOtherViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
                                                                std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

@@ -29,16 +29,9 @@ void VQPagePicViewController::viewDidLoad() {
                              std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(gallery),
                              std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(gallery));
 
-  auto weak = weakSelf<VQPagePicViewController>();
   FCHTTPClient_Pic::picLmListWithcompletion(
       *FCHTTPClient::sharedClient(),
-      [weak](std::optional<RUVKModelList<RUVKModel>> records, std::shared_ptr<NSError> error) {
-        auto screen = weak.lock();
-        if (!screen || error) return;
-        screen->categorys_ = records ? std::move(*records) : RUVKModelList<RUVKModel>();
-        screen->segment_->reloadData();
-        screen->pageViewController()->reloadControllers();
-      });
+      SegmentPager::quietCategoriesCompletion(weakSelf<VQPagePicViewController>(), &VQPagePicViewController::categorys_));
 }
 
 void VQPagePicViewController::viewWillAppear(bool animated) {
@@ -99,5 +92,5 @@ std::shared_ptr<UIViewController> VQPagePicViewController::pageController_viewCo
 
 void VQPagePicViewController::pageController_scrollToPageAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

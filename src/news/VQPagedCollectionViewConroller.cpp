@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "framework/SegmentPager.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "news/VQCollectionViewController.h"
 #include "portal/UIColor+QELA.h"
-#include "portal/UIImage+XB.h"
 #include "portal/VQCollectTypeObj.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"
@@ -24,25 +24,12 @@ void VQPagedCollectionViewConroller::viewDidLoad() {
   categorys_ = {VQCollectTypeObj::InitWithType_name(0, std::string("新闻")),
                 VQCollectTypeObj::InitWithType_name(1, std::string("视频"))};
   setAutomaticallyAdjustsScrollViewInsets(false);
-  auto root = view();
   // The full screen: the pages end at the bottom of the area under the bars.
   const CGSize size = UIScreen::mainScreen()->bounds().size;
   auto me = self<VQPagedCollectionViewConroller>();
-
-  segment_ = std::make_shared<XBScrollSegmentControl>(CGRectMake(0, 0, size.width, kSegmentHeight));
-  segment_->setBackgroundColor(UIColor_QELA::bgSegmentGrayColor());
-  segment_->setDelegate(std::weak_ptr<XBScrollSegmentControlDelegate>(me));
-  segment_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(segment_);
-
+  segment_ = SegmentPager::addSegmentBar(*this, me, kSegmentHeight);
   auto pages = pageViewController();
-  addChildViewController(pages);
-  pages->view()->setFrame(CGRectMake(0, kSegmentHeight, size.width, size.height - 64 - kSegmentHeight));
-  pages->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleBottomMargin);
-  root->addSubview(pages->view());
-  pages->didMoveToParentViewController(me);
-  pages->setDelegate(std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(me));
-  pages->setDataSource(std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(me));
+  SegmentPager::addPages(me, pages, size.height - 64 - kSegmentHeight, me, me, kSegmentHeight);
 
   segment_->reloadData();
   pages->reloadControllers();
@@ -100,10 +87,7 @@ std::shared_ptr<UIControl> VQPagedCollectionViewConroller::segmentControl_itemAt
   button->titleLabel()->setFont(UIFont::systemFontOfSize(16));
   button->setTitleColor_forState(UIColor::darkGrayColor(), UIControlStateNormal);
   button->setTitleColor_forState(UIColor_QELA::mainColor(), UIControlStateSelected);
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), size),
-                                      UIControlStateNormal);
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColorRGB255(239, 239, 239), size),
-                                      UIControlStateSelected);
+  SegmentPager::setItemBackgrounds(*button, size);
   return button;
 }
 
@@ -133,5 +117,5 @@ void VQPagedCollectionViewConroller::pageController_scrollToPageAtIndex(
     currentIndex_ = index;
     showEditButton();
   }
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

@@ -3,11 +3,8 @@
 #include "Common/Base/KDLoadFailImage.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/SegmentPager.h"
-#include "graphics/UIColor.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/FCHTTPClient+News.h"
-#include "portal/UIColor+QELA.h"
-#include "portal/UIImage+XB.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 
@@ -105,10 +102,7 @@ std::shared_ptr<UIControl> VQPagedNewsViewController::segmentControl_itemAtIndex
   frame.size.width = segmentwidth_;
   frame.size.height = SegmentPager::kBarHeight;
   button->setFrame(frame);
-  button->setBackgroundImage_forState(
-      UIImage_XB::imageWithColor_size(UIColor_QELA::bgSegmentGrayColor(), frame.size), UIControlStateNormal);
-  button->setBackgroundImage_forState(UIImage_XB::imageWithColor_size(UIColorRGB255(239, 239, 239), frame.size),
-                                      UIControlStateSelected);
+  SegmentPager::setItemBackgrounds(*button, frame.size);
   return button;
 }
 
@@ -133,5 +127,5 @@ std::shared_ptr<UIViewController> VQPagedNewsViewController::pageController_view
 
 void VQPagedNewsViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
                                                                    std::uint64_t index) {
-  if (segment_) segment_->selectItemAtIndex_notify_animation(index, false, true);
+  SegmentPager::followPage(segment_, index);
 }

@@ -1,6 +1,5 @@
 #include "news/VQPicListViewController.h"
 
-#include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
 #include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/XBListFetcher+Records.h"
@@ -9,15 +8,9 @@
 #include "news/VQPicCell.h"
 #include "portal/FCHTTPClient+Pic.h"
 #include "portal/RUVKModel.h"
-#include "portal/Settings.h"
 
 std::shared_ptr<XBListFetcher> VQPicListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/imglist.php"));
-    listFetcher_->setPageSize(10);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/imglist.php", 10);
 }
 
 void VQPicListViewController::viewDidLoad() {

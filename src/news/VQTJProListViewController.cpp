@@ -7,16 +7,11 @@
 #include "news/GWebViewController.h"
 #include "news/VQNewsCell.h"
 #include "portal/FCUtil.h"
-#include "portal/Settings.h"
 #include "portal/VQNewsObj.h"
 #include "uikit/UINavigationController.h"
 
 std::shared_ptr<XBListFetcher> VQTJProListViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/recommend.php"));
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/recommend.php");
 }
 
 void VQTJProListViewController::viewDidLoad() {
@@ -52,8 +47,7 @@ long VQTJProListViewController::tableView_numberOfRowsInSection(const std::share
 std::shared_ptr<UITableViewCell> VQTJProListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto item = itemAtIndex(indexPath.row);
-  // A row the current list no longer holds shows nothing of an old item.
-  if (!item) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!item) return ListScreen::blankRow();
   auto cell = std::dynamic_pointer_cast<VQNewsCell>(
       table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   cell->setObj(item);

@@ -4,10 +4,11 @@
 #include <openssl/rand.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
+#include "foundation/HexText.h"
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 #include "foundation/UTF8.h"
 #include "portal/NSData+XB.h"
 
@@ -225,9 +226,9 @@ std::string stringWithUUID() {
   if (RAND_bytes(b, sizeof b) != 1) arc4random_buf(b, sizeof b);
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  char text[37];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  // 8-4-4-4-12 upper-case digits.
+  std::string text = HexText(std::string_view(reinterpret_cast<const char*>(b), sizeof b), true);
+  for (const std::size_t dash : {8, 13, 18, 23}) text.insert(dash, 1, '-');
   return text;
 }
 
@@ -240,10 +241,7 @@ std::string md5Hash(std::string_view text) { return NSData_XB::md5Hash(text); }
 std::string sha1Hash(std::string_view text) { return NSData_XB::sha1Hash(text); }
 
 bool isEmailAddress(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = StringText::lowercase(text);
   const std::string_view s = lower;
   std::size_t at;
   if (!s.empty() && s.front() == '"') {

@@ -20,6 +20,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
 #include "foundation/NumberText.h"
+#include "foundation/StringText.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UTF8.h"
 #include "foundation/NSError.h"
@@ -69,12 +70,7 @@
 
 namespace {
 
-std::string trim(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
+using StringText::trim;
 
 std::string className(const NSObject& object) {
   int status = 0;

@@ -10,6 +10,7 @@
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "framework/ListScreen.h"
 #include "framework/TVLayout.h"
 #include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
@@ -64,12 +65,7 @@ bool isVideo(const VQImageObj& item) { return item.vodid && !item.vodid->empty()
 }  // namespace
 
 std::shared_ptr<XBListFetcher> VQMainViewController::listFetcher() {
-  if (!listFetcher_) {
-    listFetcher_ = std::make_shared<XBListFetcher>();
-    listFetcher_->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/index.php"));
-    listFetcher_->setPageSize(30);
-  }
-  return listFetcher_;
+  return ListScreen::listFetcher(listFetcher_, "/index.php", 30);
 }
 
 void VQMainViewController::viewDidLoad() {
@@ -237,8 +233,7 @@ std::optional<std::string> VQMainViewController::tableView_titleForHeaderInSecti
 std::shared_ptr<UITableViewCell> VQMainViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto item = itemAtIndexPath(indexPath);
-  // A row the current list no longer holds shows nothing of an old item.
-  if (!item) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
+  if (!item) return ListScreen::blankRow();
   if (indexPath.row == 0) {
     auto cell = std::dynamic_pointer_cast<MainPageLargeCell>(
         table->dequeueReusableCellWithIdentifier_forIndexPath(kLargeCellIdentifier, indexPath));

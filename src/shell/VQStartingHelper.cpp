@@ -8,6 +8,7 @@
 #include "foundation/NSKeyedArchiver.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
+#include "foundation/StringText.h"
 #include "graphics/UIImage.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/NSString+XB.h"
@@ -29,8 +30,7 @@ constexpr std::size_t kMaximumLaunchPictures = 16;
 
 bool isWebURL(const std::shared_ptr<NSURL>& url) {
   if (!url || !url->scheme()) return false;
-  std::string scheme = *url->scheme();
-  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string scheme = StringText::lowercase(*url->scheme());
   return scheme == "http" || scheme == "https";
 }
 

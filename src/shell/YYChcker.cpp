@@ -9,6 +9,7 @@
 #include "foundation/NSError.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSURL.h"
+#include "foundation/StringText.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/FCUtil.h"
 #include "portal/PortalRequest.h"
@@ -25,8 +26,7 @@ std::shared_ptr<NSURL> openableURL(const std::optional<std::string>& text) {
   auto url = NSURL::URLWithString(*text);
   if (!url) return nullptr;
   const std::string scheme = url->scheme().value_or("");
-  std::string lower = scheme;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = StringText::lowercase(scheme);
   return lower == "http" || lower == "https" ? url : nullptr;
 }
 

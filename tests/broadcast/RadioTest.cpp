@@ -8,6 +8,7 @@
 #include "broadcast/CustomPlayer.h"
 #include "broadcast/DrqFloatView.h"
 #include "broadcast/NQBroadcastViewController.h"
+#include "broadcast/RadioPageTest.h"
 #include "broadcast/VQLiveCell.h"
 #include "foundation/NSNotificationCenter.h"
 #include "framework/FMPAImageView.h"
@@ -44,35 +45,10 @@ std::optional<std::string> radioTestLockTitle() {
   return MPNowPlayingInfoCenter::defaultCenter()->stringValue(MPMediaItemPropertyTitle);
 }
 
-class RadioTest : public PortalTest {
+class RadioTest : public RadioPageTest {
  protected:
-  void SetUp() override {
-    PortalTest::SetUp();
-    UITestDriver::resetAll();
-    UIScreen::mainScreen()->setSize({320, 568});
-    CustomPlayer::sharedInstance()->resetForTesting();
-    MPNowPlayingInfoCenter::resetForTesting();
-    UIApplication::sharedApplication()->setNetworkActivityIndicatorVisible(false);
-    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
-    window->makeKeyAndVisible();
-    closes = NSNotificationCenter::defaultCenter().addObserverForName(FloatButtonCloseBroadcast,
-                                                                      [this](const NSNotification&) { ++closeCount; });
-  }
-  void TearDown() override {
-    closes.cancel();
-    page.reset();
-    CustomPlayer::sharedInstance()->resetForTesting();
-    MPNowPlayingInfoCenter::resetForTesting();
-    UITestDriver::resetAll();
-    PortalTest::TearDown();
-  }
-
   std::shared_ptr<CustomPlayer> radio() { return CustomPlayer::sharedInstance(); }
   std::shared_ptr<ScriptedMediaBackend> media() { return ScriptedMediaBackend::shared(); }
-  bool buttonShows() {
-    auto button = DrqFloatView::sharedInstance()->boardWindow();
-    return button && !button->isHidden();
-  }
   void playStation(const std::shared_ptr<VQLiveObj>& station) {
     radio()->setPlayobj(station);
     radio()->play();
@@ -105,12 +81,6 @@ class RadioTest : public PortalTest {
     if (!selected) return std::nullopt;
     return selected->row;
   }
-
-  std::shared_ptr<UIWindow> window;
-  std::shared_ptr<NQBroadcastViewController> page;
-  UITestDriver driver;
-  Subscription closes;
-  int closeCount = 0;
 };
 
 }  // namespace

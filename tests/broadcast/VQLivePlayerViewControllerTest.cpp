@@ -18,6 +18,7 @@
 #include "foundation/NSDate.h"
 #include "foundation/NSTimeZone.h"
 #include "foundation/NSURL.h"
+#include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "news/NewsScreenTest.h"
@@ -118,7 +119,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
     double seek = 0;
     for (const auto& call : screen->moviePlayer()->calls()) {
       if (call.rfind("contentURL", 0) == 0) seek = 0;
-      if (call.rfind("currentPlaybackTime ", 0) == 0) seek = std::stod(call.substr(20));
+      if (call.rfind("currentPlaybackTime ", 0) == 0) seek = NumberText::leading(call.substr(20));
     }
     return seek;
   }

@@ -13,16 +13,14 @@
 #include "framework/PopupViewAnimationSpring.h"
 #include "framework/UIViewController+PopupViewController.h"
 #include "broadcast/DRQMoviePlayer.h"
-#include "broadcast/DrqFloatView.h"
 #include "broadcast/NQBroadcastViewController.h"
 #include "broadcast/NQLivePlayViewController.h"
-#include "foundation/NSNotificationCenter.h"
+#include "broadcast/RadioPageTest.h"
 #include "graphics/UIImage.h"
 #include "gstreamer/GStreamerTestMedia.h"
 #include "media/AVPlayer.h"
 #include "media/AVPlayerItem.h"
 #include "media/GStreamerMediaBackend.h"
-#include "media/MPNowPlayingInfoCenter.h"
 #include "net/Reachability.h"
 #include "news/NewsScreenTest.h"
 #include "support/PortalTest.h"
@@ -112,38 +110,11 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
   EXPECT_TRUE(driver.runUntil([&] { return engine->openStreams().empty(); }));
 }
 
-class GStreamerRadioPageTest : public PortalTest {
+class GStreamerRadioPageTest : public RadioPageTest {
  protected:
-  void SetUp() override {
-    PortalTest::SetUp();
-    UITestDriver::resetAll();
+  void setUpMedia() override {
     MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true}));
-    UIScreen::mainScreen()->setSize({320, 568});
-    CustomPlayer::sharedInstance()->resetForTesting();
-    MPNowPlayingInfoCenter::resetForTesting();
-    window = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
-    window->makeKeyAndVisible();
-    closes = NSNotificationCenter::defaultCenter().addObserverForName(FloatButtonCloseBroadcast,
-                                                                      [this](const NSNotification&) { ++closeCount; });
   }
-  void TearDown() override {
-    closes.cancel();
-    page.reset();
-    CustomPlayer::sharedInstance()->resetForTesting();
-    MPNowPlayingInfoCenter::resetForTesting();
-    UITestDriver::resetAll();
-    PortalTest::TearDown();
-  }
-  bool buttonShows() {
-    auto button = DrqFloatView::sharedInstance()->boardWindow();
-    return button && !button->isHidden();
-  }
-
-  std::shared_ptr<UIWindow> window;
-  std::shared_ptr<NQBroadcastViewController> page;
-  UITestDriver driver;
-  Subscription closes;
-  int closeCount = 0;
 };
 
 TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "foundation/NumberText.h"
 #include "journeys/Journey.h"
 #include "support/TestPortal.h"
 
@@ -22,7 +24,7 @@ class MediaJourney : public JourneyTest {};
 double streamPosition(const std::string& said, const std::string& address) {
   const auto line = said.find(address + " (playing, at ");
   if (line == std::string::npos) return -1;
-  return std::atof(said.c_str() + line + address.size() + std::string(" (playing, at ").size());
+  return NumberText::leading(std::string_view(said).substr(line + address.size() + std::string(" (playing, at ").size()));
 }
 
 // The stack line of a screen.

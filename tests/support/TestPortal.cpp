@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,15 +16,12 @@
 
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringText.h"
 #include "net/HTTPEngine.h"
 
 namespace {
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using StringText::equalsNoCase;
 
 std::map<std::string, std::string> parseForm(std::string_view text) {
   std::map<std::string, std::string> fields;

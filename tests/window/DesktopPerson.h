@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "foundation/UTF8.h"
 #include "graphics/CGGeometry.h"
 
 namespace {
@@ -77,11 +78,9 @@ class DesktopPerson {
   // Types the UTF-8 text key by key; a character without a key gets a spare one.
   void type(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      unsigned long code = length == 1 ? c : c & (0xFF >> (length + 1));
-      for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      i += static_cast<std::size_t>(length);
+      std::size_t length = 0;
+      const char32_t code = UTF8::decode(text, i, &length);
+      i += length;
       key(code < 0x80 ? code : 0x1000000 + code);
     }
   }

@@ -258,6 +258,34 @@ TEST(NSURLTest, PercentEncodesQueryComponents) {
   EXPECT_EQ(NSURL::percentDecode("50%"), "50%");
 }
 
+TEST(NSURLTest, PercentEscapesWhatCannotStandInAnAddress) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool oneAddress;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"reserved and unreserved stand", "http://h/a-b._~:/?x=1&y=$!*'(),;+@", true,
+       "http://h/a-b._~:/?x=1&y=$!*'(),;+@"},
+      {"space, quotes, braces, non-ASCII", "http://h/a b\"<>{|}^`\\\xE5\x9B\xBE", true,
+       "http://h/a%20b%22%3C%3E%7B%7C%7D%5E%60%5C%E5%9B%BE"},
+      {"complete escapes kept, others escaped", "http://h/%E5%9B %zz %4", true, "http://h/%E5%9B%20%25zz%20%254"},
+      {"lower-case escape kept", "http://h/%e5x", true, "http://h/%e5x"},
+      {"brackets only in the host", "http://[::1]:8/p[1]?q=[2]", true, "http://[::1]:8/p%5B1%5D?q=%5B2%5D"},
+      {"brackets without a host", "p[1]", true, "p%5B1%5D"},
+      {"one fragment", "http://h/p#a#b", true, "http://h/p#a%23b"},
+      {"a list: brackets and every hash stand", "http://h/p[1]#a|http://g/q#b", false,
+       "http://h/p[1]#a%7Chttp://g/q#b"},
+      {"control bytes", std::string("a\tb\x7F\0c", 6), false, "a%09b%7F%00c"},
+      {"empty", "", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NSURL::percentEscapeAddress(c.text, c.oneAddress), c.escaped);
+  }
+}
+
 TEST(NSURLTest, FileURLsRoundTripTheirPath) {
   auto url = NSURL::fileURLWithPath("/tmp/a b/\xE6\x96\xB0.txt");
   ASSERT_TRUE(url);

@@ -68,6 +68,23 @@ TEST(NumberTextTest, ReadsTheLeadingNumberAsStrtodDoes) {
   EXPECT_TRUE(std::isnan(NumberText::leading("nan")));
 }
 
+TEST(NumberTextTest, ReadsDecimalOnly) {
+  // strtod reads these as hexadecimal numbers; a decimal reader stops at the 'x'.
+  struct Case {
+    const char* text;
+    double value;
+    std::size_t used;
+  };
+  const Case cases[] = {{"0x1A", 0, 1}, {" -0X10", 0, 3}, {"0x", 0, 1}, {"+0x1p3", 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::size_t used = 99;
+    EXPECT_EQ(NumberText::leading(c.text, &used), c.value);
+    EXPECT_EQ(used, c.used);
+  }
+  EXPECT_TRUE(std::signbit(NumberText::leading("-0x1")));
+}
+
 // Sets LC_NUMERIC to a decimal-comma locale for the life of the object.
 class DecimalCommaLocale {
  public:

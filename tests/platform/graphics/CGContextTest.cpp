@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "graphics/CGContext.h"
 #include "graphics/UIColor.h"
@@ -179,6 +180,43 @@ TEST(CGContextTest, DegenerateTransformsDrawNothingAndBreakNothing) {
   auto image = UIGraphicsGetImageFromCurrentImageContext();
   UIGraphicsEndImageContext();
   EXPECT_EQ(image->pixelAt(1, 1), kRed);
+}
+
+// The pixels of a 20 × 20 picture with the rounded rectangle's path filled.
+std::vector<uint32_t> filledRoundedRect(CGRect rect, double radius) {
+  auto context = CGContext::bitmapContextWithSize(CGSizeMake(20, 20));
+  cairo_t* cr = context->cairo();
+  addRoundedRectPath(cr, rect, radius);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_fill(cr);
+  auto image = context->makeImage();
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) pixels.push_back(image->pixelAt(x, y));
+  return pixels;
+}
+
+TEST(CGContextTest, RoundedRectPathIsTheSameRectWhicheverWayItsSidesRun) {
+  // A rectangle given from its far corner (negative sizes) is the same
+  // rectangle, corners rounded alike; the radius stops at half the short side.
+  struct Case {
+    const char* what;
+    CGRect positive, other;
+    double radius;
+  } cases[] = {
+      {"negative width and height", CGRectMake(2, 4, 16, 12), CGRectMake(18, 16, -16, -12), 5},
+      {"negative width", CGRectMake(2, 4, 16, 12), CGRectMake(18, 4, -16, 12), 5},
+      {"radius past half the short side", CGRectMake(2, 4, 16, 12), CGRectMake(18, 16, -16, -12), 40},
+      {"no radius", CGRectMake(2, 4, 16, 12), CGRectMake(18, 16, -16, -12), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto expected = filledRoundedRect(c.positive, c.radius);
+    EXPECT_EQ(filledRoundedRect(c.other, c.radius), expected);
+    const bool cornerCut = c.radius > 0;
+    EXPECT_EQ(alphaOf(expected[4 * 20 + 2]) == 0, cornerCut);  // the top left corner pixel
+    EXPECT_NE(alphaOf(expected[10 * 20 + 10]), 0u);            // the middle
+  }
 }
 
 }  // namespace
