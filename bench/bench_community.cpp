@@ -23,7 +23,7 @@
 #include "portal/RUVKModel.h"
 #include "portal/Settings.h"
 #include "support/TestPortal.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"

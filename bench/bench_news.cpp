@@ -25,7 +25,7 @@
 #include "program/UnopenedScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/YYChcker.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"

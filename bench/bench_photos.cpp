@@ -23,7 +23,7 @@
 #include "kits/ImageLoader.h"
 #include "kits/PhotoBrowser.h"
 #include "support/TestPortal.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"

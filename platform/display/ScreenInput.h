@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graphics/CGGeometry.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 class UIAlertView;
 class UIActionSheet;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -35,8 +36,19 @@ class RunLoopEventSource {
   virtual void waitUntil(std::chrono::steady_clock::time_point deadline) = 0;
   // The same, also ending when one of fds is ready (their revents are set).
   // Without a source of its own for them, it waits in slices of a few
-  // milliseconds and polls the descriptors between them.
-  virtual void waitWithDescriptors(std::chrono::steady_clock::time_point deadline, pollfd* fds, std::size_t count);
+  // milliseconds and polls the descriptors between them. (Written here so that
+  // the class needs no source of its own: the web engine's module, which
+  // implements a source without linking this library, gets it too.)
+  virtual void waitWithDescriptors(std::chrono::steady_clock::time_point deadline, pollfd* fds, std::size_t count) {
+    if (count == 0) {
+      waitUntil(deadline);
+      return;
+    }
+    waitUntil(std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)));
+    if (::poll(fds, count, 0) < 0) {
+      for (std::size_t i = 0; i < count; ++i) fds[i].revents = 0;
+    }
+  }
   // Ends a wait early; safe from any thread.
   virtual void wake() = 0;
 };

@@ -24,7 +24,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQWelcomeView.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"

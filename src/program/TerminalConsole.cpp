@@ -65,7 +65,7 @@
 #include "uikit/UIButton.h"
 #include "foundation/NSNotificationCenter.h"
 #include "media/MPMoviePlayerController.h"
-#include "testing/ViewTreeDump.h"
+#include "driver/ViewTreeDump.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "foundation/Subscription.h"
 
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 class ConsoleArguments;
 class NSObject;

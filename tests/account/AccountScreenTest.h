@@ -13,7 +13,7 @@
 #include "kits/ProgressHUD.h"
 #include "portal/FCUser.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"

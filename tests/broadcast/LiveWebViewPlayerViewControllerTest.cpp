@@ -9,7 +9,7 @@
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"

@@ -13,7 +13,7 @@
 #include "broadcast/UIDevice+PXSystemVersion.h"
 #include "graphics/UIColor.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIScreen.h"

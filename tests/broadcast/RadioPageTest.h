@@ -4,7 +4,7 @@
 
 #include "foundation/Subscription.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 class NQBroadcastViewController;
 class UIWindow;

@@ -22,7 +22,7 @@
 #include "media/ScriptedMediaBackend.h"
 #include "portal/VQLiveObj.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"

@@ -10,7 +10,7 @@
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"

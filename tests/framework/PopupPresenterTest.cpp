@@ -10,7 +10,7 @@
 #include "framework/VQPopStringContentView.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CAAnimation.h"
 #include "uikit/CALayer.h"
 #include "uikit/NSAttributedString.h"

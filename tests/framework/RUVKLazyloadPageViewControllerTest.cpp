@@ -10,7 +10,7 @@
 #include "foundation/NSLog.h"
 #include "framework/PageControllerTestSupport.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIWindow.h"

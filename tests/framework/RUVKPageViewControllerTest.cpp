@@ -8,7 +8,7 @@
 
 #include "framework/PageControllerTestSupport.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIWindow.h"
 

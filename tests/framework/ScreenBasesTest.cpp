@@ -16,7 +16,7 @@
 #include "graphics/UIImage.h"
 #include "kits/KeyboardManager.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIImageView.h"

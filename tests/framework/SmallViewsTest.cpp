@@ -14,7 +14,7 @@
 #include "graphics/UIImage.h"
 #include "kits/TickerView.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/CAShapeLayer.h"
 #include "uikit/UIImageView.h"

@@ -27,7 +27,7 @@
 #include "support/TestPortal.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UILabel.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"

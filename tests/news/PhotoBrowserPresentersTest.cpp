@@ -11,7 +11,7 @@
 #include "media/PhotoAlbum.h"
 #include "support/OrbentaTest.h"
 #include "support/TestPortal.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIButton.h"

@@ -13,7 +13,7 @@
 #include "graphics/UIImage.h"
 #include "kits/ProgressHUD.h"
 #include "portal/FCUtil.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIApplicationDelegate.h"

@@ -18,7 +18,7 @@
 #include "portal/UIHelper.h"
 #include "portal/UIImage+XB.h"
 #include "portal/UIView+XB.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIImageView.h"

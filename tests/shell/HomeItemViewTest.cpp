@@ -5,7 +5,7 @@
 #include "graphics/UIImage.h"
 #include "shell/HomeItemView.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIWindow.h"

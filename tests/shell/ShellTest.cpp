@@ -19,7 +19,7 @@
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQWelcomHelper.h"
 #include "shell/YYChcker.h"
-#include "testing/ViewTreeDump.h"
+#include "driver/ViewTreeDump.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIDevice.h"
 #include "uikit/UINavigationController.h"

@@ -8,7 +8,7 @@
 
 #include "shell/AppDelegate.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 class NQMainPagedViewController;
 class UINavigationController;

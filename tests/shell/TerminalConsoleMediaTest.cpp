@@ -8,7 +8,7 @@
 #include "media/ScriptedMediaBackend.h"
 #include "program/TerminalConsole.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIApplication.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/VQStartView.h"
 #include "shell/VQStartingHelper.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"

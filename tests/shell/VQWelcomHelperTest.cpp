@@ -12,7 +12,7 @@
 #include "shell/VQWelcomHelper.h"
 #include "shell/VQWelcomeView.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"

@@ -10,7 +10,7 @@
 #include "portal/Settings.h"
 #include "shell/YYChcker.h"
 #include "support/PortalTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"

@@ -6,7 +6,7 @@
 #include "graphics/UIFont.h"
 #include "kits/TextAttributeBuilder.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"

@@ -10,7 +10,7 @@
 #include "foundation/RunLoop.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"

@@ -9,7 +9,7 @@
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIViewController.h"

@@ -11,7 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"

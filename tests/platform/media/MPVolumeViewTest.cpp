@@ -8,7 +8,7 @@
 
 #include "foundation/NSNotificationCenter.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIApplication.h"

@@ -20,7 +20,7 @@
 #include "net/Reachability.h"
 #include "media/ScriptedMediaBackend.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "graphics/UIImage.h"
 #include "media/AVCaptureDevice.h"
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UINavigationItem.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/OrbentaTest.h"
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIViewController.h"

@@ -1,4 +1,4 @@
-#include "testing/UITestDriver.h"
+#include "driver/UITestDriver.h"
 
 #include <algorithm>
 #include <cmath>

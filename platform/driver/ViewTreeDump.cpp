@@ -1,4 +1,4 @@
-#include "testing/ViewTreeDump.h"
+#include "driver/ViewTreeDump.h"
 
 #include <cstdio>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/CGGeometry.h"
-#include "testing/ViewTreeDump.h"
+#include "driver/ViewTreeDump.h"
 
 class UIActionSheet;
 class UIAlertView;
