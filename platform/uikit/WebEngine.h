@@ -116,8 +116,9 @@ class WebPage {
   // page has not yet told whether it did).
   virtual bool isStartingLoad() const = 0;
   // Whether the page shows its document while the rest of it still arrives:
-  // its load has committed, it has drawn since, and its main document has not
-  // all come (a very large or endless page).
+  // its load has committed, its main document has not all come, and it has
+  // drawn since or that document announced a size far beyond any page a
+  // person reads (a very large or endless page).
   virtual bool isStreaming() const = 0;
   // How many loads in a row the page started by itself (a script or a
   // refresh, not the program nor a person's tap) since the last one that the

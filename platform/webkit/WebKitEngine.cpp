@@ -43,6 +43,11 @@ constexpr guint kRedrawIntervalMs = 50;
 // Where the pages' windows stand: far outside every screen (in the toolkit's
 // points; the display's own coordinates stop at 32767).
 constexpr int kPageWindowPosition = -10000;
+// A main document announced larger than this streams from its commit: the
+// web process takes its bytes as fast as they come and, behind them, draws
+// and answers scripts only when it catches up (on a busy machine, not for
+// minutes). No page a person reads comes near it.
+constexpr gint64 kStreamingDocumentBytes = 64 * 1024 * 1024;
 
 // GLib's default context as an event source of the main run loop.
 class GLibEventSource : public RunLoopEventSource {
@@ -159,7 +164,9 @@ class WebKitPage : public WebPage {
   void scrollTo(double x, double y) override;
   void click(double x, double y, int tapCount) override;
   bool isTakingInput() const override { return drawnInput_ < input_; }
-  bool isStreaming() const override { return loading_ && committed_ && mainDocumentArriving_ && drawnSinceCommit_; }
+  bool isStreaming() const override {
+    return loading_ && committed_ && mainDocumentArriving_ && (drawnSinceCommit_ || largeDocument_);
+  }
   int loadsStartedByThePage() const override { return loadsByThePage_; }
   bool isBusy() const override { return !dialogs_.empty() || lateScripts_ > 0 || isStreaming(); }
   bool isStartingLoad() const override { return startsAwaited_ > 0; }
@@ -265,6 +272,8 @@ class WebKitPage : public WebPage {
   bool committed_ = false;
   bool drawnSinceCommit_ = false;
   bool mainDocumentArriving_ = false;
+  // The load's main document announced more than kStreamingDocumentBytes.
+  bool largeDocument_ = false;
   WebKitWebResource* mainDocument_ = nullptr;
   // Navigations allowed whose start the page has not told yet.
   int startsAwaited_ = 0;
@@ -463,6 +472,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->loading_ = true;
     self->committed_ = false;
     self->drawnSinceCommit_ = false;
+    self->largeDocument_ = false;
     self->loadsByThePage_ = self->startedByProgramOrPerson_ ? 0 : self->loadsByThePage_ + 1;
     self->startedByProgramOrPerson_ = false;
     self->forgetMainDocument();
@@ -479,6 +489,10 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->committed_ = true;
     self->drawnSinceCommit_ = false;
+    WebKitWebResource* document = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response = document ? webkit_web_resource_get_response(document) : nullptr;
+    self->largeDocument_ =
+        response && static_cast<gint64>(webkit_uri_response_get_content_length(response)) > kStreamingDocumentBytes;
     self->tapsSinceCommit_ = 0;
   } else if (event == WEBKIT_LOAD_FINISHED) {
     self->loading_ = false;

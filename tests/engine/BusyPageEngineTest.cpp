@@ -70,7 +70,7 @@ TEST_F(BusyPageEngineTest, AStreamingPageDoesNotHoldTheCaller) {
     webView = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
     load(portal.url("/busy.html"));
     ASSERT_TRUE(waitFor([&] { return webView->isLoading() && webView->isSettled(); }, 60));
-    EXPECT_EQ(webView->pageTitle(), "巨型页面");
+    EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "巨型页面"; }, 60)) << webView->pageTitle();
     // Well into the page: 8 MB of it have gone.
     ASSERT_TRUE(waitFor([&] { return portal.streamedBytes("/busy.html") >= 8 * kBusyMegabyte; }, 60));
     Log::beginCapture();

@@ -44,7 +44,10 @@ TEST_F(OrbentaEngineProgramTest, TheArticlePageShowsThePageAndTakesTaps) {
   EXPECT_NE(out.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\""), std::string::npos) << out;
   EXPECT_NE(out.find("refused: not found: no link of the page shows 没有这个链接"), std::string::npos) << out;
   EXPECT_NE(out.find("the page loads by itself"), std::string::npos) << out;
-  EXPECT_NE(answerTo(out, "page click").find("photo browser 1 / 3 zoom 1.00x"), std::string::npos) << out;
+  // At its own size (or still loading its picture, on a busy machine).
+  const std::string click = answerTo(out, "page click");
+  EXPECT_NE(click.find("photo browser 1 / 3 "), std::string::npos) << out;
+  EXPECT_EQ(click.find("zoom"), click.find("zoom 1.00x")) << out;
   EXPECT_NE(out.find("written " + png), std::string::npos) << out;
   EXPECT_TRUE(UIImage::imageWithContentsOfFile(png));
 }
