@@ -35,8 +35,8 @@ struct CommentBenchScreen {
     for (int i = 500; i > 0; --i) {
       std::string text = "第" + std::to_string(i) + "条评论：兰维的新闻很及时。";
       for (int line = 0; line < i % 6; ++line) text += "\n补充一行，说说看法和建议";
-      comments.push_back({{"id", std::to_string(i)}, {"content", text}, {"username", "13812345678"},
-                          {"posttime", "1700000000"}});
+      comments.push_back(
+          {{"id", std::to_string(i)}, {"content", text}, {"username", "13812345678"}, {"posttime", "1700000000"}});
     }
     portal.replyJSON("/do/myapi/conmmentlist.php", nlohmann::json{{"status", 1}, {"list", comments}}.dump());
     Settings::setServerRoot(portal.rootURL());

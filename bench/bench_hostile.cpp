@@ -104,9 +104,12 @@ class TurnWatch {
 
 std::string hostileText(int which) {
   switch (which) {
-    case 0: return "Title" + std::string(300000, '\n');
-    case 1: return "Caption" + std::string(300000, '\n');
-    default: return std::string(1 << 20, 'w');
+    case 0:
+      return "Title" + std::string(300000, '\n');
+    case 1:
+      return "Caption" + std::string(300000, '\n');
+    default:
+      return std::string(1 << 20, 'w');
   }
 }
 
@@ -171,9 +174,15 @@ TestPortal& hostilePortal() {
 
 void serveHostileReply(TestPortal& portal, int which) {
   switch (which) {
-    case 0: portal.replyEndless("/r", true); break;
-    case 1: portal.replyDeeplyNested("/r", 100000); break;
-    default: portal.replyDripping("/r", R"({"status":1,"list":[]})", 2, 0.01); break;
+    case 0:
+      portal.replyEndless("/r", true);
+      break;
+    case 1:
+      portal.replyDeeplyNested("/r", 100000);
+      break;
+    default:
+      portal.replyDripping("/r", R"({"status":1,"list":[]})", 2, 0.01);
+      break;
   }
 }
 

@@ -226,7 +226,9 @@ Round measure(void (*run)(int), int requests) {
     const bool portalThread = gPortalThreads.count(tid) != 0;
     (portalThread ? round.portalCPU : round.clientCPU) += used;
     if (used > 0.05) {
-      const std::string label = std::string(portalThread ? "portal " : tid == getpid() ? "main " : "client ") +
+      const std::string label = std::string(portalThread      ? "portal "
+                                            : tid == getpid() ? "main "
+                                                              : "client ") +
                                 threadName(tid) + " (" + std::to_string(tid) + ")";
       round.byThread[label] += used;
     }
@@ -278,8 +280,10 @@ Ratios compareClientWithBareCurl(int rounds, int requests, const char* how, doub
               requests);
   std::printf("  %-34s %12s %12s\n", "", "FCHTTPClient", "bare libcurl");
   std::printf("  %-34s %10.1f us %10.1f us\n", "wall time", column(client, wall), column(bare, wall));
-  std::printf("  %-34s %10.1f us %10.1f us\n", "CPU, all threads of both sides", column(client, total), column(bare, total));
-  std::printf("  %-34s %10.1f us %10.1f us\n", "CPU, client side (main, worker)", column(client, own), column(bare, own));
+  std::printf("  %-34s %10.1f us %10.1f us\n", "CPU, all threads of both sides", column(client, total),
+              column(bare, total));
+  std::printf("  %-34s %10.1f us %10.1f us\n", "CPU, client side (main, worker)", column(client, own),
+              column(bare, own));
   std::printf("  %-34s %10.1f us %10.1f us\n", "CPU, portal side", column(client, served), column(bare, served));
   const auto clientSleeps = [](const Round& r) { return r.clientSleeps; };
   const auto portalSleeps = [](const Round& r) { return r.portalSleeps; };
@@ -390,8 +394,8 @@ int main(int argc, char** argv) {
   }
   if (!unpinnedOnly) {
     pinEveryThreadTo(pinTo);
-    pinned = compareClientWithBareCurl(rounds, requests, ("pinned to core " + std::to_string(pinTo)).c_str(),
-                                       kPinnedGoal);
+    pinned =
+        compareClientWithBareCurl(rounds, requests, ("pinned to core " + std::to_string(pinTo)).c_str(), kPinnedGoal);
   }
   std::printf("\nCPU of all threads of both sides, FCHTTPClient / bare libcurl:\n");
   if (unpinned) std::printf("  unpinned           %.2fx (goal <= %.1fx)\n", unpinned->totalCPU, kUnpinnedGoal);

@@ -185,8 +185,8 @@ void BM_Records1000(benchmark::State& state) {
 void BM_StatusAndReload1000(benchmark::State& state) {
   auto screen = std::make_shared<Screen>();
   screen->table->setDataSource(screen);
-  screen->fetcher->applyResponse_loadMore_error(std::make_shared<const nlohmann::json>(nlohmann::json::parse(xwlistPage())),
-                                                false, nullptr);
+  screen->fetcher->applyResponse_loadMore_error(
+      std::make_shared<const nlohmann::json>(nlohmann::json::parse(xwlistPage())), false, nullptr);
   auto controller = UIScrollView_StatusController::statusController(screen->table);
   for (auto _ : state) {
     controller->showScrollViewStatusWithListFetcher_loadMore(screen->fetcher, false);

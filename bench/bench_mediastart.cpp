@@ -236,8 +236,18 @@ int main(int argc, char** argv) {
     std::vector<double> oursMs, floorMs;
   };
   std::vector<Figure> figures = {
-      {"tv_first_picture", "frame", root + "demo/live/city.m3u8", [](const std::string& url) { return benchOursFirstPicture(url); }, {}, {}},
-      {"clip_first_picture", "frame", root + "demo/video/riverside.mp4", [](const std::string& url) { return benchOursFirstPicture(url); }, {}, {}},
+      {"tv_first_picture",
+       "frame",
+       root + "demo/live/city.m3u8",
+       [](const std::string& url) { return benchOursFirstPicture(url); },
+       {},
+       {}},
+      {"clip_first_picture",
+       "frame",
+       root + "demo/video/riverside.mp4",
+       [](const std::string& url) { return benchOursFirstPicture(url); },
+       {},
+       {}},
       {"radio_playing", "audio", root + "demo/radio/music.mp3", benchOursPlaying, {}, {}},
   };
 
@@ -297,10 +307,11 @@ int main(int argc, char** argv) {
   player.reset();
   benchPause(1.0);
   const double programAfter = benchPssMiB(getpid()), engineAfter = engineMiB();
-  std::printf("memory program_before=%.1f program_playing=%.1f engine_playing=%.1f total_playing=%.1f "
-              "program_after=%.1f engine_after=%.1f total_after=%.1f\n",
-              programBefore, programPlaying, enginePlaying, programPlaying + enginePlaying, programAfter, engineAfter,
-              programAfter + engineAfter);
+  std::printf(
+      "memory program_before=%.1f program_playing=%.1f engine_playing=%.1f total_playing=%.1f "
+      "program_after=%.1f engine_after=%.1f total_after=%.1f\n",
+      programBefore, programPlaying, enginePlaying, programPlaying + enginePlaying, programAfter, engineAfter,
+      programAfter + engineAfter);
   std::fflush(stdout);
 
   // The first stream of a fresh engine before any page and after one.

@@ -43,7 +43,8 @@ struct NewsBenchApp {
     FCHTTPClient::resetSharedClientForTesting();
     AppDelegate::setLaunchPauseHandler([](double) {});
     // Not a first run: no guide over the list.
-    NSUserDefaults::standardUserDefaults().setFloat_forKey(static_cast<float>(YYChcker::getInfoVersion()), "lastversion");
+    NSUserDefaults::standardUserDefaults().setFloat_forKey(static_cast<float>(YYChcker::getInfoVersion()),
+                                                           "lastversion");
     app = std::make_shared<AppDelegate>();
     UIApplication::sharedApplication()->launch(app, nlohmann::json());
     driver.runUntilIdle();

@@ -42,11 +42,12 @@ constexpr int kVodGridPictures = 20;
 std::string vodGridPage(const TestPortal& portal) {
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < kVodGridItems; ++i) {
-    list.push_back({{"id", std::to_string(90000 - i)},
-                    {"title", "兰维纪录 第" + std::to_string(i) + "集：老城街巷里的手艺人"},
-                    {"posttime", std::to_string(1398933000 - i * 3600)},
-                    {"vodid", std::to_string(7000 + i)},
-                    {"picurl", nlohmann::json::array({portal.url("/pic/" + std::to_string(i % kVodGridPictures) + ".png")})}});
+    list.push_back(
+        {{"id", std::to_string(90000 - i)},
+         {"title", "兰维纪录 第" + std::to_string(i) + "集：老城街巷里的手艺人"},
+         {"posttime", std::to_string(1398933000 - i * 3600)},
+         {"vodid", std::to_string(7000 + i)},
+         {"picurl", nlohmann::json::array({portal.url("/pic/" + std::to_string(i % kVodGridPictures) + ".png")})}});
   }
   return nlohmann::json{{"status", 1}, {"list", list}}.dump();
 }

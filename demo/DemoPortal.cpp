@@ -36,8 +36,10 @@ std::string drawPicture(const std::string& name, int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-  cairo_pattern_add_color_stop_rgb(gradient, 0, 0.25 + 0.6 * channel(0), 0.25 + 0.5 * channel(8), 0.35 + 0.6 * channel(16));
-  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1 + 0.4 * channel(24), 0.2 + 0.4 * channel(4), 0.3 + 0.5 * channel(12));
+  cairo_pattern_add_color_stop_rgb(gradient, 0, 0.25 + 0.6 * channel(0), 0.25 + 0.5 * channel(8),
+                                   0.35 + 0.6 * channel(16));
+  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1 + 0.4 * channel(24), 0.2 + 0.4 * channel(4),
+                                   0.3 + 0.5 * channel(12));
   cairo_set_source(cr, gradient);
   cairo_paint(cr);
   cairo_pattern_destroy(gradient);
@@ -122,9 +124,9 @@ struct DemoPortal::Impl {
     constexpr int kSegments = 3, kWindow = 15;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - liveSince).count();
     const long sequence = static_cast<long>(elapsed / 2.0);
-    std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" +
-                       std::to_string(sequence) + "\n#EXT-X-DISCONTINUITY-SEQUENCE:" +
-                       std::to_string(sequence / kSegments) + "\n";
+    std::string text =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence) +
+        "\n#EXT-X-DISCONTINUITY-SEQUENCE:" + std::to_string(sequence / kSegments) + "\n";
     for (long i = sequence; i < sequence + kWindow; ++i) {
       // The segments' timestamps start over with each cycle.
       if (i % kSegments == 0 && i > 0) text += "#EXT-X-DISCONTINUITY\n";
@@ -191,8 +193,11 @@ struct DemoPortal::Impl {
   std::vector<json> channelList(const char* key) const {
     std::vector<json> out;
     for (const auto& c : data[key]) {
-      out.push_back({{"id", c["id"]}, {"title", c["title"]}, {"description", c["description"]},
-                     {"picurl", pic(c["pic"])}, {"liveurl", stream(c["liveurl"])}});
+      out.push_back({{"id", c["id"]},
+                     {"title", c["title"]},
+                     {"description", c["description"]},
+                     {"picurl", pic(c["pic"])},
+                     {"liveurl", stream(c["liveurl"])}});
     }
     return out;
   }
@@ -236,18 +241,16 @@ struct DemoPortal::Impl {
     };
     api("xwlist.php", newsPage);
     api("vodlist.php", newsPage);
-    api("recommend.php", [this](const httplib::Request&, httplib::Response& res) {
-      reply(res, page(columnNews("9"), ""));
-    });
+    api("recommend.php",
+        [this](const httplib::Request&, httplib::Response& res) { reply(res, page(columnNews("9"), "")); });
     auto columnBanners = [this](const httplib::Request& req, httplib::Response& res) {
       json list = json::array();
       const auto news = columnNews(paramOr(req, "id", "2"));
       for (std::size_t i = 0; i < 3 && i < news.size(); ++i) {
         // The second banner is always a video, the others as their item.
         const json vodid = i == 1 ? json("v" + news[i]["id"].get<std::string>()) : news[i]["vodid"];
-        list.push_back({{"id", news[i]["id"]}, {"title", news[i]["title"]},
-                        {"picurl", firstPicture(news[i])},
-                        {"vodid", vodid}});
+        list.push_back(
+            {{"id", news[i]["id"]}, {"title", news[i]["title"]}, {"picurl", firstPicture(news[i])}, {"vodid", vodid}});
       }
       reply(res, {{"status", 1}, {"list", list}});
     };
@@ -290,8 +293,12 @@ struct DemoPortal::Impl {
     api("imglist.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<json> sets;
       for (const auto& n : columnNews(paramOr(req, "lmid", "5"))) {
-        sets.push_back({{"id", n["id"]}, {"description", n["title"]}, {"hits", n["hits"]}, {"comments", "12"},
-                        {"digg_num", "30"}, {"picurl", firstPicture(n)}});
+        sets.push_back({{"id", n["id"]},
+                        {"description", n["title"]},
+                        {"hits", n["hits"]},
+                        {"comments", "12"},
+                        {"digg_num", "30"},
+                        {"picurl", firstPicture(n)}});
       }
       reply(res, page(sets, paramOr(req, "id")));
     });
@@ -308,8 +315,14 @@ struct DemoPortal::Impl {
       photos.push_back(pic("news_" + id));
       for (long long i = 2; i <= count; ++i) photos.push_back(pic("set_" + id + "_" + std::to_string(i)));
       reply(res, {{"status", 1},
-                  {"list", {{"id", id}, {"title", "兰维影像"}, {"description", description}, {"hits", "88"},
-                            {"comments", "3"}, {"digg_num", "9"}, {"photourl", photos}}}});
+                  {"list",
+                   {{"id", id},
+                    {"title", "兰维影像"},
+                    {"description", description},
+                    {"hits", "88"},
+                    {"comments", "3"},
+                    {"digg_num", "9"},
+                    {"photourl", photos}}}});
     });
     // A channel's day: a programme every 2 hours from 06:00:00, started ones
     // enabled (every one of a past day, none of a future day), each with its
@@ -334,8 +347,11 @@ struct DemoPortal::Impl {
         if (started && day == today) onAir = i;
         char time[16];
         std::snprintf(time, sizeof time, "%02d:00:00", hour);
-        list.push_back({{"id", channel + "_" + std::to_string(i + 1)}, {"name", shows[i]}, {"time", time},
-                        {"enabled", started ? "true" : "false"}, {"ios", clip("riverside")}});
+        list.push_back({{"id", channel + "_" + std::to_string(i + 1)},
+                        {"name", shows[i]},
+                        {"time", time},
+                        {"enabled", started ? "true" : "false"},
+                        {"ios", clip("riverside")}});
       }
       if (perProgramme && onAir >= 0) {
         for (const auto& c : data["tvChannels"]) {
@@ -357,8 +373,12 @@ struct DemoPortal::Impl {
     api("waptplist.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::vector<json> all;
       for (const auto& v : data["votes"]) {
-        all.push_back({{"id", v["id"]}, {"title", v["title"]}, {"description", "参与投票"}, {"hits", "560"},
-                       {"posttime", std::to_string(std::time(nullptr) - 86400)}, {"ifvote", v["ifvote"]},
+        all.push_back({{"id", v["id"]},
+                       {"title", v["title"]},
+                       {"description", "参与投票"},
+                       {"hits", "560"},
+                       {"posttime", std::to_string(std::time(nullptr) - 86400)},
+                       {"ifvote", v["ifvote"]},
                        {"vodid", v.value("vodid", "")},
                        {"picurl", json::array({pic(v["pic"])})}});
       }
@@ -415,15 +435,21 @@ struct DemoPortal::Impl {
       }
       // Every article has the same few readers' comments under its own.
       const long now = static_cast<long>(std::time(nullptr));
-      all.push_back({{"id", "4"}, {"content", "周末带孩子去看了，很热闹。"}, {"username", "lanvey"},
+      all.push_back({{"id", "4"},
+                     {"content", "周末带孩子去看了，很热闹。"},
+                     {"username", "lanvey"},
                      {"posttime", std::to_string(now - 1800)}});
       all.push_back({{"id", "3"},
                      {"content", "建议：\n1. 增加夜间公交班次；\n2. 路口多设几处指示牌；\n3. 停车场早点开放。"},
                      {"username", "城东老李"},
                      {"posttime", std::to_string(now - 3600)}});
-      all.push_back({{"id", "2"}, {"content", "报道很及时，希望后续继续跟进这件事的进展，让大家都能了解最新情况。"},
-                     {"username", "15987654321"}, {"posttime", std::to_string(now - 5400)}});
-      all.push_back({{"id", "1"}, {"content", "支持兰维发展！"}, {"username", "13812345678"},
+      all.push_back({{"id", "2"},
+                     {"content", "报道很及时，希望后续继续跟进这件事的进展，让大家都能了解最新情况。"},
+                     {"username", "15987654321"},
+                     {"posttime", std::to_string(now - 5400)}});
+      all.push_back({{"id", "1"},
+                     {"content", "支持兰维发展！"},
+                     {"username", "13812345678"},
                      {"posttime", std::to_string(now - 7200)}});
       reply(res, page(all, paramOr(req, "id")));
     });
@@ -435,7 +461,8 @@ struct DemoPortal::Impl {
       }
       std::lock_guard lock(mutex);
       auto& list = comments[paramOr(req, "id", paramOr(req, "aid"))];
-      list.push_back({{"id", std::to_string(100 + list.size())}, {"content", content},
+      list.push_back({{"id", std::to_string(100 + list.size())},
+                      {"content", content},
                       {"username", userName(paramOr(req, "uid"))},
                       {"posttime", std::to_string(std::time(nullptr))}});
       reply(res, {{"isOK", true}});
@@ -463,9 +490,12 @@ struct DemoPortal::Impl {
         reply(res, {{"status", 0}, {"msg", "请填写用户名和密码"}});
         return;
       }
-      json user = {{"id", std::to_string(100 + data["users"].size())}, {"username", name},
-                   {"password", paramOr(req, "password")}, {"nickname", paramOr(req, "truename")},
-                   {"email", paramOr(req, "email")}, {"sex", paramOr(req, "sex")}};
+      json user = {{"id", std::to_string(100 + data["users"].size())},
+                   {"username", name},
+                   {"password", paramOr(req, "password")},
+                   {"nickname", paramOr(req, "truename")},
+                   {"email", paramOr(req, "email")},
+                   {"sex", paramOr(req, "sex")}};
       data["users"].push_back(user);
       reply(res, {{"status", 1}, {"user", publicUser(user)}});
     });
@@ -547,9 +577,15 @@ struct DemoPortal::Impl {
         tipPhotos[id] = req.get_file_value("onefile").content;
         picture = root() + "demo/tip/" + id + ".jpg";
       }
-      tips[lmid].push_back({{"id", id}, {"title", poster}, {"description", message}, {"hits", "0"},
-                            {"posttime", std::to_string(std::time(nullptr))}, {"type", video ? "vod" : "img"},
-                            {"vodid", ""}, {"icon", pic("avatar_" + uid)}, {"picurl", json::array({picture})}});
+      tips[lmid].push_back({{"id", id},
+                            {"title", poster},
+                            {"description", message},
+                            {"hits", "0"},
+                            {"posttime", std::to_string(std::time(nullptr))},
+                            {"type", video ? "vod" : "img"},
+                            {"vodid", ""},
+                            {"icon", pic("avatar_" + uid)},
+                            {"picurl", json::array({picture})}});
       reply(res, {{"isOK", true}, {"msg", "爆料成功，感谢您的参与"}});
     });
     server.Get(R"(/demo/tip/([0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -601,15 +637,17 @@ struct DemoPortal::Impl {
       res.set_header("Cache-Control", "no-cache");
       res.set_content(livePlaylist(name), "application/vnd.apple.mpegurl");
     });
-    server.Get(R"(/demo/live/([A-Za-z0-9_]+)/([0-9])\.ts)", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string segment;
-      if (!FileUtil::readFile(broadcastFile("tv_" + std::string(req.matches[1]) + "_" + std::string(req.matches[2]) + ".ts"),
-                              segment)) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(segment, "video/mp2t");
-    });
+    server.Get(R"(/demo/live/([A-Za-z0-9_]+)/([0-9])\.ts)",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                 std::string segment;
+                 if (!FileUtil::readFile(
+                         broadcastFile("tv_" + std::string(req.matches[1]) + "_" + std::string(req.matches[2]) + ".ts"),
+                         segment)) {
+                   res.status = 404;
+                   return;
+                 }
+                 res.set_content(segment, "video/mp2t");
+               });
     // The radio stations: an endless MP3 stream, the station's tune again and
     // again, sent about as fast as it plays after a head start.
     server.Get(R"(/demo/radio/([A-Za-z0-9_]+)\.mp3)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -647,20 +685,23 @@ struct DemoPortal::Impl {
     });
     // The two outside sites of the home page's grid, as small pages of their own.
     server.Get("/demo/traffic.html", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(demoPage("违章查询", "<header><h1>违章查询</h1><div class=\"meta\"><b>兰维交警</b></div></header>"
-                                           "<div id=\"contentShow\"><p>请输入车牌号码和车架号后六位，查询本市交通违法记录。</p>"
-                                           "<p>本页为演示页面，不连接交警系统。</p></div>"),
+      res.set_content(demoPage("违章查询",
+                               "<header><h1>违章查询</h1><div class=\"meta\"><b>兰维交警</b></div></header>"
+                               "<div id=\"contentShow\"><p>请输入车牌号码和车架号后六位，查询本市交通违法记录。</p>"
+                               "<p>本页为演示页面，不连接交警系统。</p></div>"),
                       "text/html; charset=utf-8");
     });
     server.Get("/demo/hospital.html", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(demoPage("预约挂号", "<header><h1>预约挂号</h1><div class=\"meta\"><b>兰维市卫生健康委</b></div></header>"
-                                           "<div id=\"contentShow\"><p>选择医院、科室和就诊日期，即可预约本市公立医院门诊号。</p>"
-                                           "<p>本页为演示页面，不连接医院系统。</p></div>"),
+      res.set_content(demoPage("预约挂号",
+                               "<header><h1>预约挂号</h1><div class=\"meta\"><b>兰维市卫生健康委</b></div></header>"
+                               "<div id=\"contentShow\"><p>选择医院、科室和就诊日期，即可预约本市公立医院门诊号。</p>"
+                               "<p>本页为演示页面，不连接医院系统。</p></div>"),
                       "text/html; charset=utf-8");
     });
     server.Get("/apk_url.htm", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(demoPage("下载 Orbenta", "<header><h1>下载 Orbenta</h1></header><div id=\"contentShow\">"
-                                               "<p>兰维第一新闻门户，新闻、直播、点播与互动社区尽在掌中。</p></div>"),
+      res.set_content(demoPage("下载 Orbenta",
+                               "<header><h1>下载 Orbenta</h1></header><div id=\"contentShow\">"
+                               "<p>兰维第一新闻门户，新闻、直播、点播与互动社区尽在掌中。</p></div>"),
                       "text/html; charset=utf-8");
     });
   }
@@ -749,7 +790,8 @@ struct DemoPortal::Impl {
     }
     // Its text sits in the portal pages' "contentShow" block, as the article's
     // does: the app's text-size control scales it.
-    std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>"
+    std::string body = "<header><h1>" + title +
+                       "</h1><div class=\"meta\"><b>兰维互动</b> · 每人每天可投一票</div></header>"
                        "<div id=\"contentShow\">";
     static const char* const kOptions[] = {"兰维大桥夜景", "老城历史街巷", "滨江湿地公园", "西山观景台"};
     int index = 0;
@@ -757,16 +799,18 @@ struct DemoPortal::Impl {
       body += "<label class=\"option\"><input type=\"radio\" name=\"choice\" value=\"" + std::to_string(index++) +
               "\"> " + option + "</label>";
     }
-    body += "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
-            "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
-            "<p id=\"result\"></p></div>";
+    body +=
+        "<button id=\"vote\" onclick=\"var c=document.querySelector('input[name=choice]:checked');"
+        "document.getElementById('result').textContent=c?'感谢参与投票':'请先选择一项';\">投票</button>"
+        "<p id=\"result\"></p></div>";
     return demoPage(title, body);
   }
 
   // The forum's front page: a few threads.
   std::string forumPage() const {
-    std::string body = "<header><h1>兰维论坛</h1><div class=\"meta\"><b>欢迎来到兰维论坛</b> · 今日新帖 12</div></header>"
-                       "<ul class=\"list\">";
+    std::string body =
+        "<header><h1>兰维论坛</h1><div class=\"meta\"><b>欢迎来到兰维论坛</b> · 今日新帖 12</div></header>"
+        "<ul class=\"list\">";
     for (int i = 1; i <= 5; ++i) {
       body += "<li><a href=\"thread.php?tid=" + std::to_string(i) + "\">" + headline(i * 7) +
               "</a><div class=\"meta\">回复 " + std::to_string(3 * i + 2) + "</div></li>";
@@ -776,9 +820,10 @@ struct DemoPortal::Impl {
 
   std::string threadPage(const std::string& tid) const {
     const std::string title = headline(JSON::integerValueOfText(tid.empty() ? "0" : tid) * 7);
-    return demoPage(title, "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维论坛</b></div></header>"
-                           "<div id=\"contentShow\"><p>欢迎大家讨论，文明发言。</p>"
-                           "<p><a href=\"discuz_login_api.php\">返回论坛</a></p></div>");
+    return demoPage(title, "<header><h1>" + title +
+                               "</h1><div class=\"meta\"><b>兰维论坛</b></div></header>"
+                               "<div id=\"contentShow\"><p>欢迎大家讨论，文明发言。</p>"
+                               "<p><a href=\"discuz_login_api.php\">返回论坛</a></p></div>");
   }
 
   std::string userName(const std::string& uid) const {
@@ -791,14 +836,14 @@ struct DemoPortal::Impl {
   // A user as the portal's "user" objects carry it: the log-in name under
   // "name", the nickname under "truename".
   json publicUser(const json& u) const {
-    return {{"id", u["id"]}, {"name", u["username"]}, {"truename", u.value("nickname", "")},
+    return {{"id", u["id"]},
+            {"name", u["username"]},
+            {"truename", u.value("nickname", "")},
             {"icon", u.value("icon", pic("avatar_" + u["id"].get<std::string>()))}};
   }
 };
 
-std::vector<std::string> DemoPortal::pickableFolders() const {
-  return {impl_->dataDir + "/photos", impl_->dataDir};
-}
+std::vector<std::string> DemoPortal::pickableFolders() const { return {impl_->dataDir + "/photos", impl_->dataDir}; }
 
 DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
   impl_->dataDir = dataDir.empty() ? std::string(ORBENTA_DEMO_DIR) + "/data" : std::move(dataDir);
@@ -807,9 +852,9 @@ DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
     if (auto parsed = JSON::parse(text); parsed && parsed->is_object()) impl_->data = *parsed;
   }
   if (!impl_->data.is_object()) impl_->data = json::object();
-  for (const char* key : {"homeBanners", "homeSections", "newsColumns", "serviceColumns", "pictureChannels",
-                          "headlines", "subColumns42", "tvChannels", "radioStations", "communityColumns", "posts",
-                          "votes", "launchImages", "users"}) {
+  for (const char* key :
+       {"homeBanners", "homeSections", "newsColumns", "serviceColumns", "pictureChannels", "headlines", "subColumns42",
+        "tvChannels", "radioStations", "communityColumns", "posts", "votes", "launchImages", "users"}) {
     if (!impl_->data.contains(key) || !impl_->data[key].is_array()) impl_->data[key] = json::array();
   }
   if (!impl_->data.contains("latestVersion")) impl_->data["latestVersion"] = "1.0";

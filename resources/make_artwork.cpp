@@ -537,14 +537,15 @@ int main(int argc, char** argv) {
       char name[32];
       std::snprintf(name, sizeof name, "%dguide%d", level, n);
       const CGSize s = levels[level - 1];
-      both(dir, name, s.width, s.height,
-           [&page](cairo_t* cr, double w, double h) {
-             gradient(cr, w, h, page.from, page.to);
-             icon(cr, page.glyph, w / 2, h * 0.36, w * 0.36, kWhite);
-             caption(cr, page.title, w / 2, h * 0.58, 30, kWhite, true);
-             caption(cr, page.line, w / 2, h * 0.58 + 40, 16, kWhite);
-           },
-           ".jpg");
+      both(
+          dir, name, s.width, s.height,
+          [&page](cairo_t* cr, double w, double h) {
+            gradient(cr, w, h, page.from, page.to);
+            icon(cr, page.glyph, w / 2, h * 0.36, w * 0.36, kWhite);
+            caption(cr, page.title, w / 2, h * 0.58, 30, kWhite, true);
+            caption(cr, page.line, w / 2, h * 0.58 + 40, 16, kWhite);
+          },
+          ".jpg");
     }
   }
 

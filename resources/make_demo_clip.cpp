@@ -34,7 +34,8 @@ ClipRgb clipPixel(int x, int y, int i) {
   // The sun sinks towards the river.
   const double sx = kClipWidth * 0.62, sy = kClipHeight * (0.35 + 0.3 * t), sr = 18;
   const double d = std::hypot(x - sx, y - sy);
-  if (d < sr) sky = {1.0, 0.85 - 0.3 * t, 0.45};
+  if (d < sr)
+    sky = {1.0, 0.85 - 0.3 * t, 0.45};
   else if (d < sr * 2.2) {
     const double glow = 1.0 - (d - sr) / (sr * 1.2);
     sky.r += 0.4 * glow, sky.g += 0.25 * glow;
@@ -53,9 +54,7 @@ ClipRgb clipPixel(int x, int y, int i) {
   return sky;
 }
 
-std::uint32_t clipByte(double value) {
-  return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5);
-}
+std::uint32_t clipByte(double value) { return static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5); }
 
 }  // namespace
 

@@ -92,7 +92,6 @@ OrbentaDisplayOpen displayModuleOpener(std::string& error) {
   return state.open;
 }
 
-
 }  // namespace
 
 // Waits on the display connection on a thread of its own and has the main
@@ -263,18 +262,35 @@ void DesktopDisplay::readEvents() {
 void DesktopDisplay::handle(const DisplayEvent& event) {
   const CGPoint point{event.x / scale_, event.y / scale_};
   switch (event.kind) {
-    case DisplayEvent::Kind::PointerDown: input_.pointerDown(point); break;
-    case DisplayEvent::Kind::PointerMove: input_.pointerMove(point); break;
-    case DisplayEvent::Kind::PointerUp: input_.pointerUp(point); break;
-    case DisplayEvent::Kind::Wheel: input_.wheel(point, event.dx, event.dy); break;
-    case DisplayEvent::Kind::Text: input_.typeText(event.text); break;
-    case DisplayEvent::Kind::Composition: input_.setComposedText(event.text); break;
-    case DisplayEvent::Kind::Key:
-      if (event.key == DisplayEvent::Key::Backspace) input_.backspace();
-      else if (event.key == DisplayEvent::Key::Return) input_.pressReturn();
-      else if (event.key == DisplayEvent::Key::Escape) input_.escape();
+    case DisplayEvent::Kind::PointerDown:
+      input_.pointerDown(point);
       break;
-    case DisplayEvent::Kind::Close: closeWindow(); break;
+    case DisplayEvent::Kind::PointerMove:
+      input_.pointerMove(point);
+      break;
+    case DisplayEvent::Kind::PointerUp:
+      input_.pointerUp(point);
+      break;
+    case DisplayEvent::Kind::Wheel:
+      input_.wheel(point, event.dx, event.dy);
+      break;
+    case DisplayEvent::Kind::Text:
+      input_.typeText(event.text);
+      break;
+    case DisplayEvent::Kind::Composition:
+      input_.setComposedText(event.text);
+      break;
+    case DisplayEvent::Kind::Key:
+      if (event.key == DisplayEvent::Key::Backspace)
+        input_.backspace();
+      else if (event.key == DisplayEvent::Key::Return)
+        input_.pressReturn();
+      else if (event.key == DisplayEvent::Key::Escape)
+        input_.escape();
+      break;
+    case DisplayEvent::Kind::Close:
+      closeWindow();
+      break;
   }
 }
 
@@ -295,14 +311,17 @@ void DesktopDisplay::endOfTurn() {
   const std::uint64_t work = RunLoopWork::completedCount();
   // A turn that only read no input and ticked the frame clock changed
   // nothing but what moves by itself.
-  if (work - seenWork_ > idleReads_ + clockTicks_ + catchUps_) frameWanted_ = true;
-  else if (clockTicks_ > 0) movingWanted_ = true;
+  if (work - seenWork_ > idleReads_ + clockTicks_ + catchUps_)
+    frameWanted_ = true;
+  else if (clockTicks_ > 0)
+    movingWanted_ = true;
   seenWork_ = work;
   idleReads_ = 0;
   clockTicks_ = 0;
   catchUps_ = 0;
   if (!frameWanted_ && !movingWanted_) return;
-  const double wait = lastFrameTime_ < 0 ? 0 : options_.minimumFrameInterval - (displaySteadySeconds() - lastFrameTime_);
+  const double wait =
+      lastFrameTime_ < 0 ? 0 : options_.minimumFrameInterval - (displaySteadySeconds() - lastFrameTime_);
   if (wait > 0) {
     // Drawn on the turn this timer makes, one frame interval after the last.
     if (!catchUp_ || !catchUp_->isValid()) {
@@ -348,7 +367,8 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
     CairoContextPtr cr(cairo_create(surface.get()));
     if (onlyMoving) {
       for (const CGRect& clip : clips) {
-        if (!CGRectIsEmpty(clip)) cairo_rectangle(cr.get(), clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
+        if (!CGRectIsEmpty(clip))
+          cairo_rectangle(cr.get(), clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
       }
       cairo_clip(cr.get());
     }

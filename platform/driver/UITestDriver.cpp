@@ -171,9 +171,8 @@ std::shared_ptr<UIView> UITestDriver::findViewWithImageNamed(const std::string& 
 
 std::vector<std::string> UITestDriver::shownTexts() const {
   std::vector<std::string> texts;
-  for (auto& v : findViews([](const UIView& view) {
-         return !isButtonPart(view) && !ViewTreeDump::shownText(view).empty();
-       })) {
+  for (auto& v :
+       findViews([](const UIView& view) { return !isButtonPart(view) && !ViewTreeDump::shownText(view).empty(); })) {
     texts.push_back(ViewTreeDump::shownText(*v));
   }
   return texts;
@@ -196,7 +195,8 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   }
   const CGRect visible = visibleFrame(view);
   if (CGRectIsEmpty(visible)) {
-    if (CGRectIsEmpty(view->bounds())) return refused(view, "zero size: " + describe(*view) + " has no width or height");
+    if (CGRectIsEmpty(view->bounds()))
+      return refused(view, "zero size: " + describe(*view) + " has no width or height");
     return refused(view, "zero size: " + describe(*view) + " is clipped away or off screen");
   }
   if (auto* control = dynamic_cast<const UIControl*>(view.get()); control && !control->isEnabled()) {
@@ -218,7 +218,8 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
     if (takesTouches) {
       for (UIView* v = view.get(); v && v != hit.get(); v = v->superviewPtr()) {
         if (!v->isUserInteractionEnabled()) {
-          if (v == view.get()) return refused(view, "not interactive: " + describe(*view) + " has user interaction off");
+          if (v == view.get())
+            return refused(view, "not interactive: " + describe(*view) + " has user interaction off");
           return refused(view, "not interactive: " + describe(*view) + " is inside " + describe(*v) +
                                    ", which has user interaction off");
         }
@@ -670,11 +671,11 @@ namespace {
 // A view in the visible dump: its place in the tree walked front-most last.
 struct DumpedView {
   std::shared_ptr<UIView> view;
-  int parent = -1;           // the index of its superview's entry, -1 for a window
+  int parent = -1;             // the index of its superview's entry, -1 for a window
   std::size_t subtreeEnd = 0;  // the index after its last descendant
-  CGRect visible{};          // the part inside the screen and the clipping superviews
-  CGRect frame{};            // its bounds in screen points
-  bool opaque = false;       // hides what is behind its visible part
+  CGRect visible{};            // the part inside the screen and the clipping superviews
+  CGRect frame{};              // its bounds in screen points
+  bool opaque = false;         // hides what is behind its visible part
   bool shown = false;
 };
 
@@ -791,7 +792,8 @@ std::string UITestDriver::dumpVisibleScreen(bool frames) const {
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (!views[i].shown) continue;
     int parent = views[i].parent;
-    while (parent >= 0 && !views[static_cast<std::size_t>(parent)].shown) parent = views[static_cast<std::size_t>(parent)].parent;
+    while (parent >= 0 && !views[static_cast<std::size_t>(parent)].shown)
+      parent = views[static_cast<std::size_t>(parent)].parent;
     (parent >= 0 ? children[static_cast<std::size_t>(parent)] : roots).push_back(i);
   }
   auto screenOrder = [&](std::size_t a, std::size_t b) {

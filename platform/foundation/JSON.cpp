@@ -311,7 +311,9 @@ std::size_t maximumParsedBytesOfText(std::size_t textBytes) {
   return kParsedBytesFloor + kParsedBytesPerTextByte * textBytes;
 }
 
-std::optional<nlohmann::json> parse(std::string_view text) { return parse(text, maximumParsedBytesOfText(text.size())); }
+std::optional<nlohmann::json> parse(std::string_view text) {
+  return parse(text, maximumParsedBytesOfText(text.size()));
+}
 
 std::optional<nlohmann::json> parse(std::string_view text, std::size_t maximumBytes) {
   nlohmann::json result;

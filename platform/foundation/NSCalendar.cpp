@@ -30,7 +30,9 @@ namespace {
 constexpr std::int64_t kYearsPerEra = 400;
 constexpr std::int64_t kDaysPerEra = 146097;
 
-std::chrono::year yearOfEra(std::int64_t year) { return std::chrono::year(static_cast<int>(floorMod(year, kYearsPerEra))); }
+std::chrono::year yearOfEra(std::int64_t year) {
+  return std::chrono::year(static_cast<int>(floorMod(year, kYearsPerEra)));
+}
 }  // namespace
 
 std::int64_t daysFromCivil(std::int64_t y, int month, int day) {
@@ -191,19 +193,32 @@ NSDateComponents NSCalendar::components_fromDate(unsigned long units, const NSDa
 long NSCalendar::component_fromDate(NSCalendarUnit unit, const NSDate& date) const {
   const auto c = components_fromDate(unit, date);
   switch (unit) {
-    case NSCalendarUnitEra: return c.era;
-    case NSCalendarUnitYear: return c.year;
-    case NSCalendarUnitMonth: return c.month;
-    case NSCalendarUnitDay: return c.day;
-    case NSCalendarUnitHour: return c.hour;
-    case NSCalendarUnitMinute: return c.minute;
-    case NSCalendarUnitSecond: return c.second;
-    case NSCalendarUnitWeekday: return c.weekday;
-    case NSCalendarUnitWeekdayOrdinal: return c.weekdayOrdinal;
-    case NSCalendarUnitQuarter: return c.quarter;
-    case NSCalendarUnitWeekOfMonth: return c.weekOfMonth;
-    case NSCalendarUnitWeekOfYear: return c.weekOfYear;
-    case NSCalendarUnitYearForWeekOfYear: return c.yearForWeekOfYear;
+    case NSCalendarUnitEra:
+      return c.era;
+    case NSCalendarUnitYear:
+      return c.year;
+    case NSCalendarUnitMonth:
+      return c.month;
+    case NSCalendarUnitDay:
+      return c.day;
+    case NSCalendarUnitHour:
+      return c.hour;
+    case NSCalendarUnitMinute:
+      return c.minute;
+    case NSCalendarUnitSecond:
+      return c.second;
+    case NSCalendarUnitWeekday:
+      return c.weekday;
+    case NSCalendarUnitWeekdayOrdinal:
+      return c.weekdayOrdinal;
+    case NSCalendarUnitQuarter:
+      return c.quarter;
+    case NSCalendarUnitWeekOfMonth:
+      return c.weekOfMonth;
+    case NSCalendarUnitWeekOfYear:
+      return c.weekOfYear;
+    case NSCalendarUnitYearForWeekOfYear:
+      return c.yearForWeekOfYear;
   }
   return NSDateComponentUndefined;
 }
@@ -215,8 +230,8 @@ std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& c) 
   const long month = value(c.month, 1), day = value(c.day, 1);
   if (std::labs(month) > 1200000 || std::labs(day) > 100000000 || std::llabs(year) > 100000000) return std::nullopt;
   const std::int64_t days = Gregorian::daysFromCivil(year, static_cast<int>(month), static_cast<int>(day));
-  const double local = static_cast<double>(days) * 86400.0 + value(c.hour, 0) * 3600.0 +
-                       value(c.minute, 0) * 60.0 + static_cast<double>(value(c.second, 0));
+  const double local = static_cast<double>(days) * 86400.0 + value(c.hour, 0) * 3600.0 + value(c.minute, 0) * 60.0 +
+                       static_cast<double>(value(c.second, 0));
   return NSDate::dateWithTimeIntervalSince1970(timeZone()->unixSecondsForLocalSeconds(local));
 }
 
@@ -243,20 +258,36 @@ std::optional<NSDate> NSCalendar::dateByAddingComponents_toDate_options(const NS
   return NSDate::dateWithTimeIntervalSince1970(t);
 }
 
-std::optional<NSDate> NSCalendar::dateByAddingUnit_value_toDate_options(NSCalendarUnit unit, long v,
-                                                                        const NSDate& date,
+std::optional<NSDate> NSCalendar::dateByAddingUnit_value_toDate_options(NSCalendarUnit unit, long v, const NSDate& date,
                                                                         unsigned long options) const {
   NSDateComponents c;
   switch (unit) {
-    case NSCalendarUnitYear: c.year = v; break;
-    case NSCalendarUnitMonth: c.month = v; break;
-    case NSCalendarUnitDay: c.day = v; break;
-    case NSCalendarUnitHour: c.hour = v; break;
-    case NSCalendarUnitMinute: c.minute = v; break;
-    case NSCalendarUnitSecond: c.second = v; break;
-    case NSCalendarUnitWeekOfYear: c.weekOfYear = v; break;
-    case NSCalendarUnitWeekOfMonth: c.weekOfMonth = v; break;
-    default: return std::nullopt;
+    case NSCalendarUnitYear:
+      c.year = v;
+      break;
+    case NSCalendarUnitMonth:
+      c.month = v;
+      break;
+    case NSCalendarUnitDay:
+      c.day = v;
+      break;
+    case NSCalendarUnitHour:
+      c.hour = v;
+      break;
+    case NSCalendarUnitMinute:
+      c.minute = v;
+      break;
+    case NSCalendarUnitSecond:
+      c.second = v;
+      break;
+    case NSCalendarUnitWeekOfYear:
+      c.weekOfYear = v;
+      break;
+    case NSCalendarUnitWeekOfMonth:
+      c.weekOfMonth = v;
+      break;
+    default:
+      return std::nullopt;
   }
   return dateByAddingComponents_toDate_options(c, date, options);
 }

@@ -111,7 +111,7 @@ long weekOfMonth(std::int64_t days, int firstWeekday, int minimumDays);
 struct Fields {
   std::int64_t year = 1970;
   int month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  double fraction = 0;  // of the second
+  double fraction = 0;    // of the second
   std::int64_t days = 0;  // days since 1970-01-01 on the wall clock
   int weekday = 5;
   int dayOfYear = 1;

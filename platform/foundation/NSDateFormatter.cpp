@@ -76,10 +76,29 @@ bool isKnown(char letter) { return letter != 0 && kKnownLetters.find(letter) != 
 
 bool isNumeric(const Token& t) {
   switch (t.letter) {
-    case 'y': case 'Y': case 'u': case 'd': case 'D': case 'F': case 'w': case 'W':
-    case 'h': case 'H': case 'K': case 'k': case 'm': case 's': case 'S': case 'A':
+    case 'y':
+    case 'Y':
+    case 'u':
+    case 'd':
+    case 'D':
+    case 'F':
+    case 'w':
+    case 'W':
+    case 'h':
+    case 'H':
+    case 'K':
+    case 'k':
+    case 'm':
+    case 's':
+    case 'S':
+    case 'A':
       return true;
-    case 'M': case 'L': case 'Q': case 'q': case 'e': case 'c':
+    case 'M':
+    case 'L':
+    case 'Q':
+    case 'q':
+    case 'e':
+    case 'c':
       return t.count <= 2;
     default:
       return false;
@@ -369,7 +388,8 @@ std::string NSDateFormatter::stringFromDate(const NSDate& date) const {
         break;
       }
       case 'A':
-        out += padded(((f.hour * 60LL + f.minute) * 60 + f.second) * 1000 + static_cast<long long>(f.fraction * 1000), n);
+        out +=
+            padded(((f.hour * 60LL + f.minute) * 60 + f.second) * 1000 + static_cast<long long>(f.fraction * 1000), n);
         break;
       case 'z':
       case 'v':
@@ -382,15 +402,19 @@ std::string NSDateFormatter::stringFromDate(const NSDate& date) const {
         out += n == 2 ? zone_->name() : shortGMT(f.offset);
         break;
       case 'Z':
-        out += n <= 3 ? isoOffset(f.offset, false, false, false)
-                      : n == 4 ? longGMT(f.offset) : isoOffset(f.offset, true, false, true);
+        out += n <= 3   ? isoOffset(f.offset, false, false, false)
+               : n == 4 ? longGMT(f.offset)
+                        : isoOffset(f.offset, true, false, true);
         break;
       case 'X':
       case 'x': {
         const bool zulu = token.letter == 'X';
-        if (n == 1) out += isoOffset(f.offset, false, true, zulu);
-        else if (n == 2 || n == 4) out += isoOffset(f.offset, false, false, zulu);
-        else out += isoOffset(f.offset, true, false, zulu);
+        if (n == 1)
+          out += isoOffset(f.offset, false, true, zulu);
+        else if (n == 2 || n == 4)
+          out += isoOffset(f.offset, false, false, zulu);
+        else
+          out += isoOffset(f.offset, true, false, zulu);
         break;
       }
       default:
@@ -431,21 +455,45 @@ std::optional<NSDate> NSDateFormatter::dateFromString(std::string_view text) con
       auto value = p.digits(width, token.letter == 'S' ? 9 : 10, &read);
       if (!value) return std::nullopt;
       switch (token.letter) {
-        case 'y': case 'Y': case 'u':
+        case 'y':
+        case 'Y':
+        case 'u':
           year = *value;
           twoDigitYear = token.count == 2 && read == 2;
           break;
-        case 'M': case 'L': month = *value; break;
-        case 'd': day = *value; break;
-        case 'D': dayOfYear = *value; break;
-        case 'H': hour24 = *value; break;
-        case 'h': hour12 = *value; break;
-        case 'K': hour11 = *value; break;
-        case 'k': hour1to24 = *value; break;
-        case 'm': minute = *value; break;
-        case 's': second = *value; break;
-        case 'S': fraction = static_cast<double>(*value) / std::pow(10.0, read); break;
-        default: break;  // weeks, quarters, ordinals, weekday numbers: read and not used
+        case 'M':
+        case 'L':
+          month = *value;
+          break;
+        case 'd':
+          day = *value;
+          break;
+        case 'D':
+          dayOfYear = *value;
+          break;
+        case 'H':
+          hour24 = *value;
+          break;
+        case 'h':
+          hour12 = *value;
+          break;
+        case 'K':
+          hour11 = *value;
+          break;
+        case 'k':
+          hour1to24 = *value;
+          break;
+        case 'm':
+          minute = *value;
+          break;
+        case 's':
+          second = *value;
+          break;
+        case 'S':
+          fraction = static_cast<double>(*value) / std::pow(10.0, read);
+          break;
+        default:
+          break;  // weeks, quarters, ordinals, weekday numbers: read and not used
       }
       continue;
     }
@@ -482,12 +530,19 @@ std::optional<NSDate> NSDateFormatter::dateFromString(std::string_view text) con
       }
       case 'Q':
       case 'q': {
-        const std::vector<std::string> names = {quarterName(locale, 1, token.count), quarterName(locale, 2, token.count),
-                                                quarterName(locale, 3, token.count), quarterName(locale, 4, token.count)};
+        const std::vector<std::string> names = {
+            quarterName(locale, 1, token.count), quarterName(locale, 2, token.count),
+            quarterName(locale, 3, token.count), quarterName(locale, 4, token.count)};
         if (!p.oneOf(names)) return std::nullopt;
         break;
       }
-      case 'z': case 'Z': case 'O': case 'v': case 'V': case 'X': case 'x': {
+      case 'z':
+      case 'Z':
+      case 'O':
+      case 'v':
+      case 'V':
+      case 'X':
+      case 'x': {
         auto parsed = p.zone();
         if (!parsed) return std::nullopt;
         offset = *parsed;

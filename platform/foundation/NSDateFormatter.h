@@ -61,8 +61,7 @@ class NSDateFormatter : public NSObject {
   std::optional<NSDate> dateFromString(std::string_view text) const;
 
   // One-off formatting with a pattern, in the given zone (null: the default zone).
-  static std::string format(const NSDate& date, const std::string& pattern,
-                            std::shared_ptr<NSTimeZone> zone = nullptr);
+  static std::string format(const NSDate& date, const std::string& pattern, std::shared_ptr<NSTimeZone> zone = nullptr);
 
  private:
   void applyStyles();

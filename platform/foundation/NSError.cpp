@@ -24,8 +24,8 @@ std::string NSError::localizedDescription() const {
 }
 
 std::string NSError::description() const {
-  std::string text = "Error Domain=" + domain_ + " Code=" + std::to_string(code_) + " \"" +
-                     localizedDescription() + "\"";
+  std::string text =
+      "Error Domain=" + domain_ + " Code=" + std::to_string(code_) + " \"" + localizedDescription() + "\"";
   if (!userInfo_.empty()) {
     text += " UserInfo={";
     bool first = true;

@@ -11,8 +11,7 @@ class NSKeyedArchiver {
  public:
   // Writes {"$class": className, ...entries} to path; answers success.
   // entries must be a JSON object (its keys become the archive's keys).
-  static bool archiveRootObject(const std::string& className, const nlohmann::json& entries,
-                                const std::string& path);
+  static bool archiveRootObject(const std::string& className, const nlohmann::json& entries, const std::string& path);
   // Writes any JSON value (an object graph already in JSON form) under "$root".
   static bool archiveValue(const nlohmann::json& value, const std::string& path);
 };

@@ -13,7 +13,7 @@ const std::array<std::string, 7> kEnWeekdays = {"Sunday",   "Monday", "Tuesday",
                                                 "Thursday", "Friday", "Saturday"};
 const std::array<std::string, 7> kEnShortWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-const std::array<std::string, 12> kZhMonths = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+const std::array<std::string, 12> kZhMonths = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                                "七月", "八月", "九月", "十月", "十一月", "十二月"};
 const std::array<std::string, 12> kZhShortMonths = {"1月", "2月", "3月", "4月",  "5月",  "6月",
                                                     "7月", "8月", "9月", "10月", "11月", "12月"};
@@ -84,38 +84,58 @@ const std::string& NSLocale::eraSymbol(bool anno) const {
 std::string NSLocale::datePattern(int style) const {
   if (chinese_) {
     switch (style) {
-      case 1: return "y/M/d";
-      case 2: return "y年M月d日";
-      case 3: return "y年M月d日";
-      case 4: return "y年M月d日 EEEE";
-      default: return "";
+      case 1:
+        return "y/M/d";
+      case 2:
+        return "y年M月d日";
+      case 3:
+        return "y年M月d日";
+      case 4:
+        return "y年M月d日 EEEE";
+      default:
+        return "";
     }
   }
   switch (style) {
-    case 1: return "M/d/yy";
-    case 2: return "MMM d, y";
-    case 3: return "MMMM d, y";
-    case 4: return "EEEE, MMMM d, y";
-    default: return "";
+    case 1:
+      return "M/d/yy";
+    case 2:
+      return "MMM d, y";
+    case 3:
+      return "MMMM d, y";
+    case 4:
+      return "EEEE, MMMM d, y";
+    default:
+      return "";
   }
 }
 
 std::string NSLocale::timePattern(int style) const {
   if (chinese_) {
     switch (style) {
-      case 1: return "HH:mm";
-      case 2: return "HH:mm:ss";
-      case 3: return "z HH:mm:ss";
-      case 4: return "zzzz HH:mm:ss";
-      default: return "";
+      case 1:
+        return "HH:mm";
+      case 2:
+        return "HH:mm:ss";
+      case 3:
+        return "z HH:mm:ss";
+      case 4:
+        return "zzzz HH:mm:ss";
+      default:
+        return "";
     }
   }
   switch (style) {
-    case 1: return "h:mm a";
-    case 2: return "h:mm:ss a";
-    case 3: return "h:mm:ss a z";
-    case 4: return "h:mm:ss a zzzz";
-    default: return "";
+    case 1:
+      return "h:mm a";
+    case 2:
+      return "h:mm:ss a";
+    case 3:
+      return "h:mm:ss a z";
+    case 4:
+      return "h:mm:ss a zzzz";
+    default:
+      return "";
   }
 }
 

@@ -11,8 +11,9 @@
 NSNotification::NSNotification(std::string name, std::shared_ptr<NSObject> object, NSNotificationUserInfo userInfo)
     : name_(std::move(name)), object_(std::move(object)), userInfo_(std::move(userInfo)) {}
 
-std::shared_ptr<NSNotification> NSNotification::notificationWithName_object_userInfo(
-    std::string name, std::shared_ptr<NSObject> object, NSNotificationUserInfo userInfo) {
+std::shared_ptr<NSNotification> NSNotification::notificationWithName_object_userInfo(std::string name,
+                                                                                     std::shared_ptr<NSObject> object,
+                                                                                     NSNotificationUserInfo userInfo) {
   return std::make_shared<NSNotification>(std::move(name), std::move(object), std::move(userInfo));
 }
 
@@ -39,8 +40,8 @@ std::optional<Out> numberOf(const std::any& value) {
   Out out{};
   if (readNumber<int>(value, out) || readNumber<long>(value, out) || readNumber<long long>(value, out) ||
       readNumber<unsigned>(value, out) || readNumber<unsigned long>(value, out) ||
-      readNumber<unsigned long long>(value, out) || readNumber<short>(value, out) ||
-      readNumber<bool>(value, out) || readNumber<float>(value, out) || readNumber<double>(value, out)) {
+      readNumber<unsigned long long>(value, out) || readNumber<short>(value, out) || readNumber<bool>(value, out) ||
+      readNumber<float>(value, out) || readNumber<double>(value, out)) {
     return out;
   }
   return std::nullopt;

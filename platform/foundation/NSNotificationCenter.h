@@ -20,8 +20,7 @@ using NSNotificationUserInfo = std::map<std::string, std::any>;
 // user info.
 class NSNotification : public NSObject {
  public:
-  NSNotification(std::string name, std::shared_ptr<NSObject> object = nullptr,
-                 NSNotificationUserInfo userInfo = {});
+  NSNotification(std::string name, std::shared_ptr<NSObject> object = nullptr, NSNotificationUserInfo userInfo = {});
 
   static std::shared_ptr<NSNotification> notificationWithName_object_userInfo(
       std::string name, std::shared_ptr<NSObject> object = nullptr, NSNotificationUserInfo userInfo = {});

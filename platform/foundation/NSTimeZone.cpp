@@ -103,7 +103,7 @@ std::string withJulianDaysForGLib(const std::string& rule) {
 }
 
 std::mutex gTimeZoneMutex;
-std::shared_ptr<NSTimeZone> gDevice;         // read once
+std::shared_ptr<NSTimeZone> gDevice;          // read once
 std::shared_ptr<NSTimeZone> gSystemOverride;  // tests
 std::shared_ptr<NSTimeZone> gDefault;
 

@@ -139,9 +139,9 @@ std::shared_ptr<NSURL> NSURL::URLWithString_encodingInvalidCharacters(std::strin
     const bool escape = c == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2]);
     // Only the first "#" starts the fragment; a later one is a character of it.
     const bool fragmentMark = c == '#' && !inFragment;
-    const bool keep = escape || fragmentMark ||
-                      (c > 0x20 && c < 0x7F && c != '%' && c != '#' && !bracketInPath &&
-                       !std::strchr("\"<>\\^`{|}", c));
+    const bool keep =
+        escape || fragmentMark ||
+        (c > 0x20 && c < 0x7F && c != '%' && c != '#' && !bracketInPath && !std::strchr("\"<>\\^`{|}", c));
     if (fragmentMark) inFragment = true;
     if (keep) {
       encoded += static_cast<char>(c);
@@ -186,8 +186,8 @@ std::shared_ptr<NSURL> NSURL::baseURLWithTrailingSlash(const std::shared_ptr<NSU
   if (path.empty() || path.back() == '/') return url;
   // The path ends where the query or the fragment starts.
   std::string text = url->absolute_;
-  const std::size_t pathEnd = text.size() - (url->query_ ? url->query_->size() + 1 : 0) -
-                              (url->fragment_ ? url->fragment_->size() + 1 : 0);
+  const std::size_t pathEnd =
+      text.size() - (url->query_ ? url->query_->size() + 1 : 0) - (url->fragment_ ? url->fragment_->size() + 1 : 0);
   text.insert(pathEnd, "/");
   return URLWithString(text);
 }
@@ -205,8 +205,8 @@ std::string NSURL::percentEscapeAddress(std::string_view text, bool oneAddress) 
   // Where the host may stand: right after the scheme's "://", up to the next "/", "?" or "#".
   std::size_t hostStart = std::string_view::npos, hostEnd = std::string_view::npos;
   if (const std::size_t colon = text.find(':'); oneAddress && colon != std::string_view::npos &&
-                                                 text.compare(colon, 3, "://") == 0 &&
-                                                 text.find_first_of("/?#") == colon + 1) {
+                                                text.compare(colon, 3, "://") == 0 &&
+                                                text.find_first_of("/?#") == colon + 1) {
     hostStart = colon + 3;
     hostEnd = text.find_first_of("/?#", hostStart);
     if (hostEnd == std::string_view::npos) hostEnd = text.size();
@@ -218,7 +218,8 @@ std::string NSURL::percentEscapeAddress(std::string_view text, bool oneAddress) 
     const auto c = static_cast<unsigned char>(text[i]);
     bool keep = c > 0x20 && c < 0x7F && !std::strchr("\"<>\\^`{|}", c);
     if (c == '%') keep = i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2]);
-    if (oneAddress && (c == '[' || c == ']')) keep = hostStart != std::string_view::npos && i >= hostStart && i < hostEnd;
+    if (oneAddress && (c == '[' || c == ']'))
+      keep = hostStart != std::string_view::npos && i >= hostStart && i < hostEnd;
     if (oneAddress && c == '#') {
       keep = !fragment;
       fragment = true;

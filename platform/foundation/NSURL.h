@@ -26,8 +26,7 @@ class NSURL : public NSObject {
   // The reference resolved against base (RFC 3986, section 5); without a base
   // it is URLWithString. nullptr when either is not a URL or the base has no
   // scheme. The result keeps its base and relative text.
-  static std::shared_ptr<NSURL> URLWithString_relativeToURL(std::string_view text,
-                                                            const std::shared_ptr<NSURL>& base);
+  static std::shared_ptr<NSURL> URLWithString_relativeToURL(std::string_view text, const std::shared_ptr<NSURL>& base);
   // A file URL for an absolute file-system path ("file:///a%20b/c"); nullptr
   // for a relative path or one holding a NUL byte.
   static std::shared_ptr<NSURL> fileURLWithPath(const std::string& path);

@@ -10,8 +10,8 @@ namespace NumberText {
 
 std::string general(double value, int precision) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                    precision < 0 ? 6 : precision);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision < 0 ? 6 : precision);
   return std::string(buffer, result.ptr);
 }
 

@@ -447,7 +447,8 @@ constexpr auto kPredicatePollInterval = std::chrono::milliseconds(5);
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
   while (true) {
     for (int i = 0; i < 1000 && runOnce(); ++i) {
     }

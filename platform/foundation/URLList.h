@@ -65,7 +65,8 @@ class URLList {
  public:
   URLList() = default;
   // The lists of given URLs, by their absolute texts.
-  URLList(const std::vector<std::shared_ptr<NSURL>>& urls);  // NOLINT(google-explicit-constructor): a list of URLs is one
+  URLList(
+      const std::vector<std::shared_ptr<NSURL>>& urls);  // NOLINT(google-explicit-constructor): a list of URLs is one
   URLList(std::initializer_list<std::shared_ptr<NSURL>> urls);
 
   // Appends the URL of a text that forms one.

@@ -41,8 +41,8 @@ std::shared_ptr<CGGradient> CGGradient::gradientWithColors_locations(
 }
 
 std::shared_ptr<CGGradient> CGGradient::gradientWithColorComponents_locations_count(const double* components,
-                                                                                  const double* locations,
-                                                                                  size_t count) {
+                                                                                    const double* locations,
+                                                                                    size_t count) {
   if (!components || count == 0) return nullptr;
   std::vector<Stop> stops;
   for (size_t i = 0; i < count; ++i) {
@@ -297,14 +297,30 @@ namespace {
 cairo_matrix_t orientationMatrix(UIImageOrientation o, double W, double H) {
   cairo_matrix_t m;
   switch (o) {
-    case UIImageOrientationDown: cairo_matrix_init(&m, -1, 0, 0, -1, W, H); break;
-    case UIImageOrientationLeft: cairo_matrix_init(&m, 0, -1, 1, 0, 0, W); break;
-    case UIImageOrientationRight: cairo_matrix_init(&m, 0, 1, -1, 0, H, 0); break;
-    case UIImageOrientationUpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, W, 0); break;
-    case UIImageOrientationDownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, H); break;
-    case UIImageOrientationLeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
-    case UIImageOrientationRightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, H, W); break;
-    default: cairo_matrix_init_identity(&m); break;
+    case UIImageOrientationDown:
+      cairo_matrix_init(&m, -1, 0, 0, -1, W, H);
+      break;
+    case UIImageOrientationLeft:
+      cairo_matrix_init(&m, 0, -1, 1, 0, 0, W);
+      break;
+    case UIImageOrientationRight:
+      cairo_matrix_init(&m, 0, 1, -1, 0, H, 0);
+      break;
+    case UIImageOrientationUpMirrored:
+      cairo_matrix_init(&m, -1, 0, 0, 1, W, 0);
+      break;
+    case UIImageOrientationDownMirrored:
+      cairo_matrix_init(&m, 1, 0, 0, -1, 0, H);
+      break;
+    case UIImageOrientationLeftMirrored:
+      cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0);
+      break;
+    case UIImageOrientationRightMirrored:
+      cairo_matrix_init(&m, 0, -1, -1, 0, H, W);
+      break;
+    default:
+      cairo_matrix_init_identity(&m);
+      break;
   }
   return m;
 }
@@ -347,8 +363,7 @@ void CGContext::drawUIImage(const UIImage& image, CGRect rect, double alpha, con
   cairo_set_source_rgba(cr_, 0, 0, 0, 1);
 }
 
-void CGContext::drawGradient(const std::shared_ptr<CGGradient>& gradient, cairo_pattern_t* pattern,
-                             unsigned options) {
+void CGContext::drawGradient(const std::shared_ptr<CGGradient>& gradient, cairo_pattern_t* pattern, unsigned options) {
   for (const auto& s : gradient->stops())
     cairo_pattern_add_color_stop_rgba(pattern, std::clamp(s.location, 0.0, 1.0), s.red, s.green, s.blue, s.alpha);
   cairo_pattern_set_extend(pattern, options ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
@@ -384,8 +399,8 @@ void CGContext::drawLinearGradient(const std::shared_ptr<CGGradient>& gradient, 
   cairo_restore(cr_);
 }
 
-void CGContext::drawRadialGradient(const std::shared_ptr<CGGradient>& gradient, CGPoint startCenter,
-                                   double startRadius, CGPoint endCenter, double endRadius, unsigned options) {
+void CGContext::drawRadialGradient(const std::shared_ptr<CGGradient>& gradient, CGPoint startCenter, double startRadius,
+                                   CGPoint endCenter, double endRadius, unsigned options) {
   if (!gradient) return;
   CairoPatternPtr pattern(cairo_pattern_create_radial(startCenter.x, startCenter.y, std::max(0.0, startRadius),
                                                       endCenter.x, endCenter.y, std::max(0.0, endRadius)));

@@ -29,12 +29,11 @@ class CGGradient : public NSObject {
   explicit CGGradient(std::vector<Stop> stops);
   // Colours at the given locations; without locations the colours are spread
   // evenly from 0 to 1. nullptr when the counts differ or no colour is given.
-  static std::shared_ptr<CGGradient> gradientWithColors_locations(
-      const std::vector<std::shared_ptr<UIColor>>& colors, const std::vector<double>& locations = {});
+  static std::shared_ptr<CGGradient> gradientWithColors_locations(const std::vector<std::shared_ptr<UIColor>>& colors,
+                                                                  const std::vector<double>& locations = {});
   // `components` holds count × (red, green, blue, alpha).
   static std::shared_ptr<CGGradient> gradientWithColorComponents_locations_count(const double* components,
-                                                                                const double* locations,
-                                                                                size_t count);
+                                                                                 const double* locations, size_t count);
   const std::vector<Stop>& stops() const { return stops_; }
 
  private:
@@ -134,8 +133,7 @@ class CGContext : public NSObject {
                    const std::shared_ptr<UIColor>& tint = nullptr);
   // A text laid out in the rectangle's width from its top left, in the colour
   // (black when none), clipped to the rectangle.
-  void drawText(const std::string& text, CGRect rect, const TextStyle& style,
-                const std::shared_ptr<UIColor>& color);
+  void drawText(const std::string& text, CGRect rect, const TextStyle& style, const std::shared_ptr<UIColor>& color);
 
   // An image of what the owned bitmap holds (nullptr when borrowed).
   std::shared_ptr<UIImage> makeImage() const;

@@ -81,9 +81,7 @@ inline CGRect CGRectIntersection(const CGRect& a, const CGRect& b) {
   return CGRectMake(x1, y1, x2 - x1, y2 - y1);
 }
 
-inline bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) {
-  return !CGRectIsEmpty(CGRectIntersection(a, b));
-}
+inline bool CGRectIntersectsRect(const CGRect& a, const CGRect& b) { return !CGRectIsEmpty(CGRectIntersection(a, b)); }
 
 inline CGAffineTransform CGAffineTransformMakeScale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 inline CGAffineTransform CGAffineTransformMakeRotation(double angle) {
@@ -93,8 +91,8 @@ inline CGAffineTransform CGAffineTransformMakeRotation(double angle) {
 inline CGAffineTransform CGAffineTransformMakeTranslation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
 // t1 then t2.
 inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2) {
-  return {t1.a * t2.a + t1.b * t2.c,   t1.a * t2.b + t1.b * t2.d,   t1.c * t2.a + t1.d * t2.c,
-          t1.c * t2.b + t1.d * t2.d,   t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+  return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+          t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 inline CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, double sx, double sy) {
   return CGAffineTransformConcat(CGAffineTransformMakeScale(sx, sy), t);

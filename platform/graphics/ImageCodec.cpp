@@ -40,8 +40,7 @@ Format sniff(const std::string& data) {
   if (data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::PNG;
   if (data.size() >= 3 && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xD8 && uint8_t(data[2]) == 0xFF)
     return Format::JPEG;
-  if (data.size() >= 6 && (data.compare(0, 6, "GIF87a") == 0 || data.compare(0, 6, "GIF89a") == 0))
-    return Format::GIF;
+  if (data.size() >= 6 && (data.compare(0, 6, "GIF87a") == 0 || data.compare(0, 6, "GIF89a") == 0)) return Format::GIF;
   return Format::Unknown;
 }
 
@@ -93,7 +92,9 @@ void jpegFail(j_common_ptr info) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
-uint16_t read16(const uint8_t* p, bool little) { return little ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]); }
+uint16_t read16(const uint8_t* p, bool little) {
+  return little ? uint16_t(p[0] | p[1] << 8) : uint16_t(p[0] << 8 | p[1]);
+}
 uint32_t read32(const uint8_t* p, bool little) {
   return little ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
                 : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
@@ -105,9 +106,12 @@ int exifOrientation(const uint8_t* data, size_t size) {
   const uint8_t* tiff = data + 6;
   const size_t len = size - 6;
   bool little;
-  if (tiff[0] == 'I' && tiff[1] == 'I') little = true;
-  else if (tiff[0] == 'M' && tiff[1] == 'M') little = false;
-  else return 1;
+  if (tiff[0] == 'I' && tiff[1] == 'I')
+    little = true;
+  else if (tiff[0] == 'M' && tiff[1] == 'M')
+    little = false;
+  else
+    return 1;
   if (read16(tiff + 2, little) != 42) return 1;
   const uint32_t ifd = read32(tiff + 4, little);
   if (ifd > len || len - ifd < 2) return 1;
@@ -360,10 +364,14 @@ bool encodeJPEGInto(const uint32_t* pixels, int width, int height, int quality, 
 
 Decoded decode(const std::string& data) {
   switch (sniff(data)) {
-    case Format::PNG: return decodePNG(data);
-    case Format::JPEG: return decodeJPEG(data);
-    case Format::GIF: return decodeGIF(data);
-    default: return {};
+    case Format::PNG:
+      return decodePNG(data);
+    case Format::JPEG:
+      return decodeJPEG(data);
+    case Format::GIF:
+      return decodeGIF(data);
+    default:
+      return {};
   }
 }
 
@@ -458,8 +466,8 @@ std::string encodePNG(const uint32_t* pixels, int width, int height) {
   const uint8_t size[8] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
                            uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h)};
   std::memcpy(header, size, 8);
-  header[8] = 8;                  // bits per channel
-  header[9] = opaque ? 2 : 6;     // RGB or RGBA
+  header[8] = 8;                             // bits per channel
+  header[9] = opaque ? 2 : 6;                // RGB or RGBA
   header[10] = header[11] = header[12] = 0;  // deflate, adaptive filtering, no interlace
   pngPutChunk(out, "IHDR", header, sizeof header);
   pngPutChunk(out, "IDAT", compressed.data(), compressedSize);

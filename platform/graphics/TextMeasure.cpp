@@ -50,18 +50,25 @@ bool isTruncating(NSLineBreakMode mode) {
 
 PangoEllipsizeMode ellipsizeFor(NSLineBreakMode mode) {
   switch (mode) {
-    case NSLineBreakByTruncatingHead: return PANGO_ELLIPSIZE_START;
-    case NSLineBreakByTruncatingMiddle: return PANGO_ELLIPSIZE_MIDDLE;
-    case NSLineBreakByTruncatingTail: return PANGO_ELLIPSIZE_END;
-    default: return PANGO_ELLIPSIZE_NONE;
+    case NSLineBreakByTruncatingHead:
+      return PANGO_ELLIPSIZE_START;
+    case NSLineBreakByTruncatingMiddle:
+      return PANGO_ELLIPSIZE_MIDDLE;
+    case NSLineBreakByTruncatingTail:
+      return PANGO_ELLIPSIZE_END;
+    default:
+      return PANGO_ELLIPSIZE_NONE;
   }
 }
 
 PangoAlignment alignmentFor(NSTextAlignment alignment) {
   switch (alignment) {
-    case NSTextAlignmentCenter: return PANGO_ALIGN_CENTER;
-    case NSTextAlignmentRight: return PANGO_ALIGN_RIGHT;
-    default: return PANGO_ALIGN_LEFT;
+    case NSTextAlignmentCenter:
+      return PANGO_ALIGN_CENTER;
+    case NSTextAlignmentRight:
+      return PANGO_ALIGN_RIGHT;
+    default:
+      return PANGO_ALIGN_LEFT;
   }
 }
 
@@ -115,7 +122,8 @@ std::string_view showablePart(std::string_view text, const TextStyle& style, con
   size_t lines = kMaximumLaidOutLines;
   if (style.numberOfLines > 0) lines = std::min(lines, size_t(style.numberOfLines));
   double shownHeight = style.maxHeight;
-  if (style.visibleHeight > 0 && (shownHeight <= 0 || style.visibleHeight < shownHeight)) shownHeight = style.visibleHeight;
+  if (style.visibleHeight > 0 && (shownHeight <= 0 || style.visibleHeight < shownHeight))
+    shownHeight = style.visibleHeight;
   if (shownHeight > 0) {
     // No line is shorter than half the font's size.
     const double lineHeight = std::max(1.0, pointSize / 2 + std::max(0.0, style.lineSpacing));
@@ -306,8 +314,8 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
 
 namespace TextMeasure {
 
-CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, double maxWidth,
-                  NSLineBreakMode mode, int numberOfLines) {
+CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, double maxWidth, NSLineBreakMode mode,
+                  int numberOfLines) {
   TextStyle style;
   style.font = font;
   style.maxWidth = maxWidth;

@@ -46,7 +46,7 @@ struct TextStyle {
 };
 
 struct TextLayoutResult {
-  CGSize size;                     // rounded up to whole points
+  CGSize size;  // rounded up to whole points
   int lineCount = 0;
   std::vector<std::string> lines;  // the text of each line shown, as broken
   bool truncated = false;          // lines were dropped or a line was cut

@@ -16,8 +16,7 @@ std::string formatComponent(double v) { return NumberText::general(v); }
 UIColor::UIColor(double red, double green, double blue, double alpha)
     : r_(clamp01(red)), g_(clamp01(green)), b_(clamp01(blue)), a_(clamp01(alpha)) {}
 
-std::shared_ptr<UIColor> UIColor::colorWithRed_green_blue_alpha(double red, double green, double blue,
-                                                                double alpha) {
+std::shared_ptr<UIColor> UIColor::colorWithRed_green_blue_alpha(double red, double green, double blue, double alpha) {
   return std::make_shared<UIColor>(red, green, blue, alpha);
 }
 
@@ -80,8 +79,8 @@ bool UIColor::isEqual(const UIColor& other) const {
 
 std::string UIColor::description() const {
   if (pattern_) return "UIPatternColor " + pattern_->description();
-  return "UIDeviceRGBColorSpace " + formatComponent(r_) + " " + formatComponent(g_) + " " + formatComponent(b_) +
-         " " + formatComponent(a_);
+  return "UIDeviceRGBColorSpace " + formatComponent(r_) + " " + formatComponent(g_) + " " + formatComponent(b_) + " " +
+         formatComponent(a_);
 }
 
 bool UIColorEqual(const std::shared_ptr<UIColor>& a, const std::shared_ptr<UIColor>& b) {

@@ -14,8 +14,7 @@ class UIColor : public NSObject {
  public:
   UIColor(double red, double green, double blue, double alpha);
 
-  static std::shared_ptr<UIColor> colorWithRed_green_blue_alpha(double red, double green, double blue,
-                                                               double alpha);
+  static std::shared_ptr<UIColor> colorWithRed_green_blue_alpha(double red, double green, double blue, double alpha);
   static std::shared_ptr<UIColor> colorWithWhite_alpha(double white, double alpha);
   // A colour that paints the image tiled from the origin of what it fills.
   static std::shared_ptr<UIColor> colorWithPatternImage(std::shared_ptr<UIImage> image);

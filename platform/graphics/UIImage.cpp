@@ -17,14 +17,22 @@ namespace {
 
 UIImageOrientation orientationFromExif(int exif) {
   switch (exif) {
-    case 2: return UIImageOrientationUpMirrored;
-    case 3: return UIImageOrientationDown;
-    case 4: return UIImageOrientationDownMirrored;
-    case 5: return UIImageOrientationLeftMirrored;
-    case 6: return UIImageOrientationRight;
-    case 7: return UIImageOrientationRightMirrored;
-    case 8: return UIImageOrientationLeft;
-    default: return UIImageOrientationUp;
+    case 2:
+      return UIImageOrientationUpMirrored;
+    case 3:
+      return UIImageOrientationDown;
+    case 4:
+      return UIImageOrientationDownMirrored;
+    case 5:
+      return UIImageOrientationLeftMirrored;
+    case 6:
+      return UIImageOrientationRight;
+    case 7:
+      return UIImageOrientationRightMirrored;
+    case 8:
+      return UIImageOrientationLeft;
+    default:
+      return UIImageOrientationUp;
   }
 }
 
@@ -80,8 +88,8 @@ std::optional<std::string> UIImage::pathForResource(const std::string& name) {
   if (name.empty()) return std::nullopt;
   const std::string dir = resourcesDirectory();
   auto [stem, ext] = splitExtension(name);
-  std::vector<std::string> extensions = ext.empty() ? std::vector<std::string>{".png", ".jpg", ".gif"}
-                                                    : std::vector<std::string>{ext};
+  std::vector<std::string> extensions =
+      ext.empty() ? std::vector<std::string>{".png", ".jpg", ".gif"} : std::vector<std::string>{ext};
   const bool preferDouble = UIGraphicsScreenScale() >= 2;
   for (const auto& e : extensions) {
     std::vector<std::string> candidates;
@@ -159,8 +167,8 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::string& data, double 
   return image;
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithImage_scale_orientation(const std::shared_ptr<UIImage>& image,
-                                                                   double scale, UIImageOrientation orientation) {
+std::shared_ptr<UIImage> UIImage::imageWithImage_scale_orientation(const std::shared_ptr<UIImage>& image, double scale,
+                                                                   UIImageOrientation orientation) {
   if (!image) return nullptr;
   auto copy = std::make_shared<UIImage>(image->width_, image->height_, image->pixels_, scale, orientation);
   copy->renderingMode_ = image->renderingMode_;
@@ -171,12 +179,12 @@ std::shared_ptr<UIImage> UIImage::imageWithImage_scale_orientation(const std::sh
 }
 
 std::shared_ptr<UIImage> UIImage::animatedImageWithImages_duration(std::vector<std::shared_ptr<UIImage>> images,
-                                                                  double duration) {
+                                                                   double duration) {
   std::erase(images, nullptr);
   if (images.empty()) return nullptr;
   const auto& first = images.front();
-  auto image = std::make_shared<UIImage>(first->width_, first->height_, first->pixels_, first->scale_,
-                                         first->orientation_);
+  auto image =
+      std::make_shared<UIImage>(first->width_, first->height_, first->pixels_, first->scale_, first->orientation_);
   image->images_ = std::move(images);
   image->duration_ = std::max(0.0, duration);
   return image;
@@ -250,8 +258,7 @@ std::string UIImagePNGRepresentation(const std::shared_ptr<UIImage>& image) {
 
 std::string UIImageJPEGRepresentation(const std::shared_ptr<UIImage>& image, double compressionQuality) {
   if (!image) return {};
-  return ImageCodec::encodeJPEG(image->pixels().data(), image->pixelWidth(), image->pixelHeight(),
-                                compressionQuality);
+  return ImageCodec::encodeJPEG(image->pixels().data(), image->pixelWidth(), image->pixelHeight(), compressionQuality);
 }
 
 // --- cairo bridges ---

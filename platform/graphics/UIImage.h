@@ -54,13 +54,12 @@ class UIImage : public NSObject {
   // animated image); nullptr for anything else.
   static std::shared_ptr<UIImage> imageWithData(const std::string& data, double scale = 1.0);
   // The same bitmap with another scale and orientation.
-  static std::shared_ptr<UIImage> imageWithImage_scale_orientation(const std::shared_ptr<UIImage>& image,
-                                                                  double scale,
-                                                                  UIImageOrientation orientation);
+  static std::shared_ptr<UIImage> imageWithImage_scale_orientation(const std::shared_ptr<UIImage>& image, double scale,
+                                                                   UIImageOrientation orientation);
   // An animated image showing the frames in turn over `duration` seconds; it
   // shows the first frame when drawn still.
-  static std::shared_ptr<UIImage> animatedImageWithImages_duration(
-      std::vector<std::shared_ptr<UIImage>> images, double duration);
+  static std::shared_ptr<UIImage> animatedImageWithImages_duration(std::vector<std::shared_ptr<UIImage>> images,
+                                                                   double duration);
   // A bitmap of the size (points times scale, rounded down) filled with the colour.
   static std::shared_ptr<UIImage> imageWithSolidColor(const std::shared_ptr<UIColor>& color, CGSize size,
                                                       double scale = 1.0);

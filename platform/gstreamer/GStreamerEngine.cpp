@@ -103,9 +103,9 @@ bool gstHasSoundDevice() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    bool candidate = std::getenv("PULSE_SERVER") != nullptr ||
-                     (runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) ||
-                                  fs::exists(fs::path(runtime) / "pipewire-0", ec)));
+    bool candidate =
+        std::getenv("PULSE_SERVER") != nullptr || (runtime && (fs::exists(fs::path(runtime) / "pulse" / "native", ec) ||
+                                                               fs::exists(fs::path(runtime) / "pipewire-0", ec)));
     for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
       if (entry.path().filename().string().rfind("pcmC", 0) == 0) candidate = true;
     }
@@ -208,14 +208,14 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   bool playingReported_ = false;
   bool failed_ = false;
   bool ended_ = false;
-  bool live_ = false;       // no length and no seeking (a live playlist or source)
-  bool liveSource_ = false; // a live source (no preroll): it plays at its own pace, never buffers
+  bool live_ = false;        // no length and no seeking (a live playlist or source)
+  bool liveSource_ = false;  // a live source (no preroll): it plays at its own pace, never buffers
   bool playlist_ = false;
   bool durationReported_ = false;
-  bool serverKnown_ = false;         // the web source's server has answered
-  bool serverServesParts_ = false;   // ... and serves byte ranges
-  bool buffering_ = false;  // below 100 %: held paused until the stream has enough again
-  bool stalled_ = false;    // told Stalled since it last played through
+  bool serverKnown_ = false;        // the web source's server has answered
+  bool serverServesParts_ = false;  // ... and serves byte ranges
+  bool buffering_ = false;          // below 100 %: held paused until the stream has enough again
+  bool stalled_ = false;            // told Stalled since it last played through
   double duration_ = kGstNoDuration;
   double rate_ = 1.0;
   std::optional<double> pendingSeek_;
@@ -252,8 +252,7 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
   }
   if (!toDevice) g_object_set(audioSink_, "sync", TRUE, nullptr);
   GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx,pixel-aspect-ratio=1/1");
-  g_object_set(videoSink_, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", FALSE, "emit-signals", FALSE,
-               nullptr);
+  g_object_set(videoSink_, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", FALSE, "emit-signals", FALSE, nullptr);
   gst_caps_unref(caps);
 
   auto self = shared_from_this();
@@ -371,7 +370,8 @@ void GstPlayback::takeFrame(GstSample* sample) {
   GstMapInfo map;
   if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
   const std::size_t stride = (static_cast<std::size_t>(width) * 4 + 3) & ~std::size_t(3);
-  if (map.size >= stride * static_cast<std::size_t>(height) && frameWriter_) frameWriter_(width, height, map.data, stride);
+  if (map.size >= stride * static_cast<std::size_t>(height) && frameWriter_)
+    frameWriter_(width, height, map.data, stride);
   gst_buffer_unmap(buffer, &map);
 }
 
@@ -613,7 +613,7 @@ void GstPlayback::close() {
   lastPosition_ = ended_ ? lastPosition_ : [this] {
     gint64 at = -1;
     return prerolled_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &at) && at >= 0 ? gstSeconds(at)
-                                                                                              : lastPosition_;
+                                                                                                : lastPosition_;
   }();
   clockObservation_.cancel();
   handler_ = nullptr;
@@ -672,7 +672,8 @@ void GstPlayback::settleSinks(GstClockTime now) {
       }
     }
     const int active = sinksWithData_.load() - sinksAtEos_.load();
-    if (active <= 0 ? (eosSeen_.load() || sinksWithData_.load() > 0) : gst_test_clock_peek_id_count(clock) >= guint(active))
+    if (active <= 0 ? (eosSeen_.load() || sinksWithData_.load() > 0)
+                    : gst_test_clock_peek_id_count(clock) >= guint(active))
       break;
     if (std::chrono::steady_clock::now() - lastProgress > kGstStepPatience) break;
     g_usleep(200);
@@ -715,26 +716,26 @@ class GstHelper {
       clockObserver_ = std::move(observer);
       return Subscription([this] { clockObserver_ = nullptr; });
     };
-    g_unix_fd_add(media_helper::kSocketDescriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                  [](gint, GIOCondition, gpointer self) -> gboolean {
-                    static_cast<GstHelper*>(self)->readCommand();
-                    return G_SOURCE_CONTINUE;
-                  },
-                  this);
+    g_unix_fd_add(
+        media_helper::kSocketDescriptor, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR),
+        [](gint, GIOCondition, gpointer self) -> gboolean {
+          static_cast<GstHelper*>(self)->readCommand();
+          return G_SOURCE_CONTINUE;
+        },
+        this);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop);
   }
 
   // Before the stream opens: a failure the program learns as the stream's.
-  void failAtStart(const std::string& error) {
-    startError_ = error;
-  }
+  void failAtStart(const std::string& error) { startError_ = error; }
 
  private:
   void send(const media_helper::Writer& message) {
     const auto& bytes = message.bytes();
     // The program gone (any thread may send): nothing is left to play for.
-    if (::send(media_helper::kSocketDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EINTR) _exit(0);
+    if (::send(media_helper::kSocketDescriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0 && errno != EINTR)
+      _exit(0);
   }
 
   // The program has hung up (it ended, or keeps no helper waiting): the

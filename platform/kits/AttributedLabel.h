@@ -31,8 +31,8 @@ class AttributedLabel : public UIView {
     std::size_t location = 0;  // character index in displayText()
     double width = 0, ascent = 0, descent = 0;
     std::shared_ptr<NSURL> fileurl;
-    std::shared_ptr<UIImage> image;     // the still image (first frame of a GIF), may be null
-    std::shared_ptr<CALayer> layer;     // shows the image; a GIF animates its contents
+    std::shared_ptr<UIImage> image;  // the still image (first frame of a GIF), may be null
+    std::shared_ptr<CALayer> layer;  // shows the image; a GIF animates its contents
     bool animated = false;
   };
 

@@ -68,7 +68,8 @@ OrbentaBarcodeRead barcodeReader() {
 std::vector<std::string> BarcodeDecoder::modulePaths() {
   std::vector<std::string> paths;
   if (const char* chosen = std::getenv("ORBENTA_BARCODE_MODULE"); chosen && *chosen) paths.emplace_back(chosen);
-  if (const std::string folder = NSExecutableFolder(); !folder.empty()) paths.push_back(folder + "/" + kBarcodeModuleName);
+  if (const std::string folder = NSExecutableFolder(); !folder.empty())
+    paths.push_back(folder + "/" + kBarcodeModuleName);
   const std::string built = ORBENTA_BARCODE_MODULE;
   if (!built.empty() && std::find(paths.begin(), paths.end(), built) == paths.end()) paths.push_back(built);
   return paths;
@@ -100,6 +101,7 @@ std::optional<BarcodeResult> BarcodeDecoder::decodeImage(const std::shared_ptr<U
   }
 
   BarcodeResult result;
-  if (!read(kBarcodeInterfaceVersion, luminance.data(), width, height, &result.text, &result.format)) return std::nullopt;
+  if (!read(kBarcodeInterfaceVersion, luminance.data(), width, height, &result.text, &result.format))
+    return std::nullopt;
   return result;
 }

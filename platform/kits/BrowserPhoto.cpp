@@ -37,13 +37,9 @@ void BrowserPhotoList::push_back(std::shared_ptr<BrowserPhoto> photo) {
   addresses_.append({});
 }
 
-void BrowserPhotoList::appendAddress(std::string_view text) {
-  addresses_.append(text);
-}
+void BrowserPhotoList::appendAddress(std::string_view text) { addresses_.append(text); }
 
-void BrowserPhotoList::reserve(std::size_t count, std::size_t bytes) {
-  addresses_.reserve(count, bytes);
-}
+void BrowserPhotoList::reserve(std::size_t count, std::size_t bytes) { addresses_.reserve(count, bytes); }
 
 std::shared_ptr<BrowserPhoto> BrowserPhotoList::operator[](std::size_t index) const {
   auto it = std::lower_bound(whole_.begin(), whole_.end(), index,

@@ -10,9 +10,7 @@
 
 GridViewCell::GridViewCell() : GridViewCell(CGRectZero) {}
 
-GridViewCell::GridViewCell(const CGRect& frame) : UIView(frame) {
-  setContentView(std::make_shared<UIView>());
-}
+GridViewCell::GridViewCell(const CGRect& frame) : UIView(frame) { setContentView(std::make_shared<UIView>()); }
 
 void GridViewCell::setContentView(std::shared_ptr<UIView> view) {
   if (contentView_ == view) return;

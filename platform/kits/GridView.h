@@ -53,9 +53,7 @@ class GridViewDataSource {
   virtual std::shared_ptr<GridViewCell> gridView_cellForItemAtIndex(const std::shared_ptr<GridView>& gridView,
                                                                     long index) = 0;
   // Whether the item shows a delete button while the grid edits.
-  virtual bool gridView_canDeleteItemAtIndex(const std::shared_ptr<GridView>& gridView, long index) {
-    return false;
-  }
+  virtual bool gridView_canDeleteItemAtIndex(const std::shared_ptr<GridView>& gridView, long index) { return false; }
 };
 
 // What a grid view's taps do.

@@ -253,7 +253,8 @@ void load(const std::shared_ptr<Ticket>& ticket, const std::shared_ptr<UIRespond
     std::weak_ptr<UIResponder> weakOwner = owner;
     auto error = unsupportedURLError(ticket->url);
     RunLoop::main().post([ticket, weakOwner, error] {
-      if (weakOwner.lock() && ticket->stillOwnsView()) ticket->completion(nullptr, error, ImageCacheTypeNone, ticket->url);
+      if (weakOwner.lock() && ticket->stillOwnsView())
+        ticket->completion(nullptr, error, ImageCacheTypeNone, ticket->url);
     });
     return;
   }
@@ -269,8 +270,8 @@ void load(const std::shared_ptr<Ticket>& ticket, const std::shared_ptr<UIRespond
   auto& download = s.downloads[ticket->key];
   // Join the download in flight; one whose transfer ended without a word
   // (its callbacks dropped) is started over.
-  const bool ended = download && download->operation &&
-                     (download->operation->isFinished() || download->operation->isCancelled());
+  const bool ended =
+      download && download->operation && (download->operation->isFinished() || download->operation->isCancelled());
   if (download && !ended) {
     download->waiters.push_back(ticket);
     return;

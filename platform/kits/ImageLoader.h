@@ -13,16 +13,16 @@ class UIImageView;
 
 // Where a loaded picture came from.
 enum ImageCacheType {
-  ImageCacheTypeNone = 0,    // downloaded
+  ImageCacheTypeNone = 0,  // downloaded
   ImageCacheTypeDisk = 1,
   ImageCacheTypeMemory = 2,
 };
 
 // Told once a load ends (not when it is cancelled or superseded): the
 // picture, or nullptr and the error. Always on the main run loop.
-using ImageLoadCompletion = std::function<void(const std::shared_ptr<UIImage>& image,
-                                               const std::shared_ptr<NSError>& error, ImageCacheType cacheType,
-                                               const std::shared_ptr<NSURL>& imageURL)>;
+using ImageLoadCompletion =
+    std::function<void(const std::shared_ptr<UIImage>& image, const std::shared_ptr<NSError>& error,
+                       ImageCacheType cacheType, const std::shared_ptr<NSURL>& imageURL)>;
 
 // Pictures of image views and buttons loaded from http and https URLs, with
 // a memory cache and a disk cache (the downloaded bytes, one file per URL in

@@ -149,12 +149,11 @@ void KeyboardManager::installResignRecognizer() {
   if (resignRecognizer_ && recognizerView_.lock() == window) return;
   removeResignRecognizer();
   if (!resignRecognizer_) {
-    resignRecognizer_ = std::make_shared<UITapGestureRecognizer>(
-        UITargetAction::make(std::static_pointer_cast<KeyboardManager>(shared_from_this()),
-                             &KeyboardManager::tappedOutside));
+    resignRecognizer_ = std::make_shared<UITapGestureRecognizer>(UITargetAction::make(
+        std::static_pointer_cast<KeyboardManager>(shared_from_this()), &KeyboardManager::tappedOutside));
     resignRecognizer_->setCancelsTouchesInView(false);
-    resignRecognizer_->setDelegate(std::weak_ptr<UIGestureRecognizerDelegate>(
-        std::static_pointer_cast<KeyboardManager>(shared_from_this())));
+    resignRecognizer_->setDelegate(
+        std::weak_ptr<UIGestureRecognizerDelegate>(std::static_pointer_cast<KeyboardManager>(shared_from_this())));
   }
   window->addGestureRecognizer(resignRecognizer_);
   recognizerView_ = window;

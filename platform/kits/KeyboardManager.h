@@ -55,7 +55,8 @@ class KeyboardManager : public NSObject, public UIGestureRecognizerDelegate {
   bool gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<UIGestureRecognizer>& recognizer,
                                             const std::shared_ptr<UITouch>& touch) override;
   bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
-      const std::shared_ptr<UIGestureRecognizer>& recognizer, const std::shared_ptr<UIGestureRecognizer>& other) override {
+      const std::shared_ptr<UIGestureRecognizer>& recognizer,
+      const std::shared_ptr<UIGestureRecognizer>& other) override {
     return true;
   }
 

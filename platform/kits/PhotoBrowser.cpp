@@ -194,8 +194,9 @@ void PhotoBrowser::viewDidLoad() {
   root->addSubview(pagingScrollView_);
 
   const CGSize size = root->bounds().size;
-  captionStrip_ = std::make_shared<UIView>(
-      CGRect{0, size.height - kPhotoBrowserToolbarHeight - kPhotoBrowserCaptionHeight, size.width, kPhotoBrowserCaptionHeight});
+  captionStrip_ =
+      std::make_shared<UIView>(CGRect{0, size.height - kPhotoBrowserToolbarHeight - kPhotoBrowserCaptionHeight,
+                                      size.width, kPhotoBrowserCaptionHeight});
   captionStrip_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.5));
   captionStrip_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
   captionStrip_->setUserInteractionEnabled(false);
@@ -207,7 +208,8 @@ void PhotoBrowser::viewDidLoad() {
   captionStrip_->addSubview(captionLabel_);
   root->addSubview(captionStrip_);
 
-  toolbar_ = std::make_shared<UIView>(CGRect{0, size.height - kPhotoBrowserToolbarHeight, size.width, kPhotoBrowserToolbarHeight});
+  toolbar_ = std::make_shared<UIView>(
+      CGRect{0, size.height - kPhotoBrowserToolbarHeight, size.width, kPhotoBrowserToolbarHeight});
   toolbar_->setBackgroundColor(UIColor::colorWithWhite_alpha(0.1, 0.85));
   toolbar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
   auto makeButton = [&](const std::string& title, CGRect frame, void (PhotoBrowser::*action)(), const char* id) {
@@ -223,20 +225,20 @@ void PhotoBrowser::viewDidLoad() {
   };
   previousButton_ = makeButton("‹ 上一张", {10, 0, 80, kPhotoBrowserToolbarHeight}, &PhotoBrowser::previousPhoto,
                                "photo-browser-previous");
-  nextButton_ = makeButton("下一张 ›", {100, 0, 80, kPhotoBrowserToolbarHeight}, &PhotoBrowser::nextPhoto,
-                           "photo-browser-next");
+  nextButton_ =
+      makeButton("下一张 ›", {100, 0, 80, kPhotoBrowserToolbarHeight}, &PhotoBrowser::nextPhoto, "photo-browser-next");
   actionButton_ = makeButton("保存", {size.width - 70, 0, 60, kPhotoBrowserToolbarHeight},
                              &PhotoBrowser::actionButtonPressed, "photo-browser-action");
   actionButton_->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
   root->addSubview(toolbar_);
 
   // The double tap first: on the second touch of a double tap it wins over the single tap.
-  auto doubleTapRecognizer = std::make_shared<UITapGestureRecognizer>(
-      UITargetAction::make(self, &PhotoBrowser::doubleTap));
+  auto doubleTapRecognizer =
+      std::make_shared<UITapGestureRecognizer>(UITargetAction::make(self, &PhotoBrowser::doubleTap));
   doubleTapRecognizer->setNumberOfTapsRequired(2);
   root->addGestureRecognizer(doubleTapRecognizer);
-  auto singleTapRecognizer = std::make_shared<UITapGestureRecognizer>(
-      UITargetAction::make(self, &PhotoBrowser::singleTap));
+  auto singleTapRecognizer =
+      std::make_shared<UITapGestureRecognizer>(UITargetAction::make(self, &PhotoBrowser::singleTap));
   root->addGestureRecognizer(singleTapRecognizer);
   if (enableSwipeToDismiss) {
     panRecognizer_ = std::make_shared<UIPanGestureRecognizer>(UITargetAction::make(self, &PhotoBrowser::pan));
@@ -310,7 +312,8 @@ void PhotoBrowser::tilePages() {
   auto self = selfPtr();
   for (unsigned long i = first; i <= last; ++i) {
     if (pageAtIndex(i)) continue;
-    auto page = std::make_shared<PhotoBrowserPage>(CGRect{size.width * static_cast<double>(i), 0, size.width, size.height});
+    auto page =
+        std::make_shared<PhotoBrowserPage>(CGRect{size.width * static_cast<double>(i), 0, size.width, size.height});
     page->setDelegate(std::static_pointer_cast<UIScrollViewDelegate>(page));
     std::weak_ptr<NSObject> weakBrowser = weak_from_this();
     PhotoBrowser* raw = this;
@@ -487,8 +490,10 @@ void PhotoBrowser::showMessage(const std::string& text) {
 
 std::string PhotoBrowser::description() const {
   std::string text = "photo browser";
-  if (count_ > 0) text += " " + std::to_string(currentIndex_ + 1) + " / " + std::to_string(count_);
-  else text += " (no photos)";
+  if (count_ > 0)
+    text += " " + std::to_string(currentIndex_ + 1) + " / " + std::to_string(count_);
+  else
+    text += " (no photos)";
   auto page = currentPage();
   if (page) {
     if (page->image()) {

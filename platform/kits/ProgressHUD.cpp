@@ -91,8 +91,7 @@ std::shared_ptr<ProgressHUD> ProgressHUD::HUDWithView(const std::shared_ptr<UIVi
   return hud;
 }
 
-std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo_animated(const std::shared_ptr<UIView>& view,
-                                                                  bool animated) {
+std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo_animated(const std::shared_ptr<UIView>& view, bool animated) {
   if (!view) return nullptr;
   auto hud = HUDWithView(view);
   hud->setRemoveFromSuperViewOnHide(true);

@@ -258,8 +258,8 @@ void InfiniteScrollingView::scrollEvent(UIScrollView& scrollView, int eventCode)
   }
   if (event != UIScrollEvent::DidScroll) return;
   // Past the end of the content (never by pulling down from the top).
-  const double threshold = std::max(scrollView.contentSize().height - scrollView.bounds().size.height,
-                                    scrollView.minimumContentOffset().y);
+  const double threshold =
+      std::max(scrollView.contentSize().height - scrollView.bounds().size.height, scrollView.minimumContentOffset().y);
   const double offset = scrollView.contentOffset().y;
   if (scrollView.isDragging() && offset > threshold) {
     if (state_ == PullToRefreshStateStopped) setState(PullToRefreshStateTriggered);

@@ -18,7 +18,7 @@ enum PullToRefreshState {
   PullToRefreshStateStopped = 0,    // idle
   PullToRefreshStateTriggered = 1,  // pulled far enough: letting go starts loading
   PullToRefreshStateLoading = 2,
-  PullToRefreshStateAll = 10,       // for the title and subtitle setters: every state
+  PullToRefreshStateAll = 10,  // for the title and subtitle setters: every state
 };
 
 // The view above a scroll view's content that a downward pull reveals.

@@ -51,9 +51,8 @@ bool PushClient::completeBind(const nlohmann::json& result, std::shared_ptr<NSEr
   BindCompletion completion = std::move(pending_.front());
   pending_.pop_front();
   if (completion) {
-    RunLoop::main().post([completion = std::move(completion), result, error = std::move(error)] {
-      completion(result, error);
-    });
+    RunLoop::main().post(
+        [completion = std::move(completion), result, error = std::move(error)] { completion(result, error); });
   }
   return true;
 }
@@ -73,6 +72,6 @@ void PushClient::resetForTesting() {
 }
 
 std::string PushClient::description() const {
-  return std::string("<PushClient") + (registered_ ? " registered" : "") +
-         (deviceToken_ ? " token" : "") + " pending=" + std::to_string(pending_.size()) + ">";
+  return std::string("<PushClient") + (registered_ ? " registered" : "") + (deviceToken_ ? " token" : "") +
+         " pending=" + std::to_string(pending_.size()) + ">";
 }

@@ -21,9 +21,7 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-bool sameScheme(const std::string& a, const std::string& b) {
-  return !a.empty() && StringText::equalsNoCase(a, b);
-}
+bool sameScheme(const std::string& a, const std::string& b) { return !a.empty() && StringText::equalsNoCase(a, b); }
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "kits/TTGifFrames.h"
 
-
 #include "foundation/NSURL.h"
 #include "foundation/StringText.h"
 #include "graphics/ImageCodec.h"

@@ -71,9 +71,8 @@ void TickerView::step(double seconds) {
   if (strings_.empty()) return;
   CGRect frame = label_->frame();
   const double distance = speed_ * seconds;
-  const bool gone = direction_ == TickerDirectionLeftToRight
-                        ? (frame.origin.x += distance) >= bounds().size.width
-                        : (frame.origin.x -= distance) + frame.size.width <= 0;
+  const bool gone = direction_ == TickerDirectionLeftToRight ? (frame.origin.x += distance) >= bounds().size.width
+                                                             : (frame.origin.x -= distance) + frame.size.width <= 0;
   if (gone) {
     showText((index_ + 1) % strings_.size());
     return;

@@ -72,10 +72,9 @@ std::shared_ptr<UIColor> ValuePopupSlider::popUpViewColor() const {
   const double t = position - static_cast<double>(lower);
   const auto& a = colors_[lower];
   const auto& b = colors_[upper];
-  return UIColor::colorWithRed_green_blue_alpha(a->red() + (b->red() - a->red()) * t,
-                                                a->green() + (b->green() - a->green()) * t,
-                                                a->blue() + (b->blue() - a->blue()) * t,
-                                                a->alpha() + (b->alpha() - a->alpha()) * t);
+  return UIColor::colorWithRed_green_blue_alpha(
+      a->red() + (b->red() - a->red()) * t, a->green() + (b->green() - a->green()) * t,
+      a->blue() + (b->blue() - a->blue()) * t, a->alpha() + (b->alpha() - a->alpha()) * t);
 }
 
 bool ValuePopupSlider::isPopUpShowing() const { return popUp_->alpha() > 0.01 && !popUp_->isHidden(); }

@@ -17,10 +17,14 @@ struct AssetFormatCloser {
 // The platform's transform for a clockwise turn of a w × h picture.
 CGAffineTransform assetTransformForRotation(int degrees, double w, double h) {
   switch (degrees) {
-    case 90: return {0, 1, -1, 0, h, 0};
-    case 180: return {-1, 0, 0, -1, w, h};
-    case 270: return {0, -1, 1, 0, 0, w};
-    default: return CGAffineTransformIdentity;
+    case 90:
+      return {0, 1, -1, 0, h, 0};
+    case 180:
+      return {-1, 0, 0, -1, w, h};
+    case 270:
+      return {0, -1, 1, 0, 0, w};
+    default:
+      return CGAffineTransformIdentity;
   }
 }
 
@@ -83,8 +87,8 @@ AVURLAsset::AVURLAsset(std::shared_ptr<NSURL> url) : url_(std::move(url)) {
       // The rotation as the stills read it, so a still and its track agree.
       if (!rotation) rotation = VideoStill::rotationOfVideo(path).value_or(0);
       tracks_.push_back(std::make_shared<AVAssetTrack>(id, AVMediaTypeVideo, CGSizeMake(w, h),
-                                                       assetTransformForRotation(*rotation, w, h),
-                                                       range, path, static_cast<int>(i)));
+                                                       assetTransformForRotation(*rotation, w, h), range, path,
+                                                       static_cast<int>(i)));
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       tracks_.push_back(std::make_shared<AVAssetTrack>(id, AVMediaTypeAudio, CGSizeZero, CGAffineTransformIdentity,
                                                        range, path, static_cast<int>(i)));
@@ -93,13 +97,13 @@ AVURLAsset::AVURLAsset(std::shared_ptr<NSURL> url) : url_(std::move(url)) {
 }
 
 AVMutableCompositionTrack::AVMutableCompositionTrack(CMPersistentTrackID trackID, std::string mediaType)
-    : AVAssetTrack(trackID, std::move(mediaType), CGSizeZero, CGAffineTransformIdentity, {kCMTimeZero, kCMTimeZero},
-                   "", -1) {}
+    : AVAssetTrack(trackID, std::move(mediaType), CGSizeZero, CGAffineTransformIdentity, {kCMTimeZero, kCMTimeZero}, "",
+                   -1) {}
 
 bool AVMutableCompositionTrack::insertTimeRange_ofTrack_atTime_error(CMTimeRange timeRange,
-                                                                      const std::shared_ptr<AVAssetTrack>& track,
-                                                                      CMTime startTime,
-                                                                      std::shared_ptr<NSError>* outError) {
+                                                                     const std::shared_ptr<AVAssetTrack>& track,
+                                                                     CMTime startTime,
+                                                                     std::shared_ptr<NSError>* outError) {
   const bool whole = track && CMTimeGetSeconds(timeRange.start) == 0 && CMTimeGetSeconds(startTime) == 0 &&
                      CMTimeGetSeconds(timeRange.duration) >= CMTimeGetSeconds(track->timeRange().duration);
   if (!whole || source_ || track->mediaType() != mediaType_ || track->streamIndex() < 0) {
@@ -127,7 +131,8 @@ std::shared_ptr<AVMutableCompositionTrack> AVMutableComposition::addMutableTrack
 CMTime AVMutableComposition::duration() const {
   CMTime longest = kCMTimeZero;
   for (auto& track : tracks_) {
-    if (CMTimeGetSeconds(track->timeRange().duration) > CMTimeGetSeconds(longest)) longest = track->timeRange().duration;
+    if (CMTimeGetSeconds(track->timeRange().duration) > CMTimeGetSeconds(longest))
+      longest = track->timeRange().duration;
   }
   return longest;
 }

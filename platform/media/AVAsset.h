@@ -117,8 +117,8 @@ class AVMutableComposition : public AVAsset {
   static std::shared_ptr<AVMutableComposition> composition() { return std::make_shared<AVMutableComposition>(); }
 
   // A new empty track of the media type (the id is chosen when invalid).
-  std::shared_ptr<AVMutableCompositionTrack> addMutableTrackWithMediaType_preferredTrackID(
-      const std::string& mediaType, CMPersistentTrackID trackID);
+  std::shared_ptr<AVMutableCompositionTrack> addMutableTrackWithMediaType_preferredTrackID(const std::string& mediaType,
+                                                                                           CMPersistentTrackID trackID);
   // The longest track's end.
   CMTime duration() const override;
   std::vector<std::shared_ptr<AVAssetTrack>> tracks() const override;

@@ -41,8 +41,8 @@ std::shared_ptr<NSError> exportError(const std::string& description) {
 
 // Copies the streams of the source file into a new MPEG-4 file at `out`.
 // Answers an error, or nullptr when the file was written.
-std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::vector<int>& streams,
-                                          int videoRotation, const std::string& out, bool fastStart) {
+std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::vector<int>& streams, int videoRotation,
+                                          const std::string& out, bool fastStart) {
   std::string missing;
   if (!FFmpegLibrary::load(&missing)) return exportError("Video export is not available: " + missing);
   AVFormatContext* rawIn = nullptr;
@@ -52,7 +52,8 @@ std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::
   exportFFmpeg().av_dict_free(&inOptions);
   if (opened < 0) return exportError("The source file could not be opened");
   std::unique_ptr<AVFormatContext, ExportInputCloser> in(rawIn);
-  if (exportFFmpeg().avformat_find_stream_info(in.get(), nullptr) < 0) return exportError("The source file could not be read");
+  if (exportFFmpeg().avformat_find_stream_info(in.get(), nullptr) < 0)
+    return exportError("The source file could not be read");
 
   AVFormatContext* rawOut = nullptr;
   if (exportFFmpeg().avformat_alloc_output_context2(&rawOut, nullptr, "mp4", nullptr) < 0 || !rawOut) {
@@ -68,7 +69,8 @@ std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::
       return exportError("The track's format cannot be stored in MPEG-4");
     }
     AVStream* to = exportFFmpeg().avformat_new_stream(output.get(), nullptr);
-    if (!to || exportFFmpeg().avcodec_parameters_copy(to->codecpar, from->codecpar) < 0) return exportError("Out of memory");
+    if (!to || exportFFmpeg().avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
+      return exportError("Out of memory");
     to->codecpar->codec_tag = 0;
     to->time_base = from->time_base;
     if (n == 0 && videoRotation != 0) {
@@ -102,7 +104,7 @@ std::shared_ptr<NSError> exportStreamCopy(const std::string& source, const std::
                            : -1;
     if (target >= 0) {
       exportFFmpeg().av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base,
-                           output->streams[target]->time_base);
+                                          output->streams[target]->time_base);
       packet->stream_index = target;
       packet->pos = -1;
       if (exportFFmpeg().av_interleaved_write_frame(output.get(), packet.get()) < 0) {
@@ -158,8 +160,8 @@ void AVAssetExportSession::run() {
     streams.push_back(audio->streamIndex());
     break;
   }
-  if (auto error = exportStreamCopy(video->sourcePath(), streams, exportRotationOfTransform(video->preferredTransform()),
-                                    out, optimizeForNetwork_)) {
+  if (auto error = exportStreamCopy(video->sourcePath(), streams,
+                                    exportRotationOfTransform(video->preferredTransform()), out, optimizeForNetwork_)) {
     std::remove(out.c_str());
     error_ = std::move(error);
     status_ = AVAssetExportSessionStatusFailed;

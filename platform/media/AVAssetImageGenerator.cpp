@@ -35,8 +35,10 @@ std::shared_ptr<UIImage> AVAssetImageGenerator::copyCGImageAtTime_actualTime_err
   if (!appliesTransform_ && !(t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1)) {
     const double w = track->naturalSize().width, h = track->naturalSize().height;
     UIImageOrientation back = UIImageOrientationDown;
-    if (t.b == 1) back = UIImageOrientationLeft;        // upright was a quarter turn clockwise
-    else if (t.b == -1) back = UIImageOrientationRight;  // a quarter turn counterclockwise
+    if (t.b == 1)
+      back = UIImageOrientationLeft;  // upright was a quarter turn clockwise
+    else if (t.b == -1)
+      back = UIImageOrientationRight;  // a quarter turn counterclockwise
     image = UIImage::imageWithImage_scale_orientation(image, 1.0, back)->imageScaledToSize(CGSizeMake(w, h));
   }
   const CGSize size = image->size();

@@ -16,7 +16,8 @@ class AVCaptureMetadataOutputObjectsDelegate {
   virtual ~AVCaptureMetadataOutputObjectsDelegate() = default;
   // The objects found in one picture, in the order the camera reported them.
   virtual void captureOutput_didOutputMetadataObjects_fromConnection(
-      const std::shared_ptr<AVCaptureOutput>& output, const std::vector<std::shared_ptr<AVMetadataObject>>& metadataObjects,
+      const std::shared_ptr<AVCaptureOutput>& output,
+      const std::vector<std::shared_ptr<AVMetadataObject>>& metadataObjects,
       const std::shared_ptr<AVCaptureConnection>& connection) {}
 };
 

@@ -58,8 +58,7 @@ void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input)
 }
 
 bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
-  return output && !output->session_.lock() &&
-         std::find(outputs_.begin(), outputs_.end(), output) == outputs_.end();
+  return output && !output->session_.lock() && std::find(outputs_.begin(), outputs_.end(), output) == outputs_.end();
 }
 
 void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output) {
@@ -138,6 +137,6 @@ void AVCaptureSession::resetForTesting() {
 }
 
 std::string AVCaptureSession::description() const {
-  return "<AVCaptureSession inputs=" + std::to_string(inputs_.size()) + " outputs=" +
-         std::to_string(outputs_.size()) + (running_ ? " running" : " stopped") + ">";
+  return "<AVCaptureSession inputs=" + std::to_string(inputs_.size()) + " outputs=" + std::to_string(outputs_.size()) +
+         (running_ ? " running" : " stopped") + ">";
 }

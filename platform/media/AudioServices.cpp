@@ -13,8 +13,6 @@ void AudioServicesPlaySystemSound(SystemSoundID soundID) { played().push_back(so
 
 namespace AudioServices {
 const std::vector<SystemSoundID>& playedSystemSounds() { return played(); }
-int vibrationCount() {
-  return static_cast<int>(std::count(played().begin(), played().end(), kSystemSoundID_Vibrate));
-}
+int vibrationCount() { return static_cast<int>(std::count(played().begin(), played().end(), kSystemSoundID_Vibrate)); }
 void resetForTesting() { played().clear(); }
 }  // namespace AudioServices

@@ -50,7 +50,7 @@ const FFmpegLibrary* loadFFmpegFrom(const std::vector<std::string>& names, std::
   };
   auto* library = new FFmpegLibrary();
   std::optional<std::string> missing;
-#define ORBENTA_FFMPEG_RESOLVE(name)                                     \
+#define ORBENTA_FFMPEG_RESOLVE(name)                                      \
   library->name = reinterpret_cast<decltype(library->name)>(find(#name)); \
   if (!library->name && !missing) missing = #name;
   ORBENTA_FFMPEG_FUNCTIONS(ORBENTA_FFMPEG_RESOLVE)

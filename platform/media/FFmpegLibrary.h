@@ -20,17 +20,19 @@ extern "C" {
 // The headers give the declarations, so every pointer has the exact type of
 // the function it stands for.
 struct FFmpegLibrary {
-#define ORBENTA_FFMPEG_FUNCTIONS(X)                                                                         \
-  X(avformat_alloc_context) X(avformat_open_input) X(avformat_find_stream_info) X(avformat_close_input)     \
-  X(av_find_best_stream) X(av_stream_get_side_data) X(av_seek_frame) X(av_read_frame)                      \
-  X(avcodec_alloc_context3) X(avcodec_free_context) X(avcodec_parameters_to_context) X(avcodec_open2)       \
-  X(avcodec_send_packet) X(avcodec_receive_frame) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref)   \
-  X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_frame_move_ref) X(av_dict_set) X(av_dict_get)   \
-  X(av_dict_free) X(av_display_rotation_get) X(av_log_set_level) X(sws_getContext) X(sws_freeContext)      \
-  X(sws_scale) X(av_display_rotation_set) X(av_freep) X(av_interleaved_write_frame) X(av_packet_rescale_ts) \
-  X(av_rescale_q) X(av_strdup) X(av_stream_new_side_data) X(av_write_trailer) X(avcodec_parameters_copy)    \
-  X(avformat_alloc_output_context2) X(avformat_free_context) X(avformat_new_stream) X(avformat_query_codec) \
-  X(avformat_write_header) X(avio_closep) X(avio_open2)
+#define ORBENTA_FFMPEG_FUNCTIONS(X)                                                                                    \
+  X(avformat_alloc_context)                                                                                            \
+  X(avformat_open_input) X(avformat_find_stream_info) X(avformat_close_input) X(av_find_best_stream)                   \
+      X(av_stream_get_side_data) X(av_seek_frame) X(av_read_frame) X(avcodec_alloc_context3) X(avcodec_free_context)   \
+          X(avcodec_parameters_to_context) X(avcodec_open2) X(avcodec_send_packet) X(avcodec_receive_frame)            \
+              X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_frame_alloc) X(av_frame_free)               \
+                  X(av_frame_unref) X(av_frame_move_ref) X(av_dict_set) X(av_dict_get) X(av_dict_free)                 \
+                      X(av_display_rotation_get) X(av_log_set_level) X(sws_getContext) X(sws_freeContext) X(sws_scale) \
+                          X(av_display_rotation_set) X(av_freep) X(av_interleaved_write_frame) X(av_packet_rescale_ts) \
+                              X(av_rescale_q) X(av_strdup) X(av_stream_new_side_data) X(av_write_trailer)              \
+                                  X(avcodec_parameters_copy) X(avformat_alloc_output_context2)                         \
+                                      X(avformat_free_context) X(avformat_new_stream) X(avformat_query_codec)          \
+                                          X(avformat_write_header) X(avio_closep) X(avio_open2)
 #define ORBENTA_FFMPEG_MEMBER(name) decltype(&::name) name = nullptr;
   ORBENTA_FFMPEG_FUNCTIONS(ORBENTA_FFMPEG_MEMBER)
 #undef ORBENTA_FFMPEG_MEMBER

@@ -260,9 +260,8 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   // Opens the location in a helper of the pool (main thread). nullptr with
   // *error when no helper can start.
   static std::shared_ptr<GStreamerHelperStream> start(const std::shared_ptr<GStreamerHelperPool>& pool,
-                                                      const std::string& helper, const std::string& location,
-                                                      bool mute, MediaBackend::EventHandler handler,
-                                                      std::string* error);
+                                                      const std::string& helper, const std::string& location, bool mute,
+                                                      MediaBackend::EventHandler handler, std::string* error);
 
   void playAtRate(double rate) override {
     playing_ = rate != 0;
@@ -758,8 +757,7 @@ bool GStreamerHelperStream::ask(const media_helper::Writer& message, std::uint32
   lock.unlock();
   if (!link_->send(message)) return false;
   lock.lock();
-  return link_->answered.wait_for(lock, patience, [&] { return link_->answer || link_->gone.load(); }) &&
-         link_->answer;
+  return link_->answered.wait_for(lock, patience, [&] { return link_->answer || link_->gone.load(); }) && link_->answer;
 }
 
 void GStreamerHelperStream::query() const {

@@ -45,7 +45,7 @@ class GStreamerMediaBackend : public MediaBackend {
     std::string url;
     bool playing = false;  // told to play and not ended, failed or paused since
     double position = 0;
-    int helperProcess = -1;  // the process playing it
+    int helperProcess = -1;       // the process playing it
     unsigned questionsAsked = 0;  // of its helper, waiting for the answer (tests)
   };
   std::vector<StreamState> openStreams() const;

@@ -71,9 +71,7 @@ void MPMoviePlayerController::stop() {
   setPlaybackState(MPMoviePlaybackStateStopped);
 }
 
-double MPMoviePlayerController::currentPlaybackTime() const {
-  return stream_ ? stream_->position() : stoppedTime_;
-}
+double MPMoviePlayerController::currentPlaybackTime() const { return stream_ ? stream_->position() : stoppedTime_; }
 
 void MPMoviePlayerController::setCurrentPlaybackTime(double seconds) {
   calls_.add("currentPlaybackTime " + moviePlayerNumber(seconds));
@@ -114,8 +112,7 @@ void MPMoviePlayerController::setFullscreen_animated(bool fullscreen, bool anima
 // ---------------------------------------------------------------- the engine
 
 void MPMoviePlayerController::openStream() {
-  std::weak_ptr<MPMoviePlayerController> weak =
-      std::static_pointer_cast<MPMoviePlayerController>(shared_from_this());
+  std::weak_ptr<MPMoviePlayerController> weak = std::static_pointer_cast<MPMoviePlayerController>(shared_from_this());
   stream_ = NetworkMediaStream::open(contentURL_->absoluteString(), [weak](const MediaEvent& event) {
     if (auto self = weak.lock()) self->handle(event);
   });
@@ -128,8 +125,8 @@ void MPMoviePlayerController::openStream() {
     if (!self || !view || frame.width <= 0 || frame.height <= 0) return;
     auto layer = view->layer();
     layer->setContentsGravity(self->scalingMode_ == MPMovieScalingModeAspectFill ? "resizeAspectFill"
-                              : self->scalingMode_ == MPMovieScalingModeFill      ? "resize"
-                                                                                  : "resizeAspect");
+                              : self->scalingMode_ == MPMovieScalingModeFill     ? "resize"
+                                                                                 : "resizeAspect");
     layer->setContents(std::make_shared<UIImage>(frame.width, frame.height, std::move(frame.pixels)));
     view->setNeedsDisplay();
   });
@@ -191,8 +188,7 @@ void MPMoviePlayerController::setLoadState(unsigned state) {
 }
 
 void MPMoviePlayerController::postLater(const char* name, long reason) {
-  std::weak_ptr<MPMoviePlayerController> weak =
-      std::static_pointer_cast<MPMoviePlayerController>(shared_from_this());
+  std::weak_ptr<MPMoviePlayerController> weak = std::static_pointer_cast<MPMoviePlayerController>(shared_from_this());
   std::string notification = name;
   RunLoop::main().post([weak, notification, reason] {
     auto self = weak.lock();

@@ -52,16 +52,20 @@ enum MPMovieFinishReason {
 // loop's turn after the change.
 inline constexpr const char* MPMoviePlayerPlaybackStateDidChangeNotification =
     "MPMoviePlayerPlaybackStateDidChangeNotification";
-inline constexpr const char* MPMoviePlayerLoadStateDidChangeNotification = "MPMoviePlayerLoadStateDidChangeNotification";
+inline constexpr const char* MPMoviePlayerLoadStateDidChangeNotification =
+    "MPMoviePlayerLoadStateDidChangeNotification";
 inline constexpr const char* MPMovieDurationAvailableNotification = "MPMovieDurationAvailableNotification";
 inline constexpr const char* MPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
 // User info of the finish notification: the reason (a long).
 inline constexpr const char* MPMoviePlayerPlaybackDidFinishReasonUserInfoKey =
     "MPMoviePlayerPlaybackDidFinishReasonUserInfoKey";
 // Full-screen notifications (posted by whoever runs a full screen).
-inline constexpr const char* MPMoviePlayerWillEnterFullscreenNotification = "MPMoviePlayerWillEnterFullscreenNotification";
-inline constexpr const char* MPMoviePlayerDidEnterFullscreenNotification = "MPMoviePlayerDidEnterFullscreenNotification";
-inline constexpr const char* MPMoviePlayerWillExitFullscreenNotification = "MPMoviePlayerWillExitFullscreenNotification";
+inline constexpr const char* MPMoviePlayerWillEnterFullscreenNotification =
+    "MPMoviePlayerWillEnterFullscreenNotification";
+inline constexpr const char* MPMoviePlayerDidEnterFullscreenNotification =
+    "MPMoviePlayerDidEnterFullscreenNotification";
+inline constexpr const char* MPMoviePlayerWillExitFullscreenNotification =
+    "MPMoviePlayerWillExitFullscreenNotification";
 inline constexpr const char* MPMoviePlayerDidExitFullscreenNotification = "MPMoviePlayerDidExitFullscreenNotification";
 
 // Stand-in for the movie player controller. It plays its content URL through

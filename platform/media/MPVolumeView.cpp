@@ -67,9 +67,9 @@ class RoutePicker : public NSObject, public UIActionSheetDelegate {
 
  private:
   std::shared_ptr<UIActionSheet> sheet_;
-  std::shared_ptr<UIWindow> window_;           // the phone's picker window
+  std::shared_ptr<UIWindow> window_;  // the phone's picker window
   std::weak_ptr<UIWindow> previousKey_;
-  std::shared_ptr<CALayer> popover_;           // the tablet's popover
+  std::shared_ptr<CALayer> popover_;  // the tablet's popover
 };
 
 std::set<std::shared_ptr<RoutePicker>>& openPickers() {
@@ -147,18 +147,18 @@ void MPVolumeView::setUp() {
   routeButton_->setAccessibilityIdentifier("AirPlay");
   routeButton_->setImage_forState(routeButtonImage(), UIControlStateNormal);
   // The button finds its volume view when tapped, so it holds no link to it.
-  routeButton_->addTargetAction_forControlEvents(
-      UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
-        auto button = std::dynamic_pointer_cast<UIView>(sender);
-        for (UIView* v = button ? button->superviewPtr() : nullptr; v; v = v->superviewPtr()) {
-          if (auto* volume = dynamic_cast<MPVolumeView*>(v)) {
-            auto keep = volume->shared_from_this();
-            volume->showRoutePicker();
-            return;
-          }
-        }
-      }),
-      UIControlEventTouchUpInside);
+  routeButton_->addTargetAction_forControlEvents(UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
+                                                   auto button = std::dynamic_pointer_cast<UIView>(sender);
+                                                   for (UIView* v = button ? button->superviewPtr() : nullptr; v;
+                                                        v = v->superviewPtr()) {
+                                                     if (auto* volume = dynamic_cast<MPVolumeView*>(v)) {
+                                                       auto keep = volume->shared_from_this();
+                                                       volume->showRoutePicker();
+                                                       return;
+                                                     }
+                                                   }
+                                                 }),
+                                                 UIControlEventTouchUpInside);
   addSubview(routeButton_);
 }
 

@@ -48,14 +48,14 @@ inline constexpr std::size_t kMaxMessageBytes = 4096;
 
 enum class Message : std::uint8_t {
   // The program to the helper.
-  Open = 1,    // str url, u8 mute, u8 virtualClock, f64 now
-  Play,        // f64 rate
-  Pause,       //
-  Seek,        // f64 seconds
-  Clock,       // u32 id, f64 now: answered with Clocked once the stream played up to now
-  Query,       // u32 id: answered with State
-  Close,       // the helper ends the stream, answers Closed and waits for the next Open
-               // (the program hanging up its socket ends the helper)
+  Open = 1,  // str url, u8 mute, u8 virtualClock, f64 now
+  Play,      // f64 rate
+  Pause,     //
+  Seek,      // f64 seconds
+  Clock,     // u32 id, f64 now: answered with Clocked once the stream played up to now
+  Query,     // u32 id: answered with State
+  Close,     // the helper ends the stream, answers Closed and waits for the next Open
+             // (the program hanging up its socket ends the helper)
   // The helper to the program.
   Event = 32,  // u8 kind (MediaEventKind), f64 duration, str error
   Frame,       // u8 slot, i32 width, i32 height

@@ -32,8 +32,9 @@ std::vector<std::string> savedPictures() {
   return list;
 }
 
-void saveImage_completion(const std::shared_ptr<UIImage>& image,
-                          std::function<void(const std::string& path, const std::shared_ptr<NSError>& error)> completion) {
+void saveImage_completion(
+    const std::shared_ptr<UIImage>& image,
+    std::function<void(const std::string& path, const std::shared_ptr<NSError>& error)> completion) {
   std::string path;
   std::shared_ptr<NSError> error;
   if (photoAlbumDenied()) {

@@ -20,8 +20,9 @@ std::string albumDirectory();
 // Saves the picture; the completion runs on the main queue with the file's
 // path, or an empty path and the error (access denied, no picture, the
 // file could not be written).
-void saveImage_completion(const std::shared_ptr<UIImage>& image,
-                          std::function<void(const std::string& path, const std::shared_ptr<NSError>& error)> completion);
+void saveImage_completion(
+    const std::shared_ptr<UIImage>& image,
+    std::function<void(const std::string& path, const std::shared_ptr<NSError>& error)> completion);
 // The saved pictures' paths, oldest first.
 std::vector<std::string> savedPictures();
 

@@ -81,7 +81,8 @@ int interrupted(void* opaque) {
 // Opens a local file or an http(s) URL; every other protocol is refused, also
 // for nested resources (playlists) the container may name.
 Format open(const std::string& source, Deadline& deadline, double timeoutSeconds) {
-  const bool remote = StringText::startsWithNoCase(source, "http://") || StringText::startsWithNoCase(source, "https://");
+  const bool remote =
+      StringText::startsWithNoCase(source, "http://") || StringText::startsWithNoCase(source, "https://");
   if (!remote && (source.empty() || source.find("://") != std::string::npos)) return nullptr;
   AVFormatContext* raw = videoFFmpeg().avformat_alloc_context();
   if (!raw) return nullptr;
@@ -93,7 +94,8 @@ Format open(const std::string& source, Deadline& deadline, double timeoutSeconds
   // A local path is named through the file protocol so that no part of the
   // path can be read as a protocol name ("concat:", "subfile:"...).
   const std::string url = remote ? source : "file:" + source;
-  if (videoFFmpeg().avformat_open_input(&raw, url.c_str(), nullptr, options.address()) < 0) return nullptr;  // frees raw
+  if (videoFFmpeg().avformat_open_input(&raw, url.c_str(), nullptr, options.address()) < 0)
+    return nullptr;  // frees raw
   Format format(raw);
   if (videoFFmpeg().avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
   return format;
@@ -144,8 +146,8 @@ VideoFrame rotate(VideoFrame in, int degrees) {
 std::optional<VideoFrame> toRGBA(const AVFrame* frame) {
   const int w = frame->width, h = frame->height;
   if (w <= 0 || h <= 0 || w > kMaximumSide || h > kMaximumSide) return std::nullopt;
-  Scaler scaler(videoFFmpeg().sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                               nullptr, nullptr, nullptr));
+  Scaler scaler(videoFFmpeg().sws_getContext(w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
+                                             SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler) return std::nullopt;
   VideoFrame out;
   out.width = w;
@@ -153,7 +155,8 @@ std::optional<VideoFrame> toRGBA(const AVFrame* frame) {
   out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
   uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
   int strides[4] = {w * 4, 0, 0, 0};
-  if (videoFFmpeg().sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, planes, strides) != h) return std::nullopt;
+  if (videoFFmpeg().sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, planes, strides) != h)
+    return std::nullopt;
   return out;
 }
 
@@ -212,7 +215,8 @@ std::optional<VideoFrame> decodeAt(AVFormatContext* format, int index, const AVC
     } else if (r < 0) {
       return std::nullopt;  // read error or time-out
     } else {
-      if (packet->stream_index == index) videoFFmpeg().avcodec_send_packet(codec.get(), packet.get());  // damaged packets are skipped
+      if (packet->stream_index == index)
+        videoFFmpeg().avcodec_send_packet(codec.get(), packet.get());  // damaged packets are skipped
       videoFFmpeg().av_packet_unref(packet.get());
     }
     const int found = drain();
@@ -237,9 +241,8 @@ std::optional<VideoFrame> VideoStill::frameAtTime(const std::string& source, dou
     if (!helper.empty()) return VideoStillHelper::frameAtTime(helper, source, seconds, timeoutSeconds);
   }
   if (!videoStillFFmpegLoaded()) return std::nullopt;
-  Deadline deadline{std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(timeoutSeconds))};
+  Deadline deadline{std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(timeoutSeconds))};
   Format format = open(source, deadline, timeoutSeconds);
   if (!format) return std::nullopt;
   const AVCodec* decoder = nullptr;
@@ -252,9 +255,8 @@ std::optional<VideoFrame> VideoStill::frameAtTime(const std::string& source, dou
 
 std::optional<int> VideoStill::rotationOfVideo(const std::string& source, double timeoutSeconds) {
   if (!videoStillFFmpegLoaded()) return std::nullopt;
-  Deadline deadline{std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(timeoutSeconds))};
+  Deadline deadline{std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(timeoutSeconds))};
   Format format = open(source, deadline, timeoutSeconds);
   if (!format) return std::nullopt;
   const AVCodec* decoder = nullptr;

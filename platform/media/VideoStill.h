@@ -18,14 +18,11 @@ struct VideoFrame {
 class VideoStill {
  public:
   // The frame shown at `seconds` (the last frame whose time is not after it;
-  // the first frame for a time before the first frame), turned upright by the video track's rotation (its display matrix, else its
-  // "rotate" tag), at the encoded pixel size. `source` is a local file path
-  // or an http or https URL; no other protocol is opened. Nothing when the
-  // source cannot be opened or read, has no video track, the time lies past
-  // its end or before its start, or the whole work takes longer than
-  // `timeoutSeconds`. Never throws.
-  static std::optional<VideoFrame> frameAtTime(const std::string& source, double seconds,
-                                               double timeoutSeconds = 20.0);
+  // the first frame for a time before the first frame), turned upright by the video track's rotation (its display
+  // matrix, else its "rotate" tag), at the encoded pixel size. `source` is a local file path or an http or https URL;
+  // no other protocol is opened. Nothing when the source cannot be opened or read, has no video track, the time lies
+  // past its end or before its start, or the whole work takes longer than `timeoutSeconds`. Never throws.
+  static std::optional<VideoFrame> frameAtTime(const std::string& source, double seconds, double timeoutSeconds = 20.0);
 
   // Whether frameAtTime has the helper program orbenta-still make the frame
   // (see VideoStillHelper), so that this process never loads FFmpeg for a

@@ -109,9 +109,9 @@ std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helpe
   }
 
   // Reads the header, then exactly the frame's bytes, within the time allowed.
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(timeoutSeconds + kStillHelperStartSeconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(timeoutSeconds + kStillHelperStartSeconds));
   std::string header;
   VideoFrame frame;
   std::size_t filled = 0;
@@ -119,8 +119,7 @@ std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helpe
   bool failed = false;
   char buffer[65536];
   while (!complete && !failed) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
     pollfd readable{output[0], POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(std::min<long long>(left, 1000)));
@@ -128,8 +127,8 @@ std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helpe
     if (ready <= 0) continue;
     const bool inHeader = frame.rgba.empty();
     const std::size_t want = inHeader ? sizeof buffer : std::min(sizeof buffer, frame.rgba.size() - filled);
-    const ssize_t n = ::read(output[0], inHeader ? buffer : reinterpret_cast<char*>(frame.rgba.data() + filled),
-                             inHeader ? 1 : want);
+    const ssize_t n =
+        ::read(output[0], inHeader ? buffer : reinterpret_cast<char*>(frame.rgba.data() + filled), inHeader ? 1 : want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     if (inHeader) {

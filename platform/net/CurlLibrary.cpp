@@ -32,7 +32,7 @@ const CurlLibrary* loadCurl(std::string& error) {
   }
   auto* library = new CurlLibrary();
   std::optional<std::string> missing;
-#define ORBENTA_CURL_RESOLVE(name)                                           \
+#define ORBENTA_CURL_RESOLVE(name)                                                 \
   library->name = reinterpret_cast<decltype(library->name)>(dlsym(handle, #name)); \
   if (!library->name && !missing) missing = #name;
   ORBENTA_CURL_FUNCTIONS(ORBENTA_CURL_RESOLVE)

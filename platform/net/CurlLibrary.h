@@ -12,12 +12,13 @@
 // declarations, so every pointer has the exact type of the function it
 // stands for.
 struct CurlLibrary {
-#define ORBENTA_CURL_FUNCTIONS(X)                                                                              \
-  X(curl_global_init) X(curl_easy_init) X(curl_easy_reset) X(curl_easy_cleanup) X(curl_easy_setopt)            \
-  X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_multi_init) X(curl_multi_cleanup) X(curl_multi_setopt)    \
-  X(curl_multi_add_handle) X(curl_multi_remove_handle) X(curl_multi_socket_action) X(curl_multi_info_read)    \
-  X(curl_slist_append) X(curl_slist_free_all) X(curl_mime_init) X(curl_mime_free) X(curl_mime_addpart)        \
-  X(curl_mime_name) X(curl_mime_data) X(curl_mime_filedata) X(curl_mime_filename) X(curl_mime_type)
+#define ORBENTA_CURL_FUNCTIONS(X)                                                                                  \
+  X(curl_global_init)                                                                                              \
+  X(curl_easy_init) X(curl_easy_reset) X(curl_easy_cleanup) X(curl_easy_setopt) X(curl_easy_getinfo)               \
+      X(curl_easy_strerror) X(curl_multi_init) X(curl_multi_cleanup) X(curl_multi_setopt) X(curl_multi_add_handle) \
+          X(curl_multi_remove_handle) X(curl_multi_socket_action) X(curl_multi_info_read) X(curl_slist_append)     \
+              X(curl_slist_free_all) X(curl_mime_init) X(curl_mime_free) X(curl_mime_addpart) X(curl_mime_name)    \
+                  X(curl_mime_data) X(curl_mime_filedata) X(curl_mime_filename) X(curl_mime_type)
 #define ORBENTA_CURL_MEMBER(name) decltype(&::name) name = nullptr;
   ORBENTA_CURL_FUNCTIONS(ORBENTA_CURL_MEMBER)
 #undef ORBENTA_CURL_MEMBER

@@ -139,7 +139,8 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* con
       // A body of announced length is kept in one block of that size, not
       // in one twice as large grown piece by piece.
       curl_off_t length = -1;
-      if (curlLibrary().curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      if (curlLibrary().curl_easy_getinfo(transfer->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+              CURLE_OK &&
           length > 0 && std::uint64_t(length) <= transfer->maximumBytes) {
         transfer->body.reserve(std::size_t(length));
       }
@@ -169,7 +170,8 @@ int reportProgress(void* context, curl_off_t, curl_off_t, curl_off_t expected, c
   if (transfer->onProgress && sent > 0 && (sent != transfer->lastSent || expected != transfer->lastExpected)) {
     transfer->lastSent = sent;
     transfer->lastExpected = expected;
-    transfer->onProgress(static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
+    transfer->onProgress(static_cast<std::uint64_t>(sent),
+                         static_cast<std::uint64_t>(std::max<curl_off_t>(expected, 0)));
   }
   return 0;
 }
@@ -249,7 +251,7 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
 struct HTTPEngine::Worker {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::function<void()>> work;      // guarded by mutex
+  std::deque<std::function<void()>> work;       // guarded by mutex
   std::vector<std::function<void()>> releases;  // guarded by mutex
 
   void run() {
@@ -471,7 +473,8 @@ struct HTTPEngine::State : RunLoopPollSource {
     }
     if (timerDue) deadline = std::min(deadline, *timerDue);
     for (const auto& [socket, what] : watched) {
-      const short events = static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
+      const short events =
+          static_cast<short>(((what & CURL_POLL_IN) ? POLLIN : 0) | ((what & CURL_POLL_OUT) ? POLLOUT : 0));
       fds.push_back({socket, events, 0});
     }
   }
@@ -603,7 +606,7 @@ std::shared_ptr<HTTPTransfer> HTTPEngine::start(const HTTPRequest& request,
   transfer->maximumBytes = request.maximumResponseBytes;
   const std::uint64_t largestLength = std::numeric_limits<curl_off_t>::max();
   curlLibrary().curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(std::min(request.maximumResponseBytes, largestLength)));
+                                 static_cast<curl_off_t>(std::min(request.maximumResponseBytes, largestLength)));
   curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
   curlLibrary().curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curlLibrary().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
@@ -685,7 +688,8 @@ bool HTTPEngine::isWorkerThread() { return tOnHTTPWorker; }
 
 bool HTTPEngine::driveUntil(const std::function<bool()>& done, double realSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realSeconds));
   while (!done()) {
     const auto now = Clock::now();
     if (now >= deadline) return done();

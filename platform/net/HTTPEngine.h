@@ -55,8 +55,7 @@ class HTTPEngine {
   // be set up (the output file cannot be created) or the device has no
   // network (DeviceNetwork: the not-connected error).
   std::shared_ptr<HTTPTransfer> start(const HTTPRequest& request, const std::optional<std::string>& outputFilePath,
-                                      ProgressHandler onProgress, DoneHandler onDone,
-                                      std::shared_ptr<NSError>* error);
+                                      ProgressHandler onProgress, DoneHandler onDone, std::shared_ptr<NSError>* error);
   // Stops a transfer; its onDone will not run (unless already running).
   void cancel(const std::shared_ptr<HTTPTransfer>& transfer);
 

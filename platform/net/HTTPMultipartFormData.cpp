@@ -19,16 +19,13 @@ struct MIMEType {
 };
 
 constexpr MIMEType kMIMETypes[] = {
-    {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},     {"png", "image/png"},
-    {"gif", "image/gif"},        {"bmp", "image/bmp"},       {"webp", "image/webp"},
-    {"heic", "image/heic"},      {"tif", "image/tiff"},      {"tiff", "image/tiff"},
-    {"mp4", "video/mp4"},        {"m4v", "video/x-m4v"},     {"mov", "video/quicktime"},
-    {"3gp", "video/3gpp"},       {"mp3", "audio/mpeg"},      {"m4a", "audio/mp4"},
-    {"aac", "audio/aac"},        {"wav", "audio/wav"},       {"caf", "audio/x-caf"},
-    {"txt", "text/plain"},       {"html", "text/html"},      {"htm", "text/html"},
-    {"css", "text/css"},         {"csv", "text/csv"},        {"xml", "text/xml"},
-    {"json", "application/json"}, {"js", "text/javascript"}, {"pdf", "application/pdf"},
-    {"zip", "application/zip"},
+    {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},    {"png", "image/png"},       {"gif", "image/gif"},
+    {"bmp", "image/bmp"},         {"webp", "image/webp"},    {"heic", "image/heic"},     {"tif", "image/tiff"},
+    {"tiff", "image/tiff"},       {"mp4", "video/mp4"},      {"m4v", "video/x-m4v"},     {"mov", "video/quicktime"},
+    {"3gp", "video/3gpp"},        {"mp3", "audio/mpeg"},     {"m4a", "audio/mp4"},       {"aac", "audio/aac"},
+    {"wav", "audio/wav"},         {"caf", "audio/x-caf"},    {"txt", "text/plain"},      {"html", "text/html"},
+    {"htm", "text/html"},         {"css", "text/css"},       {"csv", "text/csv"},        {"xml", "text/xml"},
+    {"json", "application/json"}, {"js", "text/javascript"}, {"pdf", "application/pdf"}, {"zip", "application/zip"},
 };
 
 std::string baseName(const std::string& path) {
@@ -52,16 +49,16 @@ bool HTTPMultipartFormData::appendPartWithFilePath_name_error(const std::string&
 }
 
 bool HTTPMultipartFormData::appendPartWithFilePath_name_fileName_mimeType_error(const std::string& filePath,
-                                                                                std::string name,
-                                                                                std::string fileName,
+                                                                                std::string name, std::string fileName,
                                                                                 std::string mimeType,
                                                                                 std::shared_ptr<NSError>* error) {
   struct stat info {};
   if (filePath.empty() || ::stat(filePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     if (error) {
-      *error = NSError::withDescription(NSCocoaErrorDomain, kFileReadNoSuchFileError,
-                                        "The file \xE2\x80\x9C" + baseName(filePath) +
-                                            "\xE2\x80\x9D couldn\xE2\x80\x99t be opened because there is no such file.");
+      *error =
+          NSError::withDescription(NSCocoaErrorDomain, kFileReadNoSuchFileError,
+                                   "The file \xE2\x80\x9C" + baseName(filePath) +
+                                       "\xE2\x80\x9D couldn\xE2\x80\x99t be opened because there is no such file.");
     }
     return false;
   }
@@ -75,8 +72,7 @@ bool HTTPMultipartFormData::appendPartWithFilePath_name_fileName_mimeType_error(
 }
 
 void HTTPMultipartFormData::appendPartWithFileData_name_fileName_mimeType(std::string data, std::string name,
-                                                                          std::string fileName,
-                                                                          std::string mimeType) {
+                                                                          std::string fileName, std::string mimeType) {
   Part part;
   part.name = std::move(name);
   part.fileName = std::move(fileName);

@@ -19,7 +19,8 @@ namespace {
 // completes and is never destroyed on the worker thread.
 std::mutex gInFlightMutex;
 std::unordered_map<const HTTPRequestOperation*, std::shared_ptr<HTTPRequestOperation>>& inFlight() {
-  static auto* operations = new std::unordered_map<const HTTPRequestOperation*, std::shared_ptr<HTTPRequestOperation>>();
+  static auto* operations =
+      new std::unordered_map<const HTTPRequestOperation*, std::shared_ptr<HTTPRequestOperation>>();
   return *operations;
 }
 
@@ -38,14 +39,15 @@ std::shared_ptr<HTTPRequestOperation> releaseInFlight(const HTTPRequestOperation
 }
 
 std::shared_ptr<NSError> cancellationError(const std::string& URLString) {
-  return NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorCancelled,
-                                  {{NSLocalizedDescriptionKey, "cancelled"}, {"NSErrorFailingURLStringKey", URLString}});
+  return NSError::errorWithDomain(
+      NSURLErrorDomain, NSURLErrorCancelled,
+      {{NSLocalizedDescriptionKey, "cancelled"}, {"NSErrorFailingURLStringKey", URLString}});
 }
 
 std::shared_ptr<NSError> timedOutError(const std::string& URLString) {
-  return NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorTimedOut,
-                                  {{NSLocalizedDescriptionKey, "The request timed out."},
-                                   {"NSErrorFailingURLStringKey", URLString}});
+  return NSError::errorWithDomain(
+      NSURLErrorDomain, NSURLErrorTimedOut,
+      {{NSLocalizedDescriptionKey, "The request timed out."}, {"NSErrorFailingURLStringKey", URLString}});
 }
 
 }  // namespace
@@ -144,7 +146,8 @@ void HTTPRequestOperation::start() {
     });
   }
   std::shared_ptr<NSError> setupError;
-  transfer_ = HTTPEngine::shared().start(request_, outputFilePath_, std::move(onProgress), std::move(onDone), &setupError);
+  transfer_ =
+      HTTPEngine::shared().start(request_, outputFilePath_, std::move(onProgress), std::move(onDone), &setupError);
   if (!transfer_) {
     // Nothing was sent: complete with the set-up error on the next turn.
     SerializedReply failed;

@@ -37,8 +37,8 @@ class HTTPRequestOperation : public NSObject {
   using Success =
       std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation, const nlohmann::json* responseObject)>;
   // The operation is nullptr when the request could not even be built.
-  using Failure =
-      std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation, const std::shared_ptr<NSError>& error)>;
+  using Failure = std::function<void(const std::shared_ptr<HTTPRequestOperation>& operation,
+                                     const std::shared_ptr<NSError>& error)>;
   using Progress = std::function<void(std::uint64_t totalBytesSent, std::uint64_t totalBytesExpected)>;
 
   explicit HTTPRequestOperation(HTTPRequest request);

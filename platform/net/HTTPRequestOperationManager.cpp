@@ -43,8 +43,9 @@ std::optional<std::string> HTTPRequestOperationManager::resolvedURLString(const 
                                                                           std::shared_ptr<NSError>* error) const {
   auto resolved = absoluteURLString(URLString);
   if (!resolved && error) {
-    *error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
-                                      {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
+    *error =
+        NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
+                                 {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
   }
   return resolved;
 }
@@ -52,8 +53,7 @@ std::optional<std::string> HTTPRequestOperationManager::resolvedURLString(const 
 std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationManager::startRequest(
     std::optional<HTTPRequest> request, const std::shared_ptr<NSError>& buildError, Success success, Failure failure) {
   if (!request) {
-    auto error = buildError ? buildError
-                            : NSError::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "bad URL");
+    auto error = buildError ? buildError : NSError::withDescription(NSURLErrorDomain, NSURLErrorBadURL, "bad URL");
     if (failure) {
       RunLoop::main().post([failure = std::move(failure), error] { failure(nullptr, error); });
     }
@@ -84,7 +84,8 @@ std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationManager::POST_paramete
   return startRequest(std::move(request), error, std::move(success), std::move(failure));
 }
 
-std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationManager::POST_parameters_constructingBodyWithBlock_success_failure(
+std::shared_ptr<HTTPRequestOperation>
+HTTPRequestOperationManager::POST_parameters_constructingBodyWithBlock_success_failure(
     const std::string& URLString, const HTTPParameters& parameters,
     const HTTPRequestSerializer::MultipartBodyBlock& block, Success success, Failure failure) {
   std::shared_ptr<NSError> error;

@@ -41,8 +41,8 @@ class HTTPRequestOperationManager : public NSObject {
   // An operation for the request with this manager's response serializer and
   // the given blocks; not started.
   std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationWithRequest_success_failure(const HTTPRequest& request,
-                                                                                          Success success,
-                                                                                          Failure failure);
+                                                                                        Success success,
+                                                                                        Failure failure);
 
   // GET with the parameters in the query string; started on the queue. When
   // the URL cannot be made, failure(nullptr, error) runs on the main run loop

@@ -37,8 +37,9 @@ std::optional<HTTPRequest> HTTPRequestSerializer::baseRequest(const std::string&
   }
   if (!url || !url->scheme() || !url->host() || url->host()->empty()) {
     if (error) {
-      *error = NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
-                                        {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
+      *error =
+          NSError::errorWithDomain(NSURLErrorDomain, NSURLErrorBadURL,
+                                   {{NSLocalizedDescriptionKey, "bad URL"}, {"NSErrorFailingURLStringKey", URLString}});
     }
     return std::nullopt;
   }

@@ -33,10 +33,9 @@ class HTTPRequestSerializer : public NSObject {
   // A request of method to the absolute http or https URL URLString. Answers
   // nothing and sets *error (NSURLErrorDomain, bad or unsupported URL) when
   // URLString is not such a URL.
-  std::optional<HTTPRequest> requestWithMethod_URLString_parameters_error(const std::string& method,
-                                                                          const std::string& URLString,
-                                                                          const HTTPParameters& parameters,
-                                                                          std::shared_ptr<NSError>* error = nullptr) const;
+  std::optional<HTTPRequest> requestWithMethod_URLString_parameters_error(
+      const std::string& method, const std::string& URLString, const HTTPParameters& parameters,
+      std::shared_ptr<NSError>* error = nullptr) const;
   // A multipart/form-data request: one text part per parameter (in key
   // order), then the parts the block appends.
   std::optional<HTTPRequest> multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(

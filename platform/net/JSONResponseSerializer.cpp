@@ -19,7 +19,8 @@ std::shared_ptr<const nlohmann::json> JSONResponseSerializer::responseObjectForR
     if (error) {
       *error = NSError::errorWithDomain(
           NSCocoaErrorDomain, NSPropertyListReadCorruptError,
-          {{NSLocalizedDescriptionKey, "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."},
+          {{NSLocalizedDescriptionKey,
+            "The data couldn\xE2\x80\x99t be read because it isn\xE2\x80\x99t in the correct format."},
            {NSErrorFailingURLKey, response.URLString}});
     }
     return nullptr;

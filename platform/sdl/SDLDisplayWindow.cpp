@@ -62,8 +62,8 @@ class SDLDisplayWindow : public DisplayWindow {
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameWidth_,
-                                   frameHeight_);
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameWidth_, frameHeight_);
     }
     if (!renderer_ || !texture_) {
       error = std::string("the window cannot draw: ") + SDL_GetError();
@@ -123,11 +123,18 @@ class SDLDisplayWindow : public DisplayWindow {
         case SDL_KEYDOWN:
           out.kind = DisplayEvent::Kind::Key;
           switch (e.key.keysym.sym) {
-            case SDLK_BACKSPACE: out.key = DisplayEvent::Key::Backspace; break;
+            case SDLK_BACKSPACE:
+              out.key = DisplayEvent::Key::Backspace;
+              break;
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: out.key = DisplayEvent::Key::Return; break;
-            case SDLK_ESCAPE: out.key = DisplayEvent::Key::Escape; break;
-            default: continue;
+            case SDLK_KP_ENTER:
+              out.key = DisplayEvent::Key::Return;
+              break;
+            case SDLK_ESCAPE:
+              out.key = DisplayEvent::Key::Escape;
+              break;
+            default:
+              continue;
           }
           break;
         case SDL_WINDOWEVENT:
@@ -171,7 +178,8 @@ class SDLDisplayWindow : public DisplayWindow {
   void setTextInputRect(int x, int y, int width, int height) override {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const double sx = frameWidth_ > 0 ? double(ww) / frameWidth_ : 1, sy = frameHeight_ > 0 ? double(wh) / frameHeight_ : 1;
+    const double sx = frameWidth_ > 0 ? double(ww) / frameWidth_ : 1,
+                 sy = frameHeight_ > 0 ? double(wh) / frameHeight_ : 1;
     SDL_Rect rect{int(x * sx), int(y * sy), int(width * sx), int(height * sy)};
     SDL_SetTextInputRect(&rect);
   }

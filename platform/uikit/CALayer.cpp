@@ -45,8 +45,7 @@ void CALayer::setBounds(const CGRect& bounds) {
     return;
   }
   const CGPoint p = position();
-  frame_ = CGRectMake(p.x - bounds.size.width / 2, p.y - bounds.size.height / 2, bounds.size.width,
-                      bounds.size.height);
+  frame_ = CGRectMake(p.x - bounds.size.width / 2, p.y - bounds.size.height / 2, bounds.size.width, bounds.size.height);
 }
 
 CGPoint CALayer::position() const {
@@ -142,8 +141,8 @@ void CALayer::insertSublayer_above(const std::shared_ptr<CALayer>& layer, const 
   auto keep = layer;
   if (layer->superlayer_) layer->removeFromSuperlayer();
   auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-  insertSublayer_atIndex(layer, it == sublayers_.end() ? sublayers_.size()
-                                                       : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
+  insertSublayer_atIndex(
+      layer, it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void CALayer::removeFromSuperlayer() {

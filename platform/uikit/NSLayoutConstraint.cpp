@@ -18,8 +18,8 @@ std::shared_ptr<NSLayoutConstraint>
 NSLayoutConstraint::constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
     UIViewRef firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation, UIViewRef secondItem,
     NSLayoutAttribute secondAttribute, double multiplier, double constant) {
-  return std::make_shared<NSLayoutConstraint>(firstItem.ptr, firstAttribute, relation, secondItem.ptr,
-                                              secondAttribute, multiplier, constant);
+  return std::make_shared<NSLayoutConstraint>(firstItem.ptr, firstAttribute, relation, secondItem.ptr, secondAttribute,
+                                              multiplier, constant);
 }
 
 void NSLayoutConstraint::setConstant(double constant) {

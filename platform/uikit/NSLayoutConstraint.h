@@ -50,10 +50,11 @@ struct UIViewRef {
 // every constraint that names it.
 class NSLayoutConstraint : public NSObject {
  public:
-  NSLayoutConstraint(UIView* firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation,
-                     UIView* secondItem, NSLayoutAttribute secondAttribute, double multiplier, double constant);
+  NSLayoutConstraint(UIView* firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation, UIView* secondItem,
+                     NSLayoutAttribute secondAttribute, double multiplier, double constant);
 
-  static std::shared_ptr<NSLayoutConstraint> constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
+  static std::shared_ptr<NSLayoutConstraint>
+  constraintWithItem_attribute_relatedBy_toItem_attribute_multiplier_constant(
       UIViewRef firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation, UIViewRef secondItem,
       NSLayoutAttribute secondAttribute, double multiplier, double constant);
 

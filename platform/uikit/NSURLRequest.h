@@ -17,7 +17,7 @@ class NSURLRequest : public NSObject {
     return std::make_shared<NSURLRequest>(std::move(url));
   }
   static std::shared_ptr<NSURLRequest> requestWithURL_cachePolicy_timeoutInterval(std::shared_ptr<NSURL> url,
-                                                                                 int cachePolicy, double timeout) {
+                                                                                  int cachePolicy, double timeout) {
     return std::make_shared<NSURLRequest>(std::move(url), cachePolicy, timeout);
   }
 

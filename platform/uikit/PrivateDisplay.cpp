@@ -91,7 +91,8 @@ bool privateDisplayReadNumber(int fd, std::string& number) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   std::string text;
   while (text.find('\n') == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -154,9 +155,8 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
   // EGL, the toolkit's GL is off): without the extension the server does not
   // load the software GL driver, some 60 MB of its memory and about half of its
   // start-up.
-  std::vector<std::string> arguments = {server,     "-displayfd", fdText,       "-screen", "0",  screen,
-                                        "-nolisten", "tcp",       "-extension", "GLX",     "-auth", cookieFile,
-                                        "-noreset"};
+  std::vector<std::string> arguments = {server, "-displayfd", fdText, "-screen", "0",        screen,    "-nolisten",
+                                        "tcp",  "-extension", "GLX",  "-auth",   cookieFile, "-noreset"};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

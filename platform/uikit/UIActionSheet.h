@@ -16,10 +16,8 @@ class UIActionSheetDelegate {
  public:
   virtual ~UIActionSheetDelegate() = default;
   virtual void actionSheet_clickedButtonAtIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
-  virtual void actionSheet_willDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet,
-                                                      long buttonIndex) {}
-  virtual void actionSheet_didDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet,
-                                                     long buttonIndex) {}
+  virtual void actionSheet_willDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
+  virtual void actionSheet_didDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
   virtual void actionSheetCancel(const std::shared_ptr<UIActionSheet>& sheet) {}
   virtual void willPresentActionSheet(const std::shared_ptr<UIActionSheet>& sheet) {}
   virtual void didPresentActionSheet(const std::shared_ptr<UIActionSheet>& sheet) {}

@@ -11,7 +11,7 @@ UIActivityIndicatorView::UIActivityIndicatorView(const CGRect& frame) : UIView(f
 
 UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style)
     : UIActivityIndicatorView(style == UIActivityIndicatorViewStyleWhiteLarge ? CGRectMake(0, 0, 37, 37)
-                                                                               : CGRectMake(0, 0, 20, 20)) {
+                                                                              : CGRectMake(0, 0, 20, 20)) {
   style_ = style;
   color_ = style == UIActivityIndicatorViewStyleGray ? UIColor::grayColor() : UIColor::whiteColor();
 }

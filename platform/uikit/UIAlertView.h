@@ -14,8 +14,7 @@ class UIAlertViewDelegate {
  public:
   virtual ~UIAlertViewDelegate() = default;
   virtual void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
-  virtual void alertView_willDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& alertView,
-                                                    long buttonIndex) {}
+  virtual void alertView_willDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
   virtual void alertView_didDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
   virtual void alertViewCancel(const std::shared_ptr<UIAlertView>& alertView) {}
   virtual void willPresentAlertView(const std::shared_ptr<UIAlertView>& alertView) {}

@@ -62,7 +62,7 @@ std::shared_ptr<UIWindow> UIApplication::delegateWindowOrFirst() const {
 }
 
 std::shared_ptr<UIWindow> UIApplication::windowTakingTouchAtScreenPoint(const CGPoint& screenPoint,
-                                                                       CGPoint* windowPoint) const {
+                                                                        CGPoint* windowPoint) const {
   auto list = windows();  // back to front
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const auto& window = *it;

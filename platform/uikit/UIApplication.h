@@ -60,7 +60,8 @@ enum UIUserNotificationType : unsigned {
 };
 
 // Notification names the application posts (object: the application).
-inline constexpr const char* UIApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* UIApplicationDidFinishLaunchingNotification =
+    "UIApplicationDidFinishLaunchingNotification";
 inline constexpr const char* UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 inline constexpr const char* UIApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
@@ -227,4 +228,5 @@ class UIApplication : public UIResponder {
 
 // Runs an application: makes the delegate, launches it on the main run loop
 // (real clock) and turns the loop until RunLoop::main().stop(). Answers 0.
-int UIApplicationMain(int argc, char* argv[], const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate);
+int UIApplicationMain(int argc, char* argv[],
+                      const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate);

@@ -63,11 +63,11 @@ void UIBezierPath::addQuadCurveToPoint_controlPoint(const CGPoint& end, const CG
   elements_.push_back({ElementType::QuadCurveTo, end, control});
 }
 void UIBezierPath::addCurveToPoint_controlPoint1_controlPoint2(const CGPoint& end, const CGPoint& c1,
-                                                              const CGPoint& c2) {
+                                                               const CGPoint& c2) {
   elements_.push_back({ElementType::CurveTo, end, c1, c2});
 }
 void UIBezierPath::addArcWithCenter_radius_startAngle_endAngle_clockwise(const CGPoint& center, double radius,
-                                                                        double start, double end, bool clockwise) {
+                                                                         double start, double end, bool clockwise) {
   Element e{ElementType::Arc, center};
   e.radius = radius;
   e.startAngle = start;

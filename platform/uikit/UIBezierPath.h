@@ -36,7 +36,7 @@ class UIBezierPath : public NSObject {
   void addQuadCurveToPoint_controlPoint(const CGPoint& end, const CGPoint& control);
   void addCurveToPoint_controlPoint1_controlPoint2(const CGPoint& end, const CGPoint& c1, const CGPoint& c2);
   void addArcWithCenter_radius_startAngle_endAngle_clockwise(const CGPoint& center, double radius, double start,
-                                                            double end, bool clockwise);
+                                                             double end, bool clockwise);
   void closePath();
   void appendPath(const std::shared_ptr<UIBezierPath>& other);
   void removeAllPoints();

@@ -131,7 +131,9 @@ CGSize UIButton::imageSize() const {
   return image ? image->size() : CGSizeZero;
 }
 
-CGRect UIButton::contentRectForBounds(const CGRect& bounds) const { return UIEdgeInsetsInsetRect(bounds, contentInsets_); }
+CGRect UIButton::contentRectForBounds(const CGRect& bounds) const {
+  return UIEdgeInsetsInsetRect(bounds, contentInsets_);
+}
 
 namespace {
 // Places a box of `size` in `content` by the alignments, then moves it by the

@@ -76,9 +76,9 @@ std::size_t UIControl::actionCountForControlEvents(unsigned events) const {
 void UIControl::sendActionsForControlEvents(unsigned events) {
   auto keep = weak_from_this().lock();
   if (!keep) return;
-  registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
-                                      [](const auto& r) { return r.action.isExpired(); }),
-                       registrations_.end());
+  registrations_.erase(
+      std::remove_if(registrations_.begin(), registrations_.end(), [](const auto& r) { return r.action.isExpired(); }),
+      registrations_.end());
   auto list = registrations_;  // actions may change the registrations
   for (const auto& r : list) {
     if (r.events & events) r.action.invoke(keep);

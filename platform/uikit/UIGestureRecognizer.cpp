@@ -125,8 +125,7 @@ void UIPanGestureRecognizer::setTranslation_inView(const CGPoint& translation, c
 
 CGPoint UIPanGestureRecognizer::velocityInView(const std::shared_ptr<UIView>&) const { return velocity_; }
 
-void UIPanGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches,
-                                                    const std::shared_ptr<UIEvent>& event) {
+void UIPanGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
   UIGestureRecognizer::touchesBegan_withEvent(touches, event);
   origin_ = touch_ ? touch_->screenLocation() : startInWindow_;
   lastPoint_ = origin_;

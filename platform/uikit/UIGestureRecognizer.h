@@ -27,9 +27,7 @@ enum UIGestureRecognizerState {
 class UIGestureRecognizerDelegate {
  public:
   virtual ~UIGestureRecognizerDelegate() = default;
-  virtual bool gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-    return true;
-  }
+  virtual bool gestureRecognizerShouldBegin(const std::shared_ptr<UIGestureRecognizer>& recognizer) { return true; }
   // false keeps the touch away from the recognizer (it then never recognizes it).
   virtual bool gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<UIGestureRecognizer>& recognizer,
                                                     const std::shared_ptr<UITouch>& touch) {

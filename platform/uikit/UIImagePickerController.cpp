@@ -88,10 +88,10 @@ void UIImagePickerController::viewDidLoad() {
   auto root = topViewController();
   if (!root) return;
   std::weak_ptr<UIImagePickerController> weak = weakSelf<UIImagePickerController>();
-  auto cancelItem = std::make_shared<UIBarButtonItem>(
-      std::string("取消"), UIBarButtonItemStylePlain, UITargetAction::makeBlock([weak](const UITargetAction::Sender&) {
-        if (auto picker = weak.lock()) picker->cancel();
-      }));
+  auto cancelItem = std::make_shared<UIBarButtonItem>(std::string("取消"), UIBarButtonItemStylePlain,
+                                                      UITargetAction::makeBlock([weak](const UITargetAction::Sender&) {
+                                                        if (auto picker = weak.lock()) picker->cancel();
+                                                      }));
   root->navigationItem()->setRightBarButtonItem(cancelItem);
 }
 
@@ -100,14 +100,12 @@ void UIImagePickerController::viewWillAppear(bool animated) {
   showLibrary();
   const auto top = topViewController();
   if (auto navigationDelegate = delegate(); navigationDelegate && top) {
-    navigationDelegate->navigationController_willShowViewController_animated(
-        self<UIImagePickerController>(), top, animated);
+    navigationDelegate->navigationController_willShowViewController_animated(self<UIImagePickerController>(), top,
+                                                                             animated);
   }
 }
 
-bool UIImagePickerController::isShowing() const {
-  return presentingViewController() != nullptr && !isBeingDismissed();
-}
+bool UIImagePickerController::isShowing() const { return presentingViewController() != nullptr && !isBeingDismissed(); }
 
 bool UIImagePickerController::pickImage(std::shared_ptr<UIImage> image) {
   if (!image || std::find(mediaTypes_.begin(), mediaTypes_.end(), kUTTypeImage) == mediaTypes_.end()) return false;

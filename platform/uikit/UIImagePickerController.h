@@ -45,8 +45,8 @@ struct UIImagePickerMediaInfo {
 class UIImagePickerControllerDelegate {
  public:
   virtual ~UIImagePickerControllerDelegate() = default;
-  virtual void imagePickerController_didFinishPickingMediaWithInfo(const std::shared_ptr<UIImagePickerController>& picker,
-                                                                   const UIImagePickerMediaInfo& info);
+  virtual void imagePickerController_didFinishPickingMediaWithInfo(
+      const std::shared_ptr<UIImagePickerController>& picker, const UIImagePickerMediaInfo& info);
   virtual void imagePickerControllerDidCancel(const std::shared_ptr<UIImagePickerController>& picker);
 };
 

@@ -117,6 +117,4 @@ CGSize UILabel::intrinsicContentSize() const {
   return layoutTextInWidth(width).size;
 }
 
-std::string UILabel::description() const {
-  return UIView::description() + " text = \"" + text_ + "\"";
-}
+std::string UILabel::description() const { return UIView::description() + " text = \"" + text_ + "\""; }

@@ -66,9 +66,7 @@ UINavigationBar::~UINavigationBar() {
   for (auto& item : items_) item->setChangeObserver(nullptr);
 }
 
-std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const {
-  return items_.empty() ? nullptr : items_.back();
-}
+std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
 
 std::shared_ptr<UINavigationItem> UINavigationBar::backItem() const {
   return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
@@ -76,8 +74,8 @@ std::shared_ptr<UINavigationItem> UINavigationBar::backItem() const {
 
 void UINavigationBar::observe(const std::shared_ptr<UINavigationItem>& item) {
   if (!item) return;
-  std::weak_ptr<UIView> weak = weak_from_this().lock() ? std::static_pointer_cast<UIView>(shared_from_this())
-                                                       : std::shared_ptr<UIView>();
+  std::weak_ptr<UIView> weak =
+      weak_from_this().lock() ? std::static_pointer_cast<UIView>(shared_from_this()) : std::shared_ptr<UIView>();
   UINavigationBar* raw = this;
   item->setChangeObserver([weak, raw] {
     if (auto self = weak.lock()) raw->contentChanged();
@@ -193,8 +191,10 @@ std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBar
     button->setImage_forState(image, UIControlStateNormal);
   } else {
     button->setTitle_forState(item->title(), UIControlStateNormal);
-    if (item->style() == UIBarButtonItemStyleDone) button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17));
-    else button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+    if (item->style() == UIBarButtonItemStyleDone)
+      button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17));
+    else
+      button->titleLabel()->setFont(UIFont::systemFontOfSize(17));
   }
   button->setEnabled(item->isEnabled());
   std::weak_ptr<UIBarButtonItem> weakItem = item;
@@ -229,7 +229,7 @@ void UINavigationBar::rebuild() {
   auto bg = backgroundImageForBarMetrics(UIBarMetricsDefault);
   background_->setImage(bg);
   const bool black = barStyle_ == UIBarStyleBlack;
-  background_->setBackgroundColor(bg ? nullptr
+  background_->setBackgroundColor(bg              ? nullptr
                                   : barTintColor_ ? barTintColor_
                                   : black         ? UIColor::colorWithWhite_alpha(0.1, 1)
                                                   : UIColor::colorWithWhite_alpha(0.97, 1));

@@ -99,13 +99,13 @@ void UINavigationController::viewWillLayoutSubviews() {
   for (const auto& child : childViewControllers()) {
     auto screen = child->viewIfLoaded();
     if (!screen || screen->superviewPtr() != v.get()) continue;
-    if (!topScreen || std::find(subviews.begin(), subviews.end(), screen) >
-                          std::find(subviews.begin(), subviews.end(), topScreen)) {
+    if (!topScreen ||
+        std::find(subviews.begin(), subviews.end(), screen) > std::find(subviews.begin(), subviews.end(), topScreen)) {
       topScreen = screen;
     }
   }
-  if (topScreen && std::find(subviews.begin(), subviews.end(), topScreen) >
-                       std::find(subviews.begin(), subviews.end(), bar_)) {
+  if (topScreen &&
+      std::find(subviews.begin(), subviews.end(), topScreen) > std::find(subviews.begin(), subviews.end(), bar_)) {
     v->insertSubview_aboveSubview(bar_, topScreen);
   }
 }
@@ -178,13 +178,14 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
     pending->finish = finish;
     pending_ = pending;
     std::weak_ptr<Pending> weakPending = pending;
-    pending->timer = RunLoop::main().dispatchAfter(UINavigationControllerTransitionDuration, [weakSelf, raw, weakPending] {
-      auto keep = weakSelf.lock();
-      auto p = weakPending.lock();
-      if (!keep || !p || raw->pending_ != p) return;
-      raw->pending_ = nullptr;
-      p->finish();
-    });
+    pending->timer =
+        RunLoop::main().dispatchAfter(UINavigationControllerTransitionDuration, [weakSelf, raw, weakPending] {
+          auto keep = weakSelf.lock();
+          auto p = weakPending.lock();
+          if (!keep || !p || raw->pending_ != p) return;
+          raw->pending_ = nullptr;
+          p->finish();
+        });
   } else {
     finish();
   }

@@ -25,12 +25,11 @@ class UINavigationControllerDelegate {
 // A stack of screens under a navigation bar. A screen's view loads with the
 // full screen's bounds; once installed in the stack it fills the area under
 // the bar (64 points from the top while the bar and the status bar show), and
-// follows that area when the bar or the toolbar is shown or hidden. Push and pop move the appearance of the screens: the leaving one
-// gets will/did disappear, the coming one will/did appear (only while the
-// navigation controller itself is on screen); animated transitions finish
-// after UINavigationControllerTransitionDuration on the run loop's clock, and
-// a new transition first finishes the one in flight. Children are added and
-// removed with the containment calls (will/did move).
+// follows that area when the bar or the toolbar is shown or hidden. Push and pop move the appearance of the screens:
+// the leaving one gets will/did disappear, the coming one will/did appear (only while the navigation controller itself
+// is on screen); animated transitions finish after UINavigationControllerTransitionDuration on the run loop's clock,
+// and a new transition first finishes the one in flight. Children are added and removed with the containment calls
+// (will/did move).
 class UINavigationController : public UIViewController {
  public:
   UINavigationController();

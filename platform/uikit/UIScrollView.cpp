@@ -103,10 +103,14 @@ CGPoint UIScrollView::clampedOffset(CGPoint offset) const {
 void UIScrollView::scrollRectToVisible_animated(const CGRect& rect, bool animated) {
   CGPoint offset = contentOffset();
   const CGSize b = bounds().size;
-  if (rect.origin.x < offset.x) offset.x = rect.origin.x;
-  else if (rect.origin.x + rect.size.width > offset.x + b.width) offset.x = rect.origin.x + rect.size.width - b.width;
-  if (rect.origin.y < offset.y) offset.y = rect.origin.y;
-  else if (rect.origin.y + rect.size.height > offset.y + b.height) offset.y = rect.origin.y + rect.size.height - b.height;
+  if (rect.origin.x < offset.x)
+    offset.x = rect.origin.x;
+  else if (rect.origin.x + rect.size.width > offset.x + b.width)
+    offset.x = rect.origin.x + rect.size.width - b.width;
+  if (rect.origin.y < offset.y)
+    offset.y = rect.origin.y;
+  else if (rect.origin.y + rect.size.height > offset.y + b.height)
+    offset.y = rect.origin.y + rect.size.height - b.height;
   setContentOffset_animated(clampedOffset(offset), animated);
 }
 
@@ -198,14 +202,18 @@ CGPoint UIScrollView::settleTarget() const {
   auto settle = [](double start, double current, double drag, double page, double maxOffset) {
     if (page <= 0) return current;
     double p = std::round(start / page);
-    if (drag < -page * 0.1) p += 1;
-    else if (drag > page * 0.1) p -= 1;
-    else p = std::round(current / page);
+    if (drag < -page * 0.1)
+      p += 1;
+    else if (drag > page * 0.1)
+      p -= 1;
+    else
+      p = std::round(current / page);
     const double last = std::max(0.0, std::ceil(maxOffset / page - 1e-9));
     return std::clamp(p, 0.0, last) * page;
   };
   const CGPoint max = maximumContentOffset();
-  if (contentSize_.width > b.width) target.x = settle(dragStartOffset_.x, contentOffset().x, dragDelta_.x, b.width, max.x);
+  if (contentSize_.width > b.width)
+    target.x = settle(dragStartOffset_.x, contentOffset().x, dragDelta_.x, b.width, max.x);
   if (contentSize_.height > b.height) {
     target.y = settle(dragStartOffset_.y, contentOffset().y, dragDelta_.y, b.height, max.y);
   }

@@ -31,7 +31,7 @@ class UIScrollViewDelegate {
   }
   virtual void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& scrollView) {}
   virtual void scrollViewDidEndZooming_withView_atScale(const std::shared_ptr<UIScrollView>& scrollView,
-                                                         const std::shared_ptr<UIView>& view, double scale) {}
+                                                        const std::shared_ptr<UIView>& view, double scale) {}
 };
 
 // What a scroll observer hears (observers are for helpers attached to a

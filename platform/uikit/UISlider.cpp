@@ -62,7 +62,8 @@ void UISlider::trackTo(const std::shared_ptr<UITouch>& touch) {
   setValue(valueForX(touch->locationInView(self).x));
 }
 
-bool UISlider::beginTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& touch, const std::shared_ptr<UIEvent>&) {
+bool UISlider::beginTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& touch,
+                                                const std::shared_ptr<UIEvent>&) {
   trackTo(touch);
   if (continuous_) sendActionsForControlEvents(UIControlEventValueChanged);
   return true;

@@ -35,8 +35,12 @@ class UISlider : public UIControl {
   void setThumbImage_forState(std::shared_ptr<UIImage> image, unsigned state);
   std::shared_ptr<UIImage> thumbImageForState(unsigned state) const;
   std::shared_ptr<UIImage> currentThumbImage() const { return thumbImageForState(state()); }
-  void setMinimumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) { minTrack_[state] = std::move(image); }
-  void setMaximumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) { maxTrack_[state] = std::move(image); }
+  void setMinimumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) {
+    minTrack_[state] = std::move(image);
+  }
+  void setMaximumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) {
+    maxTrack_[state] = std::move(image);
+  }
 
   // Where the thumb's centre is for the current value (bounds coordinates).
   CGRect thumbRect() const;

@@ -31,7 +31,8 @@ class UITabBarButton : public UIControl {
     auto image = selected && item->selectedImage() ? item->selectedImage() : item->image();
     imageView_->setImage(image);
     label_->setText(item->title().value_or(""));
-    auto attributes = item->effectiveTitleTextAttributesForState(selected ? UIControlStateSelected : UIControlStateNormal);
+    auto attributes =
+        item->effectiveTitleTextAttributesForState(selected ? UIControlStateSelected : UIControlStateNormal);
     std::shared_ptr<UIColor> color = selected ? tint : UIColorRGB255(146, 146, 146);
     std::shared_ptr<UIFont> font = UIFont::systemFontOfSize(10);
     if (attributes) {
@@ -84,8 +85,7 @@ void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items) {
   for (auto& item : items) {
     if (item) items_.push_back(std::move(item));
   }
-  if (auto selected = selected_.lock();
-      selected && std::find(items_.begin(), items_.end(), selected) == items_.end()) {
+  if (auto selected = selected_.lock(); selected && std::find(items_.begin(), items_.end(), selected) == items_.end()) {
     selected_.reset();
   }
   UITabBar* raw = this;
@@ -107,8 +107,8 @@ void UITabBar::setSelectedItem(const std::shared_ptr<UITabBarItem>& item) {
 
 void UITabBar::setBarTintColor(std::shared_ptr<UIColor> color) {
   barTintColor_ = std::move(color);
-  background_->setBackgroundColor(backgroundImage_ ? nullptr
-                                                   : (barTintColor_ ? barTintColor_ : UIColor::colorWithWhite_alpha(0.97, 1)));
+  background_->setBackgroundColor(
+      backgroundImage_ ? nullptr : (barTintColor_ ? barTintColor_ : UIColor::colorWithWhite_alpha(0.97, 1)));
 }
 
 void UITabBar::setTintColor(std::shared_ptr<UIColor> color) {

@@ -31,7 +31,9 @@ class UITabBar : public UIView {
 
   const std::vector<std::shared_ptr<UITabBarItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<UITabBarItem>> items);
-  void setItems_animated(std::vector<std::shared_ptr<UITabBarItem>> items, bool animated) { setItems(std::move(items)); }
+  void setItems_animated(std::vector<std::shared_ptr<UITabBarItem>> items, bool animated) {
+    setItems(std::move(items));
+  }
   std::shared_ptr<UITabBarItem> selectedItem() const { return selected_.lock(); }
   void setSelectedItem(const std::shared_ptr<UITabBarItem>& item);
   std::shared_ptr<UITabBarDelegate> delegate() const { return delegate_.lock(); }

@@ -171,34 +171,46 @@ void UITableView::layoutGeometry() {
 }
 
 void UITableView::reloadSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
-                                     UITableViewRowAnimation animation) {
+                                                          UITableViewRowAnimation animation) {
   recordRowUpdate("reload", rows, animation);
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
-                                     UITableViewRowAnimation animation) {
+                                                          UITableViewRowAnimation animation) {
   recordRowUpdate("insert", rows, animation);
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
-                                     UITableViewRowAnimation animation) {
+                                                          UITableViewRowAnimation animation) {
   recordRowUpdate("delete", rows, animation);
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::insertSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::deleteSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0) needsReload_ = true;
-  else reloadData();
+  if (updateDepth_ > 0)
+    needsReload_ = true;
+  else
+    reloadData();
 }
 void UITableView::recordRowUpdate(const char* kind, const std::vector<NSIndexPath>& rows,
                                   UITableViewRowAnimation animation) {
@@ -361,8 +373,10 @@ void UITableView::scrollToRowAtIndexPath_atScrollPosition_animated(const NSIndex
       offset.y = r.origin.y + r.size.height - h;
       break;
     default:
-      if (r.origin.y < offset.y) offset.y = r.origin.y;
-      else if (r.origin.y + r.size.height > offset.y + h) offset.y = r.origin.y + r.size.height - h;
+      if (r.origin.y < offset.y)
+        offset.y = r.origin.y;
+      else if (r.origin.y + r.size.height > offset.y + h)
+        offset.y = r.origin.y + r.size.height - h;
       break;
   }
   const CGPoint min = minimumContentOffset(), max = maximumContentOffset();
@@ -381,8 +395,9 @@ std::shared_ptr<UIView> UITableView::makeSupplementaryView(long section, bool he
   auto self = selfPtr();
   auto d = delegate();
   std::shared_ptr<UIView> view;
-  if (d) view = header ? d->tableView_viewForHeaderInSection(self, section)
-                       : d->tableView_viewForFooterInSection(self, section);
+  if (d)
+    view = header ? d->tableView_viewForHeaderInSection(self, section)
+                  : d->tableView_viewForFooterInSection(self, section);
   if (view) return view;
   const auto& sec = sections_[static_cast<std::size_t>(section)];
   const auto& title = header ? sec.headerTitle : sec.footerTitle;
@@ -424,8 +439,7 @@ void UITableView::tile() {
     std::size_t r = first == sec.rowTops.begin() ? 0 : static_cast<std::size_t>(first - sec.rowTops.begin()) - 1;
     for (; r < sec.rowTops.size() && sec.rowTops[r] < maxY; ++r) {
       if (sec.rowTops[r] + sec.rowHeights[r] <= minY || sec.rowHeights[r] <= 0) continue;
-      needed[{static_cast<long>(s), static_cast<long>(r)}] =
-          CGRectMake(0, sec.rowTops[r], w, sec.rowHeights[r]);
+      needed[{static_cast<long>(s), static_cast<long>(r)}] = CGRectMake(0, sec.rowTops[r], w, sec.rowHeights[r]);
     }
   }
 
@@ -528,8 +542,8 @@ std::vector<NSIndexPath> UITableView::indexPathsForSelectedRows() const {
   return std::vector<NSIndexPath>(selected_.begin(), selected_.end());
 }
 
-void UITableView::selectRowAtIndexPath_animated_scrollPosition(const std::optional<NSIndexPath>& indexPath, bool animated,
-                                                               UITableViewScrollPosition position) {
+void UITableView::selectRowAtIndexPath_animated_scrollPosition(const std::optional<NSIndexPath>& indexPath,
+                                                               bool animated, UITableViewScrollPosition position) {
   reloadIfNeeded();
   if (!indexPath) {
     for (auto& [ip, cell] : visible_) cell->setSelected_animated(false, animated);

@@ -104,7 +104,8 @@ void UITableViewCell::updateAccessory() {
         button->addTargetAction_forControlEvents(UITargetAction::makeBlock([raw, weak](const auto&) {
                                                    auto keep = weak.lock();
                                                    if (!keep) return;
-                                                   if (auto* table = raw->tableViewPtr()) table->cellAccessoryTapped(*raw);
+                                                   if (auto* table = raw->tableViewPtr())
+                                                     table->cellAccessoryTapped(*raw);
                                                  }),
                                                  UIControlEventTouchUpInside);
         typeAccessory_ = button;
@@ -236,8 +237,7 @@ void UITableViewCell::layoutSubviews() {
   UIView::layoutSubviews();
   const double w = bounds().size.width, h = bounds().size.height;
   if (backgroundView_) backgroundView_->setFrame(bounds());
-  const bool showSelected =
-      (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
+  const bool showSelected = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
   if (showSelected) {
     if (!selectedBackgroundView_) {
       selectedBackgroundView_ = std::make_shared<UIView>();
@@ -268,8 +268,10 @@ void UITableViewCell::layoutSubviews() {
     deleteButton_->setFrame(CGRectMake(w - kTableCellDeleteWidth, 0, kTableCellDeleteWidth, h));
     bringSubviewToFront(deleteButton_);
     // Outside editing the row slides left to make room; in editing it narrows.
-    if (contentX == 0) contentX = -kTableCellDeleteWidth;
-    else contentWidth = std::max(0.0, contentWidth - kTableCellDeleteWidth);
+    if (contentX == 0)
+      contentX = -kTableCellDeleteWidth;
+    else
+      contentWidth = std::max(0.0, contentWidth - kTableCellDeleteWidth);
   }
   contentView_->setFrame(CGRectMake(contentX, 0, contentWidth, h));
 
@@ -295,9 +297,11 @@ void UITableViewCell::layoutSubviews() {
       const CGSize d = ownDetail ? detailTextLabel_->sizeThatFits(CGSizeZero) : CGSizeZero;
       const CGSize t = ownText ? textLabel_->sizeThatFits(CGSizeZero) : CGSizeZero;
       const double detailWidth = std::min(d.width, std::max(0.0, right - textX));
-      const double textWidth = std::min(t.width, std::max(0.0, right - textX - detailWidth - (detailWidth > 0 ? 8 : 0)));
+      const double textWidth =
+          std::min(t.width, std::max(0.0, right - textX - detailWidth - (detailWidth > 0 ? 8 : 0)));
       if (ownText) textLabel_->setFrame(CGRectMake(textX, (h - t.height) / 2, textWidth, t.height));
-      if (ownDetail) detailTextLabel_->setFrame(CGRectMake(right - detailWidth, (h - d.height) / 2, detailWidth, d.height));
+      if (ownDetail)
+        detailTextLabel_->setFrame(CGRectMake(right - detailWidth, (h - d.height) / 2, detailWidth, d.height));
       break;
     }
     case UITableViewCellStyleValue2: {

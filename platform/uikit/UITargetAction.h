@@ -73,8 +73,8 @@ class UITargetAction {
   // Same target object and same method.
   bool sameAs(const UITargetAction& other) const {
     if (block_ || other.block_) return false;
-    return targetIdentity_ == other.targetIdentity_ && methodClass_ == other.methodClass_ &&
-           arity_ == other.arity_ && methodBytes_ == other.methodBytes_;
+    return targetIdentity_ == other.targetIdentity_ && methodClass_ == other.methodClass_ && arity_ == other.arity_ &&
+           methodBytes_ == other.methodBytes_;
   }
   bool isBlock() const { return static_cast<bool>(block_); }
   // Whether this registration's target is that object.

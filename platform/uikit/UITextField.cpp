@@ -137,7 +137,8 @@ bool UITextField::replace(NSRange range, const std::string& replacement) {
   if (!editing_) return false;
   auto keep = weak_from_this().lock();
   auto self = selfPtr();
-  if (auto d = delegate(); d && !d->textField_shouldChangeCharactersInRange_replacementString(self, range, replacement)) {
+  if (auto d = delegate();
+      d && !d->textField_shouldChangeCharactersInRange_replacementString(self, range, replacement)) {
     return false;
   }
   const std::size_t b0 = NSStringByteOffset(text_, range.location);

@@ -86,9 +86,8 @@ NSLayoutConstraintPtr autoPinEdge_toEdge_ofView(UIViewRef view, ALEdge edge, ALE
   return autoPinEdge_toEdge_ofView_withOffset(view, edge, toEdge, other, 0);
 }
 
-NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge,
-                                                           UIViewRef other, double offset,
-                                                           NSLayoutRelation relation) {
+NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other,
+                                                           double offset, NSLayoutRelation relation) {
   if (!other.ptr) return nullptr;
   return install(view.ptr, static_cast<NSLayoutAttribute>(edge), relation, other.ptr,
                  static_cast<NSLayoutAttribute>(toEdge), 1, offset);

@@ -51,8 +51,8 @@ NSLayoutConstraintPtr autoPinEdgeToSuperviewEdge_withInset(UIViewRef view, ALEdg
 // This view's edge at the other view's edge plus offset (offsets are not
 // inverted: positive goes right or down).
 NSLayoutConstraintPtr autoPinEdge_toEdge_ofView(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other);
-NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge,
-                                                           UIViewRef other, double offset,
+NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other,
+                                                           double offset,
                                                            NSLayoutRelation relation = NSLayoutRelationEqual);
 NSLayoutConstraintPtr autoSetDimension_toSize(UIViewRef view, ALDimension dimension, double size,
                                               NSLayoutRelation relation = NSLayoutRelationEqual);

@@ -171,9 +171,7 @@ void UIView::setBounds(const CGRect& bounds) {
   applyBoundsChange(oldBounds);
 }
 
-CGPoint UIView::center() const {
-  return {origin_.x + bounds_.size.width / 2, origin_.y + bounds_.size.height / 2};
-}
+CGPoint UIView::center() const { return {origin_.x + bounds_.size.width / 2, origin_.y + bounds_.size.height / 2}; }
 
 void UIView::setCenter(const CGPoint& center) {
   origin_ = {center.x - bounds_.size.width / 2, center.y - bounds_.size.height / 2};
@@ -897,8 +895,8 @@ void UIView::animateWithDuration_delay_usingSpringWithDamping_initialSpringVeloc
   runAnimation(duration, delay, animations, std::move(completion));
 }
 
-void UIView::transitionWithView_duration_options_animations_completion(const std::shared_ptr<UIView>&,
-                                                                       double duration, unsigned,
+void UIView::transitionWithView_duration_options_animations_completion(const std::shared_ptr<UIView>&, double duration,
+                                                                       unsigned,
                                                                        const std::function<void()>& animations,
                                                                        std::function<void(bool)> completion) {
   runAnimation(duration, 0, animations, std::move(completion));

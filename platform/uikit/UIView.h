@@ -227,8 +227,7 @@ class UIView : public UIResponder {
   static void animateWithDuration_animations(double duration, const std::function<void()>& animations);
   static void animateWithDuration_animations_completion(double duration, const std::function<void()>& animations,
                                                         std::function<void(bool finished)> completion);
-  static void animateWithDuration_delay_options_animations_completion(double duration, double delay,
-                                                                      unsigned options,
+  static void animateWithDuration_delay_options_animations_completion(double duration, double delay, unsigned options,
                                                                       const std::function<void()>& animations,
                                                                       std::function<void(bool finished)> completion);
   static void animateWithDuration_delay_usingSpringWithDamping_initialSpringVelocity_options_animations_completion(

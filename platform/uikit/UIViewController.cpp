@@ -70,7 +70,8 @@ void UIViewController::beginAppearanceTransition_animated(bool isAppearing, bool
     viewWillDisappear(animated);
   }
   if (shouldAutomaticallyForwardAppearanceMethods()) {
-    for (auto& child : childrenForAppearanceForwarding()) child->beginAppearanceTransition_animated(isAppearing, animated);
+    for (auto& child : childrenForAppearanceForwarding())
+      child->beginAppearanceTransition_animated(isAppearing, animated);
   }
 }
 
@@ -177,8 +178,7 @@ void UIViewController::presentViewController_animated_completion(const std::shar
   if (!controller) return;
   UIViewController* ctx = presentationContext();
   if (ctx->presented_) {
-    NSLog("Warning: a presentation is already shown; " + uikit_internal::className(*controller) +
-          " is not presented");
+    NSLog("Warning: a presentation is already shown; " + uikit_internal::className(*controller) + " is not presented");
     return;
   }
   if (controller->parent_ || controller->presenting_.lock() || controller.get() == ctx) {
@@ -200,8 +200,7 @@ void UIViewController::presentViewController_animated_completion(const std::shar
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     window->addSubview(view);
   }
-  const bool covering =
-      ctx->appearState_ == UIAppearState::Appeared || ctx->appearState_ == UIAppearState::Appearing;
+  const bool covering = ctx->appearState_ == UIAppearState::Appeared || ctx->appearState_ == UIAppearState::Appearing;
   ctx->disappearedForPresentation_ = covering;
   if (covering) ctx->beginAppearanceTransition_animated(false, animated);
   controller->beginAppearanceTransition_animated(true, animated);

@@ -124,8 +124,9 @@ struct UIWebView::PageClient : WebPageClient {
     if (!address) return false;  // nothing the platform could name is opened
     auto request = NSURLRequest::requestWithURL(address);
     auto d = view.delegate();
-    if (d && !d->webView_shouldStartLoadWithRequest_navigationType(
-                 view.selfPtr(), request, linkClicked ? UIWebViewNavigationTypeLinkClicked : UIWebViewNavigationTypeOther)) {
+    if (d &&
+        !d->webView_shouldStartLoadWithRequest_navigationType(
+            view.selfPtr(), request, linkClicked ? UIWebViewNavigationTypeLinkClicked : UIWebViewNavigationTypeOther)) {
       return false;
     }
     // Without a network the page stays as it is and the load fails.
@@ -228,7 +229,8 @@ bool UIWebView::ensurePage() {
   page_ = engine->makePage(*pageClient_, bounds().size.width, bounds().size.height);
   page_->setScalesPageToFit(scalesPageToFit_);
   scrollSubscription_ = scrollView_->addScrollObserver([this](UIScrollView& scrollView, UIScrollEvent event) {
-    if (event == UIScrollEvent::DidScroll && page_) page_->scrollTo(scrollView.contentOffset().x, scrollView.contentOffset().y);
+    if (event == UIScrollEvent::DidScroll && page_)
+      page_->scrollTo(scrollView.contentOffset().x, scrollView.contentOffset().y);
   });
   return true;
 }
@@ -343,7 +345,8 @@ void UIWebView::loadRequest(const std::shared_ptr<NSURLRequest>& request) {
     if (offline(request)) {
       // Asked as the page would ask before it loads, then failed.
       auto d = delegate();
-      if (!d || d->webView_shouldStartLoadWithRequest_navigationType(selfPtr(), request, UIWebViewNavigationTypeOther)) {
+      if (!d ||
+          d->webView_shouldStartLoadWithRequest_navigationType(selfPtr(), request, UIWebViewNavigationTypeOther)) {
         failOffline(request);
       }
       return;

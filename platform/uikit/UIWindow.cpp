@@ -244,7 +244,6 @@ void UIWindow::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
   }
 }
 
-
 void UIWindow::moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& point) {
   auto state = active_;
   if (!state || state->touch != touch) return;

@@ -64,7 +64,9 @@ void addBezierPath(cairo_t* cr, const UIBezierPath& path) {
   cairo_new_path(cr);
   for (const auto& e : path.elements()) {
     switch (e.type) {
-      case UIBezierPath::ElementType::MoveTo: cairo_move_to(cr, e.p1.x, e.p1.y); break;
+      case UIBezierPath::ElementType::MoveTo:
+        cairo_move_to(cr, e.p1.x, e.p1.y);
+        break;
       case UIBezierPath::ElementType::LineTo:
         if (cairo_has_current_point(cr))
           cairo_line_to(cr, e.p1.x, e.p1.y);
@@ -73,8 +75,10 @@ void addBezierPath(cairo_t* cr, const UIBezierPath& path) {
         break;
       case UIBezierPath::ElementType::QuadCurveTo: {
         double x0 = e.c1.x, y0 = e.c1.y;
-        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
-        else cairo_move_to(cr, x0, y0);
+        if (cairo_has_current_point(cr))
+          cairo_get_current_point(cr, &x0, &y0);
+        else
+          cairo_move_to(cr, x0, y0);
         cairo_curve_to(cr, x0 + 2.0 / 3 * (e.c1.x - x0), y0 + 2.0 / 3 * (e.c1.y - y0),
                        e.p1.x + 2.0 / 3 * (e.c1.x - e.p1.x), e.p1.y + 2.0 / 3 * (e.c1.y - e.p1.y), e.p1.x, e.p1.y);
         break;
@@ -277,16 +281,26 @@ CGRect placeImage(const CGSize& size, const CGRect& bounds, UIViewContentMode mo
       const double f = mode == UIViewContentModeScaleAspectFit ? std::min(fx, fy) : std::max(fx, fy);
       return CGRectMake(left + (bw - sw * f) / 2, top + (bh - sh * f) / 2, sw * f, sh * f);
     }
-    case UIViewContentModeCenter: return CGRectMake(midX, midY, sw, sh);
-    case UIViewContentModeTop: return CGRectMake(midX, top, sw, sh);
-    case UIViewContentModeBottom: return CGRectMake(midX, bottom, sw, sh);
-    case UIViewContentModeLeft: return CGRectMake(left, midY, sw, sh);
-    case UIViewContentModeRight: return CGRectMake(right, midY, sw, sh);
-    case UIViewContentModeTopLeft: return CGRectMake(left, top, sw, sh);
-    case UIViewContentModeTopRight: return CGRectMake(right, top, sw, sh);
-    case UIViewContentModeBottomLeft: return CGRectMake(left, bottom, sw, sh);
-    case UIViewContentModeBottomRight: return CGRectMake(right, bottom, sw, sh);
-    default: return bounds;  // scale to fill, redraw
+    case UIViewContentModeCenter:
+      return CGRectMake(midX, midY, sw, sh);
+    case UIViewContentModeTop:
+      return CGRectMake(midX, top, sw, sh);
+    case UIViewContentModeBottom:
+      return CGRectMake(midX, bottom, sw, sh);
+    case UIViewContentModeLeft:
+      return CGRectMake(left, midY, sw, sh);
+    case UIViewContentModeRight:
+      return CGRectMake(right, midY, sw, sh);
+    case UIViewContentModeTopLeft:
+      return CGRectMake(left, top, sw, sh);
+    case UIViewContentModeTopRight:
+      return CGRectMake(right, top, sw, sh);
+    case UIViewContentModeBottomLeft:
+      return CGRectMake(left, bottom, sw, sh);
+    case UIViewContentModeBottomRight:
+      return CGRectMake(right, bottom, sw, sh);
+    default:
+      return bounds;  // scale to fill, redraw
   }
 }
 
@@ -362,7 +376,8 @@ void drawLabel(const UILabel& label, cairo_t* cr) {
   // A layer shadow of a see-through label follows its glyphs.
   if (const CALayer* layer = label.existingLayer().get(); !shadowColor && labelLayerShadowFollowsText(label)) {
     auto layerColor = layer->shadowColor() ? layer->shadowColor() : UIColor::blackColor();
-    shadowColor = layerColor->colorWithAlphaComponent(layerColor->alpha() * std::clamp(layer->shadowOpacity(), 0.0, 1.0));
+    shadowColor =
+        layerColor->colorWithAlphaComponent(layerColor->alpha() * std::clamp(layer->shadowOpacity(), 0.0, 1.0));
     shadowOffset = layer->shadowOffset();
   }
   drawLabelText(cr, label.text(), rect, style, color ? color : UIColor::blackColor(), shadowColor, shadowOffset);
@@ -501,10 +516,9 @@ void drawActivityIndicator(const UIActivityIndicatorView& view, cairo_t* cr) {
   const CGRect b = view.bounds();
   const bool large = view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleWhiteLarge;
   const double outer = std::min(b.size.width, b.size.height) / 2, inner = outer * 0.5;
-  const auto color = view.color() ? view.color()
-                     : view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleGray
-                         ? UIColor::grayColor()
-                         : UIColor::whiteColor();
+  const auto color = view.color()                                                            ? view.color()
+                     : view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleGray ? UIColor::grayColor()
+                                                                                             : UIColor::whiteColor();
   cairo_save(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, large ? 3.5 : 2);
@@ -520,28 +534,34 @@ void drawActivityIndicator(const UIActivityIndicatorView& view, cairo_t* cr) {
 
 void drawPageControl(const UIPageControl& control, cairo_t* cr) {
   if (!control.showsDots()) return;
-  const auto normal = control.pageIndicatorTintColor() ? control.pageIndicatorTintColor()
-                                                       : UIColor::colorWithWhite_alpha(1, 0.2);
-  const auto current = control.currentPageIndicatorTintColor() ? control.currentPageIndicatorTintColor()
-                                                               : UIColor::whiteColor();
+  const auto normal =
+      control.pageIndicatorTintColor() ? control.pageIndicatorTintColor() : UIColor::colorWithWhite_alpha(1, 0.2);
+  const auto current =
+      control.currentPageIndicatorTintColor() ? control.currentPageIndicatorTintColor() : UIColor::whiteColor();
   for (long i = 0; i < control.numberOfPages(); ++i) {
     const CGRect dot = control.rectForDotAtIndex(i);
     cairo_new_path(cr);
-    cairo_arc(cr, CGRectGetMidX(dot), CGRectGetMidY(dot), std::min(dot.size.width, dot.size.height) / 2, 0,
-              2 * M_PI);
+    cairo_arc(cr, CGRectGetMidX(dot), CGRectGetMidY(dot), std::min(dot.size.width, dot.size.height) / 2, 0, 2 * M_PI);
     setColor(cr, *(i == control.displayedPage() ? current : normal));
     cairo_fill(cr);
   }
 }
 
 void drawOwnContent(UIView& view, cairo_t* cr) {
-  if (auto* imageView = dynamic_cast<UIImageView*>(&view)) drawImageView(*imageView, cr);
-  else if (auto* label = dynamic_cast<UILabel*>(&view)) drawLabel(*label, cr);
-  else if (auto* field = dynamic_cast<UITextField*>(&view)) drawTextField(*field, cr);
-  else if (auto* textView = dynamic_cast<UITextView*>(&view)) drawTextView(*textView, cr);
-  else if (auto* slider = dynamic_cast<UISlider*>(&view)) drawSlider(*slider, cr);
-  else if (auto* wheel = dynamic_cast<UIActivityIndicatorView*>(&view)) drawActivityIndicator(*wheel, cr);
-  else if (auto* dots = dynamic_cast<UIPageControl*>(&view)) drawPageControl(*dots, cr);
+  if (auto* imageView = dynamic_cast<UIImageView*>(&view))
+    drawImageView(*imageView, cr);
+  else if (auto* label = dynamic_cast<UILabel*>(&view))
+    drawLabel(*label, cr);
+  else if (auto* field = dynamic_cast<UITextField*>(&view))
+    drawTextField(*field, cr);
+  else if (auto* textView = dynamic_cast<UITextView*>(&view))
+    drawTextView(*textView, cr);
+  else if (auto* slider = dynamic_cast<UISlider*>(&view))
+    drawSlider(*slider, cr);
+  else if (auto* wheel = dynamic_cast<UIActivityIndicatorView*>(&view))
+    drawActivityIndicator(*wheel, cr);
+  else if (auto* dots = dynamic_cast<UIPageControl*>(&view))
+    drawPageControl(*dots, cr);
   drawCustom(view, cr);
 }
 
@@ -588,8 +608,8 @@ ModalLayout alertLayout(const UIAlertView& alert, const CGRect& screen) {
   const long count = alert.numberOfButtons();
   const bool sideBySide = count == 2;
   const double buttonsH = count == 0 ? 0 : (sideBySide ? 1 : double(count)) * buttonH;
-  const double h = pad + layout.titleH + (layout.titleH > 0 && layout.messageH > 0 ? 4 : 0) + layout.messageH + pad +
-                   buttonsH;
+  const double h =
+      pad + layout.titleH + (layout.titleH > 0 && layout.messageH > 0 ? 4 : 0) + layout.messageH + pad + buttonsH;
   layout.card = CGRectMake(CGRectGetMidX(screen) - w / 2, CGRectGetMidY(screen) - h / 2, w, h);
   const double y = CGRectGetMaxY(layout.card) - buttonsH;
   for (long i = 0; i < count; ++i) {
@@ -611,8 +631,8 @@ void drawAlert(cairo_t* cr, const UIAlertView& alert, const CGRect& screen) {
   style.alignment = NSTextAlignmentCenter;
   style.font = titleFont;
   double y = card.origin.y + pad;
-  drawLabelText(cr, title, CGRectMake(card.origin.x + pad, y, w - 2 * pad, titleH + 1), style,
-                UIColor::blackColor(), nullptr, CGSizeZero);
+  drawLabelText(cr, title, CGRectMake(card.origin.x + pad, y, w - 2 * pad, titleH + 1), style, UIColor::blackColor(),
+                nullptr, CGSizeZero);
   y += titleH + (titleH > 0 && messageH > 0 ? 4 : 0);
   style.font = messageFont;
   drawLabelText(cr, message, CGRectMake(card.origin.x + pad, y, w - 2 * pad, messageH + 1), style,
@@ -657,7 +677,8 @@ ModalLayout actionSheetLayout(const UIActionSheet& sheet, const CGRect& screen) 
     if (separateCancel && i == cancel) {
       layout.buttons.push_back(layout.cancelCard);
     } else {
-      layout.buttons.push_back(CGRectMake(layout.card.origin.x, layout.card.origin.y + layout.titleH + double(row) * rowH, w, rowH));
+      layout.buttons.push_back(
+          CGRectMake(layout.card.origin.x, layout.card.origin.y + layout.titleH + double(row) * rowH, w, rowH));
       ++row;
     }
   }
@@ -674,8 +695,8 @@ void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& scre
   if (card.size.height > 0) fillWithColor(cr, cardColour, card, 7);
   if (layout.cancelCard.size.height > 0) fillWithColor(cr, cardColour, layout.cancelCard, 7);
   if (titleH > 0)
-    drawLine(cr, title, CGRectMake(card.origin.x + 16, card.origin.y, w - 32, titleH), titleFont,
-             NSTextAlignmentCenter, UIColor::grayColor());
+    drawLine(cr, title, CGRectMake(card.origin.x + 16, card.origin.y, w - 32, titleH), titleFont, NSTextAlignmentCenter,
+             UIColor::grayColor());
   const auto blue = UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1);
   for (long i = 0; i < static_cast<long>(layout.buttons.size()); ++i) {
     const CGRect row = layout.buttons[static_cast<std::size_t>(i)];
@@ -698,7 +719,8 @@ void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& scre
 void drawStatusBar(cairo_t* cr, const CGRect& screen) {
   auto app = UIApplication::sharedApplication();
   if (!app->delegate() || app->isStatusBarHidden()) return;
-  const auto ink = app->statusBarStyle() == UIStatusBarStyleLightContent ? UIColor::whiteColor() : UIColor::blackColor();
+  const auto ink =
+      app->statusBarStyle() == UIStatusBarStyleLightContent ? UIColor::whiteColor() : UIColor::blackColor();
   const double W = screen.size.width;
   cairo_save(cr);
   drawLine(cr, "9:41", CGRectMake(0, 0, W, 20), UIFont::boldSystemFontOfSize(12), NSTextAlignmentCenter, ink);
@@ -932,7 +954,7 @@ ViewRenderer::ModalButton ViewRenderer::modalButtonAtPoint(const CGPoint& point,
 }
 
 std::shared_ptr<UIImage> ViewRenderer::renderScreen(const std::vector<std::shared_ptr<UIWindow>>& windows,
-                                                   const CGRect& screen, const Options& options) {
+                                                    const CGRect& screen, const Options& options) {
   UIView::layoutAllPendingViews();
   const double scale = options.scale > 0 ? options.scale : 1.0;
   const double w = std::ceil(screen.size.width * scale - 1e-6), h = std::ceil(screen.size.height * scale - 1e-6);

@@ -67,13 +67,13 @@ class WebPageClient {
 struct WebScriptResult {
   enum class Failure {
     None,
-    Threw,    // the script threw (error says what)
-    Late,     // the page did not answer within the time given; it still runs the script
-    Busy,     // the page was busy and was not waited for; it runs the script when it can
+    Threw,  // the script threw (error says what)
+    Late,   // the page did not answer within the time given; it still runs the script
+    Busy,   // the page was busy and was not waited for; it runs the script when it can
   };
-  bool ok = false;     // false: it failed (failure says how)
+  bool ok = false;  // false: it failed (failure says how)
   Failure failure = Failure::None;
-  std::string value;   // "" for undefined and null
+  std::string value;  // "" for undefined and null
   std::string error;
 };
 

@@ -91,7 +91,8 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
   if (!state.tried) {
     state.tried = true;
     state.error.clear();
-    state.engine = startWebEngine(state.path.empty() ? defaultModulePath() : state.path, state.path.empty(), state.error);
+    state.engine =
+        startWebEngine(state.path.empty() ? defaultModulePath() : state.path, state.path.empty(), state.error);
     if (!state.engine) NSLog("web pages cannot be shown: " + state.error);
   }
   if (!state.engine && error) *error = state.error;

@@ -201,8 +201,7 @@ class WebKitPage : public WebPage {
   // `again`, not while an earlier question is unanswered.
   void askContentSize(bool again = false);
   // Sends a script; `answer` runs (within the engine's turn) with its result.
-  std::shared_ptr<ScriptWait> sendScript(const std::string& script,
-                                         std::function<void(const WebScriptResult&)> answer);
+  std::shared_ptr<ScriptWait> sendScript(const std::string& script, std::function<void(const WebScriptResult&)> answer);
   // Draws at once, in place of a draw still waiting for its turn.
   void drawNow();
   // Takes a picture of the page; while one is on its way the next waits for it.
@@ -301,9 +300,9 @@ class WebKitEngine : public WebEngine {
     if (!privateFirstView) {
       WebKitWebContext* context = webkit_web_context_new_ephemeral();
       webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-      privateFirstView = WEBKIT_WEB_VIEW(g_object_new(
-          WEBKIT_TYPE_WEB_VIEW, "settings", webkit_web_view_get_settings(firstView), "web-context", context,
-          "user-content-manager", webkit_web_view_get_user_content_manager(firstView), nullptr));
+      privateFirstView = WEBKIT_WEB_VIEW(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", webkit_web_view_get_settings(firstView), "web-context",
+                       context, "user-content-manager", webkit_web_view_get_user_content_manager(firstView), nullptr));
       g_object_ref_sink(privateFirstView);
       g_object_unref(context);
     }
@@ -338,8 +337,8 @@ WebKitPage::WebKitPage(WebKitEngine& engine, WebPageClient& client, double width
 
 void WebKitPage::makeView(bool privateData) {
   privateData_ = privateData;
-  view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(privateData ? engine_.acquirePrivateView()
-                                                                           : engine_.firstView));
+  view_ = WEBKIT_WEB_VIEW(
+      webkit_web_view_new_with_related_view(privateData ? engine_.acquirePrivateView() : engine_.firstView));
   g_object_ref_sink(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -349,18 +348,16 @@ void WebKitPage::makeView(bool privateData) {
   // (some run a loop of their own inside ours): alerts show as the web view's
   // alert views, the rest is refused here.
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
-  g_signal_connect(view_, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(view_, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean { return TRUE; }), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
   g_signal_connect(view_, "run-file-chooser", G_CALLBACK(onFileChooser), this);
   g_signal_connect(view_, "run-color-chooser", G_CALLBACK(onColorChooser), this);
   g_signal_connect(view_, "authenticate", G_CALLBACK(onAuthenticate), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
-                                  -> gboolean { return TRUE; }),
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean { return TRUE; }),
                    this);
   g_signal_connect(view_, "show-notification",
                    G_CALLBACK(+[](WebKitWebView*, WebKitNotification*, gpointer) -> gboolean { return TRUE; }), this);
@@ -952,8 +949,7 @@ void WebKitPage::followMainDocument(WebKitWebResource* resource) {
   mainDocumentArriving_ = true;
   auto ended = +[](WebKitWebResource*, gpointer self) { static_cast<WebKitPage*>(self)->forgetMainDocument(); };
   g_signal_connect(resource, "finished", G_CALLBACK(ended), this);
-  g_signal_connect(resource, "failed",
-                   G_CALLBACK(+[](WebKitWebResource* r, GError*, gpointer self) {
+  g_signal_connect(resource, "failed", G_CALLBACK(+[](WebKitWebResource* r, GError*, gpointer self) {
                      static_cast<WebKitPage*>(self)->forgetMainDocument();
                    }),
                    this);
@@ -985,7 +981,8 @@ void WebKitPage::snapshot() {
   }
   snapshotting_ = true;
   snapshotWanted_ = false;
-  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, confirmedInput_, [this](WebPagePixels pixels, unsigned long input) {
+  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, confirmedInput_,
+                                      [this](WebPagePixels pixels, unsigned long input) {
                                         drawnInput_ = std::max(drawnInput_, input);
                                         client_.webPageDidDraw(std::move(pixels));
                                       }};
@@ -1047,7 +1044,8 @@ void WebKitPage::snapshot() {
         // Reaches the web view on a turn of the run loop.
         auto deliver = request->deliver;
         const unsigned long input = request->input;
-        request->page->post([deliver, input, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels), input); });
+        request->page->post(
+            [deliver, input, pixels = std::move(pixels)]() mutable { deliver(std::move(pixels), input); });
       },
       request);
 }
@@ -1148,7 +1146,7 @@ void keepGLDriversOutOfThisProcess() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_start(const WebEngineHost* host,
-                                                                                     std::string* error) {
+                                                                                      std::string* error) {
   auto fail = [&](const std::string& why) -> WebEngine* {
     if (error) *error = why;
     return nullptr;
@@ -1174,8 +1172,9 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   std::setlocale(LC_NUMERIC, "C");
   if (!displayOpened) return fail("the display could not be opened for web pages");
 
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-      "base-data-directory", host->dataDirectory.c_str(), "base-cache-directory", host->cacheDirectory.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", host->dataDirectory.c_str(), "base-cache-directory",
+                                      host->cacheDirectory.c_str(), nullptr);
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager),
                                                webEngineJoin(host->dataDirectory, "cookies.sqlite").c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -1201,8 +1200,7 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
       "enable-javascript", TRUE, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
       "allow-universal-access-from-file-urls", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "enable-write-console-messages-to-stdout", FALSE, "media-playback-requires-user-gesture", TRUE,
-      "hardware-acceleration-policy",
-      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   auto* firstView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, "web-context", context,
                                                  "user-content-manager", content, nullptr));
   g_object_ref_sink(firstView);

@@ -12,9 +12,9 @@
 #include "kits/BarcodeModule.h"
 
 extern "C" __attribute__((visibility("default"))) bool orbenta_barcode_read(int interfaceVersion,
-                                                                             const std::uint8_t* luminance, int width,
-                                                                             int height, std::string* text,
-                                                                             std::string* format) {
+                                                                            const std::uint8_t* luminance, int width,
+                                                                            int height, std::string* text,
+                                                                            std::string* format) {
   if (interfaceVersion != kBarcodeInterfaceVersion || !luminance || width <= 0 || height <= 0) return false;
   const ZXing::ImageView view(luminance, width, height, ZXing::ImageFormat::Lum);
   const ZXing::Result result = ZXing::ReadBarcode(view, ZXing::DecodeHints());

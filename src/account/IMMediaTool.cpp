@@ -159,13 +159,13 @@ void IMMediaTool::encodeVideoOrientation_hander(const std::shared_ptr<NSURL>& ur
     const CMTimeRange whole = CMTimeRangeMake(kCMTimeZero, asset->duration());
 
     auto composition = AVMutableComposition::composition();
-    auto compositionVideo = composition->addMutableTrackWithMediaType_preferredTrackID(AVMediaTypeVideo,
-                                                                                      kCMPersistentTrackID_Invalid);
+    auto compositionVideo =
+        composition->addMutableTrackWithMediaType_preferredTrackID(AVMediaTypeVideo, kCMPersistentTrackID_Invalid);
     compositionVideo->insertTimeRange_ofTrack_atTime_error(whole, videoTrack, kCMTimeZero, nullptr);
     compositionVideo->setPreferredTransform(videoTrack->preferredTransform());
     if (!audios.empty()) {
-      auto compositionAudio = composition->addMutableTrackWithMediaType_preferredTrackID(AVMediaTypeAudio,
-                                                                                        kCMPersistentTrackID_Invalid);
+      auto compositionAudio =
+          composition->addMutableTrackWithMediaType_preferredTrackID(AVMediaTypeAudio, kCMPersistentTrackID_Invalid);
       compositionAudio->insertTimeRange_ofTrack_atTime_error(whole, audios.front(), kCMTimeZero, nullptr);
     }
 
@@ -180,8 +180,8 @@ void IMMediaTool::encodeVideoOrientation_hander(const std::shared_ptr<NSURL>& ur
     videoComposition->renderSize = renderSize;
     auto instruction = AVMutableVideoCompositionInstruction::videoCompositionInstruction();
     instruction->timeRange = whole;
-    auto layer = AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(
-        compositionVideo);
+    auto layer =
+        AVMutableVideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(compositionVideo);
     layer->setTransform_atTime(compositionVideo->preferredTransform(), kCMTimeZero);
     instruction->layerInstructions = {layer};
     videoComposition->instructions = {instruction};

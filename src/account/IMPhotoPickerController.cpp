@@ -89,7 +89,8 @@ void IMPhotoPickerController::presentWithSourceType_animated(std::int64_t type, 
     if (type == 1) imagePicker_->setVideoQuality(UIImagePickerControllerQualityTypeMedium);
     if (type == 2) imagePicker_->setCameraCaptureMode(UIImagePickerControllerCameraCaptureModePhoto);
   }
-  if (auto display = displayController_.lock()) display->presentViewController_animated_completion(imagePicker_, animated, nullptr);
+  if (auto display = displayController_.lock())
+    display->presentViewController_animated_completion(imagePicker_, animated, nullptr);
 }
 
 void IMPhotoPickerController::navigationController_willShowViewController_animated(
@@ -192,9 +193,8 @@ void IMPhotoPickerController::processImage(const std::shared_ptr<UIImage>& image
 }
 
 std::optional<IMPickerAttributes> IMPhotoPickerController::storeExportedVideo(const std::shared_ptr<NSURL>& exported,
-                                                                             CGSize thumbSize,
-                                                                             std::string& videoPath,
-                                                                             std::string& stillPath) {
+                                                                              CGSize thumbSize, std::string& videoPath,
+                                                                              std::string& stillPath) {
   const std::string folder = NSTemporaryDirectory();
   const auto video = reserveTemporaryFile(folder, "/o_", ".mp4");
   const auto still = reserveTemporaryFile(folder, "/t_", ".jpg");
@@ -237,7 +237,7 @@ void IMPhotoPickerController::processMovie(const std::shared_ptr<NSURL>& movieUR
   std::weak_ptr<IMPhotoPickerController> weak = std::static_pointer_cast<IMPhotoPickerController>(shared_from_this());
   const CGSize thumbSize = thumbSize_;
   IMMediaTool::encodeVideoOrientation_hander(movieURL, [weak, window, thumbSize](std::shared_ptr<NSURL> exported,
-                                                                                  bool success) {
+                                                                                 bool success) {
     RunLoop::main().post([window] {
       if (auto shown = window.lock()) ProgressHUD::hideAllHUDsForView_animated(shown, false);
     });
@@ -249,7 +249,8 @@ void IMPhotoPickerController::processMovie(const std::shared_ptr<NSURL>& movieUR
       auto self = weak.lock();
       if (!self) return;
       self->restoreStatusBarStyle();
-      if (auto display = self->displayController_.lock()) display->dismissViewControllerAnimated_completion(false, nullptr);
+      if (auto display = self->displayController_.lock())
+        display->dismissViewControllerAnimated_completion(false, nullptr);
       if (auto delegate = self->delegate_.lock()) {
         delegate->imPhotoPickerController_selectVideo_thumbnailImage_attribute(self, videoPath, stillPath, attribute);
       }

@@ -99,7 +99,7 @@ class IMPhotoPickerController : public NSObject,
   // behind) when one of them cannot be made. A video whose still cannot be
   // made keeps an empty preview file.
   static std::optional<IMPickerAttributes> storeExportedVideo(const std::shared_ptr<NSURL>& exported, CGSize thumbSize,
-                                                             std::string& videoPath, std::string& stillPath);
+                                                              std::string& videoPath, std::string& stillPath);
 
   IMPhotoPickerController() = default;
 

@@ -55,8 +55,7 @@ void NQPagedHuDongViewController::viewDidLoad() {
   auto me = self<NQPagedHuDongViewController>();
   segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar and 49 of tab bar lie over the view.
-  SegmentPager::addPages(me, pageViewController(), root->bounds().size.height - kHuDongBarHeight - 64 - 49, me,
-                             me);
+  SegmentPager::addPages(me, pageViewController(), root->bounds().size.height - kHuDongBarHeight - 64 - 49, me, me);
 
   root->addSubview(refreshBtn());
   requestWeb();
@@ -67,9 +66,8 @@ void NQPagedHuDongViewController::refreshAction(const std::shared_ptr<NSObject>&
 void NQPagedHuDongViewController::requestWeb() {
   ProgressOverlay::show();
   FCHTTPClient_HuDong::segmentsOfHDWithcompletion(
-      *FCHTTPClient::sharedClient(),
-      SegmentPager::categoriesCompletion(weakSelf<NQPagedHuDongViewController>(),
-                                         &NQPagedHuDongViewController::categorys_));
+      *FCHTTPClient::sharedClient(), SegmentPager::categoriesCompletion(weakSelf<NQPagedHuDongViewController>(),
+                                                                        &NQPagedHuDongViewController::categorys_));
 }
 
 std::string NQPagedHuDongViewController::forumURLString(const std::optional<std::string>& categoryId,

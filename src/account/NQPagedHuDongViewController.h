@@ -42,8 +42,7 @@ class NQPagedHuDongViewController : public KDBaseViewController,
   // The forum bridge's address for a category: the category id and, with a
   // user, the user's name and password, each as an encoded query value.
   // Never log it: it can carry the password.
-  static std::string forumURLString(const std::optional<std::string>& categoryId,
-                                    const std::shared_ptr<FCUser>& user);
+  static std::string forumURLString(const std::optional<std::string>& categoryId, const std::shared_ptr<FCUser>& user);
 
   void viewDidLoad() override;
 

@@ -22,7 +22,6 @@
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIWindow.h"
 
-
 std::shared_ptr<FormScrollView> VQBLViewController::scrollView() {
   if (!scrollView_) scrollView_ = std::make_shared<FormScrollView>(view()->bounds());
   return scrollView_;

@@ -186,8 +186,8 @@ void VQHuDongListViewController::measureTexts(const std::vector<std::shared_ptr<
   // Text measurement is safe from any thread; each index writes its own slot.
   std::vector<double> heights(texts.size());
   const double width = contentWidth_;
-  WorkerPool::shared().apply(texts.size(),
-                             [&texts, &heights, width](std::size_t i) { heights[i] = huDongListTextHeight(*texts[i], width); });
+  WorkerPool::shared().apply(
+      texts.size(), [&texts, &heights, width](std::size_t i) { heights[i] = huDongListTextHeight(*texts[i], width); });
   textHeights_.add(texts, heights, width);
 }
 
@@ -211,8 +211,8 @@ std::shared_ptr<UITableViewCell> VQHuDongListViewController::tableView_cellForRo
   return cell;
 }
 
-std::optional<double> VQHuDongListViewController::tableView_heightForRowAtIndexPath(
-    const std::shared_ptr<UITableView>&, const NSIndexPath& indexPath) {
+std::optional<double> VQHuDongListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                                    const NSIndexPath& indexPath) {
   return getTheHeight(indexPath.row);
 }
 

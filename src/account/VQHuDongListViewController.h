@@ -67,8 +67,7 @@ class VQHuDongListViewController : public KDTableBaseViewController {
                                          const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
   // Plays a video post's clip in the popup player.
   void playClip(const std::shared_ptr<HDModel>& post, const std::shared_ptr<NSURL>& clip);
   // Shows a picture post's picture in the photo browser.

@@ -70,10 +70,9 @@ void VQSubjectVoteListViewController::loadMore() {
 
 void VQSubjectVoteListViewController::requestWeb() {
   FCHTTPClient_News::activeVotesBannderWithcompletion(
-      *FCHTTPClient::sharedClient(),
-      ListScreen::bannerCompletion(weakSelf<VQSubjectVoteListViewController>(),
-                                   &VQSubjectVoteListViewController::banners_,
-                                   &VQSubjectVoteListViewController::adView_));
+      *FCHTTPClient::sharedClient(), ListScreen::bannerCompletion(weakSelf<VQSubjectVoteListViewController>(),
+                                                                  &VQSubjectVoteListViewController::banners_,
+                                                                  &VQSubjectVoteListViewController::adView_));
 }
 
 void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
@@ -154,8 +153,7 @@ std::size_t VQSubjectVoteListViewController::numberOfImagesInAdView(const std::s
   return banners_.size();
 }
 
-AdViewItem VQSubjectVoteListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&,
-                                                                    std::size_t index) {
+AdViewItem VQSubjectVoteListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&, std::size_t index) {
   return ListScreen::bannerItem(banners_, index);
 }
 

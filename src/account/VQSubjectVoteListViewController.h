@@ -63,8 +63,7 @@ class VQSubjectVoteListViewController : public KDTableBaseViewController, public
   std::size_t numberOfImagesInAdView(const std::shared_ptr<AdView>& adView) override;
   AdViewItem imageForAdViewe_atIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
   void adView_clickedAtIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
-  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView,
-                                                     std::size_t index) override;
+  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
 
   // UITableViewDataSource and UITableViewDelegate:
   long numberOfSectionsInTableView(const std::shared_ptr<UITableView>& tableView) override { return 1; }
@@ -77,8 +76,7 @@ class VQSubjectVoteListViewController : public KDTableBaseViewController, public
                                          const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
   // Pushes the topic's page, or for a vote topic without a user the log-in.
   void openTopic(const std::shared_ptr<RUVKModel>& record, long long ifvote, const std::optional<std::string>& vodid);
 

@@ -35,12 +35,8 @@ struct ProfileRow {
   long editor;
 };
 constexpr ProfileRow kProfileRows[] = {
-    {"用户名", kProfileNoEditor},
-    {"昵称", UserInfoEditFieldNickname},
-    {"邮箱", UserInfoEditFieldEmail},
-    {"性别", UserInfoEditFieldSex},
-    {"用户密码", UserInfoEditFieldPassword},
-    {"推荐人", UserInfoEditFieldReferee},
+    {"用户名", kProfileNoEditor},   {"昵称", UserInfoEditFieldNickname},     {"邮箱", UserInfoEditFieldEmail},
+    {"性别", UserInfoEditFieldSex}, {"用户密码", UserInfoEditFieldPassword}, {"推荐人", UserInfoEditFieldReferee},
 };
 
 // The profile row under the avatar at a table row (1 and up), or nullptr.
@@ -113,7 +109,8 @@ long VQUserInfoViewController::tableView_numberOfRowsInSection(const std::shared
 std::shared_ptr<UITableViewCell> VQUserInfoViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath) {
   if (indexPath.section == 1) {
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::string(kProfileLogoutCellIdentifier));
+    auto cell =
+        std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::string(kProfileLogoutCellIdentifier));
     cell->textLabel()->setText("退出登录");
     cell->textLabel()->setFont(UIFont::systemFontOfSize(16.5));
     cell->textLabel()->setTextColor(UIColor_QELA::sliderGrayColor());
@@ -123,7 +120,8 @@ std::shared_ptr<UITableViewCell> VQUserInfoViewController::tableView_cellForRowA
   if (indexPath.row == 0) {
     auto cell = std::dynamic_pointer_cast<RightIconShowCell>(
         tableView->dequeueReusableCellWithIdentifier_forIndexPath(kProfileIconCellIdentifier, indexPath));
-    if (!cell) cell = std::make_shared<RightIconShowCell>(UITableViewCellStyleDefault, std::string(kProfileIconCellIdentifier));
+    if (!cell)
+      cell = std::make_shared<RightIconShowCell>(UITableViewCellStyleDefault, std::string(kProfileIconCellIdentifier));
     cell->setIcon(userinfo_ ? userinfo_->icon : std::nullopt);
     cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
     return cell;

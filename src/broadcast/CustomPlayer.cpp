@@ -45,9 +45,9 @@ void CustomPlayer::setup() {
   statusObserver_ = center.addObserverForName(DRQRadioViewStatusNotifiation, [this](const NSNotification& note) {
     applicationDidEnterBackgroundControlRadioStatus(note);
   });
-  songObserver_ = center.addObserverForName(DRQRadioViewSetSongInformationNotification, [this](const NSNotification& note) {
-    applicationDidEnterBackgroundSetSongInformation(&note);
-  });
+  songObserver_ = center.addObserverForName(
+      DRQRadioViewSetSongInformationNotification,
+      [this](const NSNotification& note) { applicationDidEnterBackgroundSetSongInformation(&note); });
 }
 
 void CustomPlayer::play() {
@@ -182,7 +182,8 @@ void CustomPlayer::applicationDidEnterBackgroundControlRadioStatus(const NSNotif
     isPlaying_ = false;
   } else if (*status == "UIEventSubtypeRemoteControlPlay") {
     play();
-  } else if (*status == "UIEventSubtypeRemoteControlPreviousTrack" || *status == "UIEventSubtypeRemoteControlNextTrack") {
+  } else if (*status == "UIEventSubtypeRemoteControlPreviousTrack" ||
+             *status == "UIEventSubtypeRemoteControlNextTrack") {
     if (auto station = findNextItem(*status == "UIEventSubtypeRemoteControlNextTrack" ? 1 : -1)) {
       playobj_ = station;
       play();

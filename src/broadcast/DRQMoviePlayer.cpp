@@ -17,9 +17,7 @@ namespace {
 constexpr double kMovieFadeSeconds = 0.3;
 constexpr unsigned kMovieFadeCurve = UIViewAnimationOptionCurveLinear;  // 0x30000
 
-void postMovieNotification(const char* name) {
-  NSNotificationCenter::defaultCenter().postNotificationName(name);
-}
+void postMovieNotification(const char* name) { NSNotificationCenter::defaultCenter().postNotificationName(name); }
 
 // Gives a view turned by a quarter or half turn the frame (bounding box) it
 // should cover: its bounds take the frame's size, turned with the view.
@@ -119,7 +117,8 @@ void DRQMoviePlayer::enterFullscreen(double duration, unsigned long generation) 
         self->rotateMoviePlayerForOrientation_animated_completion(
             UIInterfaceOrientationLandscapeRight, false, [current, duration, movie] {
               UIView::animateWithDuration_delay_options_animations_completion(
-                  duration, 0, kMovieFadeCurve, [movie] { movie->setAlpha(1.0); }, [current](bool) {
+                  duration, 0, kMovieFadeCurve, [movie] { movie->setAlpha(1.0); },
+                  [current](bool) {
                     auto self = current();
                     if (!self) return;
                     postMovieNotification(MPMoviePlayerDidEnterFullscreenNotification);
@@ -130,7 +129,7 @@ void DRQMoviePlayer::enterFullscreen(double duration, unsigned long generation) 
                           if (auto player = weakPlayer.lock()) player->statusBarOrientationWillChange(note);
                         });
                     UIApplication::sharedApplication()->setStatusBarHidden_withAnimation(true,
-                                                                                       UIStatusBarAnimationNone);
+                                                                                         UIStatusBarAnimationNone);
                   });
             });
       });
@@ -148,14 +147,16 @@ void DRQMoviePlayer::exitFullscreen(double duration, unsigned long generation) {
   };
   auto movie = view();
   UIView::animateWithDuration_delay_options_animations_completion(
-      duration, 0, kMovieFadeCurve, [movie] { movie->setAlpha(0.0); }, [current, duration](bool) {
+      duration, 0, kMovieFadeCurve, [movie] { movie->setAlpha(0.0); },
+      [current, duration](bool) {
         auto self = current();
         if (!self) return;
         if (auto delegate = self->delegate()) delegate->moviePlayerWillMoveFromWindow();
         self->view()->setAlpha(1.0);
         auto backdrop = self->movieBackgroundView_;
         UIView::animateWithDuration_delay_options_animations_completion(
-            duration, 0, kMovieFadeCurve, [backdrop] { backdrop->setAlpha(0.0); }, [current](bool) {
+            duration, 0, kMovieFadeCurve, [backdrop] { backdrop->setAlpha(0.0); },
+            [current](bool) {
               auto self = current();
               if (!self) return;
               self->movieBackgroundView_->removeFromSuperview();
@@ -172,7 +173,7 @@ double DRQMoviePlayer::statusBarHeightInOrientation(long) const {
 }
 
 void DRQMoviePlayer::rotateMoviePlayerForOrientation_animated_completion(long orientation, bool animated,
-                                                                        std::function<void()> completion) {
+                                                                         std::function<void()> completion) {
   const CGSize size = UIApplication_PXAppDimensions::sizeInOrientation(orientation);
   const double w = size.width;
   const double h = size.height;
@@ -192,8 +193,8 @@ void DRQMoviePlayer::rotateMoviePlayerForOrientation_animated_completion(long or
     const double s = statusBarHeightInOrientation(orientation);
     frame = {-20, s - 20, w + 40, h + 40};
   }
-  const bool quarterTurn = orientation == UIInterfaceOrientationLandscapeLeft ||
-                           orientation == UIInterfaceOrientationLandscapeRight;
+  const bool quarterTurn =
+      orientation == UIInterfaceOrientationLandscapeLeft || orientation == UIInterfaceOrientationLandscapeRight;
   std::weak_ptr<DRQMoviePlayer> weak = std::static_pointer_cast<DRQMoviePlayer>(shared_from_this());
   auto apply = [weak, angle, frame, quarterTurn, w, h] {
     auto self = weak.lock();

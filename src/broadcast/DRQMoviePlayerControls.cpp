@@ -191,7 +191,8 @@ void DRQMoviePlayerControls::resetViews() {
 
 void DRQMoviePlayerControls::nilDelegates() {
   if (airplayView_) airplayView_->setDelegate({});
-  for (auto* button : {&playPauseButton_, &fullscreenButton_, &seekForwardButton_, &seekBackwardButton_, &scaleButton_}) {
+  for (auto* button :
+       {&playPauseButton_, &fullscreenButton_, &seekForwardButton_, &seekBackwardButton_, &scaleButton_}) {
     if (*button) (*button)->setDelegate({});
   }
 }
@@ -416,7 +417,8 @@ void DRQMoviePlayerControls::addNotifications() {
   // (a popup clip beside the TV page) leave these controls alone.
   const NSObject* player = moviePlayer().get();
   if (!player) return;
-  observe(MPMoviePlayerPlaybackStateDidChangeNotification, player, &DRQMoviePlayerControls::moviePlaybackStateDidChange);
+  observe(MPMoviePlayerPlaybackStateDidChangeNotification, player,
+          &DRQMoviePlayerControls::moviePlaybackStateDidChange);
   observe(MPMoviePlayerPlaybackDidFinishNotification, player, &DRQMoviePlayerControls::movieFinished);
   observe(DRQMoviePlayerContentURLDidChangeNotification, player, &DRQMoviePlayerControls::movieContentURLDidChange);
   observe(MPMovieDurationAvailableNotification, player, &DRQMoviePlayerControls::movieDurationAvailable);
@@ -637,10 +639,11 @@ void DRQMoviePlayerControls::airplayButtonTouchedUpInside() {
     });
   } else {
     // The phone's picker is a sheet in a window of its own that becomes key.
-    keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
-        UIWindowDidBecomeKeyNotification, [weak](const NSNotification& note) {
-          if (auto self = weak.lock()) self->windowDidBecomeKey(note);
-        });
+    keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(UIWindowDidBecomeKeyNotification,
+                                                                                  [weak](const NSNotification& note) {
+                                                                                    if (auto self = weak.lock())
+                                                                                      self->windowDidBecomeKey(note);
+                                                                                  });
   }
 }
 
@@ -657,10 +660,11 @@ void DRQMoviePlayerControls::observeValueForKeyPath_ofObject_change_context(
 void DRQMoviePlayerControls::windowDidBecomeKey(const NSNotification& notification) {
   if (!isAirplayShowingInView(notification.objectAs<UIView>())) return;
   std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
-  keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
-      UIWindowDidResignKeyNotification, [weak](const NSNotification& note) {
-        if (auto self = weak.lock()) self->windowDidResignKey(note);
-      });
+  keyWindowObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(UIWindowDidResignKeyNotification,
+                                                                                [weak](const NSNotification& note) {
+                                                                                  if (auto self = weak.lock())
+                                                                                    self->windowDidResignKey(note);
+                                                                                });
 }
 
 void DRQMoviePlayerControls::windowDidResignKey(const NSNotification& notification) {

@@ -54,10 +54,9 @@ void DrqFloatView::initWithButtonImage() {
   boardWindow_->addSubview(boardView_);
 
   floatImageView_ = std::make_shared<UIImageView>(CGRectMake(15, 8, 20, 20));
-  floatImageView_->setAnimationImages({UIImage::imageNamed("home_music_mc_1zhen.png"),
-                                       UIImage::imageNamed("home_music_mc_2zhen.png"),
-                                       UIImage::imageNamed("home_music_mc_3zhen.png"),
-                                       UIImage::imageNamed("home_music_mc_4zhen.png")});
+  floatImageView_->setAnimationImages(
+      {UIImage::imageNamed("home_music_mc_1zhen.png"), UIImage::imageNamed("home_music_mc_2zhen.png"),
+       UIImage::imageNamed("home_music_mc_3zhen.png"), UIImage::imageNamed("home_music_mc_4zhen.png")});
   floatImageView_->setAnimationDuration(1.0);
   floatImageView_->setAnimationRepeatCount(0);
   floatImageView_->startAnimating();

@@ -65,16 +65,16 @@ void NQBroadcastViewController::viewDidLoad() {
   playButton_->setFrame(CGRectMake(W / 2 - (Hh - 48) / 2, 24, Hh - 48, Hh - 48));
   playButton_->setImage_forState(UIImage::imageNamed("video_control_btn_pause.png"), UIControlStateNormal);
   playButton_->setAlpha(0.75);
-  playButton_->addTarget_action_forControlEvents(self<NQBroadcastViewController>(),
-                                                 &NQBroadcastViewController::playButtonEvent,
-                                                 UIControlEventTouchUpInside);
+  playButton_->addTarget_action_forControlEvents(
+      self<NQBroadcastViewController>(), &NQBroadcastViewController::playButtonEvent, UIControlEventTouchUpInside);
   viewPlayContent_->addSubview(playButton_);
 
   auto weak = weakSelf<NQBroadcastViewController>();
   auto& center = NSNotificationCenter::defaultCenter();
-  becomeActiveObserver_ = center.addObserverForName(UIApplicationDidBecomeActiveNotification, [weak](const NSNotification& note) {
-    if (auto page = weak.lock()) page->fromBack(note);
-  });
+  becomeActiveObserver_ =
+      center.addObserverForName(UIApplicationDidBecomeActiveNotification, [weak](const NSNotification& note) {
+        if (auto page = weak.lock()) page->fromBack(note);
+      });
   floatCloseObserver_ = center.addObserverForName(FloatButtonCloseBroadcast, [weak](const NSNotification& note) {
     if (auto page = weak.lock()) page->floatButonClosePlayer(note);
   });
@@ -109,7 +109,8 @@ void NQBroadcastViewController::refreshAction(const std::shared_ptr<NSObject>&) 
 std::shared_ptr<UITableViewCell> NQBroadcastViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
   auto station = StationRows::atRow(sectionAtIndex(indexPath.section), indexPath.row);
-  auto cell = std::dynamic_pointer_cast<VQLiveCell>(table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
+  auto cell = std::dynamic_pointer_cast<VQLiveCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
   if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
   cell->setLivetype(1);
   cell->setLiveObj(station);

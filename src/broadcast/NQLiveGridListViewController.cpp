@@ -38,10 +38,11 @@ void NQLiveGridListViewController::viewDidLoad() {
   itemHeight_ = itemWidth_ * 9 / 16;
   requestWeb();
   auto weak = weakSelf<NQLiveGridListViewController>();
-  networkObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
-      kReachabilityChangedNotification, [weak](const NSNotification&) {
-        if (auto grid = weak.lock()) grid->networkStateChange();
-      });
+  networkObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(kReachabilityChangedNotification,
+                                                                              [weak](const NSNotification&) {
+                                                                                if (auto grid = weak.lock())
+                                                                                  grid->networkStateChange();
+                                                                              });
   conn_ = Reachability::reachabilityForInternetConnection();
   conn_->startNotifier();
 }

@@ -14,9 +14,7 @@ class NQLiveGridListViewController;
 // The TV page: a 16:9 live player over the grid of channels. The grid's
 // choice plays in the player; the page stops when it disappears and plays
 // the last channel again when it appears.
-class NQLivePlayViewController : public KDBaseViewController,
-                                 public LivePlayerDelegate,
-                                 public DRQMoviePlayerDelegate {
+class NQLivePlayViewController : public KDBaseViewController, public LivePlayerDelegate, public DRQMoviePlayerDelegate {
  public:
   NQLivePlayViewController() = default;
   // Stops the player and hides the network-activity indicator.

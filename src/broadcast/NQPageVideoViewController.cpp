@@ -71,9 +71,7 @@ void NQPageVideoViewController::stopPlay() {
     tv->stopPlay();
 }
 
-double NQPageVideoViewController::segmentItemWidth() {
-  return std::floor(view()->bounds().size.width / 5);
-}
+double NQPageVideoViewController::segmentItemWidth() { return std::floor(view()->bounds().size.width / 5); }
 
 // --- Segment bar ---
 

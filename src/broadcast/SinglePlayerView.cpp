@@ -68,13 +68,13 @@ void SinglePlayerView::build() {
   closeBtn_->addTarget_action_forControlEvents(self, &SinglePlayerView::close, UIControlEventTouchUpInside);
   addSubview(closeBtn_);
 
-  moviePlayer_ = std::make_shared<DRQMoviePlayer>(
-      CGRect{0, kSinglePlayerTitleHeight, width, height - kSinglePlayerTitleHeight});
+  moviePlayer_ =
+      std::make_shared<DRQMoviePlayer>(CGRect{0, kSinglePlayerTitleHeight, width, height - kSinglePlayerTitleHeight});
   moviePlayer_->view()->setAlpha(0);
   moviePlayer_->setDelegate(self);
 
-  auto controls = DRQMoviePlayerControls::initWithMoviePlayer_live_style(moviePlayer_, false,
-                                                                         DRQMoviePlayerControlsStyleDefault);
+  auto controls =
+      DRQMoviePlayerControls::initWithMoviePlayer_live_style(moviePlayer_, false, DRQMoviePlayerControlsStyleDefault);
   controls->setBarColor(UIColor::colorWithRed_green_blue_alpha(195 / 255.0, 29 / 255.0, 29 / 255.0, 0.5));
   controls->setTimeRemainingDecrements(true);
   moviePlayer_->setControls(controls);

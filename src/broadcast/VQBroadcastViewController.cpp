@@ -43,9 +43,8 @@ void VQBroadcastViewController::viewDidLoad() {
   playButton_->setFrame(CGRectMake(W / 2 - 20, 12, 40, 40));
   playButton_->setImage_forState(UIImage::imageNamed("video_control_btn_pause.png"), UIControlStateNormal);
   playButton_->setAlpha(0.75);
-  playButton_->addTarget_action_forControlEvents(self<VQBroadcastViewController>(),
-                                                 &VQBroadcastViewController::playButtonEvent,
-                                                 UIControlEventTouchUpInside);
+  playButton_->addTarget_action_forControlEvents(
+      self<VQBroadcastViewController>(), &VQBroadcastViewController::playButtonEvent, UIControlEventTouchUpInside);
   viewPlayContent_->addSubview(playButton_);
 
   auto weak = weakSelf<VQBroadcastViewController>();

@@ -55,9 +55,8 @@ std::vector<std::shared_ptr<VQDateObj>> VQPagedPlayBillViewController::playDates
   const char* names[] = {"今天", "昨天", "前天"};
   std::vector<std::shared_ptr<VQDateObj>> days;
   for (std::size_t back = 0; back < kDays; ++back) {
-    const NSDate day =
-        calendar.dateByAddingUnit_value_toDate_options(NSCalendarUnitDay, -static_cast<long>(back), noon)
-            .value_or(noon.dateByAddingTimeInterval(-86400.0 * static_cast<double>(back)));
+    const NSDate day = calendar.dateByAddingUnit_value_toDate_options(NSCalendarUnitDay, -static_cast<long>(back), noon)
+                           .value_or(noon.dateByAddingTimeInterval(-86400.0 * static_cast<double>(back)));
     const std::string value = formatter.stringFromDate(day);
     const std::string showName = back < 3 ? names[back] : value.substr(5);
     days.push_back(VQDateObj::InitWithShow_value_today(showName, value, back == 0));
@@ -72,8 +71,8 @@ std::uint64_t VQPagedPlayBillViewController::numberOfSectionsInSegmentControl(
   return categorys_.size();
 }
 
-CGSize VQPagedPlayBillViewController::segmentControl_sizeForItemAtIndex(
-    const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t) {
+CGSize VQPagedPlayBillViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
+                                                                        std::uint64_t) {
   return CGSizeMake(view()->frame().size.width / static_cast<double>(kDays), kPlayBillBarHeight);
 }
 
@@ -93,7 +92,7 @@ std::shared_ptr<UIControl> VQPagedPlayBillViewController::segmentControl_itemAtI
 }
 
 void VQPagedPlayBillViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                     std::uint64_t index) {
+                                                                      std::uint64_t index) {
   pageViewController()->setCurrentPage(index);
 }
 

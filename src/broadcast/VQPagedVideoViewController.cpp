@@ -31,13 +31,11 @@ void VQPagedVideoViewController::viewDidLoad() {
   auto me = self<VQPagedVideoViewController>();
   segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar lie over the view.
-  SegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me,
-                             me);
+  SegmentPager::addPages(me, pageViewController(), view()->bounds().size.height - 64 - kPagedVideoBarHeight, me, me);
 
   FCHTTPClient_News::videoSegmentsWithcompletion(
-      *FCHTTPClient::sharedClient(),
-      SegmentPager::quietCategoriesCompletion(weakSelf<VQPagedVideoViewController>(),
-                                              &VQPagedVideoViewController::categorys_));
+      *FCHTTPClient::sharedClient(), SegmentPager::quietCategoriesCompletion(weakSelf<VQPagedVideoViewController>(),
+                                                                             &VQPagedVideoViewController::categorys_));
 }
 
 void VQPagedVideoViewController::viewWillAppear(bool animated) {

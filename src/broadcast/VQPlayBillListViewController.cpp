@@ -30,8 +30,8 @@ void VQPlayBillListViewController::requestDay(RUVKModelsCompletion<VQPlayBillObj
 }
 
 void VQPlayBillListViewController::todayPlayBillCurrent_index_nextBill(const std::shared_ptr<VQPlayBillObj>& current,
-                                                                      long index,
-                                                                      const std::shared_ptr<VQPlayBillObj>& next) {
+                                                                       long index,
+                                                                       const std::shared_ptr<VQPlayBillObj>& next) {
   const double elapsed = playBillSecondsSinceStart(*this, *current);
   const double untilNext = secondsUntil(*next);
   if (auto player = this->player()) {

@@ -13,6 +13,5 @@ std::shared_ptr<XBListFetcher> VQVideoListViewController::listFetcher() {
 
 void VQVideoListViewController::requestWeb() {
   if (!model() || !model()->mid) return;
-  FCHTTPClient_News::videoBannderWithFid_completion(*FCHTTPClient::sharedClient(), model()->mid,
-                                                    bannersCompletion());
+  FCHTTPClient_News::videoBannderWithFid_completion(*FCHTTPClient::sharedClient(), model()->mid, bannersCompletion());
 }

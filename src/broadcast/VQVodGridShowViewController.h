@@ -52,8 +52,7 @@ class VQVodGridShowViewController : public KDGridTableBaseViewController {
   void gridView_didTapOnItemAtIndex(const std::shared_ptr<GridView>& gridView, long index) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<RUVKModel> model_;
   std::shared_ptr<XBListFetcher> listFetcher_;

@@ -53,8 +53,8 @@ AdView::AdView(const CGRect& frame) : UIView(frame) {
   scrollView_->setAutoPlay(true);
   addSubview(scrollView_);
 
-  infoView_ = std::make_shared<AdInfoView>(
-      CGRectMake(0, bounds.size.height - kInfoHeight, bounds.size.width, kInfoHeight));
+  infoView_ =
+      std::make_shared<AdInfoView>(CGRectMake(0, bounds.size.height - kInfoHeight, bounds.size.width, kInfoHeight));
   infoView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.65));
   infoView_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
   // A tap on the caption is a tap on the picture under it (opens its item).
@@ -79,8 +79,8 @@ void AdView::placeDots() {
   const CGRect pagerBounds = scrollView_->bounds();
   const CGRect inPager = dots->frame();
   if (dots->superviewPtr() != this) addSubview(dots);
-  dots->setFrame(CGRectOffset(inPager, pagerFrame.origin.x - pagerBounds.origin.x,
-                              pagerFrame.origin.y - pagerBounds.origin.y));
+  dots->setFrame(
+      CGRectOffset(inPager, pagerFrame.origin.x - pagerBounds.origin.x, pagerFrame.origin.y - pagerBounds.origin.y));
 }
 
 void AdView::setShowInfoView(bool show) {

@@ -23,8 +23,8 @@ GCMsgView::GCMsgView(const CGRect& frame) : UIView(frame) {
   addSubview(iconView_);
 
   const double iconRight = CGRectGetMaxX(iconView_->frame());
-  tickerView_ = std::make_shared<TickerView>(
-      CGRectMake(iconRight + 4, 0, frame.size.width - iconRight - 8, frame.size.height));
+  tickerView_ =
+      std::make_shared<TickerView>(CGRectMake(iconRight + 4, 0, frame.size.width - iconRight - 8, frame.size.height));
   tickerView_->setDirection(TickerDirectionLeftToRight);
   tickerView_->setScrollSpeed(kTickerSpeed);
   addSubview(tickerView_);

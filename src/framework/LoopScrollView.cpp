@@ -52,8 +52,8 @@ LoopScrollView::LoopScrollView(const CGRect& frame) : UIView(frame) {
 
   // The recognizer belongs to this view, so it reaches the pager through
   // its own view rather than holding it.
-  auto tapRecognizer = std::make_shared<UITapGestureRecognizer>(
-      UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
+  auto tapRecognizer =
+      std::make_shared<UITapGestureRecognizer>(UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
         auto recognizer = std::dynamic_pointer_cast<UIGestureRecognizer>(sender);
         if (!recognizer) return;
         if (auto pager = std::dynamic_pointer_cast<LoopScrollView>(recognizer->view())) pager->tap();
@@ -65,9 +65,7 @@ LoopScrollView::~LoopScrollView() { RunLoop::main().cancelPerformRequests(this);
 
 // ---------------------------------------------------------------- indexes
 
-std::size_t LoopScrollView::reduced(std::size_t index) const {
-  return itemCount_ == 0 ? index : index % itemCount_;
-}
+std::size_t LoopScrollView::reduced(std::size_t index) const { return itemCount_ == 0 ? index : index % itemCount_; }
 
 std::size_t LoopScrollView::currentIndex() const { return reduced(currentIndex_); }
 

@@ -36,8 +36,7 @@ void PopupViewAnimationSpring::dismissView_overlayView_completion(const std::sha
                                                                   const std::shared_ptr<UIView>& overlayView,
                                                                   std::function<void()> completion) {
   completion_ = completion;
-  if (overlayView)
-    UIView::animateWithDuration_animations(kDuration, [overlayView] { overlayView->setAlpha(0); });
+  if (overlayView) UIView::animateWithDuration_animations(kDuration, [overlayView] { overlayView->setAlpha(0); });
   if (!popupView) {
     // Nothing to animate: the dismissal ends at once.
     if (completion) completion();

@@ -13,7 +13,8 @@ class RUVKLazyloadPageViewController;
 class RUVKLazyloadPageViewControllerDataSource {
  public:
   virtual ~RUVKLazyloadPageViewControllerDataSource() = default;
-  virtual std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) = 0;
+  virtual std::uint64_t numberOfPagesInController(
+      const std::shared_ptr<RUVKLazyloadPageViewController>& controller) = 0;
   // The child of a page, or nullptr (the page stays empty).
   virtual std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) = 0;

@@ -79,8 +79,8 @@ void TVLayout::horizontalPagedLayoutInScrollView_withItems_numOfItemsPerPage_num
 void TVLayout::autoLayoutGridWithViews_numOfItemsPerRow_itemSize(const std::vector<std::shared_ptr<UIView>>& views,
                                                                  std::size_t numOfItemsPerRow, CGSize itemSize) {
   if (numOfItemsPerRow == 0) return;
-  std::shared_ptr<UIView> previous;         // the view before, in its row
-  std::shared_ptr<UIView> rowFirst;         // the first view of the current row
+  std::shared_ptr<UIView> previous;          // the view before, in its row
+  std::shared_ptr<UIView> rowFirst;          // the first view of the current row
   std::shared_ptr<UIView> previousRowFirst;  // the first view of the row above
   std::shared_ptr<UIView> last;
   std::size_t n = 0;

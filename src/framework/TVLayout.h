@@ -30,8 +30,7 @@ class TVLayout : public NSObject {
   // left margin, wrapping a view that would pass `maxLayoutWidth`; a view
   // wider than that is narrowed to it. Answers the height needed: the bottom
   // of the last view plus the vertical margin.
-  double horizontalLayoutViews_maxLayoutWidth(const std::vector<std::shared_ptr<UIView>>& views,
-                                              double maxLayoutWidth);
+  double horizontalLayoutViews_maxLayoutWidth(const std::vector<std::shared_ptr<UIView>>& views, double maxLayoutWidth);
   // Places the views in one row; sizes do not change.
   void horizontalLayoutViews(const std::vector<std::shared_ptr<UIView>>& views);
   // Adds the items to the scroll view in pages of rows, each item of the

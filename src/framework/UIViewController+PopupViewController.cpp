@@ -77,8 +77,8 @@ std::shared_ptr<UIView> makeOverlay(const std::shared_ptr<UIViewController>& con
   overlay->addSubview(shade);
   // The overlay lives on the controller, so the shade's tap holds it weakly.
   std::weak_ptr<UIViewController> weak = controller;
-  shade->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(
-      UITargetAction::makeBlock([weak](const UITargetAction::Sender&) {
+  shade->addGestureRecognizer(
+      std::make_shared<UITapGestureRecognizer>(UITargetAction::makeBlock([weak](const UITargetAction::Sender&) {
         if (auto presenter = weak.lock()) my_dismissPopupView(presenter);
       })));
   return overlay;

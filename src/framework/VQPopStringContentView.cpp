@@ -40,14 +40,13 @@ VQPopStringContentView::VQPopStringContentView(const CGRect& frame) : UIView(fra
   closeBtn_->setBackgroundColor(cardColor());
   closeBtn_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(20));
   // The button is this view's own subview: it reaches the card through its superview.
-  closeBtn_->addTargetAction_forControlEvents(UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
-                                                auto button = std::dynamic_pointer_cast<UIView>(sender);
-                                                auto card = button ? std::dynamic_pointer_cast<VQPopStringContentView>(
-                                                                         button->superview())
-                                                                   : nullptr;
-                                                if (card) card->close();
-                                              }),
-                                              UIControlEventTouchUpInside);
+  closeBtn_->addTargetAction_forControlEvents(
+      UITargetAction::makeBlock([](const UITargetAction::Sender& sender) {
+        auto button = std::dynamic_pointer_cast<UIView>(sender);
+        auto card = button ? std::dynamic_pointer_cast<VQPopStringContentView>(button->superview()) : nullptr;
+        if (card) card->close();
+      }),
+      UIControlEventTouchUpInside);
   addSubview(closeBtn_);
 }
 

@@ -7,7 +7,8 @@
 std::shared_ptr<UITableViewCell> XBCellFactory::cellWithClass_tableView_object(
     const XBClass& cellClass, const std::shared_ptr<UITableView>& tableView, const std::shared_ptr<NSObject>& object) {
   const std::string identifier = cellClass.name();
-  std::shared_ptr<UITableViewCell> cell = tableView ? tableView->dequeueReusableCellWithIdentifier(identifier) : nullptr;
+  std::shared_ptr<UITableViewCell> cell =
+      tableView ? tableView->dequeueReusableCellWithIdentifier(identifier) : nullptr;
   if (!cell) {
     UITableViewCellStyle style = UITableViewCellStyleDefault;
     if (auto cellObject = std::dynamic_pointer_cast<XBCellObjectProtocol>(object)) {

@@ -29,7 +29,7 @@ class XBCellObject : public NSObject, public XBCellObjectProtocol {
     return std::make_shared<XBCellObject>(std::move(cellClass), std::move(userInfo));
   }
   static std::shared_ptr<XBCellObject> objectWithCellClass_userInfo(std::optional<XBClass> cellClass,
-                                                                   std::shared_ptr<NSObject> userInfo);
+                                                                    std::shared_ptr<NSObject> userInfo);
 
   std::optional<XBClass> cellClass() const override { return cellClass_; }
   void setCellClass(std::optional<XBClass> cellClass) { cellClass_ = std::move(cellClass); }

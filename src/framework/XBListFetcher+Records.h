@@ -44,14 +44,14 @@ HTTPParameters parametersAfterLastRecord(const XBListFetcher& fetcher, HTTPParam
 // The data-changed callback handing (loader, load-more flag, error) to a
 // method of a screen held weakly: a screen gone hears nothing.
 template <class Screen>
-XBListFetcher::DataChangedBlock dataChangedCalling(
-    std::weak_ptr<Screen> screen,
-    void (Screen::*method)(const std::shared_ptr<XBListFetcher>&, bool, const std::shared_ptr<NSError>&)) {
-  return [screen = std::move(screen), method](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
-                                              const std::optional<XBListItems>&,
-                                              const std::shared_ptr<NSError>& error) {
-    if (auto strong = screen.lock()) ((*strong).*method)(loader, loadMore, error);
-  };
+XBListFetcher::DataChangedBlock dataChangedCalling(std::weak_ptr<Screen> screen,
+                                                   void (Screen::*method)(const std::shared_ptr<XBListFetcher>&, bool,
+                                                                          const std::shared_ptr<NSError>&)) {
+  return
+      [screen = std::move(screen), method](const std::shared_ptr<XBListFetcher>& loader, bool loadMore,
+                                           const std::optional<XBListItems>&, const std::shared_ptr<NSError>& error) {
+        if (auto strong = screen.lock()) ((*strong).*method)(loader, loadMore, error);
+      };
 }
 
 }  // namespace XBListFetcher_Records

@@ -47,9 +47,8 @@ class XBListJSONItem : public NSObject {
 class XBListFetcher : public NSObject {
  public:
   // Turns a reply (a JSON object) into the page's items; nothing for none.
-  using GenerateListBlock =
-      std::function<std::optional<XBListItems>(const std::shared_ptr<XBListFetcher>& fetcher,
-                                               const nlohmann::json& reply)>;
+  using GenerateListBlock = std::function<std::optional<XBListItems>(const std::shared_ptr<XBListFetcher>& fetcher,
+                                                                     const nlohmann::json& reply)>;
   // Told after every reply: the loadMore flag of its request, the page's
   // items (nothing after a failure) and the error (nullptr after a success).
   using DataChangedBlock =

@@ -203,8 +203,7 @@ void XBScrollViewStatusController::placeNoMoreView() {
   auto scrollView = scrollView_.lock();
   if (!scrollView || !noMore_.view) return;
   CGRect frame = noMore_.view->frame();
-  frame.origin = CGPointMake((scrollView->frame().size.width - frame.size.width) / 2,
-                             scrollView->contentSize().height);
+  frame.origin = CGPointMake((scrollView->frame().size.width - frame.size.width) / 2, scrollView->contentSize().height);
   noMore_.view->setFrame(frame);
 }
 

@@ -117,32 +117,37 @@ Result firstAnswer(const std::vector<std::shared_ptr<UITableViewDelegate>>& dele
 
 std::optional<double> XBTableActions::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
                                                                         const NSIndexPath& indexPath) {
-  return firstAnswer<std::optional<double>>(
-      forwardDelegates(), [&](UITableViewDelegate& d) { return d.tableView_heightForRowAtIndexPath(tableView, indexPath); });
+  return firstAnswer<std::optional<double>>(forwardDelegates(), [&](UITableViewDelegate& d) {
+    return d.tableView_heightForRowAtIndexPath(tableView, indexPath);
+  });
 }
 
 std::optional<double> XBTableActions::tableView_heightForHeaderInSection(const std::shared_ptr<UITableView>& tableView,
                                                                          long section) {
-  return firstAnswer<std::optional<double>>(
-      forwardDelegates(), [&](UITableViewDelegate& d) { return d.tableView_heightForHeaderInSection(tableView, section); });
+  return firstAnswer<std::optional<double>>(forwardDelegates(), [&](UITableViewDelegate& d) {
+    return d.tableView_heightForHeaderInSection(tableView, section);
+  });
 }
 
 std::optional<double> XBTableActions::tableView_heightForFooterInSection(const std::shared_ptr<UITableView>& tableView,
                                                                          long section) {
-  return firstAnswer<std::optional<double>>(
-      forwardDelegates(), [&](UITableViewDelegate& d) { return d.tableView_heightForFooterInSection(tableView, section); });
+  return firstAnswer<std::optional<double>>(forwardDelegates(), [&](UITableViewDelegate& d) {
+    return d.tableView_heightForFooterInSection(tableView, section);
+  });
 }
 
 std::shared_ptr<UIView> XBTableActions::tableView_viewForHeaderInSection(const std::shared_ptr<UITableView>& tableView,
                                                                          long section) {
-  return firstAnswer<std::shared_ptr<UIView>>(
-      forwardDelegates(), [&](UITableViewDelegate& d) { return d.tableView_viewForHeaderInSection(tableView, section); });
+  return firstAnswer<std::shared_ptr<UIView>>(forwardDelegates(), [&](UITableViewDelegate& d) {
+    return d.tableView_viewForHeaderInSection(tableView, section);
+  });
 }
 
 std::shared_ptr<UIView> XBTableActions::tableView_viewForFooterInSection(const std::shared_ptr<UITableView>& tableView,
                                                                          long section) {
-  return firstAnswer<std::shared_ptr<UIView>>(
-      forwardDelegates(), [&](UITableViewDelegate& d) { return d.tableView_viewForFooterInSection(tableView, section); });
+  return firstAnswer<std::shared_ptr<UIView>>(forwardDelegates(), [&](UITableViewDelegate& d) {
+    return d.tableView_viewForFooterInSection(tableView, section);
+  });
 }
 
 std::optional<std::string> XBTableActions::tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(
@@ -162,7 +167,8 @@ bool XBTableActions::tableView_shouldHighlightRowAtIndexPath(const std::shared_p
                                                              const NSIndexPath& indexPath) {
   // Every delegate must let the row highlight.
   bool answer = true;
-  for (auto& d : forwardDelegates()) answer = d->tableView_shouldHighlightRowAtIndexPath(tableView, indexPath) && answer;
+  for (auto& d : forwardDelegates())
+    answer = d->tableView_shouldHighlightRowAtIndexPath(tableView, indexPath) && answer;
   return answer;
 }
 

@@ -65,7 +65,7 @@ std::shared_ptr<UITableViewCell> XBTableModel::tableView_cellForRowAtIndexPath(
   }
   if (auto d = delegate()) {
     return d->tableViewModel_cellForTableView_atIndexPath_withObject(self<XBTableModel>(), tableView, indexPath,
-                                                                      object);
+                                                                     object);
   }
   return nullptr;
 }

@@ -23,9 +23,9 @@ class XBTableModelDelegate {
 // A table data source over sections of row objects.
 class XBTableModel : public NSObject, public UITableViewDataSource {
  public:
-  using CreateCellBlock = std::function<std::shared_ptr<UITableViewCell>(
-      const std::shared_ptr<UITableView>& tableView, const NSIndexPath& indexPath,
-      const std::shared_ptr<NSObject>& object)>;
+  using CreateCellBlock = std::function<std::shared_ptr<UITableViewCell>(const std::shared_ptr<UITableView>& tableView,
+                                                                         const NSIndexPath& indexPath,
+                                                                         const std::shared_ptr<NSObject>& object)>;
 
   // init: no sections.
   XBTableModel() = default;

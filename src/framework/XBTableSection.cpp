@@ -6,6 +6,4 @@ std::shared_ptr<XBTableSection> XBTableSection::sectionWithRows(const XBTableRow
   return section;
 }
 
-std::string XBTableSection::description() const {
-  return "<XBTableSection rows: " + std::to_string(rows.size()) + ">";
-}
+std::string XBTableSection::description() const { return "<XBTableSection rows: " + std::to_string(rows.size()) + ">"; }

@@ -283,8 +283,8 @@ void GWebViewController::showShareSheet() {
   auto self = selfPtr();
   const std::string text = dataObj_ ? dataObj_->name.value_or("") : "";
   std::string link;
-  const bool vote = std::dynamic_pointer_cast<VQActiveVoeteObj>(dataObj_) ||
-                    std::dynamic_pointer_cast<VQActiveVoteImgObj>(dataObj_);
+  const bool vote =
+      std::dynamic_pointer_cast<VQActiveVoeteObj>(dataObj_) || std::dynamic_pointer_cast<VQActiveVoteImgObj>(dataObj_);
   if (vote) {
     link = FCUtil::activeVoteWebUrlStringWithID(dataObj_->mid) + "&flag=1";
   } else {
@@ -295,11 +295,10 @@ void GWebViewController::showShareSheet() {
        {SharePlatformWechatSession, SharePlatformWechatTimeline, SharePlatformQQ, SharePlatformQzone}) {
     share->setURL_forPlatform(link, platform);
   }
-  share->presentSnsIconSheetView(self, Settings::value(Settings::kShareAppKey).value_or(""), text,
-                                 UIImage::imageNamed("icon.png"),
-                                 {SharePlatformWechatSession, SharePlatformWechatTimeline, SharePlatformQQ,
-                                  SharePlatformQzone, SharePlatformSms},
-                                 std::weak_ptr<ShareSheetDelegate>(self));
+  share->presentSnsIconSheetView(
+      self, Settings::value(Settings::kShareAppKey).value_or(""), text, UIImage::imageNamed("icon.png"),
+      {SharePlatformWechatSession, SharePlatformWechatTimeline, SharePlatformQQ, SharePlatformQzone, SharePlatformSms},
+      std::weak_ptr<ShareSheetDelegate>(self));
 }
 
 void GWebViewController::didFinishShareWithResponse(const std::shared_ptr<ShareResponse>& response) {

@@ -44,8 +44,7 @@ class LMListViewController : public KDTableBaseViewController {
                                          const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<XBListFetcher> listFetcher_;
   std::weak_ptr<ProgressHUD> overlay_;

@@ -80,7 +80,7 @@ CGSize NQLMGridViewController::sizeForItemsInGridView(const std::shared_ptr<Grid
 }
 
 std::shared_ptr<GridViewCell> NQLMGridViewController::gridView_cellForItemAtIndex(const std::shared_ptr<GridView>& grid,
-                                                                                   long index) {
+                                                                                  long index) {
   const CGSize size = sizeForItemsInGridView(grid);
   auto cell = grid->dequeueReusableCell();
   if (!cell) {
@@ -111,6 +111,5 @@ void NQLMGridViewController::gridView_didTapOnItemAtIndex(const std::shared_ptr<
   auto list = std::make_shared<VQNewsListViewController>();
   list->setModel(record);
   list->setColTitle(record->name);
-  if (auto nav = navigationController())
-    nav->pushViewController_animated(list, true);
+  if (auto nav = navigationController()) nav->pushViewController_animated(list, true);
 }

@@ -47,8 +47,7 @@ class NQLMGridViewController : public KDGridTableBaseViewController {
   void gridView_didTapOnItemAtIndex(const std::shared_ptr<GridView>& gridView, long index) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<XBListFetcher> listFetcher_;
   std::weak_ptr<ProgressHUD> overlay_;

@@ -113,8 +113,7 @@ void VQCommentListViewController::viewDidLoad() {
   sendButton_->setTitleColor_forState(UIColorRGB255(254, 124, 148), UIControlStateNormal);
   sendButton_->titleLabel()->setFont(UIFont::systemFontOfSize(14));
   sendButton_->addTarget_action_forControlEvents(self<VQCommentListViewController>(),
-                                                 &VQCommentListViewController::sendTapped,
-                                                 UIControlEventTouchUpInside);
+                                                 &VQCommentListViewController::sendTapped, UIControlEventTouchUpInside);
   critiqueView_->addSubview(sendButton_);
 
   freshList();

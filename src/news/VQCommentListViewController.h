@@ -70,8 +70,7 @@ class VQCommentListViewController : public KDTableBaseViewController, public UIT
                                                           const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
   void sendTapped(const std::shared_ptr<NSObject>& sender);
   static void switchKeyboardManagerOn();
 

@@ -77,9 +77,7 @@ void VQNewsListViewController::loadMore() {
 
 void VQNewsListViewController::requestWeb() {
   if (!model_ || !model_->mid) return;
-  FCHTTPClient_News::newsBannderWithFid_completion(
-      *FCHTTPClient::sharedClient(), model_->mid,
-      bannersCompletion());
+  FCHTTPClient_News::newsBannderWithFid_completion(*FCHTTPClient::sharedClient(), model_->mid, bannersCompletion());
 }
 
 std::function<void(std::optional<RUVKModelList<VQImageObj>>, std::shared_ptr<NSError>)>
@@ -151,9 +149,7 @@ void VQNewsListViewController::openArticle(const std::shared_ptr<RUVKModel>& rec
 
 // --- Banner ---
 
-std::size_t VQNewsListViewController::numberOfImagesInAdView(const std::shared_ptr<AdView>&) {
-  return banners_.size();
-}
+std::size_t VQNewsListViewController::numberOfImagesInAdView(const std::shared_ptr<AdView>&) { return banners_.size(); }
 
 AdViewItem VQNewsListViewController::imageForAdViewe_atIndex(const std::shared_ptr<AdView>&, std::size_t index) {
   return ListScreen::bannerItem(banners_, index);

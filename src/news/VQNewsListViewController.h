@@ -79,8 +79,7 @@ class VQNewsListViewController : public KDTableBaseViewController, public AdView
   std::size_t numberOfImagesInAdView(const std::shared_ptr<AdView>& adView) override;
   AdViewItem imageForAdViewe_atIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
   void adView_clickedAtIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
-  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView,
-                                                     std::size_t index) override;
+  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
 
   // UITableViewDataSource and UITableViewDelegate:
   long numberOfSectionsInTableView(const std::shared_ptr<UITableView>& tableView) override { return 1; }
@@ -98,8 +97,7 @@ class VQNewsListViewController : public KDTableBaseViewController, public AdView
   std::function<void(std::optional<RUVKModelList<VQImageObj>>, std::shared_ptr<NSError>)> bannersCompletion();
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
   // Pushes the article page of a row or banner record.
   void openArticle(const std::shared_ptr<RUVKModel>& record, const std::optional<std::string>& vodid);
 

@@ -38,8 +38,8 @@ void VQOtherViewController::viewDidLoad() {
   // No tab bar below: the pages reach down to the bottom of the visible area.
   const double height = view()->bounds().size.height;
   SegmentPager::addPages(pager, pageViewController(), height - 64 - SegmentPager::kBarHeight,
-                             std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(pager),
-                             std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(pager));
+                         std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(pager),
+                         std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(pager));
   requestSegments();
 }
 

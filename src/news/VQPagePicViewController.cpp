@@ -26,12 +26,12 @@ void VQPagePicViewController::viewDidLoad() {
   segment_ = SegmentPager::addSegmentBar(*this, std::weak_ptr<XBScrollSegmentControlDelegate>(gallery));
   const double height = view()->bounds().size.height;
   SegmentPager::addPages(gallery, pageViewController(), height - 64 - SegmentPager::kBarHeight,
-                             std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(gallery),
-                             std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(gallery));
+                         std::weak_ptr<RUVKLazyloadPageViewControllerDelegate>(gallery),
+                         std::weak_ptr<RUVKLazyloadPageViewControllerDataSource>(gallery));
 
   FCHTTPClient_Pic::picLmListWithcompletion(
-      *FCHTTPClient::sharedClient(),
-      SegmentPager::quietCategoriesCompletion(weakSelf<VQPagePicViewController>(), &VQPagePicViewController::categorys_));
+      *FCHTTPClient::sharedClient(), SegmentPager::quietCategoriesCompletion(weakSelf<VQPagePicViewController>(),
+                                                                             &VQPagePicViewController::categorys_));
 }
 
 void VQPagePicViewController::viewWillAppear(bool animated) {
@@ -90,7 +90,7 @@ std::shared_ptr<UIViewController> VQPagePicViewController::pageController_viewCo
   return list;
 }
 
-void VQPagePicViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
+void VQPagePicViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
+                                                                 std::uint64_t index) {
   SegmentPager::followPage(segment_, index);
 }

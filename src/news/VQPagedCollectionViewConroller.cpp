@@ -44,14 +44,14 @@ void VQPagedCollectionViewConroller::viewWillAppear(bool animated) {
 
 void VQPagedCollectionViewConroller::showEditButton() {
   navigationItem()->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-      UIBarButtonSystemItemEdit,
-      UITargetAction::make(self<VQPagedCollectionViewConroller>(), &VQPagedCollectionViewConroller::deleteBarButtonAction)));
+      UIBarButtonSystemItemEdit, UITargetAction::make(self<VQPagedCollectionViewConroller>(),
+                                                      &VQPagedCollectionViewConroller::deleteBarButtonAction)));
 }
 
 std::shared_ptr<UITableView> VQPagedCollectionViewConroller::visibleTable() const {
-  auto list = pageViewController_ ? std::dynamic_pointer_cast<VQCollectionViewController>(
-                                         pageViewController_->visibleController())
-                                   : nullptr;
+  auto list = pageViewController_
+                  ? std::dynamic_pointer_cast<VQCollectionViewController>(pageViewController_->visibleController())
+                  : nullptr;
   return list ? list->tableView() : nullptr;
 }
 
@@ -75,7 +75,7 @@ std::uint64_t VQPagedCollectionViewConroller::numberOfSectionsInSegmentControl(
 }
 
 CGSize VQPagedCollectionViewConroller::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                        std::uint64_t) {
+                                                                         std::uint64_t) {
   return CGSizeMake(std::floor(view()->bounds().size.width / 2), 30);
 }
 

@@ -38,8 +38,8 @@ void VQPagedNewsViewController::viewDidLoad() {
   auto me = self<VQPagedNewsViewController>();
   segment_ = SegmentPager::addSegmentBar(*this, me);
   // 64 points of status and navigation bar and 49 of tab bar lie over the view.
-  SegmentPager::addPages(me, pageViewController(),
-                             root->bounds().size.height - 64 - SegmentPager::kBarHeight - 49, me, me);
+  SegmentPager::addPages(me, pageViewController(), root->bounds().size.height - 64 - SegmentPager::kBarHeight - 49, me,
+                         me);
 
   root->addSubview(refreshBtn());
   segmentwidth_ = 0;
@@ -125,7 +125,7 @@ std::shared_ptr<UIViewController> VQPagedNewsViewController::pageController_view
   return list;
 }
 
-void VQPagedNewsViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
-                                                                   std::uint64_t index) {
+void VQPagedNewsViewController::pageController_scrollToPageAtIndex(
+    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
   SegmentPager::followPage(segment_, index);
 }

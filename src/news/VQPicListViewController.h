@@ -55,8 +55,7 @@ class VQPicListViewController : public KDTableBaseViewController {
                                          const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<RUVKModel> model_;
   std::shared_ptr<XBListFetcher> listFetcher_;

@@ -54,8 +54,8 @@ std::shared_ptr<UITableViewCell> VQTJProListViewController::tableView_cellForRow
   return cell;
 }
 
-std::optional<double> VQTJProListViewController::tableView_heightForRowAtIndexPath(
-    const std::shared_ptr<UITableView>&, const NSIndexPath&) {
+std::optional<double> VQTJProListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
+                                                                                   const NSIndexPath&) {
   return VQNewsCell::kRowHeight;
 }
 

@@ -39,8 +39,7 @@ class VQTJProListViewController : public KDTableBaseViewController {
                                          const NSIndexPath& indexPath) override;
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
 
   std::shared_ptr<XBListFetcher> listFetcher_;
 };

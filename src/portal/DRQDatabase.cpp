@@ -33,9 +33,7 @@ bool insertCollection(Database& db, const std::string& itemId, long long itemTyp
   return db.executeUpdate(kInsertCollection, {itemId, itemType, itemName, picUrl, collectTimeText(NSDate::date())});
 }
 
-bool deleteCollection(Database& db, const std::string& itemId) {
-  return db.executeUpdate(kDeleteCollection, {itemId});
-}
+bool deleteCollection(Database& db, const std::string& itemId) { return db.executeUpdate(kDeleteCollection, {itemId}); }
 
 std::optional<std::vector<CollectionRow>> collectionsOfType(Database& db, long long itemType) {
   auto rows = db.executeQuery(kCollectionsOfType, {itemType});

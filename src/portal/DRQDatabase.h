@@ -20,7 +20,8 @@ inline constexpr const char* kFileName = "drq.db";
 inline constexpr const char* kCreateCollectionTable =
     "CREATE TABLE IF NOT EXISTS t_collection(itemid text PRIMARY KEY,itemtype integer,itemname text,picurl "
     "text,collecttime text)";
-inline constexpr const char* kCreateReadTable = "CREATE TABLE IF NOT EXISTS t_read(itemid text PRIMARY KEY,readtime text)";
+inline constexpr const char* kCreateReadTable =
+    "CREATE TABLE IF NOT EXISTS t_read(itemid text PRIMARY KEY,readtime text)";
 
 // Read marks. Bound: itemid, readtime.
 inline constexpr const char* kInsertRead = "INSERT INTO t_read(itemid,readtime) VALUES(?,?)";

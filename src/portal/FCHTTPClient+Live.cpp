@@ -18,8 +18,7 @@ Operation getLivePlayBillListWithChnID_date_completion(FCHTTPClient& client, con
                                                   std::move(completion));
 }
 
-Operation getVirtualPlayBillListWithChnID_date_completion(FCHTTPClient& client,
-                                                          const std::optional<std::string>& chnID,
+Operation getVirtualPlayBillListWithChnID_date_completion(FCHTTPClient& client, const std::optional<std::string>& chnID,
                                                           const std::optional<std::string>& date,
                                                           RUVKModelsCompletion<VQPlayBillObj> completion) {
   return PortalRequest::getRecords<VQPlayBillObj>(client, "playbillquistra.php", channelAndDay(chnID, date),

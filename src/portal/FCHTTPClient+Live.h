@@ -12,8 +12,7 @@ Operation getLivePlayBillListWithChnID_date_completion(FCHTTPClient& client, con
                                                        const std::optional<std::string>& date,
                                                        RUVKModelsCompletion<VQPlayBillObj> completion);
 // "playbillquistra.php" with "id" (channel) and "data" (day).
-Operation getVirtualPlayBillListWithChnID_date_completion(FCHTTPClient& client,
-                                                          const std::optional<std::string>& chnID,
+Operation getVirtualPlayBillListWithChnID_date_completion(FCHTTPClient& client, const std::optional<std::string>& chnID,
                                                           const std::optional<std::string>& date,
                                                           RUVKModelsCompletion<VQPlayBillObj> completion);
 }  // namespace FCHTTPClient_Live

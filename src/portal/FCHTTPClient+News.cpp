@@ -45,12 +45,10 @@ Operation broadcastListWithCompletion(FCHTTPClient& client, RUVKModelsCompletion
 }
 
 Operation getSubLMsWithId_completion(FCHTTPClient& client, const Id& lmid, RUVKModelsCompletion<RUVKModel> completion) {
-  return getRecords<RUVKModel>(client, "getsublmbyid.php", byId("lmid", lmid ? lmid : Id("1")),
-                               std::move(completion));
+  return getRecords<RUVKModel>(client, "getsublmbyid.php", byId("lmid", lmid ? lmid : Id("1")), std::move(completion));
 }
 
-Operation activeVotesBannderWithcompletion(FCHTTPClient& client,
-                                           RUVKModelsCompletion<VQActiveVoteImgObj> completion) {
+Operation activeVotesBannderWithcompletion(FCHTTPClient& client, RUVKModelsCompletion<VQActiveVoteImgObj> completion) {
   return getRecords<VQActiveVoteImgObj>(client, "waptpimg.php", {}, std::move(completion));
 }
 

@@ -16,7 +16,7 @@ constexpr long kUserNotSavedCode = 512;
 // The shared handling of the log-in and registration replies.
 PortalRequest::Handler savingUser(Text pass, UserCompletion completion) {
   return [pass = std::move(pass), completion = std::move(completion)](const nlohmann::json* reply,
-                                                                       std::shared_ptr<NSError> error) {
+                                                                      std::shared_ptr<NSError> error) {
     if (error) {
       if (completion) completion(nullptr, std::move(error));
       return;

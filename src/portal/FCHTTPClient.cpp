@@ -77,9 +77,9 @@ std::shared_ptr<NSError> moveReplacing(const std::string& from, const std::strin
       ::unlink(beside->c_str());
     }
   }
-  return NSError::errorWithDomain(
-      NSCocoaErrorDomain, reason == ENOENT ? 4 : 512,
-      {{NSLocalizedDescriptionKey, "The downloaded file couldn\xE2\x80\x99t be moved to " + to + ": " + std::strerror(reason)}});
+  return NSError::errorWithDomain(NSCocoaErrorDomain, reason == ENOENT ? 4 : 512,
+                                  {{NSLocalizedDescriptionKey, "The downloaded file couldn\xE2\x80\x99t be moved to " +
+                                                                   to + ": " + std::strerror(reason)}});
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ class FCUtil {
   // letters stand as they are and "&", "=", "#", "+" or Chinese text cannot
   // change the URL's shape. An absent value is inserted as an empty text.
   // A URL that carries a password must never be logged.
-  static std::string webUrlStringWithID(const std::optional<std::string>& itemId);             // wap/showplay.php?aid=
-  static std::string activeVoteWebUrlStringWithID(const std::optional<std::string>& topicId);  // wap/showplayatc.php?id=
+  static std::string webUrlStringWithID(const std::optional<std::string>& itemId);  // wap/showplay.php?aid=
+  static std::string activeVoteWebUrlStringWithID(
+      const std::optional<std::string>& topicId);  // wap/showplayatc.php?id=
   static std::string activeVoteWebUrlStringWithID_username_pwd(const std::optional<std::string>& topicId,
                                                                const std::optional<std::string>& username,
                                                                const std::optional<std::string>& pwd);

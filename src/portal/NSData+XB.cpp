@@ -146,6 +146,8 @@ std::string base64Encoding(std::string_view data) {
 
 std::optional<std::string> EncrypteWithKey(std::string_view data, std::string_view key) { return des(data, key, true); }
 
-std::optional<std::string> DecyptedWithKey(std::string_view data, std::string_view key) { return des(data, key, false); }
+std::optional<std::string> DecyptedWithKey(std::string_view data, std::string_view key) {
+  return des(data, key, false);
+}
 
 }  // namespace NSData_XB

@@ -95,7 +95,9 @@ NSDate dateByAddingDays(const NSDate& date, long days) { return add(date, NSCale
 NSDate dateBySubtractingDays(const NSDate& date, long days) { return dateByAddingDays(date, -days); }
 NSDate dateByAddingHours(const NSDate& date, long hours) { return date.dateByAddingTimeInterval(kHour * hours); }
 NSDate dateBySubtractingHours(const NSDate& date, long hours) { return dateByAddingHours(date, -hours); }
-NSDate dateByAddingMinutes(const NSDate& date, long minutes) { return date.dateByAddingTimeInterval(kMinute * minutes); }
+NSDate dateByAddingMinutes(const NSDate& date, long minutes) {
+  return date.dateByAddingTimeInterval(kMinute * minutes);
+}
 NSDate dateBySubtractingMinutes(const NSDate& date, long minutes) { return dateByAddingMinutes(date, -minutes); }
 
 bool isEqualToDateIgnoringTime(const NSDate& date, const NSDate& other) {
@@ -166,12 +168,24 @@ NSDate dateAtEndOfDay(const NSDate& date) {
   return currentCalendar()->dateFromComponents(c).value_or(date);
 }
 
-long minutesAfterDate(const NSDate& date, const NSDate& other) { return truncated(date.timeIntervalSinceDate(other) / kMinute); }
-long hoursAfterDate(const NSDate& date, const NSDate& other) { return truncated(date.timeIntervalSinceDate(other) / kHour); }
-long daysAfterDate(const NSDate& date, const NSDate& other) { return truncated(date.timeIntervalSinceDate(other) / kDay); }
-long minutesBeforeDate(const NSDate& date, const NSDate& other) { return truncated(other.timeIntervalSinceDate(date) / kMinute); }
-long hoursBeforeDate(const NSDate& date, const NSDate& other) { return truncated(other.timeIntervalSinceDate(date) / kHour); }
-long daysBeforeDate(const NSDate& date, const NSDate& other) { return truncated(other.timeIntervalSinceDate(date) / kDay); }
+long minutesAfterDate(const NSDate& date, const NSDate& other) {
+  return truncated(date.timeIntervalSinceDate(other) / kMinute);
+}
+long hoursAfterDate(const NSDate& date, const NSDate& other) {
+  return truncated(date.timeIntervalSinceDate(other) / kHour);
+}
+long daysAfterDate(const NSDate& date, const NSDate& other) {
+  return truncated(date.timeIntervalSinceDate(other) / kDay);
+}
+long minutesBeforeDate(const NSDate& date, const NSDate& other) {
+  return truncated(other.timeIntervalSinceDate(date) / kMinute);
+}
+long hoursBeforeDate(const NSDate& date, const NSDate& other) {
+  return truncated(other.timeIntervalSinceDate(date) / kHour);
+}
+long daysBeforeDate(const NSDate& date, const NSDate& other) {
+  return truncated(other.timeIntervalSinceDate(date) / kDay);
+}
 
 long distanceInDaysToDate(const NSDate& date, const NSDate& other) {
   auto gregorian = NSCalendar::calendarWithIdentifier("gregorian");

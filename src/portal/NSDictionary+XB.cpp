@@ -41,7 +41,9 @@ bool hasKeyEqualTo(const nlohmann::json& dictionary, std::string_view key) {
   return dictionary.is_object() && dictionary.find(key) != dictionary.end();
 }
 
-bool hasKeyIdenticalTo(const nlohmann::json& dictionary, std::string_view key) { return hasKeyEqualTo(dictionary, key); }
+bool hasKeyIdenticalTo(const nlohmann::json& dictionary, std::string_view key) {
+  return hasKeyEqualTo(dictionary, key);
+}
 
 std::optional<std::string> queryString(const nlohmann::json& dictionary) {
   if (!dictionary.is_object() || dictionary.empty()) return std::nullopt;

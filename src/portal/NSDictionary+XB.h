@@ -34,18 +34,18 @@ std::optional<std::string> queryString(const nlohmann::json& dictionary);
 
 // std::map: the stored value (a pointer into the map), or nothing.
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 const typename Map::mapped_type* objectOrNilForKey(const Map& dictionary, const typename Map::key_type& key) {
   auto it = dictionary.find(key);
   return it == dictionary.end() ? nullptr : &it->second;
 }
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 bool hasKeyEqualTo(const Map& dictionary, const typename Map::key_type& key) {
   return dictionary.find(key) != dictionary.end();
 }
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 bool hasObjectEqualTo(const Map& dictionary, const typename Map::mapped_type& value) {
   for (const auto& [k, v] : dictionary) {
     if (XBNil::isEqual(v, value)) return true;
@@ -53,7 +53,7 @@ bool hasObjectEqualTo(const Map& dictionary, const typename Map::mapped_type& va
   return false;
 }
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 bool hasObjectIdenticalTo(const Map& dictionary, const typename Map::mapped_type& value) {
   for (const auto& [k, v] : dictionary) {
     if (XBNil::isIdentical(v, value)) return true;

@@ -36,8 +36,7 @@ XBNil::Maybe<E> addUnidenticalObjectIfNotNil(std::vector<E>& array, const XBNil:
 // Inserts a present object at an index not above the count and answers it;
 // else nothing changes and nothing is answered.
 template <class E>
-XBNil::Maybe<E> insertObject_atIndexIfNotNil(std::vector<E>& array, const XBNil::Maybe<E>& object,
-                                             std::size_t index) {
+XBNil::Maybe<E> insertObject_atIndexIfNotNil(std::vector<E>& array, const XBNil::Maybe<E>& object, std::size_t index) {
   if (XBNil::Traits<E>::isNil(object) || index > array.size()) return XBNil::Maybe<E>{};
   array.insert(array.begin() + static_cast<std::ptrdiff_t>(index), XBNil::Traits<E>::value(object));
   return object;

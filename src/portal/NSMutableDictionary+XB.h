@@ -14,7 +14,7 @@ namespace NSMutableDictionary_XB {
 // Stores the value under the key only when both are present; otherwise
 // nothing changes (an existing entry of the key stays as it was).
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 void setObject_forKeyIfNotNil(Map& dictionary, const XBNil::Maybe<typename Map::mapped_type>& value,
                               const XBNil::Maybe<typename Map::key_type>& key) {
   using V = XBNil::Traits<typename Map::mapped_type>;
@@ -24,7 +24,7 @@ void setObject_forKeyIfNotNil(Map& dictionary, const XBNil::Maybe<typename Map::
 }
 // Removes the key's entry when the key is present.
 template <class Map>
-  requires requires { typename Map::mapped_type; }
+requires requires { typename Map::mapped_type; }
 void removeObjectForKeyIfNotNil(Map& dictionary, const XBNil::Maybe<typename Map::key_type>& key) {
   using K = XBNil::Traits<typename Map::key_type>;
   if (!K::isNil(key)) dictionary.erase(K::value(key));

@@ -70,8 +70,8 @@ std::shared_ptr<HTTPRequestOperation> POSTMultipart(FCHTTPClient& client, const 
     if (handler) RunLoop::main().post([handler, error] { handler(nullptr, error); });
     return nullptr;
   }
-  auto operation = client.HTTPRequestOperationWithRequest_success_failure(*request, successTo(handler),
-                                                                          failureTo(handler));
+  auto operation =
+      client.HTTPRequestOperationWithRequest_success_failure(*request, successTo(handler), failureTo(handler));
   if (progress) operation->setUploadProgressBlock(std::move(progress));
   client.operationQueue()->addOperation(operation);
   return operation;

@@ -17,7 +17,8 @@ class NSError;
 
 // Completion of a list request: the records on success, nothing and the error on failure.
 template <class T>
-using RUVKModelsCompletion = std::function<void(std::optional<RUVKModelList<T>> records, std::shared_ptr<NSError> error)>;
+using RUVKModelsCompletion =
+    std::function<void(std::optional<RUVKModelList<T>> records, std::shared_ptr<NSError> error)>;
 // Completion of a single-record request.
 template <class T>
 using RUVKModelCompletion = std::function<void(std::shared_ptr<T> record, std::shared_ptr<NSError> error)>;

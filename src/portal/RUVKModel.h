@@ -23,7 +23,7 @@ using RUVKModelList = std::vector<std::shared_ptr<T>>;
 // plain data. A JSON null reads like a missing key and leaves a field absent.
 class RUVKModel : public NSObject {
  public:
-  std::optional<std::string> mid;         // "id" (a number becomes its decimal text)
+  std::optional<std::string> mid;  // "id" (a number becomes its decimal text)
   std::optional<std::string> name;
   std::optional<std::string> basepicurl;  // first picture URL as text, where a record has pictures
   bool isRead = false;                    // read mark set by list screens

@@ -19,8 +19,8 @@ void moveImageToRightSide(const std::shared_ptr<UIButton>& button) {
   button->setTitleEdgeInsets(
       UIEdgeInsetsMake(title.top, title.left - imageWidth, title.bottom, imageWidth - title.right));
   const UIEdgeInsets image = button->imageEdgeInsets();
-  button->setImageEdgeInsets(UIEdgeInsetsMake(image.top, image.left + space + titleWidth, image.bottom,
-                                              image.right - titleWidth - space));
+  button->setImageEdgeInsets(
+      UIEdgeInsetsMake(image.top, image.left + space + titleWidth, image.bottom, image.right - titleWidth - space));
 }
 
 }  // namespace UIButton_XB

@@ -69,8 +69,7 @@ std::shared_ptr<UIColor> randomColor() {
 std::optional<std::string> hexString(const std::shared_ptr<UIColor>& color) {
   if (!color || color->patternImage()) return std::nullopt;
   char text[8];
-  std::snprintf(text, sizeof text, "%02x%02x%02x", byteOf(color->red()), byteOf(color->green()),
-                byteOf(color->blue()));
+  std::snprintf(text, sizeof text, "%02x%02x%02x", byteOf(color->red()), byteOf(color->green()), byteOf(color->blue()));
   return std::string(text);
 }
 

@@ -7,8 +7,8 @@
 class VQNewsObj : public RUVKModel {
  public:
   std::optional<std::string> desc;
-  std::optional<std::string> hits;                              // view count
-  std::optional<URLList> imgURLs;  // pictures of "picurl"
+  std::optional<std::string> hits;  // view count
+  std::optional<URLList> imgURLs;   // pictures of "picurl"
   std::optional<std::string> img;
   std::optional<std::string> postTime;  // seconds since 1970 as text
   std::optional<std::string> vodid;     // non-empty for a video item

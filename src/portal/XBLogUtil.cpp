@@ -8,5 +8,5 @@ void XBLogUtil::logErrorWithFile_function_line_format(const char*, const char* f
   NSLog(std::string(function ? function : "") + " " + *message);
 }
 
-void XBLogUtil::logInfoWithFile_function_line_format(const char*, const char*, int,
-                                                     const std::optional<std::string>&) {}
+void XBLogUtil::logInfoWithFile_function_line_format(const char*, const char*, int, const std::optional<std::string>&) {
+}

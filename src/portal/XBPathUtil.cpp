@@ -13,7 +13,8 @@ void XBPathUtil::addSkipBackupAttribute(const std::string& path) {
   std::shared_ptr<NSError> error;
   auto url = NSURL::fileURLWithPath(path);
   if (!url) {
-    error = NSError::withDescription(NSCocoaErrorDomain, 4, "The file \xE2\x80\x9C" + path + "\xE2\x80\x9D doesn\xE2\x80\x99t exist.");
+    error = NSError::withDescription(NSCocoaErrorDomain, 4,
+                                     "The file \xE2\x80\x9C" + path + "\xE2\x80\x9D doesn\xE2\x80\x99t exist.");
   } else if (url->setExcludedFromBackup(true, &error)) {
     return;
   }

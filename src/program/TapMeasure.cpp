@@ -120,8 +120,8 @@ std::shared_ptr<UINavigationController> rootNavigation() {
 std::shared_ptr<VQNewsListViewController> firstNewsList() {
   auto app = AppDelegate::sharedDelegate();
   if (!app || !app->mainvc()) return nullptr;
-  auto news = std::dynamic_pointer_cast<VQPagedNewsViewController>(
-      app->mainvc()->pageViewController()->visibleController());
+  auto news =
+      std::dynamic_pointer_cast<VQPagedNewsViewController>(app->mainvc()->pageViewController()->visibleController());
   if (!news || !news->isViewLoaded()) return nullptr;
   return std::dynamic_pointer_cast<VQNewsListViewController>(news->pageViewController()->visibleController());
 }

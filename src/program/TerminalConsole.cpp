@@ -98,21 +98,22 @@ std::string consoleAbsolutePath(const std::string& path) {
 }
 
 // What a touch that did not go through answers.
-std::string refusedText(const UITouchResult& result) { return result ? std::string() : "refused: " + result.reason + "\n"; }
+std::string refusedText(const UITouchResult& result) {
+  return result ? std::string() : "refused: " + result.reason + "\n";
+}
 
 // The log's line for a screen shown when the settle limit passed after a
 // command (its first word only: the rest may be a password typed).
 std::string consoleUnsettledLine(double limit, const std::string& command) {
   char text[64];
   std::snprintf(text, sizeof text, "%g s", limit);
-  return "the screen did not settle within " + std::string(text) + " after the command " + command +
-         ": shown as it is";
+  return "the screen did not settle within " + std::string(text) + " after the command " + command + ": shown as it is";
 }
 
 const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
-    {"play", UIEventSubtypeRemoteControlPlay},       {"pause", UIEventSubtypeRemoteControlPause},
-    {"stop", UIEventSubtypeRemoteControlStop},       {"toggle", UIEventSubtypeRemoteControlTogglePlayPause},
-    {"next", UIEventSubtypeRemoteControlNextTrack},  {"previous", UIEventSubtypeRemoteControlPreviousTrack},
+    {"play", UIEventSubtypeRemoteControlPlay},      {"pause", UIEventSubtypeRemoteControlPause},
+    {"stop", UIEventSubtypeRemoteControlStop},      {"toggle", UIEventSubtypeRemoteControlTogglePlayPause},
+    {"next", UIEventSubtypeRemoteControlNextTrack}, {"previous", UIEventSubtypeRemoteControlPreviousTrack},
 };
 
 }  // namespace
@@ -120,15 +121,16 @@ const std::pair<const char*, UIEventSubtype> kRemoteCommands[] = {
 TerminalConsole::TerminalConsole(std::istream& in, std::ostream& out) : in_(in), out_(out) {
   // A player going full screen says so; the stack line names it while it is.
   for (const char* name : {MPMoviePlayerWillEnterFullscreenNotification, MPMoviePlayerDidEnterFullscreenNotification}) {
-    subscriptions_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(name, [this](const NSNotification& note) {
-      auto player = note.objectAs<MPMoviePlayerController>();
-      if (!player) return;
-      std::erase_if(fullscreenPlayers_, [&](const std::weak_ptr<NSObject>& kept) {
-        auto alive = kept.lock();
-        return !alive || alive == player;
-      });
-      fullscreenPlayers_.push_back(player);
-    }));
+    subscriptions_.push_back(
+        NSNotificationCenter::defaultCenter().addObserverForName(name, [this](const NSNotification& note) {
+          auto player = note.objectAs<MPMoviePlayerController>();
+          if (!player) return;
+          std::erase_if(fullscreenPlayers_, [&](const std::weak_ptr<NSObject>& kept) {
+            auto alive = kept.lock();
+            return !alive || alive == player;
+          });
+          fullscreenPlayers_.push_back(player);
+        }));
   }
 }
 
@@ -156,9 +158,12 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
        {{"show [all|frames]", "what shows on screen; all: every view of the windows; frames: with (x, y, w, h)"}},
        [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
          const std::string detail = arguments.text();
-         if (detail == "all") console.nextDetail_ = ScreenDetail::All;
-         else if (detail == "frames") console.nextDetail_ = ScreenDetail::VisibleWithFrames;
-         else if (!detail.empty()) return "show [all|frames]\n";
+         if (detail == "all")
+           console.nextDetail_ = ScreenDetail::All;
+         else if (detail == "frames")
+           console.nextDetail_ = ScreenDetail::VisibleWithFrames;
+         else if (!detail.empty())
+           return "show [all|frames]\n";
          return "";
        }},
       {{"tap"},
@@ -212,13 +217,17 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
          "a finger moves what scrolls at X Y (default: the screen's centre) by POINTS (300): down shows what is "
          "below, right the next page"}},
        &TerminalConsole::scrollCommand},
-      {{"tab"}, {{"tab N|TITLE", "choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)"}}, &TerminalConsole::tabCommand},
+      {{"tab"},
+       {{"tab N|TITLE", "choose a tab (0 首页, 1 资讯, 2 视频, 3 互动, 4 我的)"}},
+       &TerminalConsole::tabCommand},
       {{"back"},
-       {{"back", "close the popup, share sheet, photo browser or full-screen video in front, else the navigation "
-                 "bar's back button (Escape in the window)"}},
+       {{"back",
+         "close the popup, share sheet, photo browser or full-screen video in front, else the navigation "
+         "bar's back button (Escape in the window)"}},
        [](TerminalConsole& console, const std::string&, Arguments&) { return console.back(); }},
       {{"type"},
-       {{"type TEXT", "type into the field being edited (else the first field shown); echoed as * in a password field"}},
+       {{"type TEXT",
+         "type into the field being edited (else the first field shown); echoed as * in a password field"}},
        [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
          auto field = console.driver_.focusedTextInput();
          if (!field) return "no text field shows\n";
@@ -288,7 +297,8 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
          return UnopenedScreens::open(*name, words, &problem) ? "" : problem + "\n";
        }},
       {{"page"},
-       {{"page click X Y", "a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)"},
+       {{"page click X Y",
+         "a finger taps the frontmost web page at X Y (points in the page; refused where something covers it)"},
         {"page link TEXT", "the first link of the frontmost web page showing TEXT is clicked"},
         {"page finish|fail", "a recorded page (no web engine) finishes or fails loading"}},
        &TerminalConsole::pageCommand},
@@ -307,7 +317,8 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
            if (!given) return "share PLATFORM [CODE]\n";
            code = *given;
          }
-         return share->completeShare(*platform, static_cast<int>(code)) ? "" : "the sheet does not show " + *platform + "\n";
+         return share->completeShare(*platform, static_cast<int>(code)) ? ""
+                                                                        : "the sheet does not show " + *platform + "\n";
        }},
       {{"pick"},
        {{"pick N", "the photo picker on screen picks its N-th picture or video (from 1); shown once it has closed"},
@@ -395,8 +406,10 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
        {{"resign | active", "the application resigns or becomes active"}},
        [](TerminalConsole&, const std::string& name, Arguments&) -> std::string {
          auto application = UIApplication::sharedApplication();
-         if (name == "resign") application->resignActive();
-         else application->becomeActive();
+         if (name == "resign")
+           application->resignActive();
+         else
+           application->becomeActive();
          return "";
        }},
       {{"background", "foreground"},
@@ -439,9 +452,7 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
          console.until_ = parseUntil(arguments.text());
          return console.until_ ? "" : "until [media] [not] TEXT\n";
        }},
-      {{"help"},
-       {{"help", "this list"}},
-       [](TerminalConsole&, const std::string&, Arguments&) { return helpText(); }},
+      {{"help"}, {{"help", "this list"}}, [](TerminalConsole&, const std::string&, Arguments&) { return helpText(); }},
       {{"quit", "exit"},
        {{"quit", "end the program"}},
        [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
@@ -469,7 +480,8 @@ std::string TerminalConsole::execute(const std::string& rawLine) {
   if (line.empty() || line[0] == '#') return "";
   const auto space = line.find(' ');
   const std::string name = line.substr(0, space);
-  ConsoleArguments arguments(space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1));
+  ConsoleArguments arguments(space == std::string::npos ? std::string_view()
+                                                        : std::string_view(line).substr(space + 1));
   for (const auto& command : commands()) {
     if (std::find(command.names.begin(), command.names.end(), name) != command.names.end()) {
       return command.run(*this, name, arguments);
@@ -513,11 +525,16 @@ std::string TerminalConsole::scrollCommand(const std::string&, ConsoleArguments&
     at = CGPointMake(*x, *y);
   }
   CGPoint delta{0, 0};
-  if (direction == "down") delta.y = -points;
-  else if (direction == "up") delta.y = points;
-  else if (direction == "right") delta.x = -points;
-  else if (direction == "left") delta.x = points;
-  else return usage;
+  if (direction == "down")
+    delta.y = -points;
+  else if (direction == "up")
+    delta.y = points;
+  else if (direction == "right")
+    delta.x = -points;
+  else if (direction == "left")
+    delta.x = points;
+  else
+    return usage;
   return refusedText(driver_.swipeAtScreenPoint(at, delta));
 }
 
@@ -598,7 +615,8 @@ std::string TerminalConsole::pageCommand(const std::string&, ConsoleArguments& a
   if (what == "finish") return page->isLoading() ? (page->finishLoad(), "") : "the page is not loading\n";
   if (what == "fail") {
     if (!page->isLoading()) return "the page is not loading\n";
-    page->failLoad(NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
+    page->failLoad(
+        NSError::withDescription("NSURLErrorDomain", -1009, "The Internet connection appears to be offline."));
     return "";
   }
   if (what == "link") {
@@ -636,9 +654,8 @@ std::string TerminalConsole::stackText() const {
     text << " | modal: ";
     writeStack(modal);
   }
-  for (auto& popup : driver_.findViews([](const UIView& view) {
-         return view.tag() == UIViewController_PopupViewController::kPopupViewTag;
-       })) {
+  for (auto& popup : driver_.findViews(
+           [](const UIView& view) { return view.tag() == UIViewController_PopupViewController::kPopupViewTag; })) {
     text << " | popup: " << ViewTreeDump::className(*popup);
   }
   // Players that said they went full screen, and the application's own
@@ -650,7 +667,8 @@ std::string TerminalConsole::stackText() const {
   }
   for (auto& controls : driver_.findViewsOfClass<DRQMoviePlayerControls>()) {
     auto player = controls->moviePlayer();
-    if (player && player->isFullscreen() && std::find(fullscreen.begin(), fullscreen.end(), player) == fullscreen.end()) {
+    if (player && player->isFullscreen() &&
+        std::find(fullscreen.begin(), fullscreen.end(), player) == fullscreen.end()) {
       fullscreen.push_back(player);
     }
   }
@@ -663,12 +681,13 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   text << "=== screen ===\n";
   if (const std::string stack = stackText(); !stack.empty()) text << "stack: " << stack << "\n";
   if (auto app = AppDelegate::sharedDelegate(); app && app->mainvc() && app->mainvc()->tabBar()) {
-    if (auto item = app->mainvc()->tabBar()->selectedItem()) text << "tab: " << item->tag() << " " << item->title().value_or("") << "\n";
+    if (auto item = app->mainvc()->tabBar()->selectedItem())
+      text << "tab: " << item->tag() << " " << item->title().value_or("") << "\n";
   }
   auto application = UIApplication::sharedApplication();
   const char* states[] = {"active", "inactive", "background"};
-  text << "state: " << states[application->applicationState()] << ", badge " << application->applicationIconBadgeNumber()
-       << "\n";
+  text << "state: " << states[application->applicationState()] << ", badge "
+       << application->applicationIconBadgeNumber() << "\n";
   if (auto centre = MPNowPlayingInfoCenter::defaultCenter(); centre && centre->nowPlayingInfo()) {
     text << "lock screen: " << centre->stringValue(MPMediaItemPropertyTitle).value_or("") << " - "
          << centre->stringValue(MPMediaItemPropertyArtist).value_or("") << "\n";
@@ -682,8 +701,9 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
   }
   if (auto page = frontWebView()) {
     auto request = page->request();
-    text << "web page: " << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
-                                                       : std::string("about:blank"));
+    text << "web page: "
+         << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
+                                       : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
     text << (page->isLoading() ? " (loading)" : "");
     if (!page->engineError().empty()) text << " (not shown: " << page->engineError() << ")";
@@ -720,9 +740,8 @@ std::string TerminalConsole::back() {
     return "refused: the share sheet shows: share dismiss closes it\n";
   }
   // A popup: a finger on its shade beside the popup, where a tap closes it.
-  auto popups = driver_.findViews([](const UIView& view) {
-    return view.tag() == UIViewController_PopupViewController::kPopupViewTag;
-  });
+  auto popups = driver_.findViews(
+      [](const UIView& view) { return view.tag() == UIViewController_PopupViewController::kPopupViewTag; });
   if (!popups.empty()) {
     auto popup = popups.front();
     auto overlay = popup->superview();
@@ -808,12 +827,11 @@ std::shared_ptr<PhotoBrowser> TerminalConsole::frontPhotoBrowser() const {
 void TerminalConsole::playWebStreamsByThemselves() {
   auto media = ScriptedMediaBackend::shared();
   if (!media) return;
-  media->addRule(
-      [](const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; },
-      [](const std::shared_ptr<ScriptedMediaStream>& stream) {
-        stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playable));
-        stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playthrough));
-      });
+  media->addRule([](const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; },
+                 [](const std::shared_ptr<ScriptedMediaStream>& stream) {
+                   stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playable));
+                   stream->answerAfter(0.5, MediaEvent::of(MediaEventKind::Playthrough));
+                 });
 }
 
 std::string TerminalConsole::mediaCommand(const std::string& argument) {
@@ -842,8 +860,8 @@ std::string TerminalConsole::mediaCommand(const std::string& argument) {
     for (const auto& stream : open) {
       char position[32];
       std::snprintf(position, sizeof position, "%.1f", stream->position());
-      text << number++ << ". " << stream->url() << " (" << (stream->isPlaying() ? "playing" : "not playing")
-           << ", at " << position << " s):";
+      text << number++ << ". " << stream->url() << " (" << (stream->isPlaying() ? "playing" : "not playing") << ", at "
+           << position << " s):";
       for (const auto& call : stream->calls()) text << " " << call << ";";
       text << "\n";
     }
@@ -853,11 +871,16 @@ std::string TerminalConsole::mediaCommand(const std::string& argument) {
   auto stream = open.back();
   ConsoleArguments words(argument);
   const std::string answer = words.word().value_or("");
-  if (answer == "ready") stream->playable();
-  else if (answer == "playthrough") stream->playthrough();
-  else if (answer == "stall") stream->stall();
-  else if (answer == "fail") stream->fail("the stream failed");
-  else if (answer == "end") stream->end();
+  if (answer == "ready")
+    stream->playable();
+  else if (answer == "playthrough")
+    stream->playthrough();
+  else if (answer == "stall")
+    stream->stall();
+  else if (answer == "fail")
+    stream->fail("the stream failed");
+  else if (answer == "end")
+    stream->end();
   else if (answer == "duration") {
     const auto seconds = words.number();
     if (!seconds) return "media duration SECONDS\n";
@@ -870,10 +893,14 @@ std::string TerminalConsole::mediaCommand(const std::string& argument) {
 
 std::string TerminalConsole::netCommand(const std::string& argument) {
   const std::string network = trim(argument);
-  if (network == "wifi") Reachability::setNetworkStatus(ReachableViaWiFi);
-  else if (network == "cellular") Reachability::setNetworkStatus(ReachableViaWWAN);
-  else if (network == "none") Reachability::setNetworkStatus(NotReachable);
-  else return "net wifi|cellular|none\n";
+  if (network == "wifi")
+    Reachability::setNetworkStatus(ReachableViaWiFi);
+  else if (network == "cellular")
+    Reachability::setNetworkStatus(ReachableViaWWAN);
+  else if (network == "none")
+    Reachability::setNetworkStatus(NotReachable);
+  else
+    return "net wifi|cellular|none\n";
   return "";
 }
 

@@ -177,8 +177,9 @@ std::shared_ptr<UIViewController> UnopenedScreens::make(const std::string& name,
 std::shared_ptr<UIViewController> UnopenedScreens::open(const std::string& name, const Arguments& arguments,
                                                         std::string* problem) {
   auto app = AppDelegate::sharedDelegate();
-  auto nav = app && app->window() ? std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController())
-                                  : nullptr;
+  auto nav = app && app->window()
+                 ? std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController())
+                 : nullptr;
   if (!nav) {
     if (problem) *problem = "no navigation controller";
     return nullptr;

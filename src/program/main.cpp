@@ -119,12 +119,12 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
   if (shownMs >= 0 && homeContentShown()) {
     const double ms = millisecondsSince(start);
     const double pauseMs = AppDelegate::kLaunchPause * 1000;
-    std::printf("home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
-                "home_shown_epoch_us=%lld content_shown_ms=%.1f content_beyond_pause_ms=%.1f "
-                "content_shown_epoch_us=%lld content_portal_ms=%.1f\n",
-                shownMs, pauseMs, shownMs - pauseMs, peakMemoryKilobytes(), mainEpochUs, shownEpochUs, ms,
-                ms - pauseMs, epochMicroseconds(),
-                TapMeasure::portalWaitMilliseconds(start, std::chrono::steady_clock::now()));
+    std::printf(
+        "home_shown_ms=%.1f launch_pause_ms=%.0f beyond_pause_ms=%.1f peak_rss_kb=%ld main_epoch_us=%lld "
+        "home_shown_epoch_us=%lld content_shown_ms=%.1f content_beyond_pause_ms=%.1f "
+        "content_shown_epoch_us=%lld content_portal_ms=%.1f\n",
+        shownMs, pauseMs, shownMs - pauseMs, peakMemoryKilobytes(), mainEpochUs, shownEpochUs, ms, ms - pauseMs,
+        epochMicroseconds(), TapMeasure::portalWaitMilliseconds(start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
     RunLoop::main().stop();
     return;
@@ -165,12 +165,28 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   for (int page = 1; page <= 3; ++page) {
     pictures.push_back(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
   }
-  for (const char* name : {"main_normal", "news_normal", "video_normal", "hudong_normal", "my_normal",
-                           "main_zhibo.png", "main_active.png", "main_meishi.png", "main_pemvarin.png",
-                           "main_weizhang.png", "main_baoliao.png", "main_gh.png", "main_more.png",
-                           "defaultimaglarge", "maintoptile.png", "dot_none", "dot_selected",
-                           "menu-button-left.png", "menu-button-right.png", "velto_loadfail_bg.png",
-                           "velto_loadfail_bg2.png", "video_playbtn_m.png"}) {
+  for (const char* name : {"main_normal",
+                           "news_normal",
+                           "video_normal",
+                           "hudong_normal",
+                           "my_normal",
+                           "main_zhibo.png",
+                           "main_active.png",
+                           "main_meishi.png",
+                           "main_pemvarin.png",
+                           "main_weizhang.png",
+                           "main_baoliao.png",
+                           "main_gh.png",
+                           "main_more.png",
+                           "defaultimaglarge",
+                           "maintoptile.png",
+                           "dot_none",
+                           "dot_selected",
+                           "menu-button-left.png",
+                           "menu-button-right.png",
+                           "velto_loadfail_bg.png",
+                           "velto_loadfail_bg2.png",
+                           "video_playbtn_m.png"}) {
     pictures.emplace_back(name);
   }
   for (const auto& name : pictures) {
@@ -199,7 +215,8 @@ void useDemoPortal(DemoPortalProcess& demo, bool announce) {
   }
   Settings::setServerRoot(demo.serverRoot());
   if (!Settings::value(Settings::kTrafficSiteURL)) Settings::setValue(Settings::kTrafficSiteURL, demo.trafficSiteURL());
-  if (!Settings::value(Settings::kHospitalSiteURL)) Settings::setValue(Settings::kHospitalSiteURL, demo.hospitalSiteURL());
+  if (!Settings::value(Settings::kHospitalSiteURL))
+    Settings::setValue(Settings::kHospitalSiteURL, demo.hospitalSiteURL());
   std::vector<std::string> pickable{PhotoAlbum::albumDirectory()};
   for (const auto& folder : demo.pickableFolders()) pickable.push_back(folder);
   UIImagePickerController::setLibraryFolders(std::move(pickable));

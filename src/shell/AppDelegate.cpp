@@ -65,8 +65,8 @@ std::optional<std::string> payloadAlert(const nlohmann::json& payload) {
 void removeLeftoverTemporaryFiles() {
   FCHTTPClient::removeLeftoverDownloads();
   IMPhotoPickerController::removeLeftoverPickedFiles();
-  for (const auto& folder : {XBPathUtil::cacheDirectory(), ImageLoader::diskCachePath(),
-                             FCHTTPClient::cacheRootPath(), XBPathUtil::documentsDirectory()}) {
+  for (const auto& folder : {XBPathUtil::cacheDirectory(), ImageLoader::diskCachePath(), FCHTTPClient::cacheRootPath(),
+                             XBPathUtil::documentsDirectory()}) {
     FileUtil::removeLeftoverTemporaryFiles(folder);
   }
 }
@@ -117,8 +117,8 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(const std::shared_pt
   const std::string site = Settings::portalSiteURL();
   share->setWXAppId_appSecret_url(setting(Settings::kWechatAppId), setting(Settings::kWechatAppSecret), site);
   share->setQQWithAppId_appKey_url(setting(Settings::kQQAppId), setting(Settings::kQQAppKey), site);
-  share->hideNotInstallPlatforms({SharePlatformQQ, SharePlatformQzone, SharePlatformWechatSession,
-                                  SharePlatformWechatTimeline});
+  share->hideNotInstallPlatforms(
+      {SharePlatformQQ, SharePlatformQzone, SharePlatformWechatSession, SharePlatformWechatTimeline});
 
   // 6. The local database.
   dbqueue_ = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath());
@@ -138,11 +138,12 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(const std::shared_pt
   registerForRemoteNotifications(application);
 
   // 11. The push channel.
-  PushClient::shared()->registerChannel(launchOptions, setting(Settings::kPushApiKey), PushModeProduction,
-                                        std::nullopt, std::nullopt, std::nullopt, false);
+  PushClient::shared()->registerChannel(launchOptions, setting(Settings::kPushApiKey), PushModeProduction, std::nullopt,
+                                        std::nullopt, std::nullopt, false);
 
   // 12. Launched from a notification: its article at once.
-  if (const nlohmann::json* payload = JSON::objectOrNil(launchOptions, UIApplicationLaunchOptionsRemoteNotificationKey)) {
+  if (const nlohmann::json* payload =
+          JSON::objectOrNil(launchOptions, UIApplicationLaunchOptionsRemoteNotificationKey)) {
     if (auto articleId = payloadArticleId(*payload)) startShow_title(articleId, payloadAlert(*payload));
   }
 
@@ -170,7 +171,7 @@ void AppDelegate::registerForRemoteNotifications(const std::shared_ptr<UIApplica
 }
 
 void AppDelegate::application_didRegisterForRemoteNotificationsWithDeviceToken(const std::shared_ptr<UIApplication>&,
-                                                                                const std::string& deviceToken) {
+                                                                               const std::string& deviceToken) {
   auto push = PushClient::shared();
   push->registerDeviceToken(deviceToken);
   push->bindChannelWithCompleteHandler([](const nlohmann::json&, const std::shared_ptr<NSError>& error) {
@@ -194,9 +195,8 @@ void AppDelegate::application_didReceiveRemoteNotification(const std::shared_ptr
   strTempTitle_ = payloadAlert(userInfo);
   if (!strTempTitle_) return;
 
-  auto alert = std::make_shared<UIAlertView>(std::string("推送消息"), strTempTitle_,
-                                             weakSelf<AppDelegate>(), std::string("关闭"),
-                                             std::vector<std::string>{"启动"});
+  auto alert = std::make_shared<UIAlertView>(std::string("推送消息"), strTempTitle_, weakSelf<AppDelegate>(),
+                                             std::string("关闭"), std::vector<std::string>{"启动"});
   // The alert keeps the id as given; "启动" opens exactly this push's article.
   std::erase_if(pendingPushes_, [](const PendingPush& p) { return p.alert.expired(); });
   pendingPushes_.push_back({alert, payloadArticleId(userInfo), strTempTitle_});
@@ -212,7 +212,8 @@ void AppDelegate::alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertVi
   if (buttonIndex == 1 && push.articleId) startShow_title(push.articleId, push.title);
 }
 
-void AppDelegate::startShow_title(const std::optional<std::string>& articleId, const std::optional<std::string>& title) {
+void AppDelegate::startShow_title(const std::optional<std::string>& articleId,
+                                  const std::optional<std::string>& title) {
   if (mainvc_) mainvc_->startShow_title(articleId, title);
 }
 

@@ -47,7 +47,7 @@ class AppDelegate : public UIResponder, public UIApplicationDelegate, public UIA
   bool application_didFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
                                                  const nlohmann::json& launchOptions) override;
   void application_didRegisterForRemoteNotificationsWithDeviceToken(const std::shared_ptr<UIApplication>& application,
-                                                                     const std::string& deviceToken) override;
+                                                                    const std::string& deviceToken) override;
   void application_didFailToRegisterForRemoteNotificationsWithError(const std::shared_ptr<UIApplication>& application,
                                                                     const std::shared_ptr<NSError>& error) override;
   void application_didReceiveRemoteNotification(const std::shared_ptr<UIApplication>& application,

@@ -38,8 +38,8 @@ bool gLineRestart = true;
 CGSize screenSize() { return UIScreen::mainScreen()->bounds().size; }
 
 void showAlert(std::optional<std::string> title, std::optional<std::string> message, const std::string& button) {
-  auto alert = std::make_shared<UIAlertView>(std::move(title), std::move(message),
-                                             std::weak_ptr<UIAlertViewDelegate>(), button, std::vector<std::string>{});
+  auto alert = std::make_shared<UIAlertView>(std::move(title), std::move(message), std::weak_ptr<UIAlertViewDelegate>(),
+                                             button, std::vector<std::string>{});
   alert->show();
 }
 
@@ -94,9 +94,12 @@ void DRQQRCodeViewController::viewDidLoad() {
 
   // Held weakly: a scanner that is gone before the set-up starts no camera.
   std::weak_ptr<DRQQRCodeViewController> weak = self<DRQQRCodeViewController>();
-  RunLoop::main().performAfter(0.5, [weak] {
-    if (auto strong = weak.lock()) strong->initScan();
-  }, this);
+  RunLoop::main().performAfter(
+      0.5,
+      [weak] {
+        if (auto strong = weak.lock()) strong->initScan();
+      },
+      this);
 }
 
 void DRQQRCodeViewController::viewWillAppear(bool animated) {
@@ -114,9 +117,9 @@ void DRQQRCodeViewController::viewWillDisappear(bool animated) {
 
 void DRQQRCodeViewController::initScan() {
   auto me = self<DRQQRCodeViewController>();
-  navigationItem()->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-      std::string("相册"), UIBarButtonItemStylePlain,
-      UITargetAction::make(me, &DRQQRCodeViewController::selectFromPhotoPicker)));
+  navigationItem()->setRightBarButtonItem(
+      std::make_shared<UIBarButtonItem>(std::string("相册"), UIBarButtonItemStylePlain,
+                                        UITargetAction::make(me, &DRQQRCodeViewController::selectFromPhotoPicker)));
 
   device_ = AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeVideo);
   if (device_ && !device_->hasTorch()) device_.reset();
@@ -235,7 +238,8 @@ void DRQQRCodeViewController::setOverlayPickerView() {
   hint->setText("将二维码置于框内,即可自动扫描");
   v->addSubview(hint);
 
-  auto button = [&](CGRect frame, const char* title, void (DRQQRCodeViewController::*action)(const std::shared_ptr<NSObject>&)) {
+  auto button = [&](CGRect frame, const char* title,
+                    void (DRQQRCodeViewController::*action)(const std::shared_ptr<NSObject>&)) {
     auto b = std::make_shared<UIButton>(frame);
     b->setTitle_forState(std::string(title), UIControlStateNormal);
     b->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17.5));

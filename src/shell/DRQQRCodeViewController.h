@@ -66,7 +66,8 @@ class DRQQRCodeViewController : public KDBaseViewController,
   void animationLine();
 
   void captureOutput_didOutputMetadataObjects_fromConnection(
-      const std::shared_ptr<AVCaptureOutput>& output, const std::vector<std::shared_ptr<AVMetadataObject>>& metadataObjects,
+      const std::shared_ptr<AVCaptureOutput>& output,
+      const std::vector<std::shared_ptr<AVMetadataObject>>& metadataObjects,
       const std::shared_ptr<AVCaptureConnection>& connection) override;
 
   // Whether the text begins with "http" (lower case).

@@ -55,8 +55,7 @@ void MainPageLargeCell::setObj(std::shared_ptr<VQImageObj> obj) {
     // Centred on the picture, measured from the width of the table that
     // holds the cell (the screen's before the cell is in one).
     auto holder = superview();
-    const double width =
-        (holder ? holder->bounds().size.width : UIScreen::mainScreen()->bounds().size.width) - 4;
+    const double width = (holder ? holder->bounds().size.width : UIScreen::mainScreen()->bounds().size.width) - 4;
     maskLayer_->setPosition(CGPointMake(width / 2, width * 9 / 32));
     imgView_->layer()->addSublayer(maskLayer_);
   } else {

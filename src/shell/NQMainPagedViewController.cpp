@@ -32,7 +32,7 @@ struct Tab {
   const char* image;
 };
 constexpr Tab kTabs[NQMainPagedViewController::kTabCount] = {
-    {"首页", "main_normal"}, {"资讯", "news_normal"}, {"视频", "video_normal"},
+    {"首页", "main_normal"},   {"资讯", "news_normal"}, {"视频", "video_normal"},
     {"互动", "hudong_normal"}, {"我的", "my_normal"},
 };
 
@@ -101,12 +101,12 @@ void NQMainPagedViewController::viewWillAppear(bool animated) {
   auto item = navigationItem();
   item->setTitleView(std::make_shared<UIImageView>(UIImage::imageNamed("maintoptile.png")));
   auto me = self<NQMainPagedViewController>();
-  item->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(
-      UIImage::imageNamed("menu-button-left.png"), UIBarButtonItemStylePlain,
-      UITargetAction::make(me, &NQMainPagedViewController::leftButtonAction)));
-  item->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-      UIImage::imageNamed("menu-button-right.png"), UIBarButtonItemStylePlain,
-      UITargetAction::make(me, &NQMainPagedViewController::rightButtonAction)));
+  item->setLeftBarButtonItem(
+      std::make_shared<UIBarButtonItem>(UIImage::imageNamed("menu-button-left.png"), UIBarButtonItemStylePlain,
+                                        UITargetAction::make(me, &NQMainPagedViewController::leftButtonAction)));
+  item->setRightBarButtonItem(
+      std::make_shared<UIBarButtonItem>(UIImage::imageNamed("menu-button-right.png"), UIBarButtonItemStylePlain,
+                                        UITargetAction::make(me, &NQMainPagedViewController::rightButtonAction)));
 
   auto pager = pageViewController();
   if (auto video = std::dynamic_pointer_cast<NQPageVideoViewController>(pager->visibleController())) video->play();
@@ -200,7 +200,7 @@ void NQMainPagedViewController::startShow_title(const std::optional<std::string>
 }
 
 std::shared_ptr<UIImage> NQMainPagedViewController::scaleToSize_size(const std::shared_ptr<UIImage>& image,
-                                                                      CGSize size) {
+                                                                     CGSize size) {
   auto scaled = FCUtil::scaleToSize_size(image, size);
   return scaled ? scaled->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal) : nullptr;
 }

@@ -42,7 +42,8 @@ class NQMainPagedViewController : public KDBaseViewController,
       const std::shared_ptr<RUVKLazyloadPageViewController>& pager, std::uint64_t index) override;
 
   // UITabBarDelegate:
-  void tabBar_didSelectItem(const std::shared_ptr<UITabBar>& tabBar, const std::shared_ptr<UITabBarItem>& item) override;
+  void tabBar_didSelectItem(const std::shared_ptr<UITabBar>& tabBar,
+                            const std::shared_ptr<UITabBarItem>& item) override;
 
   // ChangeIndexDelegate: selects the tab and shows its page; indexes outside
   // 0-4 are ignored.

@@ -53,7 +53,7 @@ struct GridItem {
 
 // The service grid, in order; an item's tag is its position from 1.
 constexpr GridItem kGridItems[] = {
-    {"直播", "main_zhibo.png"},   {"活动", "main_active.png"},  {"美食", "main_meishi.png"},
+    {"直播", "main_zhibo.png"},    {"活动", "main_active.png"},   {"美食", "main_meishi.png"},
     {"论坛", "main_pemvarin.png"}, {"违章", "main_weizhang.png"}, {"爆料", "main_baoliao.png"},
     {"挂号", "main_gh.png"},       {"更多", "main_more.png"},
 };
@@ -253,7 +253,7 @@ std::optional<double> VQMainViewController::tableView_heightForRowAtIndexPath(co
 }
 
 std::optional<double> VQMainViewController::tableView_heightForHeaderInSection(const std::shared_ptr<UITableView>&,
-                                                                              long) {
+                                                                               long) {
   return kSectionHeaderHeight;
 }
 

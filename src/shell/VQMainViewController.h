@@ -66,8 +66,7 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
   std::size_t numberOfImagesInAdView(const std::shared_ptr<AdView>& adView) override;
   AdViewItem imageForAdViewe_atIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
   void adView_clickedAtIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
-  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView,
-                                                     std::size_t index) override;
+  std::optional<std::string> adView_infoTextForIndex(const std::shared_ptr<AdView>& adView, std::size_t index) override;
 
   // UITableViewDataSource and UITableViewDelegate:
   long numberOfSectionsInTableView(const std::shared_ptr<UITableView>& tableView) override;
@@ -94,8 +93,7 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
   static constexpr const char* kSmallCellIdentifier = "mainsmallcell";
 
  private:
-  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
-                   const std::shared_ptr<NSError>& error);
+  void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
   // Pushes the article page of a row or banner record.
   void openArticle(const std::shared_ptr<VQImageObj>& item);
   void pushController(const std::shared_ptr<UIViewController>& controller, bool animated);

@@ -84,8 +84,8 @@ void VQSettingViewController::viewDidLoad() {
   myCollection_->setBackgroundColor(UIColor::whiteColor());
   myCollection_->setTitle_forState(std::string("我的收藏"), UIControlStateNormal);
   myCollection_->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
-  myCollection_->setTitleColor_forState(UIColor::colorWithRed_green_blue_alpha(140 / 255.0, 140 / 255.0, 140 / 255.0, 1),
-                                        UIControlStateHighlighted);
+  myCollection_->setTitleColor_forState(
+      UIColor::colorWithRed_green_blue_alpha(140 / 255.0, 140 / 255.0, 140 / 255.0, 1), UIControlStateHighlighted);
   myCollection_->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17.5));
   myCollection_->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
   myCollection_->setTitleEdgeInsets(UIEdgeInsetsMake(0, 26, 0, 0));
@@ -104,9 +104,10 @@ void VQSettingViewController::viewDidLoad() {
   v->addSubview(tableView_);
 
   std::weak_ptr<VQSettingViewController> weak = me;
-  userIconObserver_ = NSNotificationCenter::defaultCenter().addObserverForName("UserIconUpdate", [weak](const NSNotification&) {
-    if (auto strong = weak.lock()) strong->refeshUserUI();
-  });
+  userIconObserver_ =
+      NSNotificationCenter::defaultCenter().addObserverForName("UserIconUpdate", [weak](const NSNotification&) {
+        if (auto strong = weak.lock()) strong->refeshUserUI();
+      });
 }
 
 void VQSettingViewController::viewWillAppear(bool animated) {
@@ -155,7 +156,8 @@ void VQSettingViewController::login(const std::shared_ptr<NSObject>&) {
 }
 
 void VQSettingViewController::mycollections(const std::shared_ptr<NSObject>&) {
-  if (auto nav = navigationController()) nav->pushViewController_animated(std::make_shared<VQPagedCollectionViewConroller>(), true);
+  if (auto nav = navigationController())
+    nav->pushViewController_animated(std::make_shared<VQPagedCollectionViewConroller>(), true);
 }
 
 void VQSettingViewController::backBarButton(const std::shared_ptr<NSObject>&) {
@@ -179,8 +181,8 @@ std::shared_ptr<UITableViewCell> VQSettingViewController::tableView_cellForRowAt
   return cell;
 }
 
-std::optional<std::string> VQSettingViewController::tableView_titleForHeaderInSection(const std::shared_ptr<UITableView>&,
-                                                                                      long section) {
+std::optional<std::string> VQSettingViewController::tableView_titleForHeaderInSection(
+    const std::shared_ptr<UITableView>&, long section) {
   return section == 0 ? "系统设置" : "";
 }
 
@@ -232,16 +234,17 @@ void VQSettingViewController::recommendApp() {
     share->setURL_forPlatform(link, platform);
   }
   share->presentSnsIconSheetView(
-      self<VQSettingViewController>(), Settings::value(Settings::kShareAppKey).value_or(""), "向你推荐一款非常棒的软件.",
-      UIImage::imageNamed("icon.png"),
+      self<VQSettingViewController>(), Settings::value(Settings::kShareAppKey).value_or(""),
+      "向你推荐一款非常棒的软件.", UIImage::imageNamed("icon.png"),
       {SharePlatformWechatSession, SharePlatformWechatTimeline, SharePlatformQQ, SharePlatformQzone},
       std::static_pointer_cast<ShareSheetDelegate>(self<VQSettingViewController>()));
 }
 
 void VQSettingViewController::askToClearCache() {
-  auto alert = std::make_shared<UIAlertView>(std::string("清理缓存"), std::string("是否清理缓存"),
-                                             std::static_pointer_cast<UIAlertViewDelegate>(self<VQSettingViewController>()),
-                                             std::string("确定"), std::vector<std::string>{"取消"});
+  auto alert =
+      std::make_shared<UIAlertView>(std::string("清理缓存"), std::string("是否清理缓存"),
+                                    std::static_pointer_cast<UIAlertViewDelegate>(self<VQSettingViewController>()),
+                                    std::string("确定"), std::vector<std::string>{"取消"});
   alert->setTag(kClearCacheAlertTag);
   alert->show();
 }

@@ -49,7 +49,8 @@ void VQStartView::setImgobjs(const RUVKModelList<VQStartImgObj>& imgobjs) {
 void VQStartView::startAutoPlay() {
   std::weak_ptr<VQStartView> weak = weakSelf<VQStartView>();
   RunLoop::main().performAfter(
-      kFirstPageSeconds, [weak] {
+      kFirstPageSeconds,
+      [weak] {
         if (auto self = weak.lock()) self->showNextPage();
       },
       this);
@@ -75,7 +76,8 @@ void VQStartView::showNextPage() {
         }
       });
   RunLoop::main().performAfter(
-      kPageSeconds, [weak] {
+      kPageSeconds,
+      [weak] {
         if (auto self = weak.lock()) self->showNextPage();
       },
       this);

@@ -94,11 +94,13 @@ void VQStartingHelper::saveImages(const std::optional<RUVKModelList<VQStartImgOb
       if (FileUtil::exists(path) || !started.insert(path).second) continue;
       auto url = NSURL::URLWithString(*obj->imgurl);
       if (!isWebURL(url)) continue;
-      client->downloadFileWithURL_toPath_completion(url, path, [](const std::optional<std::string>& filePath,
-                                                                  std::shared_ptr<NSError>) {
-        // Bytes that are no picture are not kept: the show then loads the URL.
-        if (filePath && !UIImage::imageWithContentsOfFile(*filePath)) FileUtil::removeItem(*filePath);
-      }, kHTTPMaximumLaunchPictureBytes);
+      client->downloadFileWithURL_toPath_completion(
+          url, path,
+          [](const std::optional<std::string>& filePath, std::shared_ptr<NSError>) {
+            // Bytes that are no picture are not kept: the show then loads the URL.
+            if (filePath && !UIImage::imageWithContentsOfFile(*filePath)) FileUtil::removeItem(*filePath);
+          },
+          kHTTPMaximumLaunchPictureBytes);
     }
   }
   NSKeyedArchiver::archiveValue(archive, saveurl());

@@ -62,10 +62,9 @@ void YYChcker::handleReply(const nlohmann::json* reply, long flag) {
     const double published = versionValue(JSON::objectOrNil(*reply, "version"));
     if (getInfoVersion() < published) {
       updateUrl_ = JSON::stringValue(JSON::objectOrNil(*reply, "apkurl"));
-      auto alert = std::make_shared<UIAlertView>(std::string("更新"),
-                                                 JSON::stringValue(JSON::objectOrNil(*reply, "msg")),
-                                                 weakSelf<YYChcker>(), std::string("以后再说"),
-                                                 std::vector<std::string>{"更新"});
+      auto alert = std::make_shared<UIAlertView>(
+          std::string("更新"), JSON::stringValue(JSON::objectOrNil(*reply, "msg")), weakSelf<YYChcker>(),
+          std::string("以后再说"), std::vector<std::string>{"更新"});
       std::erase_if(offers_, [](const Offer& o) { return o.alert.expired(); });
       offers_.push_back({alert, updateUrl_});
       alert->show();
@@ -76,8 +75,7 @@ void YYChcker::handleReply(const nlohmann::json* reply, long flag) {
 }
 
 void YYChcker::alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {
-  auto it = std::find_if(offers_.begin(), offers_.end(),
-                         [&](const Offer& o) { return o.alert.lock() == alertView; });
+  auto it = std::find_if(offers_.begin(), offers_.end(), [&](const Offer& o) { return o.alert.lock() == alertView; });
   if (it == offers_.end()) return;
   const std::optional<std::string> address = it->url;
   offers_.erase(it);

@@ -38,7 +38,8 @@ class DemoPortalAvatarTest : public OrbentaTest {
     bool done = false;
     std::optional<std::string> icon;
     FCHTTPClient_User::updateUserIcon_params_progress_completion(
-        *client, file, {{"uid", uid}}, nullptr, [&](std::optional<std::string> address, std::shared_ptr<NSError> error) {
+        *client, file, {{"uid", uid}}, nullptr,
+        [&](std::optional<std::string> address, std::shared_ptr<NSError> error) {
           done = true;
           icon = address;
           if (error && refusal) *refusal = error->localizedDescription();
@@ -53,9 +54,9 @@ class DemoPortalAvatarTest : public OrbentaTest {
     request.URLString = address;
     std::optional<HTTPTransferResult> result;
     std::shared_ptr<NSError> error;
-    HTTPEngine::shared().start(request, std::nullopt, nullptr,
-                               [&](HTTPTransferResult done) { RunLoop::main().post([&, done] { result = done; }); },
-                               &error);
+    HTTPEngine::shared().start(
+        request, std::nullopt, nullptr,
+        [&](HTTPTransferResult done) { RunLoop::main().post([&, done] { result = done; }); }, &error);
     EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
     if (!result) return "";
     *status = static_cast<int>(result->response.statusCode);

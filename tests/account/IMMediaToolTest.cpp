@@ -153,15 +153,18 @@ TEST_F(IMMediaToolTest, ScalesTheStoredWidthToTheScreensPixels) {
   // Scaled far down, the picture keeps its halves: red left, blue right, here turned a quarter.
   std::vector<uint32_t> halves(3000u * 2000u);
   for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = (i % 3000) < 1500 ? kRed : kBlue;
-  auto turned = IMMediaTool::rotateImage(std::make_shared<UIImage>(3000, 2000, std::move(halves), 1.0, UIImageOrientationRight));
+  auto turned =
+      IMMediaTool::rotateImage(std::make_shared<UIImage>(3000, 2000, std::move(halves), 1.0, UIImageOrientationRight));
   ASSERT_TRUE(turned);
-  EXPECT_EQ(turned->pixelAt(250, 10), kRed);    // the stored left is the upright top
+  EXPECT_EQ(turned->pixelAt(250, 10), kRed);  // the stored left is the upright top
   EXPECT_EQ(turned->pixelAt(250, 740), kBlue);
   // A width of its own; 0 means the screen's.
-  EXPECT_EQ(IMMediaTool::rotateImage_scaleFitWidth(mediaToolPlainImage(400, 200, UIImageOrientationUp), 100)->pixelWidth(),
-            100);
-  EXPECT_EQ(IMMediaTool::rotateImage_scaleFitWidth(mediaToolPlainImage(1000, 200, UIImageOrientationUp), 0)->pixelWidth(),
-            750);
+  EXPECT_EQ(
+      IMMediaTool::rotateImage_scaleFitWidth(mediaToolPlainImage(400, 200, UIImageOrientationUp), 100)->pixelWidth(),
+      100);
+  EXPECT_EQ(
+      IMMediaTool::rotateImage_scaleFitWidth(mediaToolPlainImage(1000, 200, UIImageOrientationUp), 0)->pixelWidth(),
+      750);
 }
 
 TEST_F(IMMediaToolTest, SizeArithmeticAndDates) {
@@ -174,7 +177,8 @@ TEST_F(IMMediaToolTest, SizeArithmeticAndDates) {
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->size(), CGSizeMake(370, 333));
 
-  const auto date = IMUtil::dateWithTimeStr_format(std::string("2026-03-04 05:06:07"), std::string("yyyy-MM-dd HH:mm:ss"));
+  const auto date =
+      IMUtil::dateWithTimeStr_format(std::string("2026-03-04 05:06:07"), std::string("yyyy-MM-dd HH:mm:ss"));
   ASSERT_TRUE(date);
   EXPECT_EQ(IMUtil::timeStrWithDate_format(date, std::string("yyyy/MM/dd HH:mm")).value_or(""), "2026/03/04 05:06");
   EXPECT_FALSE(IMUtil::dateWithTimeStr_format(std::string("not a date"), std::string("yyyy-MM-dd")));
@@ -212,7 +216,8 @@ TEST_F(IMMediaToolTest, ExportKeepsTracksAndRotation) {
     auto videos = exported->tracksWithMediaType(AVMediaTypeVideo);
     ASSERT_EQ(videos.size(), 1u);
     EXPECT_EQ(videos[0]->naturalSize(), CGSizeMake(64, 32));
-    EXPECT_EQ(videos[0]->preferredTransform(), sourceAsset->tracksWithMediaType(AVMediaTypeVideo)[0]->preferredTransform());
+    EXPECT_EQ(videos[0]->preferredTransform(),
+              sourceAsset->tracksWithMediaType(AVMediaTypeVideo)[0]->preferredTransform());
     EXPECT_EQ(IMMediaTool::isVideoPortrait(exported), c.portrait);
     EXPECT_EQ(exported->tracksWithMediaType(AVMediaTypeAudio).size(), c.audio ? 1u : 0u);
     EXPECT_NEAR(CMTimeGetSeconds(exported->duration()), 1.0, 0.15);

@@ -105,8 +105,7 @@ TEST_F(NQPagedHuDongViewControllerTest, SlotsAreEqualUnderFiveCategoriesAndTitle
       {"three", {{"71", "爆料"}, {"72", "随手拍"}, {"73", "活动"}}},
       {"four", {{"71", "爆料"}, {"72", "随手拍"}, {"73", "活动"}, {"60", "论坛"}}},
       {"five", {{"71", "爆料"}, {"72", "随手拍"}, {"73", "活动"}, {"60", "论坛"}, {"75", "兰维身边事"}}},
-      {"six",
-       {{"71", "爆料"}, {"72", "随手拍"}, {"73", "活动"}, {"60", "论坛"}, {"75", "兰维身边事"}, {"76", "求助"}}},
+      {"six", {{"71", "爆料"}, {"72", "随手拍"}, {"73", "活动"}, {"60", "论坛"}, {"75", "兰维身边事"}, {"76", "求助"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +148,9 @@ TEST_F(NQPagedHuDongViewControllerTest, SlotsAreEqualUnderFiveCategoriesAndTitle
 TEST_F(NQPagedHuDongViewControllerTest, AHugeCategoryNameKeepsItsItemWithinTheBar) {
   ScopedScreenSize screen(CGSizeMake(320, 568), 2);
   const std::string huge(1 << 20, 'W');
-  portal.replyJSON(apiPath("baoliaolm.php"), huDongTabCategories({{"71", "爆料"}, {"72", "随手拍"}, {"73", huge},
-                                                                  {"60", "论坛"}, {"75", "兰维身边事"}}));
+  portal.replyJSON(
+      apiPath("baoliaolm.php"),
+      huDongTabCategories({{"71", "爆料"}, {"72", "随手拍"}, {"73", huge}, {"60", "论坛"}, {"75", "兰维身边事"}}));
   openTab();
   const auto& items = tab->segment()->segItems();
   ASSERT_EQ(items.size(), 5u);

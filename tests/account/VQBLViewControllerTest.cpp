@@ -288,7 +288,8 @@ TEST_F(VQBLViewControllerTest, TheDemoPortalListsASentTipFirst) {
     std::optional<nlohmann::json> first;
     bool done = false;
     FCHTTPClient::sharedClient()->getWithURL_postDic_completion(
-        NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"), HTTPParameters{{"lmid", lmid}}, [&](const nlohmann::json* reply, std::shared_ptr<NSError>) {
+        NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"), HTTPParameters{{"lmid", lmid}},
+        [&](const nlohmann::json* reply, std::shared_ptr<NSError>) {
           if (reply && reply->contains("list") && !(*reply)["list"].empty()) first = (*reply)["list"][0];
           done = true;
         });

@@ -138,9 +138,8 @@ TEST_F(VQHuDongListViewControllerTest, RowHeightsFollowTheTextAndThePicture) {
   withPicture["picurl"] = json::array({"http://127.0.0.1:1/p.png"});
   json longWithPicture = huDongListPost("3", longText);
   longWithPicture["picurl"] = json::array({"http://127.0.0.1:1/q.png"});
-  portal.replyJSON(apiPath("baoliao.php"),
-                   huDongListReply({withPicture, huDongListPost("2", line), longWithPicture,
-                                    huDongListPost("4", longText), huDongListPost("5", "")}));
+  portal.replyJSON(apiPath("baoliao.php"), huDongListReply({withPicture, huDongListPost("2", line), longWithPicture,
+                                                            huDongListPost("4", longText), huDongListPost("5", "")}));
   auto list = openList();
   ASSERT_EQ(rows(list), 5);
   const double width = list->view()->bounds().size.width;
@@ -164,8 +163,8 @@ TEST_F(VQHuDongListViewControllerTest, RowHeightsFollowTheTextAndThePicture) {
     auto cell = std::dynamic_pointer_cast<VQHuDongCell>(
         list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
     if (!cell) {
-      list->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(NSIndexPath::indexPathForRow_inSection(row, 0),
-                                                                         UITableViewScrollPositionTop, false);
+      list->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(
+          NSIndexPath::indexPathForRow_inSection(row, 0), UITableViewScrollPositionTop, false);
       driver.runUntilIdle();
       cell = std::dynamic_pointer_cast<VQHuDongCell>(
           list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));

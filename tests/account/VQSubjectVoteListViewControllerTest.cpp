@@ -35,8 +35,12 @@ using VoteListQuery = std::map<std::string, std::string>;
 constexpr const char* kVoteListPassword = "p&w#1 =";
 
 json voteListTopic(const std::string& id, int ifvote, const std::string& vodid = "") {
-  return {{"id", id},       {"title", "话题" + id}, {"hits", "560"},
-          {"posttime", "1700000000"}, {"ifvote", std::to_string(ifvote)}, {"vodid", vodid},
+  return {{"id", id},
+          {"title", "话题" + id},
+          {"hits", "560"},
+          {"posttime", "1700000000"},
+          {"ifvote", std::to_string(ifvote)},
+          {"vodid", vodid},
           {"picurl", json::array({"http://127.0.0.1:1/vote/" + id + ".png"})}};
 }
 
@@ -240,8 +244,8 @@ TEST_F(VQSubjectVoteListViewControllerTest, RowsShowTheirTopicMarksAndReadState)
     bool voteMark, playMark, read;
   };
   const Case cases[] = {
-      {0, true, false, false}, {1, false, true, false}, {2, false, false, true}, {3, true, false, false},
-      {4, false, false, false},
+      {0, true, false, false}, {1, false, true, false},  {2, false, false, true},
+      {3, true, false, false}, {4, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -249,8 +253,8 @@ TEST_F(VQSubjectVoteListViewControllerTest, RowsShowTheirTopicMarksAndReadState)
     ASSERT_TRUE(cell);
     EXPECT_EQ(markedOn(cell->maskLayer2(), cell), c.voteMark);
     EXPECT_EQ(markedOn(cell->maskLayer(), cell), c.playMark);
-    EXPECT_TRUE(UIColorEqual(cell->nameLabel()->textColor(),
-                             c.read ? UIColor::lightGrayColor() : UIColor::blackColor()));
+    EXPECT_TRUE(
+        UIColorEqual(cell->nameLabel()->textColor(), c.read ? UIColor::lightGrayColor() : UIColor::blackColor()));
     EXPECT_EQ(cell->hitsLabel()->text(), "560");
     ASSERT_TRUE(cell->tagView()->image());
     EXPECT_EQ(cell->tagView()->image()->name(), "vod_click_count.png");

@@ -407,7 +407,8 @@ TEST_F(VQUserInfoViewControllerTest, AnAvatarUploadNeverAnsweredEndsAtTheTimeOut
   EXPECT_FALSE(profile->isUploading());
   finishTransitions();
   // Only the message shows: the spinner has gone.
-  for (const auto& hud : ProgressHUD::visibleHUDs()) EXPECT_FALSE(hud->labelText().empty() && hud->detailsLabelText().empty());
+  for (const auto& hud : ProgressHUD::visibleHUDs())
+    EXPECT_FALSE(hud->labelText().empty() && hud->detailsLabelText().empty());
   EXPECT_EQ(iconUpdates, 0);
   ASSERT_TRUE(driver.goBack());
   finishTransitions();

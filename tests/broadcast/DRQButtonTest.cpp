@@ -56,8 +56,8 @@ TEST_F(DRQButtonTest, TouchesReachTheButtonTenPointsBeyondItsEdges) {
     bool hits;
   };
   const Case cases[] = {
-      {"8 left", {92, 350}, true},    {"12 left", {88, 350}, false},  {"8 right", {136, 350}, true},
-      {"12 right", {140, 350}, false}, {"8 above", {114, 328}, true},  {"12 above", {114, 324}, false},
+      {"8 left", {92, 350}, true},     {"12 left", {88, 350}, false},   {"8 right", {136, 350}, true},
+      {"12 right", {140, 350}, false}, {"8 above", {114, 328}, true},   {"12 above", {114, 324}, false},
       {"8 below", {114, 372}, true},   {"12 below", {114, 376}, false},
   };
   for (const Case& c : cases) {
@@ -113,7 +113,8 @@ TEST_F(DRQButtonTest, RouteButtonReportsEachPhaseOnceAndKeepsItsTap) {
     }
     EXPECT_EQ(journal->calls, c.calls);
     EXPECT_EQ(MPVolumeView::routeRecord().calls(), c.picker);
-    if (auto sheet = driver.visibleActionSheet()) sheet->dismissWithClickedButtonIndex_animated(sheet->cancelButtonIndex(), false);
+    if (auto sheet = driver.visibleActionSheet())
+      sheet->dismissWithClickedButtonIndex_animated(sheet->cancelButtonIndex(), false);
   }
 }
 

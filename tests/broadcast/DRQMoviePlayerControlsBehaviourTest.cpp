@@ -79,9 +79,9 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, TimeLabelsReadUnknownTimesAsZero) {
     const char* remaining;
   };
   const Case cases[] = {
-      {75, 200, true, "1:15", "-2:05"},    {75, 200, false, "1:15", "3:20"},   {0, 0, true, "0:00", "-0:00"},
-      {75, 0, true, "1:15", "-0:00"},      {75, 0, false, "1:15", "0:00"},     {75, nan, true, "1:15", "-0:00"},
-      {nan, 200, true, "0:00", "-3:20"},   {75, inf, true, "1:15", "-0:00"},   {-4, 200, true, "0:00", "-3:20"},
+      {75, 200, true, "1:15", "-2:05"},     {75, 200, false, "1:15", "3:20"},      {0, 0, true, "0:00", "-0:00"},
+      {75, 0, true, "1:15", "-0:00"},       {75, 0, false, "1:15", "0:00"},        {75, nan, true, "1:15", "-0:00"},
+      {nan, 200, true, "0:00", "-3:20"},    {75, inf, true, "1:15", "-0:00"},      {-4, 200, true, "0:00", "-3:20"},
       {3599, 3600, true, "59:59", "-0:01"}, {3599, 3600, false, "59:59", "60:00"},
   };
   makeBehaviourPlayer();
@@ -264,7 +264,8 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, AFailedStreamStopsTheSpinnerAndSaysS
   auto message = driver.findViewWithText("播放失败");
   ASSERT_TRUE(message) << "the failure shows";
   EXPECT_TRUE(driver.isShowing(message));
-  EXPECT_TRUE(CGRectContainsPoint(controls->bounds(), {CGRectGetMidX(message->frame()), CGRectGetMidY(message->frame())}));
+  EXPECT_TRUE(
+      CGRectContainsPoint(controls->bounds(), {CGRectGetMidX(message->frame()), CGRectGetMidY(message->frame())}));
   EXPECT_EQ(countingHost->timedOut, 1);
   driver.advance(10);
   EXPECT_TRUE(driver.findViewWithText("播放失败")) << "the message stays";

@@ -66,12 +66,18 @@ TEST_F(DRQMoviePlayerControlsTest, LayoutOfTheEmbeddedAndFullScreenViews) {
     player->setFrame(c.movie);
     controls->layoutIfNeeded();
     const std::map<std::string, std::shared_ptr<UIView>> views{
-        {"top bar", controls->topBar()},           {"bottom bar", controls->bottomBar()},
-        {"play/pause", controls->playPauseButton()}, {"full screen", controls->fullscreenButton()},
-        {"route", controls->airplayView()},        {"elapsed", controls->timeElapsedLabel()},
-        {"remaining", controls->timeRemainingLabel()}, {"slider", controls->durationSlider()},
-        {"scale", controls->scaleButton()},        {"seek forward", controls->seekForwardButton()},
-        {"seek backward", controls->seekBackwardButton()}, {"indicator", controls->activityIndicator()},
+        {"top bar", controls->topBar()},
+        {"bottom bar", controls->bottomBar()},
+        {"play/pause", controls->playPauseButton()},
+        {"full screen", controls->fullscreenButton()},
+        {"route", controls->airplayView()},
+        {"elapsed", controls->timeElapsedLabel()},
+        {"remaining", controls->timeRemainingLabel()},
+        {"slider", controls->durationSlider()},
+        {"scale", controls->scaleButton()},
+        {"seek forward", controls->seekForwardButton()},
+        {"seek backward", controls->seekBackwardButton()},
+        {"indicator", controls->activityIndicator()},
     };
     for (const Frame& f : c.frames) {
       SCOPED_TRACE(f.view);

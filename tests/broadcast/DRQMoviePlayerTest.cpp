@@ -15,12 +15,13 @@ class DRQMoviePlayerTest : public MoviePlayerTest {
     auto application = UIApplication::sharedApplication();
     auto backdrop = player->movieBackgroundView();
     auto movie = player->view();
-    std::string movieWhere = movie->superview() == host->view ? "host" : movie->superview() == backdrop ? "backdrop" : "elsewhere";
+    std::string movieWhere = movie->superview() == host->view ? "host"
+                             : movie->superview() == backdrop ? "backdrop"
+                                                              : "elsewhere";
     char text[200];
     std::snprintf(text, sizeof text, "fullscreen %d, backdrop %s %.1f, movie in %s %.1f, status bar %s",
-                  player->isFullscreen(), backdrop->superview() == window ? "on window" : "detached",
-                  backdrop->alpha(), movieWhere.c_str(), movie->alpha(),
-                  application->isStatusBarHidden() ? "hidden" : "shown");
+                  player->isFullscreen(), backdrop->superview() == window ? "on window" : "detached", backdrop->alpha(),
+                  movieWhere.c_str(), movie->alpha(), application->isStatusBarHidden() ? "hidden" : "shown");
     return text;
   }
 
@@ -28,8 +29,8 @@ class DRQMoviePlayerTest : public MoviePlayerTest {
   void recordFullscreen() {
     for (const char* name : {MPMoviePlayerWillEnterFullscreenNotification, MPMoviePlayerDidEnterFullscreenNotification,
                              MPMoviePlayerWillExitFullscreenNotification, MPMoviePlayerDidExitFullscreenNotification}) {
-      observers.push_back(NSNotificationCenter::defaultCenter().addObserverForName(
-          name, [this, name](const NSNotification& note) {
+      observers.push_back(
+          NSNotificationCenter::defaultCenter().addObserverForName(name, [this, name](const NSNotification& note) {
             host->journal.push_back(std::string(name).substr(std::string("MPMoviePlayer").size()) +
                                     (note.object() ? " with object" : ""));
           }));
@@ -114,7 +115,8 @@ TEST_F(DRQMoviePlayerTest, EnteringAndLeavingFullScreenAnimated) {
   EXPECT_EQ(controls->frame(), (CGRect{0, 0, 568, 320}));
   loop().advance(0.3);
   EXPECT_EQ(fullscreenState(), "fullscreen 1, backdrop on window 1.0, movie in backdrop 1.0, status bar hidden");
-  EXPECT_EQ(host->journal, (std::vector<std::string>{"WillEnterFullscreenNotification", "DidEnterFullscreenNotification"}));
+  EXPECT_EQ(host->journal,
+            (std::vector<std::string>{"WillEnterFullscreenNotification", "DidEnterFullscreenNotification"}));
   EXPECT_TRUE(followsOrientation());
 
   host->journal.clear();

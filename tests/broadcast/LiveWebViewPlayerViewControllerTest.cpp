@@ -81,8 +81,8 @@ TEST_F(LiveWebViewPlayerViewControllerTest, IndicatorFollowsEachLoad) {
   for (const bool withURL : {true, false}) {
     for (const bool fails : {false, true}) {
       SCOPED_TRACE(std::string(withURL ? "url" : "html") + (fails ? ", fails" : ", finishes"));
-      auto page = open(withURL ? kWebPageAddress : nullptr,
-                       withURL ? std::nullopt : std::optional<std::string>("<p>页</p>"));
+      auto page =
+          open(withURL ? kWebPageAddress : nullptr, withURL ? std::nullopt : std::optional<std::string>("<p>页</p>"));
       EXPECT_TRUE(indicator());
       EXPECT_TRUE(page->webView()->allowsInlineMediaPlayback());
       if (fails) {

@@ -42,8 +42,9 @@ class NQPageVideoViewControllerTest : public NewsScreenTest {
     NewsScreenTest::SetUp();
     portal.replyJSON(apiPath("livelist.php"),
                      nlohmann::json{{"status", 1},
-                                    {"list", {{{"id", "1"}, {"title", "一台"}, {"liveurl", kVideoTabStreamA}},
-                                              {{"id", "2"}, {"title", "二台"}, {"liveurl", kVideoTabStreamB}}}}}
+                                    {"list",
+                                     {{{"id", "1"}, {"title", "一台"}, {"liveurl", kVideoTabStreamA}},
+                                      {{"id", "2"}, {"title", "二台"}, {"liveurl", kVideoTabStreamB}}}}}
                          .dump());
     portal.replyJSON(apiPath("xwlist.php"), newsReply({"1", "2"}));
     portal.replyJSON(apiPath("getsublmbyid.php"), R"({"status":1,"list":[]})");
@@ -103,7 +104,8 @@ TEST_F(NQPageVideoViewControllerTest, FiveEqualButtonsAndThePagesByIndex) {
 
   auto pager = tab->pageViewController();
   EXPECT_TRUE(std::dynamic_pointer_cast<NQLivePlayViewController>(tab->pageController_viewControllerAtIndex(pager, 0)));
-  EXPECT_TRUE(std::dynamic_pointer_cast<NQBroadcastViewController>(tab->pageController_viewControllerAtIndex(pager, 1)));
+  EXPECT_TRUE(
+      std::dynamic_pointer_cast<NQBroadcastViewController>(tab->pageController_viewControllerAtIndex(pager, 1)));
   EXPECT_TRUE(std::dynamic_pointer_cast<NQLMGridViewController>(tab->pageController_viewControllerAtIndex(pager, 2)));
   struct ListCase {
     std::uint64_t index;
@@ -111,7 +113,8 @@ TEST_F(NQPageVideoViewControllerTest, FiveEqualButtonsAndThePagesByIndex) {
     const char* title;
   };
   for (const auto& c : {ListCase{3, "70", "微视"}, ListCase{4, "71", "原创"}}) {
-    auto list = std::dynamic_pointer_cast<VQNewsListViewController>(tab->pageController_viewControllerAtIndex(pager, c.index));
+    auto list =
+        std::dynamic_pointer_cast<VQNewsListViewController>(tab->pageController_viewControllerAtIndex(pager, c.index));
     ASSERT_TRUE(list) << c.index;
     EXPECT_EQ(list->model()->mid, c.mid);
     EXPECT_EQ(list->colTitle(), c.title);

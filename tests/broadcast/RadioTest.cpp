@@ -175,7 +175,7 @@ TEST_F(RadioTest, AnEmptyBufferRestartsAtMostThreeTimesInARow) {
     bool stillPlaying;
   };
   const Case cases[] = {
-      {true, 0, true, true}, {true, 2, true, true}, {true, 3, false, false},
+      {true, 0, true, true},    {true, 2, true, true},    {true, 3, false, false},
       {false, 0, false, false}, {false, 3, false, false},
   };
   for (const auto& c : cases) {
@@ -434,8 +434,9 @@ TEST_F(RadioTest, PageFollowsTheLockScreenOnReturnAndTheFloatingTap) {
   // What the application delegate does when the radio plays as it resigns.
   radio()->setIsApplicationEnterBackground(true);
   NSNotificationCenter::defaultCenter().postNotificationName(DRQRadioViewSetSongInformationNotification);
-  NSNotificationCenter::defaultCenter().postNotificationName(DRQRadioViewStatusNotifiation, nullptr,
-                                                             {{DRQRadioKeyStatus, std::string("UIEventSubtypeRemoteControlNextTrack")}});
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      DRQRadioViewStatusNotifiation, nullptr,
+      {{DRQRadioKeyStatus, std::string("UIEventSubtypeRemoteControlNextTrack")}});
   driver.runUntilIdle();
   EXPECT_EQ(*radio()->playobj()->mid, "2");
   EXPECT_EQ(selectedRow(), 0);  // not followed until the page hears of it
@@ -453,9 +454,8 @@ TEST_F(RadioTest, PageFollowsTheLockScreenOnReturnAndTheFloatingTap) {
 // band, on two screen widths; then the rows: a logo or "defaultimg", the
 // indicator that lights up on the playing row, and the selected colour.
 TEST_F(RadioTest, PageHeaderAndRowsAreLaidOutAndThePlayingRowLightsUp) {
-  const char* list =
-      R"({"status":1,"list":[{"id":"1","title":"新闻","picurl":"http://127.0.0.1:9/logo1.png"},)"
-      R"({"id":"2","title":"交通"},{"id":"3","title":"音乐"}]})";
+  const char* list = R"({"status":1,"list":[{"id":"1","title":"新闻","picurl":"http://127.0.0.1:9/logo1.png"},)"
+                     R"({"id":"2","title":"交通"},{"id":"3","title":"音乐"}]})";
   for (const CGSize size : {CGSizeMake(320, 568), CGSizeMake(375, 667)}) {
     SCOPED_TRACE(std::to_string(size.width));
     page.reset();

@@ -103,11 +103,11 @@ TEST_F(SinglePlayerViewTest, BuildsTitleBarCloseButtonAndAHiddenPlayerThatFadesI
   ASSERT_TRUE(image);
   const CGRect shown = popup->convertRect_toView(popup->bounds(), nullptr);
   auto channel = [](uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; };
-  const uint32_t titleBar = image->pixelAt(static_cast<int>((shown.origin.x + 20) * 2),
-                                           static_cast<int>((shown.origin.y + 3) * 2));
+  const uint32_t titleBar =
+      image->pixelAt(static_cast<int>((shown.origin.x + 20) * 2), static_cast<int>((shown.origin.y + 3) * 2));
   EXPECT_NEAR(channel(titleBar, 16), 40, 3) << "the title bar's dark grey";
-  const uint32_t bar = image->pixelAt(static_cast<int>((shown.origin.x + 3) * 2),
-                                      static_cast<int>((shown.origin.y + 220) * 2));
+  const uint32_t bar =
+      image->pixelAt(static_cast<int>((shown.origin.x + 3) * 2), static_cast<int>((shown.origin.y + 220) * 2));
   EXPECT_GT(channel(bar, 16), 80u) << "the red bar over the movie";
   EXPECT_LT(channel(bar, 8), 40u);
   if (const char* keep = std::getenv("ORBENTA_KEEP_PNG")) {
@@ -208,8 +208,9 @@ TEST_F(SinglePlayerViewTest, AfterTheClipEndedThePopupClosesByItsButtonOrItsShad
     bool fullScreen;
     bool byShade;
   };
-  for (const Case& c : {Case{"close button", false, false}, Case{"shade", false, true},
-                        Case{"full screen, then close button", true, false}, Case{"full screen, then shade", true, true}}) {
+  for (const Case& c :
+       {Case{"close button", false, false}, Case{"shade", false, true},
+        Case{"full screen, then close button", true, false}, Case{"full screen, then shade", true, true}}) {
     SCOPED_TRACE(c.name);
     dismissals = 0;
     presentClip("http://127.0.0.1/demo/video/riverside.mp4");

@@ -51,8 +51,11 @@ std::string scheduleReply(const std::vector<ScheduleRow>& rows) {
     const std::string time = rows[i].time;
     std::string url = rows[i].url;
     if (url.empty()) url = "http://127.0.0.1:1/replay/" + time.substr(0, 2) + ".mp4";
-    list.push_back({{"id", std::to_string(i + 1)}, {"name", names[i % 4]}, {"time", time},
-                    {"enabled", rows[i].enabled ? "true" : "false"}, {"ios", url}});
+    list.push_back({{"id", std::to_string(i + 1)},
+                    {"name", names[i % 4]},
+                    {"time", time},
+                    {"enabled", rows[i].enabled ? "true" : "false"},
+                    {"ios", url}});
   }
   return nlohmann::json{{"status", 1}, {"list", list}}.dump();
 }
@@ -82,9 +85,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
     NSTimeZone::setDefaultTimeZone(nullptr);
   }
 
-  static std::string scheduleEndpoint(int type) {
-    return apiPath(type == 1 ? "playbillquistra.php" : "playbill.php");
-  }
+  static std::string scheduleEndpoint(int type) { return apiPath(type == 1 ? "playbillquistra.php" : "playbill.php"); }
   // Turns the run loop until the portal has had `count` schedule requests
   // (a request may be started by work the loop has yet to run).
   bool waitForScheduleRequests(int type, std::size_t count) {
@@ -132,8 +133,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
     ASSERT_TRUE(waitForScheduleRequests(screen->channeltype(), requestsSoFar));
     ASSERT_TRUE(waitFor([&] {
       auto list = page();
-      return list && list->isScolled() && portal.requestCount(scheduleEndpoint(screen->channeltype())) ==
-                                              requestsSoFar;
+      return list && list->isScolled() && portal.requestCount(scheduleEndpoint(screen->channeltype())) == requestsSoFar;
     }));
     settle(0.05);
     driver.runUntilIdle();
@@ -211,10 +211,23 @@ TEST_F(LivePlayerScheduleTest, TodayMarksTheProgrammeOnAirPlaysItAndAsksAgainWhe
   const Case cases[] = {
       {"live kind, idle", 0, "", SchedulePlayerBefore::Idle, {"回播", "直播*", "等待"}, kScheduleChannelStream, 0, 1},
       {"programme kind, idle", 1, "", SchedulePlayerBefore::Idle, {"回播", "直播*", "等待"}, replay9, 1800, 1},
-      {"programme kind, idle, live stream", 1, "http://127.0.0.1:1/live/09.m3u8", SchedulePlayerBefore::Idle,
-       {"回播", "直播*", "等待"}, live9, 0, 1},
+      {"programme kind, idle, live stream",
+       1,
+       "http://127.0.0.1:1/live/09.m3u8",
+       SchedulePlayerBefore::Idle,
+       {"回播", "直播*", "等待"},
+       live9,
+       0,
+       1},
       {"live kind, live earlier today", 0, "", SchedulePlayerBefore::LiveToday, {"回播", "直播*", "等待"}, "", 0, 1},
-      {"programme kind, live earlier today", 1, "", SchedulePlayerBefore::LiveToday, {"回播", "直播*", "等待"}, replay9, 0, 1},
+      {"programme kind, live earlier today",
+       1,
+       "",
+       SchedulePlayerBefore::LiveToday,
+       {"回播", "直播*", "等待"},
+       replay9,
+       0,
+       1},
       {"live kind, past programme", 0, "", SchedulePlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
       {"programme kind, past programme", 1, "", SchedulePlayerBefore::PastDay, {"回播", "直播", "等待"}, "", 0, 1},
   };
@@ -268,8 +281,7 @@ TEST_F(LivePlayerScheduleTest, AllStartedPlaysTheLastOnceAndAsksNoMore) {
 }
 
 TEST_F(LivePlayerScheduleTest, NothingStartedMarksAndPlaysNothing) {
-  portal.replyJSON(scheduleEndpoint(1),
-                   scheduleReply({{"10:00:00", false, ""}, {"11:00:00", false, ""}}));
+  portal.replyJSON(scheduleEndpoint(1), scheduleReply({{"10:00:00", false, ""}, {"11:00:00", false, ""}}));
   openChannel(1);
   EXPECT_EQ(statuses(), (std::vector<std::string>{"等待", "等待"}));
   EXPECT_EQ(playing(), "");
@@ -282,8 +294,7 @@ TEST_F(LivePlayerScheduleTest, AnUnreadableNextTimeAsksAgainAfterFiveSeconds) {
     SCOPED_TRACE(type);
     setScheduleClock(kScheduleNow);
     portal.clearRequests();
-    portal.replyJSON(scheduleEndpoint(type),
-                     scheduleReply({{"09:00:00", true, ""}, {"10:00", false, ""}}));
+    portal.replyJSON(scheduleEndpoint(type), scheduleReply({{"09:00:00", true, ""}, {"10:00", false, ""}}));
     openChannel(type);
     EXPECT_EQ(statuses(), (std::vector<std::string>{"直播*", "等待"}));
     driver.advance(4.9);
@@ -469,8 +480,7 @@ TEST_F(LivePlayerScreenTest, PagesFollowTheChannelTypeUnderA43Player) {
     portal.replyJSON(apiPath(c.endpoint), standardSchedule());
     openChannel(c.type);
     EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<VQPlayBillListViewController>(page())), c.perProgramme);
-    EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<VQLivePlayBillListViewController>(page())),
-              !c.perProgramme);
+    EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<VQLivePlayBillListViewController>(page())), !c.perProgramme);
     EXPECT_EQ(screen->title(), "兰维新闻综合");
     driver.advance(0.7);
     EXPECT_EQ(screen->moviePlayer()->view()->frame(), CGRectMake(0, 0, 320, 240));
@@ -531,11 +541,14 @@ TEST(PlayBillDayTabsTest, SevenConsecutiveCalendarDaysBackFromToday) {
     std::vector<std::string> values;
   };
   const Case cases[] = {
-      {"Asia/Shanghai", 1425951000,  // 2015-03-10 09:30
+      {"Asia/Shanghai",
+       1425951000,  // 2015-03-10 09:30
        {"2015-03-10", "2015-03-09", "2015-03-08", "2015-03-07", "2015-03-06", "2015-03-05", "2015-03-04"}},
-      {"Europe/Berlin", 1427668200,  // 2015-03-30 00:30, the day after the clocks went forward
+      {"Europe/Berlin",
+       1427668200,  // 2015-03-30 00:30, the day after the clocks went forward
        {"2015-03-30", "2015-03-29", "2015-03-28", "2015-03-27", "2015-03-26", "2015-03-25", "2015-03-24"}},
-      {"Europe/Berlin", 1445898600,  // 2015-10-26 23:30, the day after the clocks went back
+      {"Europe/Berlin",
+       1445898600,  // 2015-10-26 23:30, the day after the clocks went back
        {"2015-10-26", "2015-10-25", "2015-10-24", "2015-10-23", "2015-10-22", "2015-10-21", "2015-10-20"}},
   };
   for (const auto& c : cases) {
@@ -558,11 +571,15 @@ TEST(PlayBillDayTabsTest, SevenConsecutiveCalendarDaysBackFromToday) {
 
 TEST(PlayBillLiveUrlTest, LiveSomewhereButAtTheStart) {
   const std::pair<std::optional<std::string>, bool> cases[] = {
-      {std::string("http://a/live/1.m3u8"), true}, {std::string("live/1.m3u8"), false},
-      {std::string("http://a/vod/1.mp4"), false},   {std::string("livelive"), false}, {std::string("a-live"), true},
+      {std::string("http://a/live/1.m3u8"), true},
+      {std::string("live/1.m3u8"), false},
+      {std::string("http://a/vod/1.mp4"), false},
+      {std::string("livelive"), false},
+      {std::string("a-live"), true},
       {std::nullopt, false},
   };
-  for (const auto& [url, live] : cases) EXPECT_EQ(VQPlayBillListViewController::isLiveUrl(url), live) << url.value_or("nil");
+  for (const auto& [url, live] : cases)
+    EXPECT_EQ(VQPlayBillListViewController::isLiveUrl(url), live) << url.value_or("nil");
 }
 
 }  // namespace

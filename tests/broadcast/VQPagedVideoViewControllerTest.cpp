@@ -37,7 +37,8 @@ class VQPagedVideoViewControllerTest : public NewsScreenTest {
 TEST_F(VQPagedVideoViewControllerTest, OneCategoryGivesOneTabAndAnOnDemandList) {
   portal.replyJSON(apiPath("vodlm.php"), R"({"status":1,"list":[{"id":"31","name":"纪录片"}]})");
   portal.replyJSON(apiPath("vodlist.php"), newsReply({"41v", "42v"}));
-  portal.replyJSON(apiPath("vodimg.php"), R"({"status":1,"list":[{"id":"9","title":"专题","picurl":"http://127.0.0.1:1/b.png"}]})");
+  portal.replyJSON(apiPath("vodimg.php"),
+                   R"({"status":1,"list":[{"id":"9","title":"专题","picurl":"http://127.0.0.1:1/b.png"}]})");
   auto pager = openPager();
   ASSERT_TRUE(pager);
   auto title = std::dynamic_pointer_cast<VQTitleBaseView>(pager->navigationItem()->titleView());

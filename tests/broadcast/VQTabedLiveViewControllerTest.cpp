@@ -188,7 +188,8 @@ TEST_F(VQTabedLiveViewControllerTest, TheLivePlayerOpensByNameOnAChannelOfTheLis
     bool made;
     int type;
   };
-  const Case cases[] = {{{"2"}, true, 0}, {{"1", "1"}, true, 1}, {{"9"}, false, 0}, {{"1", "one"}, false, 0}, {{}, false, 0}};
+  const Case cases[] = {
+      {{"2"}, true, 0}, {{"1", "1"}, true, 1}, {{"9"}, false, 0}, {{"1", "one"}, false, 0}, {{}, false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments[0]);
     std::string problem;

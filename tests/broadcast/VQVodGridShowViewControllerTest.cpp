@@ -57,10 +57,11 @@ class VQVodGridShowViewControllerTest : public NewsScreenTest {
     NSTimeZone::setDefaultTimeZone(nullptr);
   }
 
-  std::shared_ptr<VQVodGridShowViewController> openGrid(const std::vector<std::string>& arguments = {"43", "兰维故事"}) {
+  std::shared_ptr<VQVodGridShowViewController> openGrid(const std::vector<std::string>& arguments = {"43",
+                                                                                                     "兰维故事"}) {
     const std::size_t before = portal.requestCount(apiPath("xwlist.php"));
-    auto grid = std::dynamic_pointer_cast<VQVodGridShowViewController>(
-        openScreen("VQVodGridShowViewController", arguments));
+    auto grid =
+        std::dynamic_pointer_cast<VQVodGridShowViewController>(openScreen("VQVodGridShowViewController", arguments));
     if (!grid) return nullptr;
     waitForGrid(before + 1);
     return grid;

@@ -159,7 +159,8 @@ TEST_F(ArticlePageEngineTest, APageTitleSetByScriptReachesTheScreen) {
   TestPortal portal;
   portal.replyJSON("/titled.html",
                    "<html><head><title>原标题</title></head><body>"
-                   "<script>setTimeout(function(){document.title='论坛首页';},50);</script></body></html>", kArticleEngineHTML);
+                   "<script>setTimeout(function(){document.title='论坛首页';},50);</script></body></html>",
+                   kArticleEngineHTML);
   auto screen = std::make_shared<LiveWebViewPlayerViewController>();
   screen->setURL(NSURL::URLWithString(portal.url("/titled.html")));
   navigation()->pushViewController_animated(screen, false);
@@ -206,7 +207,8 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
   tapOn("#vote");
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
 
-  webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
+  webView->loadRequest(
+      NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));
   ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维论坛" && webView->showsFinishedPage(); }));
   const std::string thread = webView->stringByEvaluatingJavaScriptFromString("document.links[1].textContent");
   ASSERT_FALSE(thread.empty());

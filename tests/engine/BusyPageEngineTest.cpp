@@ -76,8 +76,8 @@ TEST_F(BusyPageEngineTest, AStreamingPageDoesNotHoldTheCaller) {
     Log::beginCapture();
     for (double scale : {150.0, 75.0, 100.0}) {
       char adjust[128];
-      std::snprintf(adjust, sizeof adjust,
-                    "document.getElementById('contentShow').style.webkitTextSizeAdjust= '%f%%'", scale);
+      std::snprintf(adjust, sizeof adjust, "document.getElementById('contentShow').style.webkitTextSizeAdjust= '%f%%'",
+                    scale);
       EXPECT_EQ(script(adjust), "");
     }
     const auto lines = Log::endCapture();

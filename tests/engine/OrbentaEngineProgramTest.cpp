@@ -27,18 +27,21 @@ std::string answerTo(const std::string& out, const std::string& command, int occ
 TEST_F(OrbentaEngineProgramTest, TheArticlePageShowsThePageAndTakesTaps) {
   const std::string png = sandboxRoot + "/article.png";
   std::string out;
-  const int status = run("scroll right\nscroll right\ntapat 160 300\n"  // the first run's guide
-                         "push 12 台风预警\n"
-                         "alert 1\n"
-                         "until aid=12 \"新能源公交车全面上线\"\n"  // the page and its title
-                         "until not (loading)\n"                  // its pictures too
-                         "png " + png + "\n"
-                         "page link 没有这个链接\n"
-                         "page finish\n"
-                         "page click 160 270\n"
-                         "until photo browser 1 / 3\n"
-                         "quit\n",
-                         out);
+  const int status =
+      run("scroll right\nscroll right\ntapat 160 300\n"  // the first run's guide
+          "push 12 台风预警\n"
+          "alert 1\n"
+          "until aid=12 \"新能源公交车全面上线\"\n"  // the page and its title
+          "until not (loading)\n"                    // its pictures too
+          "png " +
+              png +
+              "\n"
+              "page link 没有这个链接\n"
+              "page finish\n"
+              "page click 160 270\n"
+              "until photo browser 1 / 3\n"
+              "quit\n",
+          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
   EXPECT_NE(out.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\""), std::string::npos) << out;

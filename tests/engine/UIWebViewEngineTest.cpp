@@ -145,9 +145,10 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
     const auto lines = Log::endCapture();
     EXPECT_TRUE(lines.empty()) << lines.front();
   }
-  script("window.permission = 'asking';"
-         "Notification.requestPermission().then(function(p){ window.permission = p; });"
-         "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
+  script(
+      "window.permission = 'asking';"
+      "Notification.requestPermission().then(function(p){ window.permission = p; });"
+      "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
   EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; })) << script("window.permission");
   EXPECT_TRUE(webView->clickAt(CGPoint{100, 30}));
   settle(0.5);
@@ -379,7 +380,8 @@ TEST_F(WebEnginePageTest, HTMLTextUsesItsBaseAndGoingBackReturns) {
   webView->loadHTMLString_baseURL("<html><body><a href='first.html'>第一页</a></body></html>",
                                   NSURL::URLWithString(portal.url("/dir/")));
   ASSERT_TRUE(waitForLoadsEnded(1));
-  EXPECT_EQ(webView->loadedHTML(), std::optional<std::string>("<html><body><a href='first.html'>第一页</a></body></html>"));
+  EXPECT_EQ(webView->loadedHTML(),
+            std::optional<std::string>("<html><body><a href='first.html'>第一页</a></body></html>"));
   EXPECT_EQ(script("document.links[0].href"), portal.url("/dir/first.html"));
 
   load(portal.url("/first.html"));
@@ -401,7 +403,8 @@ TEST_F(WebEnginePageTest, HTMLTextUsesItsBaseAndGoingBackReturns) {
 TEST_F(WebEnginePageTest, TheScrollViewScrollsThePage) {
   portal.replyJSON("/long.html",
                    "<html><head><meta name='viewport' content='width=device-width'></head>"
-                   "<body style='margin:0'><div style='height:3000px;background:#fc861a'>long</div></body></html>", kEngineHTML);
+                   "<body style='margin:0'><div style='height:3000px;background:#fc861a'>long</div></body></html>",
+                   kEngineHTML);
   load(portal.url("/long.html"));
   ASSERT_TRUE(waitForLoadsEnded(1));
   auto scrollView = webView->scrollView();
@@ -416,7 +419,9 @@ TEST_F(WebEnginePageTest, TheScrollViewScrollsThePage) {
 // A page wider than the view is zoomed out to the view's width when the view
 // scales pages to fit, and left as it is otherwise.
 TEST_F(WebEnginePageTest, ScalesPageToFitZoomsAWidePageToTheViewWidth) {
-  portal.replyJSON("/wide.html", "<html><body style='margin:0'><div style='width:960px;height:100px'>wide</div></body></html>", kEngineHTML);
+  portal.replyJSON("/wide.html",
+                   "<html><body style='margin:0'><div style='width:960px;height:100px'>wide</div></body></html>",
+                   kEngineHTML);
   for (const bool fits : {false, true}) {
     SCOPED_TRACE(fits ? "fits" : "as it is");
     webView = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});

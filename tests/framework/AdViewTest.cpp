@@ -248,7 +248,8 @@ TEST_F(AdViewTest, PicturesLoadOverTheWireAndFailuresKeepTheDefault) {
   ASSERT_TRUE(store.count("1"));
   auto second = std::dynamic_pointer_cast<UIImageView>(store.at("1"));
   ASSERT_TRUE(second);
-  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/missing.png") >= 1; })) << portal.requestCount("/pics/missing.png");
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/missing.png") >= 1; }))
+      << portal.requestCount("/pics/missing.png");
   settle();
   EXPECT_EQ(second->image(), placeholder);
   ImageLoader::resetForTesting();

@@ -256,7 +256,8 @@ TEST_F(LoopScrollViewTest, DotsArePlacedByPosition) {
     double x;
   };
   // Three 8-point dots 8 points apart are 40 points wide.
-  const Case cases[] = {{"left", 0, 8}, {"centre", 1, (kLoopW - 40) / 2}, {"right", 2, kLoopW - 40 - 8}, {"other", 7, 0}};
+  const Case cases[] = {
+      {"left", 0, 8}, {"centre", 1, (kLoopW - 40) / 2}, {"right", 2, kLoopW - 40 - 8}, {"other", 7, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pager->setPageControlPostion(c.position);

@@ -216,7 +216,7 @@ TEST_F(PopupPresenterTest, ShadeIsClearAtTheCentreAndDarkFromTheShorterSideOn) {
   auto picture = ViewRenderer::renderView(shade);
   ASSERT_TRUE(picture);
   auto alphaAt = [&](int x, int y) { return double(picture->pixelAt(x, y) >> 24); };
-  EXPECT_LE(alphaAt(200, 50), 2);                     // the centre
+  EXPECT_LE(alphaAt(200, 50), 2);                      // the centre
   EXPECT_NEAR(alphaAt(250, 50), 0.75 * 255 * 0.5, 3);  // half way out
   EXPECT_NEAR(alphaAt(300, 50), 0.75 * 255, 2);        // the shorter side's distance
   EXPECT_NEAR(alphaAt(5, 5), 0.75 * 255, 2);           // beyond it

@@ -158,8 +158,7 @@ TEST_F(RUVKLazyloadPageViewControllerTest, OnlyPageChangesMoveTheChildrensAppear
   const int made = source->made;
   pager->setCurrentPage(2);
   EXPECT_EQ(source->made, made);
-  EXPECT_EQ(*log,
-            (std::vector<std::string>{"p3 willDisappear", "p3 didDisappear", "p2 willAppear", "p2 didAppear"}));
+  EXPECT_EQ(*log, (std::vector<std::string>{"p3 willDisappear", "p3 didDisappear", "p2 willAppear", "p2 didAppear"}));
 
   // The current page again, or a page out of range: nothing.
   log->clear();
@@ -229,8 +228,8 @@ TEST_F(RUVKLazyloadPageViewControllerTest, ReloadWithNewChildrenStartsAgainAtPag
   EXPECT_EQ(cachedPages(), std::vector<std::uint64_t>{0});
   EXPECT_EQ(pager->scrollView()->contentOffset(), CGPointMake(0, 0));
   // The child that was showing leaves with its disappear calls; the new page 0 appears.
-  EXPECT_EQ(appearanceCalls(*log), (std::vector<std::string>{"p3 willDisappear", "p3 didDisappear",
-                                                              "p0 willAppear", "p0 didAppear"}));
+  EXPECT_EQ(appearanceCalls(*log),
+            (std::vector<std::string>{"p3 willDisappear", "p3 didDisappear", "p0 willAppear", "p0 didAppear"}));
   auto shown = std::dynamic_pointer_cast<RecordingChild>(pager->visibleController());
   EXPECT_EQ(shown->appearState(), UIAppearState::Appeared);
 }

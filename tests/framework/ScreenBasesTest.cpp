@@ -327,9 +327,9 @@ TEST_F(ScreenBasesTest, NavigationControllersStayUpright) {
     UIInterfaceOrientation orientation;
     bool accepted;
   };
-  for (const Case& c : {Case{UIInterfaceOrientationPortrait, true}, Case{UIInterfaceOrientationPortraitUpsideDown, false},
-                        Case{UIInterfaceOrientationLandscapeLeft, false},
-                        Case{UIInterfaceOrientationLandscapeRight, false}}) {
+  for (const Case& c :
+       {Case{UIInterfaceOrientationPortrait, true}, Case{UIInterfaceOrientationPortraitUpsideDown, false},
+        Case{UIInterfaceOrientationLandscapeLeft, false}, Case{UIInterfaceOrientationLandscapeRight, false}}) {
     SCOPED_TRACE(c.orientation);
     EXPECT_EQ(spare->shouldAutorotateToInterfaceOrientation(c.orientation), c.accepted);
   }

@@ -70,10 +70,7 @@ TEST_F(SmallViewsTest, WrappingRowLayout) {
        {{300, 50}, {60, 40}},
        {{{25, 22}, {300, 50}}, {{25, 82}, {60, 40}}},
        144},
-      {"a view wider than the maximum is narrowed",
-       {{400, 50}},
-       {{{25, 22}, {320, 50}}},
-       94},
+      {"a view wider than the maximum is narrowed", {{400, 50}}, {{{25, 22}, {320, 50}}}, 94},
       {"the result follows the last view, not the tallest",
        {{60, 100}, {60, 20}},
        {{{25, 22}, {60, 100}}, {{120, 22}, {60, 20}}},
@@ -106,8 +103,8 @@ TEST_F(SmallViewsTest, PagedLayoutFillsPagesOfRows) {
   auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 200));
   auto items = makeViews(nullptr, 10, CGSizeMake(10, 10));
   auto layout = layoutWith(10, 5, 20, 15);
-  layout->horizontalPagedLayoutInScrollView_withItems_numOfItemsPerPage_numOfItemsPerRow_itemSize(
-      scroll, items, 8, 4, CGSizeMake(50, 60));
+  layout->horizontalPagedLayoutInScrollView_withItems_numOfItemsPerPage_numOfItemsPerRow_itemSize(scroll, items, 8, 4,
+                                                                                                  CGSizeMake(50, 60));
   EXPECT_EQ(scroll->contentSize(), CGSizeMake(640, 200));
   EXPECT_EQ(items[0]->frame(), CGRectMake(10, 5, 50, 60));
   EXPECT_EQ(items[3]->frame(), CGRectMake(10 + 3 * 70, 5, 50, 60));
@@ -195,7 +192,8 @@ TEST_F(SmallViewsTest, PlaceholderShowsWhileTheTextIsEmpty) {
   textView->setPlaceholder("说点什么");
   const auto& label = textView->placeholderLabel();
   EXPECT_EQ(label->superview(), textView);
-  EXPECT_EQ(label->frame().origin, CGPointMake(textView->textContainerInset().left + 5, textView->textContainerInset().top));
+  EXPECT_EQ(label->frame().origin,
+            CGPointMake(textView->textContainerInset().left + 5, textView->textContainerInset().top));
   EXPECT_GT(label->frame().size.height, 0);
   EXPECT_EQ(label->font()->pointSize(), 15);
 
@@ -220,8 +218,7 @@ TEST_F(SmallViewsTest, CircularPicture) {
   };
   const Case cases[] = {
       {"plain", std::make_shared<FMPAImageView>(CGRectMake(0, 0, 80, 80)), UIColor::whiteColor()},
-      {"coloured", std::make_shared<FMPAImageView>(CGRectMake(0, 0, 80, 80), UIColor::redColor()),
-       UIColor::redColor()},
+      {"coloured", std::make_shared<FMPAImageView>(CGRectMake(0, 0, 80, 80), UIColor::redColor()), UIColor::redColor()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -63,16 +63,16 @@ TEST(XBTableSectionTest, SectionWithRowsCopiesTheRows) {
 TEST(XBTableModelTest, ObjectsByIndexPathAndIndexPathsByObject) {
   auto a = record("1"), b = record("2"), c = record("1");
   std::shared_ptr<NSObject> stone = std::make_shared<Stone>();
-  auto model = XBTableModel::initWithSections(
-      {XBTableSection::sectionWithRows({stone}), XBTableSection::sectionWithRows({}),
-       XBTableSection::sectionWithRows({b, a, c})});
+  auto model =
+      XBTableModel::initWithSections({XBTableSection::sectionWithRows({stone}), XBTableSection::sectionWithRows({}),
+                                      XBTableSection::sectionWithRows({b, a, c})});
   struct Case {
     NSIndexPath path;
     std::shared_ptr<NSObject> object;
   };
   const Case cases[] = {
-      {{0, 0}, stone}, {{2, 1}, a}, {{2, 2}, c}, {{2, 3}, nullptr}, {{1, 0}, nullptr},
-      {{3, 0}, nullptr}, {{-1, 0}, nullptr}, {{0, -1}, nullptr},
+      {{0, 0}, stone},   {{2, 1}, a},       {{2, 2}, c},        {{2, 3}, nullptr},
+      {{1, 0}, nullptr}, {{3, 0}, nullptr}, {{-1, 0}, nullptr}, {{0, -1}, nullptr},
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.path.description());
@@ -275,7 +275,8 @@ class Recorder : public UITableViewDelegate {
     log.push_back("accessory");
   }
   void tableView_willDisplayCell_forRowAtIndexPath(const std::shared_ptr<UITableView>&,
-                                                   const std::shared_ptr<UITableViewCell>&, const NSIndexPath&) override {
+                                                   const std::shared_ptr<UITableViewCell>&,
+                                                   const NSIndexPath&) override {
     log.push_back("display");
   }
   std::optional<double> tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,
@@ -358,11 +359,12 @@ TEST_F(XBTableActionsTest, TapsRunTheTapThenTheNavigationCallback) {
   std::vector<std::string> order;
   std::shared_ptr<NSObject> seenTarget;
   auto log = [&](const char* name, bool answer) {
-    return [&, name, answer](const std::shared_ptr<NSObject>&, const std::shared_ptr<NSObject>& t, const NSIndexPath& p) {
-      order.push_back(std::string(name) + " " + std::to_string(p.row));
-      seenTarget = t;
-      return answer;
-    };
+    return
+        [&, name, answer](const std::shared_ptr<NSObject>&, const std::shared_ptr<NSObject>& t, const NSIndexPath& p) {
+          order.push_back(std::string(name) + " " + std::to_string(p.row));
+          seenTarget = t;
+          return answer;
+        };
   };
   actions->attachToObject_tapBlock(tapOnly, log("tap", true));
   actions->attachToObject_navigationBlock(tapOnly, log("navigate", false));

@@ -74,12 +74,12 @@ class XBListFetcherTest : public PortalTest {
     auto f = std::make_shared<XBListFetcher>();
     f->setRequestURL(NSURL::URLWithString(Settings::apiBaseURL() + "/xwlist.php"));
     if (records) {
-      f->setGenerateListBlock([](const std::shared_ptr<XBListFetcher>&, const nlohmann::json& reply)
-                                  -> std::optional<XBListItems> {
-        auto models = VQNewsObj::modelsWithDics(JSON::objectOrNil(reply, "list"));
-        if (!models) return std::nullopt;
-        return XBListItems(models->begin(), models->end());
-      });
+      f->setGenerateListBlock(
+          [](const std::shared_ptr<XBListFetcher>&, const nlohmann::json& reply) -> std::optional<XBListItems> {
+            auto models = VQNewsObj::modelsWithDics(JSON::objectOrNil(reply, "list"));
+            if (!models) return std::nullopt;
+            return XBListItems(models->begin(), models->end());
+          });
     }
     f->setDataChangedBlock([&log](const std::shared_ptr<XBListFetcher>&, bool loadMore,
                                   const std::optional<XBListItems>& items, const std::shared_ptr<NSError>& error) {
@@ -176,12 +176,22 @@ TEST_F(XBListFetcherTest, StatusIsReadAsABoolean) {
     bool hasMore;
   };
   const Case cases[] = {
-      {"number 1", "1", true},          {"number 0", "0", false},        {"number 2", "2", true},
-      {"negative", "-1", true},         {"fraction", "0.5", true},       {"text 1", "\"1\"", true},
-      {"text 0", "\"0\"", false},       {"text true", "\"true\"", true}, {"text yes", "\"Yes\"", true},
-      {"text no", "\"no\"", false},     {"spaces, sign and zeros", "\"  +007\"", true},
-      {"text of zeros", "\"000\"", false}, {"JSON true", "true", true},   {"JSON false", "false", false},
-      {"null", "null", false},          {"missing", nullptr, false},
+      {"number 1", "1", true},
+      {"number 0", "0", false},
+      {"number 2", "2", true},
+      {"negative", "-1", true},
+      {"fraction", "0.5", true},
+      {"text 1", "\"1\"", true},
+      {"text 0", "\"0\"", false},
+      {"text true", "\"true\"", true},
+      {"text yes", "\"Yes\"", true},
+      {"text no", "\"no\"", false},
+      {"spaces, sign and zeros", "\"  +007\"", true},
+      {"text of zeros", "\"000\"", false},
+      {"JSON true", "true", true},
+      {"JSON false", "false", false},
+      {"null", "null", false},
+      {"missing", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -296,8 +306,7 @@ TEST_F(XBListFetcherTest, LoaderGoneInFlightCallsNothingAndCancelsItsRequests) {
   std::weak_ptr<XBListFetcher> weak = loader;
   loader.reset();
   EXPECT_TRUE(weak.expired());
-  ASSERT_TRUE(waitFor([&] { return client->operationQueue()->operationCount() == 0; }))
-      << "the request was cancelled";
+  ASSERT_TRUE(waitFor([&] { return client->operationQueue()->operationCount() == 0; })) << "the request was cancelled";
   portal.release(path);
   settle(0.2);
   EXPECT_FALSE(called);
@@ -425,8 +434,8 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
        XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 20, 8, 7},
       {"community posts of 2,000 pictures each", reply(20, picturesRecord(2000)),
        XBListFetcher_Records::generateListOfRecords<HDModel>(), 20, 8, 7},
-      {"10,000 comments", reply(10000, comment), XBListFetcher_Records::generateListOfRecords<VQCommentModel>(),
-       10000, 10, 8},
+      {"10,000 comments", reply(10000, comment), XBListFetcher_Records::generateListOfRecords<VQCommentModel>(), 10000,
+       10, 8},
       {"10,000 elements as they are", reply(10000, comment), nullptr, 10000, 8, 6},
       {"a third of a million empty records", reply(340000, [](std::size_t) { return std::string("{}"); }),
        XBListFetcher_Records::generateListOfRecords<VQNewsObj>(), 0, 24, 1},

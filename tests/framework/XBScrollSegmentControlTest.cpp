@@ -18,7 +18,7 @@ namespace {
 // Title buttons of a given width and height in slots of given widths.
 class Segments : public XBScrollSegmentControlDelegate {
  public:
-  std::vector<double> slots;      // slot width per index
+  std::vector<double> slots;       // slot width per index
   std::vector<double> itemWidths;  // item width per index (0: no item)
   double itemHeight = 20;
   bool allow = true;
@@ -44,8 +44,7 @@ class Segments : public XBScrollSegmentControlDelegate {
     asked.push_back(index);
     return allow;
   }
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                         std::uint64_t index) override {
+  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) override {
     selected.push_back(index);
   }
 

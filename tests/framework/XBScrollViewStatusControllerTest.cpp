@@ -46,16 +46,16 @@ class XBScrollViewStatusControllerTest : public OrbentaTest {
 
   // A reply applied to the loader, then shown as a screen's callback does.
   void reply(const std::shared_ptr<UIScrollView>& view, const char* body, bool loadMore = false) {
-    fetcher->applyResponse_loadMore_error(std::make_shared<const nlohmann::json>(nlohmann::json::parse(body)),
-                                          loadMore, nullptr);
+    fetcher->applyResponse_loadMore_error(std::make_shared<const nlohmann::json>(nlohmann::json::parse(body)), loadMore,
+                                          nullptr);
     UIScrollView_StatusController::statusController(view)->showScrollViewStatusWithListFetcher_loadMore(fetcher,
-                                                                                                       loadMore);
+                                                                                                        loadMore);
   }
   void fail(const std::shared_ptr<UIScrollView>& view, bool loadMore = false) {
     fetcher->applyResponse_loadMore_error(nullptr, loadMore,
                                           NSError::withDescription(NSURLErrorDomain, NSURLErrorTimedOut, "timed out"));
     UIScrollView_StatusController::statusController(view)->showScrollViewStatusWithListFetcher_loadMore(fetcher,
-                                                                                                       loadMore);
+                                                                                                        loadMore);
   }
 
   std::shared_ptr<NSTimeZone> savedZone;

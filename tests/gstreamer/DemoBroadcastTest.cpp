@@ -54,7 +54,8 @@ TEST_F(DemoBroadcastTest, ChannelsAndStationsPlay) {
         if (e.kind == kind) return true;
       return false;
     };
-    ASSERT_TRUE(waitFor([&] { return has(MediaEventKind::Playthrough) || has(MediaEventKind::Failed); }, kGstTestLimit));
+    ASSERT_TRUE(
+        waitFor([&] { return has(MediaEventKind::Playthrough) || has(MediaEventKind::Failed); }, kGstTestLimit));
     // A live channel starts near the end of its playlist's window: where it
     // stands is the channel's own time; it plays on with the clock from there.
     const double ready = stream->position();
@@ -87,8 +88,8 @@ TEST_F(DemoBroadcastTest, ThePlaylistSlidesOverTheChannelsSegmentsAndUnknownName
   ASSERT_TRUE(segment);
   EXPECT_EQ(segment->status, 200);
   EXPECT_EQ(static_cast<unsigned char>(segment->body[0]), 0x47) << "a transport stream";
-  for (const char* path : {"/demo/live/sports.m3u8", "/demo/live/city/7.ts", "/demo/radio/jazz.mp3",
-                           "/demo/live/../portal.json"}) {
+  for (const char* path :
+       {"/demo/live/sports.m3u8", "/demo/live/city/7.ts", "/demo/radio/jazz.mp3", "/demo/live/../portal.json"}) {
     auto missing = client.Get(path);
     ASSERT_TRUE(missing) << path;
     EXPECT_EQ(missing->status, 404) << path;

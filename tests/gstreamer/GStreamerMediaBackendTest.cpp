@@ -94,7 +94,8 @@ class GStreamerBackendTest : public OrbentaTest {
   // Opens and plays; waits (real time) until the stream plays.
   void play(const std::string& url) {
     open(url)->playAtRate(1);
-    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); }, kGstTestLimit));
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); },
+                        kGstTestLimit));
     ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
   }
   // Runs the virtual clock on, in steps as a screen's timers would.
@@ -152,9 +153,9 @@ TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   // A seek into the clip goes on playing from there (a range request).
   stream->seek(2.5);
   EXPECT_NEAR(stream->position(), 2.5, 0.001);
-  ASSERT_TRUE(waitFor([&] {
-    return std::fabs(stream->position() - 2.5) < 0.05 && portal.requestCount("/media/clip.mp4") >= 1;
-  }, kGstTestLimit));
+  ASSERT_TRUE(
+      waitFor([&] { return std::fabs(stream->position() - 2.5) < 0.05 && portal.requestCount("/media/clip.mp4") >= 1; },
+              kGstTestLimit));
   advance(0.5);
   EXPECT_NEAR(stream->position(), 3.0, 0.001);
   EXPECT_FALSE(record->has(MediaEventKind::Failed));
@@ -201,7 +202,8 @@ TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
   advance(1.0);
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
   stream->playAtRate(1);
-  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; }, kGstTestLimit));
+  ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; },
+                      kGstTestLimit));
   settle(0.1);
   advance(0.5);
   EXPECT_NEAR(stream->position(), 1.5, 0.001);
@@ -323,7 +325,8 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
 // adaptive demuxer down in some runs and leaves it waiting in others: either
 // way the stream never plays, fails at most once, and the next stream plays.
 TEST_F(GStreamerBackendTest, APlaylistVariantWithoutAnAddressNeverTakesTheProgramDown) {
-  portal.replyJSON("/bad/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1280000\n", "application/vnd.apple.mpegurl");
+  portal.replyJSON("/bad/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1280000\n",
+                   "application/vnd.apple.mpegurl");
   record = std::make_shared<GstTestEvents>();
   open(portal.url("/bad/variant.m3u8"))->playAtRate(1);
   ASSERT_GT(gstTestNewestHelper(*backend), 0);
@@ -359,10 +362,13 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   EXPECT_TRUE(helpers[0].playing);
   EXPECT_EQ(helpers[0].streamsPlayed, 1);
   stream->close();
-  ASSERT_TRUE(waitFor([&] {
-    const auto now = backend->helpers();
-    return now.size() == 1 && !now[0].playing;
-  }, kGstTestLimit)) << "the helper waits for the next stream";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto now = backend->helpers();
+        return now.size() == 1 && !now[0].playing;
+      },
+      kGstTestLimit))
+      << "the helper waits for the next stream";
   EXPECT_EQ(backend->helpers()[0].process, first);
 
   // The next stream plays in it.
@@ -398,10 +404,12 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   firstStream->close();
   stream->close();
   ASSERT_TRUE(waitFor([&] { return gstTestProcessGone(first) || gstTestProcessGone(second); }, kGstTestLimit));
-  ASSERT_TRUE(waitFor([&] {
-    const auto now = backend->helpers();
-    return now.size() == 1 && !now[0].playing;
-  }, kGstTestLimit));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto now = backend->helpers();
+        return now.size() == 1 && !now[0].playing;
+      },
+      kGstTestLimit));
   const pid_t waiting = backend->helpers()[0].process;
   EXPECT_TRUE(waiting == first || waiting == second);
   EXPECT_TRUE(backend->openStreams().empty());
@@ -409,7 +417,8 @@ TEST_F(GStreamerBackendTest, HelpersPerStreamAndAfterClose) {
   stream.reset();
   firstStream.reset();
   backend.reset();
-  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(waiting); }, kGstTestLimit)) << "the backend's end ends the waiting helper";
+  EXPECT_TRUE(waitFor([&] { return gstTestProcessGone(waiting); }, kGstTestLimit))
+      << "the backend's end ends the waiting helper";
 }
 
 // A helper killed ends only its own stream, which fails as one that cannot be
@@ -435,10 +444,12 @@ TEST_F(GStreamerBackendTest, AKilledHelperFailsOnlyItsStream) {
   EXPECT_NEAR(survivor->position(), 1.0, 0.001) << "the other stream plays on";
   EXPECT_FALSE(survivorRecord->has(MediaEventKind::Failed));
   survivor->close();
-  ASSERT_TRUE(waitFor([&] {
-    const auto now = backend->helpers();
-    return now.size() == 1 && !now[0].playing;
-  }, kGstTestLimit));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const auto now = backend->helpers();
+        return now.size() == 1 && !now[0].playing;
+      },
+      kGstTestLimit));
 
   // The waiting helper killed: the next stream starts one of its own.
   ASSERT_EQ(kill(survivorHelper, SIGKILL), 0);
@@ -519,9 +530,11 @@ TEST_F(GStreamerBackendTest, TheRegistryIsMadeAheadAndKeptWhereTheUserHasIt) {
   auto later = std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{true});
   MediaBackend::EventHandler none = [](const MediaEvent&) {};
   auto events = std::make_shared<GstTestEvents>();
-  auto played = later->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
+  auto played =
+      later->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
   played->playAtRate(1);
-  const bool plays = waitFor([&] { return events->has(MediaEventKind::Playthrough) || events->has(MediaEventKind::Failed); }, kGstTestLimit);
+  const bool plays = waitFor(
+      [&] { return events->has(MediaEventKind::Playthrough) || events->has(MediaEventKind::Failed); }, kGstTestLimit);
   if (before) {
     setenv("XDG_CACHE_HOME", kept.c_str(), 1);
   } else {
@@ -573,7 +586,8 @@ TEST_F(GStreamerBackendTest, AMissingEngineFailsEveryStreamWithAClearError) {
   EXPECT_FALSE(loaded);
   EXPECT_NE(error.find("orbenta-media"), std::string::npos) << error;
   auto events = std::make_shared<GstTestEvents>();
-  auto failing = missing->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
+  auto failing =
+      missing->open(portal.url("/media/tone.aac"), [events](const MediaEvent& e) { events->events.push_back(e); });
   EXPECT_TRUE(events->events.empty()) << "never inline";
   failing->playAtRate(1);
   loop().runUntilIdle();

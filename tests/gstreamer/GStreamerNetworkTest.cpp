@@ -177,7 +177,8 @@ TEST_F(GStreamerNetworkTest, AProgrammeWithALateSegmentPlaysToItsEnd) {
   portal.replyJSON("/vod/programme.m3u8", vodPlaylist(names), "application/vnd.apple.mpegurl");
   play(portal.url("/vod/programme.m3u8"));
   ASSERT_TRUE(waitForPlaying());
-  ASSERT_TRUE(waitFor([&] { return failed() || player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
+  ASSERT_TRUE(
+      waitFor([&] { return failed() || player->playbackState() == MPMoviePlaybackStateStopped; }, kGstTestLimit));
   EXPECT_FALSE(failed());
   EXPECT_EQ(portal.requestCount("/vod/" + names[3]), 1u) << "the last segment came too";
 }

@@ -70,8 +70,8 @@ TEST_F(GStreamerTvPageTest, TheTvPageShowsTheLiveChannelsPicture) {
     portal.replyMedia("/live/" + names.back(), media.segments[i], "video/mp2t");
   }
   portal.replyLivePlaylist("/live/one.m3u8", names, 2.0);
-  const nlohmann::json list = {{"status", 1},
-                               {"list", {{{"id", "1"}, {"title", "频道1"}, {"liveurl", portal.url("/live/one.m3u8")}}}}};
+  const nlohmann::json list = {
+      {"status", 1}, {"list", {{{"id", "1"}, {"title", "频道1"}, {"liveurl", portal.url("/live/one.m3u8")}}}}};
   portal.replyJSON(apiPath("livelist.php"), list.dump());
   Reachability::setNetworkStatus(ReachableViaWiFi);
 
@@ -119,11 +119,10 @@ class GStreamerRadioPageTest : public RadioPageTest {
 
 TEST_F(GStreamerRadioPageTest, AStationPlaysAndTheButtonHidesWhenAStreamFails) {
   portal.replyMedia("/radio/news.mp3", gstreamerTestMedia().mp3, "audio/mpeg");
-  const nlohmann::json list = {
-      {"status", 1},
-      {"list",
-       {{{"id", "1"}, {"title", "新闻"}, {"liveurl", portal.url("/radio/news.mp3")}},
-        {{"id", "2"}, {"title", "交通"}, {"liveurl", portal.url("/radio/missing.mp3")}}}}};
+  const nlohmann::json list = {{"status", 1},
+                               {"list",
+                                {{{"id", "1"}, {"title", "新闻"}, {"liveurl", portal.url("/radio/news.mp3")}},
+                                 {{"id", "2"}, {"title", "交通"}, {"liveurl", portal.url("/radio/missing.mp3")}}}}};
   portal.replyJSON(apiPath("radiolist.php"), list.dump());
   page = std::make_shared<NQBroadcastViewController>();
   window->setRootViewController(page);
@@ -166,7 +165,8 @@ TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
   TestPortal::MediaServing stalling;
   stalling.stallAt = sound.size() * 6 / 10;
   portal.replyMedia("/radio/file.mp3", sound, "audio/mpeg", stalling);
-  const nlohmann::json list = {{"status", 1}, {"list", {{{"id", "1"}, {"title", "文件"}, {"liveurl", portal.url("/radio/file.mp3")}}}}};
+  const nlohmann::json list = {
+      {"status", 1}, {"list", {{{"id", "1"}, {"title", "文件"}, {"liveurl", portal.url("/radio/file.mp3")}}}}};
   portal.replyJSON(apiPath("radiolist.php"), list.dump());
   page = std::make_shared<NQBroadcastViewController>();
   window->setRootViewController(page);
@@ -182,10 +182,12 @@ TEST_F(GStreamerRadioPageTest, AStalledStationFilePlaysOnFromWhereItStopped) {
   const double stalledAt = radio->player()->currentItem()->stream()->position();
   EXPECT_GT(stalledAt, 0.5);
   portal.releaseStall("/radio/file.mp3");
-  ASSERT_TRUE(driver.runUntil([&] {
-    auto now = radio->player()->currentItem();
-    return !radio->isPlaying() || (now->stream() && now->stream()->position() > stalledAt + 0.5);
-  }, kGstTestLimit));
+  ASSERT_TRUE(driver.runUntil(
+      [&] {
+        auto now = radio->player()->currentItem();
+        return !radio->isPlaying() || (now->stream() && now->stream()->position() > stalledAt + 0.5);
+      },
+      kGstTestLimit));
   EXPECT_TRUE(radio->isPlaying());
   EXPECT_EQ(radio->player()->currentItem(), item) << "the same item plays on";
   EXPECT_EQ(portal.requestCount("/radio/file.mp3"), 1u) << "no new request from the start";
@@ -281,7 +283,8 @@ TEST_F(GStreamerPopupClipTest, AnAddressWrittenRawPlaysOrSaysItCannot) {
     auto controls = player->controls();
     auto failed = [&] { return controls->failureLabel() && !controls->failureLabel()->isHidden(); };
     if (c.plays) {
-      ASSERT_TRUE(driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
+      ASSERT_TRUE(
+          driver.runUntil([&] { return failed() || player->view()->layer()->contents() != nullptr; }, kGstTestLimit));
       EXPECT_FALSE(failed());
       EXPECT_EQ(portal.requestCount("/clips/江边 晚霞.mp4"), 1u);
     } else {

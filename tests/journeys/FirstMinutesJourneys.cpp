@@ -21,7 +21,7 @@ TEST_F(FirstMinutesJourney, TheGuideClosesWithATapOnItsLastPage) {
   EXPECT_EQ(start.find("兰维要闻"), std::string::npos) << "the guide covers the home page\n" << start;
   const std::string& firstPage = run.after("tapat").screen;
   EXPECT_NE(firstPage.find("[image: 2guide1.jpg]"), std::string::npos) << "a tap on the first page does nothing\n"
-                                                                        << firstPage;
+                                                                       << firstPage;
   const std::string& lastPage = run.after("scroll right", 2).screen;
   EXPECT_NE(lastPage.find("[image: 2guide3.jpg]"), std::string::npos) << lastPage;
   EXPECT_EQ(lastPage.find("[image: 2guide1.jpg]"), std::string::npos) << lastPage;
@@ -73,12 +73,14 @@ TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
     SCOPED_TRACE(c.title);
     EXPECT_FALSE(showsText(run.after(c.list, c.list == std::string("tapat") ? 2 : 1).screen, c.title))
         << "below the fold at first";
-    EXPECT_TRUE(showsText(run.after("scroll down", c.scroll).screen, c.title)) << run.after("scroll down", c.scroll).screen;
+    EXPECT_TRUE(showsText(run.after("scroll down", c.scroll).screen, c.title))
+        << run.after("scroll down", c.scroll).screen;
     const std::string& article = run.after("until not (loading)", opened + 1).screen;
     EXPECT_NE(article.find("> GWebViewController"), std::string::npos) << article;
     EXPECT_NE(article.find(c.page), std::string::npos) << article;
     EXPECT_NE(article.find("\"" + std::string(c.title) + "\"\n=== end"), std::string::npos)
-        << "the page's title is the row's\n" << article;
+        << "the page's title is the row's\n"
+        << article;
     ++opened;
   }
   EXPECT_EQ(opened, 2);
@@ -87,7 +89,9 @@ TEST_F(FirstMinutesJourney, ListsWithABannerScrollToRowsBelowTheFoldThatOpen) {
   EXPECT_NE(traffic.find("/demo/traffic.html \"违章查询\""), std::string::npos) << traffic;
 }
 
-bool showsControlsBar(const std::string& screen) { return screen.find("DRQMoviePlayerControlsBar") != std::string::npos; }
+bool showsControlsBar(const std::string& screen) {
+  return screen.find("DRQMoviePlayerControlsBar") != std::string::npos;
+}
 
 // The TV page's controls hide by themselves while the channel plays; a tap
 // on the video brings them back.
@@ -124,7 +128,8 @@ TEST_F(FirstMinutesJourney, TheGalleryBrowserTurnsToItsFifthPhoto) {
     const std::string& screen = run.after("scroll right", 2 + turn).screen;
     EXPECT_NE(screen.find(page), std::string::npos) << screen;
   }
-  EXPECT_NE(run.after("scroll right", 7).screen.find("photo browser 5 / 5"), std::string::npos) << "the last page stays";
+  EXPECT_NE(run.after("scroll right", 7).screen.find("photo browser 5 / 5"), std::string::npos)
+      << "the last page stays";
   EXPECT_NE(run.after("scroll left").screen.find("photo browser 4 / 5"), std::string::npos);
 }
 
@@ -134,7 +139,8 @@ TEST_F(FirstMinutesJourney, AboutIsReachedByItsText) {
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_TRUE(showsText(run.after("tab 4").screen, "  关于")) << run.after("tab 4").screen;
   const std::string& about = run.after("tap 关于").screen;
-  EXPECT_NE(about.find("stack: NQMainPagedViewController > VQAboutViewController \"关于\"\n"), std::string::npos) << about;
+  EXPECT_NE(about.find("stack: NQMainPagedViewController > VQAboutViewController \"关于\"\n"), std::string::npos)
+      << about;
   EXPECT_TRUE(showsText(about, "Lanvey第一新闻门户")) << about;
   EXPECT_NE(run.after("tap 推荐给朋友").screen.find("<ShareSheet"), std::string::npos) << run.transcript();
 }
@@ -198,15 +204,16 @@ namespace {
 // shows no sheet and opens its own, which `back` closes.
 TEST_F(FirstMinutesJourney, AShareSheetGoesWithItsScreenAndBackClosesIt) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "tab 4\n"
-                                 "tap 推荐给朋友\n"
-                                 "push 12 台风预警\n"
-                                 "alert 1\n"
-                                 "tapimage tabbar_share\n"
-                                 "back\n",
+                                     "tab 4\n"
+                                     "tap 推荐给朋友\n"
+                                     "push 12 台风预警\n"
+                                     "alert 1\n"
+                                     "tapimage tabbar_share\n"
+                                     "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
-  EXPECT_NE(run.after("tap 推荐给朋友").screen.find("<ShareSheet text=\"向你推荐一款非常棒的软件.\""), std::string::npos)
+  EXPECT_NE(run.after("tap 推荐给朋友").screen.find("<ShareSheet text=\"向你推荐一款非常棒的软件.\""),
+            std::string::npos)
       << run.after("tap 推荐给朋友").screen;
   const std::string& article = run.after("alert 1").screen;
   EXPECT_NE(article.find("stack: NQMainPagedViewController > GWebViewController"), std::string::npos) << article;
@@ -217,7 +224,8 @@ TEST_F(FirstMinutesJourney, AShareSheetGoesWithItsScreenAndBackClosesIt) {
   EXPECT_EQ(run.after("back").said, "");
   EXPECT_EQ(closed.find("ShareSheet"), std::string::npos) << closed;
   EXPECT_NE(closed.find("stack: NQMainPagedViewController > GWebViewController"), std::string::npos)
-      << "the article stays\n" << closed;
+      << "the article stays\n"
+      << closed;
 }
 
 // On a mobile network the TV page plays nothing by itself: its channels show
@@ -244,12 +252,12 @@ TEST_F(FirstMinutesJourney, OnAMobileNetworkTheTvPagePlaysOnlyAChannelTapped) {
 // is the user's avatar from then on.
 TEST_F(FirstMinutesJourney, AnAvatarPickedFromTheAlbumIsUploadedAndKept) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
-                                 "tab 4\n"
-                                 "tapid avatar\n"
-                                 "tap 头像\n"
-                                 "alert 1\n"  // 从相册中选取
-                                 "pick 1\n"
-                                 "back\n",
+                                     "tab 4\n"
+                                     "tapid avatar\n"
+                                     "tap 头像\n"
+                                     "alert 1\n"  // 从相册中选取
+                                     "pick 1\n"
+                                     "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();

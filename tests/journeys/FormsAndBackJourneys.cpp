@@ -16,12 +16,12 @@ class FormsAndBackJourney : public JourneyTest {};
 // what is typed into the password field is repeated as one * a character.
 TEST_F(FormsAndBackJourney, TypingFillsTheFirstFieldAndAPasswordIsNeverRepeated) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "tapimage menu-button-right.png\n"
-                                 "type lanvey\n"
-                                 "tap 密码\n"
-                                 "type demo123\n"
-                                 "tap 登录\n"
-                                 "tab 4\n",
+                                     "tapimage menu-button-right.png\n"
+                                     "type lanvey\n"
+                                     "tap 密码\n"
+                                     "type demo123\n"
+                                     "tap 登录\n"
+                                     "tab 4\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   const std::string& typed = run.after("type lanvey").screen;
@@ -36,11 +36,11 @@ TEST_F(FormsAndBackJourney, TypingFillsTheFirstFieldAndAPasswordIsNeverRepeated)
 // which is made ready off the main thread first.
 TEST_F(FormsAndBackJourney, APickedVideoShowsTheFormAgain) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
-                                 "tab 3\n"
-                                 "tapimage publish.png\n"
-                                 "tap 上传视频\n"
-                                 "alert 0\n"
-                                 "pick 1\n",
+                                     "tab 3\n"
+                                     "tapimage publish.png\n"
+                                     "tap 上传视频\n"
+                                     "alert 0\n"
+                                     "pick 1\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_NE(run.after("alert 0").screen.find("| modal: UIViewController \"照片\""), std::string::npos)
@@ -55,12 +55,12 @@ TEST_F(FormsAndBackJourney, APickedVideoShowsTheFormAgain) {
 // also once a tap on the picture has hidden its bars.
 TEST_F(FormsAndBackJourney, BackClosesThePhotoBrowserWithOrWithoutItsBars) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "tab 3\n"
-                                 "tapat 58 196\n"
-                                 "back\n"
-                                 "tapat 58 196\n"
-                                 "tapat 160 300\n"
-                                 "back\n",
+                                     "tab 3\n"
+                                     "tapat 58 196\n"
+                                     "back\n"
+                                     "tapat 58 196\n"
+                                     "tapat 160 300\n"
+                                     "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   for (int shown : {1, 2}) {

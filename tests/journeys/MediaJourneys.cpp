@@ -24,7 +24,8 @@ class MediaJourney : public JourneyTest {};
 double streamPosition(const std::string& said, const std::string& address) {
   const auto line = said.find(address + " (playing, at ");
   if (line == std::string::npos) return -1;
-  return NumberText::leading(std::string_view(said).substr(line + address.size() + std::string(" (playing, at ").size()));
+  return NumberText::leading(
+      std::string_view(said).substr(line + address.size() + std::string(" (playing, at ").size()));
 }
 
 // The stack line of a screen.
@@ -40,15 +41,15 @@ std::string stackLine(const std::string& screen) {
 // loaded machine) may stand at 0 the first time, never the second.
 TEST_F(MediaJourney, LiveTvPlaysAgainAfterLeavingItsTabAndAfterSwitchingChannels) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "tab 2\n"
-                                 "tab 1\n"  // left before the stream started
-                                 "tab 2\n"
-                                 "tab 3\n"
-                                 "tab 2\n"
-                                 "until media (playing\nmedia\nuntil media advances\nmedia\n"
-                                 "tap 兰维都市生活\n"
-                                 "tap 兰维公共\n"  // switched again before it started
-                                 "until media public.m3u8 (playing\nmedia\nuntil media advances\nmedia\n",
+                                     "tab 2\n"
+                                     "tab 1\n"  // left before the stream started
+                                     "tab 2\n"
+                                     "tab 3\n"
+                                     "tab 2\n"
+                                     "until media (playing\nmedia\nuntil media advances\nmedia\n"
+                                     "tap 兰维都市生活\n"
+                                     "tap 兰维公共\n"  // switched again before it started
+                                     "until media public.m3u8 (playing\nmedia\nuntil media advances\nmedia\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   struct Case {
@@ -82,17 +83,17 @@ constexpr const char* kOpenClip = "tab 3\ntap 江边的晚霞太美了\n";
 
 TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
-                                 "tapat 285 209\n"  // its close button, top right of the popup
-                                 "media\n" +
-                                 kOpenClip +
-                                 "until media no media stream is open\n"  // the four-second clip ends
-                                 "media\n"
-                                 "tapat 297 42\n"  // the shade, where the navigation bar's right button is under it
-                                 "tab 2\n"
-                                 "tab 3\n"
-                                 "tap 江边的晚霞太美了\n"
-                                 "back\n"
-                                 "back\n",
+                                     "tapat 285 209\n"  // its close button, top right of the popup
+                                     "media\n" +
+                                     kOpenClip +
+                                     "until media no media stream is open\n"  // the four-second clip ends
+                                     "media\n"
+                                     "tapat 297 42\n"  // the shade, where the navigation bar's right button is under it
+                                     "tab 2\n"
+                                     "tab 3\n"
+                                     "tap 江边的晚霞太美了\n"
+                                     "back\n"
+                                     "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   const std::string popup = " | popup: SinglePlayerView";
@@ -126,17 +127,17 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
 // `back` from full screen does the same.
 TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
-                                 "until movieFullscreen.png\n"  // its controls, once its stream has started
-                                 "tapimage movieFullscreen.png\n"
-                                 "until media no media stream is open\n"  // the clip ends
-                                 "tapat 160 310\n"
-                                 "tap 完成\n"
-                                 "tapat 160 100\n" +
-                                 kOpenClip +
-                                 "until movieFullscreen.png\n"
-                                 "tapimage movieFullscreen.png\n"
-                                 "back\n"
-                                 "back\n",
+                                     "until movieFullscreen.png\n"  // its controls, once its stream has started
+                                     "tapimage movieFullscreen.png\n"
+                                     "until media no media stream is open\n"  // the clip ends
+                                     "tapat 160 310\n"
+                                     "tap 完成\n"
+                                     "tapat 160 100\n" +
+                                     kOpenClip +
+                                     "until movieFullscreen.png\n"
+                                     "tapimage movieFullscreen.png\n"
+                                     "back\n"
+                                     "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
@@ -146,7 +147,8 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const std::string& ended = run.after("until media no media").screen;
   EXPECT_NE(stackLine(ended).find(fullscreen), std::string::npos) << ended;
   EXPECT_NE(run.after("tapat 160 310").screen.find("DRQButton \"完成\""), std::string::npos)
-      << "a tap brings the controls back\n" << run.after("tapat 160 310").screen;
+      << "a tap brings the controls back\n"
+      << run.after("tapat 160 310").screen;
   const std::string& left = run.after("tap 完成").screen;
   EXPECT_EQ(stackLine(left), "stack: NQMainPagedViewController | popup: SinglePlayerView") << left;
   EXPECT_EQ(stackLine(run.after("tapat 160 100").screen), "stack: NQMainPagedViewController")
@@ -163,8 +165,7 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
 TEST_F(MediaJourney, AStreamThatFailsSaysSoWithoutASpinner) {
   TestPortal portal;
   const nlohmann::json channels = {
-      {"status", 1},
-      {"list", {{{"id", "1"}, {"title", "停播频道"}, {"liveurl", portal.url("/live/gone.m3u8")}}}}};
+      {"status", 1}, {"list", {{{"id", "1"}, {"title", "停播频道"}, {"liveurl", portal.url("/live/gone.m3u8")}}}}};
   portal.replyJSON("/do/myapi/livelist.php", channels.dump());
   std::filesystem::create_directories(sandboxRoot + "/app");
   std::ofstream(sandboxRoot + "/app/settings.json") << nlohmann::json{{"serverRoot", portal.rootURL()}}.dump();

@@ -15,18 +15,18 @@ class OfflineJourney : public JourneyTest {};
 // and the TV tab then fail as offline; with the network back the news load.
 TEST_F(OfflineJourney, WithoutANetworkListsPagesAndStreamsFailUntilItComesBack) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "tab 2\n"
-                                 "tap 电台\n"
-                                 "tap 兰维交通广播 FM101.8\n"
-                                 "until media (playing\n"
-                                 "net none\n"
-                                 "media\n"
-                                 "tab 1\n"
-                                 "push 12 台风预警\n"
-                                 "alert 1\n"
-                                 "back\n"
-                                 "net wifi\n"
-                                 "tapimage velto_loadfail_bg.png\n",
+                                     "tab 2\n"
+                                     "tap 电台\n"
+                                     "tap 兰维交通广播 FM101.8\n"
+                                     "until media (playing\n"
+                                     "net none\n"
+                                     "media\n"
+                                     "tab 1\n"
+                                     "push 12 台风预警\n"
+                                     "alert 1\n"
+                                     "back\n"
+                                     "net wifi\n"
+                                     "tapimage velto_loadfail_bg.png\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.after("media").said, "no media stream is open\n") << "the radio's stream failed with the network";
@@ -49,20 +49,22 @@ TEST_F(OfflineJourney, WithoutANetworkListsPagesAndStreamsFailUntilItComesBack) 
 // the middle of the page, where a tap loads again.
 TEST_F(OfflineJourney, TheHomePageFitsItsTabAndOfflineShowsItsFailurePictureInIt) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
-                                 "scroll down 3000\n"
-                                 "scroll up 3000\n"
-                                 "net none\n"
-                                 "scroll up 200\n"
-                                 "show frames\n"
-                                 "net wifi\n"
-                                 "tapimage velto_loadfail_bg.png\n",
+                                     "scroll down 3000\n"
+                                     "scroll up 3000\n"
+                                     "net none\n"
+                                     "scroll up 200\n"
+                                     "show frames\n"
+                                     "net wifi\n"
+                                     "tapimage velto_loadfail_bg.png\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_TRUE(showsText(run.after("scroll down").screen, "探店：老街上的三家百年小吃"))
-      << "the last row shows above the tab bar\n" << run.after("scroll down").screen;
+      << "the last row shows above the tab bar\n"
+      << run.after("scroll down").screen;
   const std::string& failed = run.after("show frames").screen;
   EXPECT_NE(failed.find("UIImageView (0, 64, 320, 450) [image: velto_loadfail_bg.png]"), std::string::npos)
-      << "over the page the tab shows, not the whole screen\n" << failed;
+      << "over the page the tab shows, not the whole screen\n"
+      << failed;
   const std::string& again = run.after("tapimage velto_loadfail_bg.png").screen;
   EXPECT_EQ(again.find("velto_loadfail_bg.png"), std::string::npos) << again;
   EXPECT_TRUE(showsText(again, "兰维要闻")) << again;

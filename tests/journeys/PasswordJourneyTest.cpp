@@ -49,7 +49,7 @@ TEST_F(PasswordJourneyTest, TheTypedPasswordIsNeitherKeptNorPrinted) {
                              "until 评选最美社区工作者\n"
                              "tap 评选最美社区工作者\n"
                              "until password=**** \"评选最美社区工作者\"\n"  // the page and its title
-                             "until not (loading)\n"  // and whatever the page loads besides
+                             "until not (loading)\n"                         // and whatever the page loads besides
                              "back\n"
                              "until not GWebViewController\n"
                              "quit\n",

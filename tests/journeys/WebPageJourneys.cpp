@@ -52,7 +52,8 @@ TEST_F(WebPageJourney, APageClickOnACoveredPageIsRefused) {
   const JourneyRun run = journey(std::string(kOpenDemoArticle) + "page click 160 270\n", "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.after("page click").said.rfind("refused: covered: the web page is covered by", 0), 0u)
-      << "the first run's guide is over it\n" << run.after("page click").said;
+      << "the first run's guide is over it\n"
+      << run.after("page click").said;
   EXPECT_EQ(run.after("page click").screen.find("photo browser"), std::string::npos);
 }
 
@@ -70,7 +71,8 @@ TEST_F(WebPageJourney, PageLinkShowsThePageItOpened) {
   ASSERT_NE(run.after("show", 2).screen.find("\"兰维论坛\"\n"), std::string::npos) << run.transcript();
   const JourneyStep& thread = run.after("page link 兰维港");
   EXPECT_EQ(thread.said, "clicked\n");
-  EXPECT_NE(thread.screen.find("/bbs/thread.php?tid=3 \"兰维港开通新的国际航线\"\n"), std::string::npos) << thread.screen;
+  EXPECT_NE(thread.screen.find("/bbs/thread.php?tid=3 \"兰维港开通新的国际航线\"\n"), std::string::npos)
+      << thread.screen;
   const JourneyStep& forum = run.after("page link 返回论坛");
   EXPECT_NE(forum.screen.find("/bbs/discuz_login_api.php \"兰维论坛\"\n"), std::string::npos) << forum.screen;
 }

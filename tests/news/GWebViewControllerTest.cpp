@@ -140,13 +140,15 @@ TEST_F(GWebViewControllerTest, StartsTheSliderFromTheStoredScale) {
     double slider;
     std::string script;
   } cases[] = {
-      {std::nullopt, 1.0, "100.000000%"}, {0.5f, 1.0, "100.000000%"},   {0.75f, 0.75, "75.000000%"},
-      {1.9f, 1.75, "175.000000%"},       {2.0f, 1.75, "175.000000%"}, {2.1f, 1.0, "100.000000%"},
+      {std::nullopt, 1.0, "100.000000%"}, {0.5f, 1.0, "100.000000%"},  {0.75f, 0.75, "75.000000%"},
+      {1.9f, 1.75, "175.000000%"},        {2.0f, 1.75, "175.000000%"}, {2.1f, 1.0, "100.000000%"},
   };
   int n = 0;
   for (const auto& c : cases) {
-    if (c.stored) NSUserDefaults::standardUserDefaults().setFloat_forKey(*c.stored, GWebViewController::kShowFontSizeKey);
-    else NSUserDefaults::standardUserDefaults().removeObjectForKey(GWebViewController::kShowFontSizeKey);
+    if (c.stored)
+      NSUserDefaults::standardUserDefaults().setFloat_forKey(*c.stored, GWebViewController::kShowFontSizeKey);
+    else
+      NSUserDefaults::standardUserDefaults().removeObjectForKey(GWebViewController::kShowFontSizeKey);
     auto page = openArticle(articleFixtureRecord(std::to_string(100 + n++)), "http://portal.test/a");
     EXPECT_NEAR(page->slider()->value(), c.slider, 1e-6) << c.stored.value_or(-1);
     page->webView()->finishLoad();
@@ -355,7 +357,8 @@ TEST_F(GWebViewControllerTest, ShareSheetCarriesTheLinkTextAndImageWithoutCreden
     std::string link;
   } cases[] = {
       {articleFixtureRecord("5", "新闻五"), root + "wap/showplay.php?aid=5", root + "wap/showplay.php?aid=5&flag=1"},
-      {topic, root + "wap/showplayatc.php?id=77&username=li&password=s3cret", root + "wap/showplayatc.php?id=77&flag=1"},
+      {topic, root + "wap/showplayatc.php?id=77&username=li&password=s3cret",
+       root + "wap/showplayatc.php?id=77&flag=1"},
       {banner, root + "wap/showplayatc.php?id=78", root + "wap/showplayatc.php?id=78&flag=1"},
   };
   for (const auto& c : cases) {
@@ -375,7 +378,8 @@ TEST_F(GWebViewControllerTest, ShareSheetCarriesTheLinkTextAndImageWithoutCreden
     EXPECT_EQ(sheet->description().find("s3cret"), std::string::npos);
     share->dismissSheet();
   }
-  EXPECT_EQ(GWebViewController::shareLinkForURL("http://h/p.php?password=x&aid=3&UserName=y#f"), "http://h/p.php?aid=3#f&flag=1");
+  EXPECT_EQ(GWebViewController::shareLinkForURL("http://h/p.php?password=x&aid=3&UserName=y#f"),
+            "http://h/p.php?aid=3#f&flag=1");
 }
 
 TEST_F(GWebViewControllerTest, OnlyASuccessfulShareIsLogged) {

@@ -46,7 +46,8 @@ TEST_F(LMListViewControllerTest, ColumnsOf42AreRowsAndATapOpensTheirGrid) {
   auto table = list->tableView();
   ASSERT_EQ(table->numberOfRowsInSection(0), 2);
   EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0)).size.height, 70);
-  auto row = std::dynamic_pointer_cast<VideoLMCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0)));
+  auto row = std::dynamic_pointer_cast<VideoLMCell>(
+      table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0)));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->nameLabel()->text(), "兰维故事");
 

@@ -43,7 +43,8 @@ TEST_F(NQLMGridViewControllerTest, TilesOfTwoARowWithLogoNameAndMark) {
   portal.replyJSON(apiPath("getsublmbyid.php"), kLMGridReply);
   auto grid = openGrid();
   ASSERT_TRUE(grid);
-  EXPECT_EQ(portal.lastRequest(apiPath("getsublmbyid.php"))->query, (std::map<std::string, std::string>{{"lmid", "42"}}));
+  EXPECT_EQ(portal.lastRequest(apiPath("getsublmbyid.php"))->query,
+            (std::map<std::string, std::string>{{"lmid", "42"}}));
   auto view = grid->gridView();
   EXPECT_EQ(grid->sizeForItemsInGridView(view), CGSizeMake(145, 111.5625));
   EXPECT_EQ(view->numberOfColumns(), 2);
@@ -108,7 +109,7 @@ TEST_F(NQLMGridViewControllerTest, AFailureCoversTheGridAndItsTapLoadsAgain) {
   waitForGrid(2);
   EXPECT_FALSE(grid->refreshBtn()->isHidden());
   EXPECT_TRUE(driver.findViewWithText("新闻联播"));  // the grid keeps what it showed
-  EXPECT_FALSE(driver.tapText("新闻联播"));           // under the image
+  EXPECT_FALSE(driver.tapText("新闻联播"));          // under the image
 
   portal.replyJSON(apiPath("getsublmbyid.php"), R"({"status":1,"list":[{"id":"46","name":"健康课堂"}]})");
   ASSERT_TRUE(driver.tap(grid->refreshBtn()));

@@ -58,7 +58,8 @@ class PhotoBrowserPresentersTest : public OrbentaTest {
   std::shared_ptr<PhotoBrowser> shownBrowser() {
     std::shared_ptr<UIViewController> top = screen->presentedViewController();
     if (!top) top = nav->topViewController();
-    if (auto presentedNav = std::dynamic_pointer_cast<UINavigationController>(top)) top = presentedNav->topViewController();
+    if (auto presentedNav = std::dynamic_pointer_cast<UINavigationController>(top))
+      top = presentedNav->topViewController();
     return std::dynamic_pointer_cast<PhotoBrowser>(top);
   }
 
@@ -83,10 +84,14 @@ TEST_F(PhotoBrowserPresentersTest, EachPresenterShowsTheBrowserWithItsOptions) {
     bool presented, arrows, action, swipe;
     unsigned long index;
   } cases[] = {
-      {"at index", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 2); }, true, true, true, true, 2},
-      {"navigate", [](auto& c) { UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(c, 1); }, false, false, true, true, 1},
-      {"single", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserSingle(c); }, true, false, false, false, 0},
-      {"index past the count", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 9); }, true, true, true, true, 2},
+      {"at index", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 2); }, true, true, true,
+       true, 2},
+      {"navigate", [](auto& c) { UIViewController_PhotoBrowser::navigatePhotoBrowserAtIndex(c, 1); }, false, false,
+       true, true, 1},
+      {"single", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserSingle(c); }, true, false, false,
+       false, 0},
+      {"index past the count", [](auto& c) { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(c, 9); }, true,
+       true, true, true, 2},
   };
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two", "three"}));
   for (const auto& c : cases) {
@@ -240,8 +245,10 @@ TEST_F(PhotoBrowserPresentersTest, EachPictureLiesInTheMiddleOfThePageBelowTheBa
     window->layoutIfNeeded();
     picture = browser->currentPage()->imageView();
     EXPECT_EQ(picture->convertRect_toView(picture->bounds(), nullptr), expected) << "the next page";
-    if (screen->presentedViewController()) screen->dismissViewControllerAnimated_completion(false, {});
-    else nav->popViewControllerAnimated(false);
+    if (screen->presentedViewController())
+      screen->dismissViewControllerAnimated_completion(false, {});
+    else
+      nav->popViewControllerAnimated(false);
     driver.advance(1);
     driver.runUntilIdle();
   }

@@ -59,8 +59,8 @@ double bottom(const CGRect& r) { return r.origin.y + r.size.height; }
 
 class ScreenGeometryTest : public ShellTest {
  public:
-  using ShellTest::driver;
   using ShellTest::app;
+  using ShellTest::driver;
   using ShellTest::navigation;
 
  protected:
@@ -258,7 +258,9 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
        }},
       {"radio page: the header band under the segment bar, the stations below it",
        [](ScreenGeometryTest& t, double W, double) {
-         t.portal.replyJSON("/do/myapi/livelist.php", R"({"status":1,"list":[{"id":"1","title":"新闻综合","liveurl":"http://127.0.0.1:1/live/1.m3u8"}]})");
+         t.portal.replyJSON(
+             "/do/myapi/livelist.php",
+             R"({"status":1,"list":[{"id":"1","title":"新闻综合","liveurl":"http://127.0.0.1:1/live/1.m3u8"}]})");
          t.portal.replyJSON("/do/myapi/radiolist.php", R"({"status":1,"list":[{"id":"1","title":"交通广播"}]})");
          ASSERT_TRUE(t.driver.tapText("视频"));
          t.driver.runUntilIdle();
@@ -274,8 +276,8 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
          ASSERT_TRUE(touched) << touched.reason;
          t.driver.advance(1);
          t.driver.runUntilIdle();
-         auto radio = std::dynamic_pointer_cast<NQBroadcastViewController>(
-             videos->pageViewController()->visibleController());
+         auto radio =
+             std::dynamic_pointer_cast<NQBroadcastViewController>(videos->pageViewController()->visibleController());
          ASSERT_TRUE(radio);
          const double pageTop = bottom(inWindow(videos->segment()));
          const double Hh = W * 180 / 640;

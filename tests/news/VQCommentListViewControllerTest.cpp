@@ -163,9 +163,9 @@ TEST_F(VQCommentListViewControllerTest, PostingChecksTheTextAndTheUser) {
       ASSERT_TRUE(portal.waitForRequests(apiPath("conmment.php")));
       ASSERT_TRUE(waitFor([&] { return list->textField()->text().empty(); }));
       driver.runUntilIdle();
-      EXPECT_EQ(portal.lastRequest(apiPath("conmment.php"))->form,
-                (std::map<std::string, std::string>{
-                    {"content", c.text}, {"uid", "8"}, {"id", "42"}, {"version", "1.0.0"}}));
+      EXPECT_EQ(
+          portal.lastRequest(apiPath("conmment.php"))->form,
+          (std::map<std::string, std::string>{{"content", c.text}, {"uid", "8"}, {"id", "42"}, {"version", "1.0.0"}}));
       // A new first page follows.
       ASSERT_TRUE(portal.waitForRequests(apiPath("conmmentlist.php"), 2));
       EXPECT_EQ(portal.lastRequest(apiPath("conmmentlist.php"))->query, (CommentListQuery{{"aid", "42"}}));

@@ -68,7 +68,8 @@ class VQNewsListViewControllerTest : public NewsScreenTest {
 
 TEST_F(VQNewsListViewControllerTest, PagesAreAskedByColumnAndLastIdNeverByPageSize) {
   portal.replyJSON(apiPath("xwlist.php"), newsReply({"11", "12"}));
-  portal.replyJSON(apiPath("xwimg.php"), R"({"status":1,"list":[{"id":"9","title":"横幅","picurl":"http://127.0.0.1:1/b.png"}]})");
+  portal.replyJSON(apiPath("xwimg.php"),
+                   R"({"status":1,"list":[{"id":"9","title":"横幅","picurl":"http://127.0.0.1:1/b.png"}]})");
   auto list = openList({"65", "美食"});
   ASSERT_TRUE(list);
   EXPECT_EQ(list->title(), "美食");
@@ -324,7 +325,9 @@ TEST_F(VQNewsCellTest, AReusedRowKeepsNothingOfItsPreviousItem) {
 TEST_F(VQNewsCellTest, PostTimeReadsAsSecondsAndAnythingElseAsZero) {
   const std::string epoch = VQNewsCell::dateText(std::string("0"));
   const std::pair<std::optional<std::string>, std::string> cases[] = {
-      {std::nullopt, epoch}, {std::string("abc"), epoch}, {std::string(""), epoch},
+      {std::nullopt, epoch},
+      {std::string("abc"), epoch},
+      {std::string(""), epoch},
       {std::string("1700000000"), VQNewsCell::dateText(std::string("1700000000.9"))},
   };
   for (const auto& [text, expected] : cases) {

@@ -57,10 +57,10 @@ class VQPagedCollectionViewConrollerTest : public NewsScreenTest {
   }
   void storeFavourite(const FavouriteFixtureRow& row) {
     app->dbqueue()->inDatabase([&](Database& db) {
-      ASSERT_TRUE(db.executeUpdate(
-          "INSERT INTO t_collection(itemid,itemtype,itemname,picurl,collecttime) VALUES(?,?,?,?,?)",
-          {std::string(row.id), static_cast<long long>(row.type), std::string(row.name), std::string(row.picurl),
-           std::string(row.time)}));
+      ASSERT_TRUE(
+          db.executeUpdate("INSERT INTO t_collection(itemid,itemtype,itemname,picurl,collecttime) VALUES(?,?,?,?,?)",
+                           {std::string(row.id), static_cast<long long>(row.type), std::string(row.name),
+                            std::string(row.picurl), std::string(row.time)}));
     });
   }
   long storedFavourites() {
@@ -225,8 +225,9 @@ TEST_F(VQPagedCollectionViewConrollerTest, AFailedOrEmptyDeleteKeepsTheRows) {
   auto news = page(0);
   ASSERT_TRUE(news);
   app->dbqueue()->inDatabase([&](Database& db) {
-    ASSERT_TRUE(db.executeUpdate("CREATE TRIGGER refuse_delete BEFORE DELETE ON t_collection "
-                                 "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+    ASSERT_TRUE(
+        db.executeUpdate("CREATE TRIGGER refuse_delete BEFORE DELETE ON t_collection "
+                         "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
   });
   ASSERT_TRUE(news->tableView()->userDeleteRowAtIndexPath({0, 0}));
   driver.runUntilIdle();

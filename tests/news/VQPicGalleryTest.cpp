@@ -38,8 +38,12 @@ using GalleryQuery = std::map<std::string, std::string>;
 std::string gallerySetsReply(int first, int count, int status = 1) {
   nlohmann::json list = nlohmann::json::array();
   for (int i = first; i < first + count; ++i) {
-    list.push_back({{"id", std::to_string(i)}, {"description", "影像" + std::to_string(i)}, {"hits", "9"},
-                    {"comments", "2"}, {"digg_num", "5"}, {"picurl", "http://127.0.0.1:1/cover.png"}});
+    list.push_back({{"id", std::to_string(i)},
+                    {"description", "影像" + std::to_string(i)},
+                    {"hits", "9"},
+                    {"comments", "2"},
+                    {"digg_num", "5"},
+                    {"picurl", "http://127.0.0.1:1/cover.png"}});
   }
   return nlohmann::json{{"status", status}, {"list", list}}.dump();
 }
@@ -81,7 +85,8 @@ class VQPicGalleryTest : public NewsScreenTest {
 };
 
 TEST_F(VQPicGalleryTest, ChannelsBecomeTabsOfPictureListsUnderItsTitle) {
-  portal.replyJSON(apiPath("imglm.php"), R"({"status":1,"list":[{"id":"81","name":"城市印象"},{"id":"82","name":"风光"}]})");
+  portal.replyJSON(apiPath("imglm.php"),
+                   R"({"status":1,"list":[{"id":"81","name":"城市印象"},{"id":"82","name":"风光"}]})");
   portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(1, 2, 0));
   auto gallery = std::dynamic_pointer_cast<VQPagePicViewController>(openScreen("VQPagePicViewController", {}));
   ASSERT_TRUE(gallery);
@@ -97,7 +102,10 @@ TEST_F(VQPicGalleryTest, ChannelsBecomeTabsOfPictureListsUnderItsTitle) {
   ASSERT_EQ(items.size(), 2u);
   const double firstSlot = TextMeasure::sizeOfText("城市印象", UIFont::systemFontOfSize(14)).width + 20;
   EXPECT_EQ(items[0]->frame().size.height, 40);
-  EXPECT_DOUBLE_EQ(items[1]->frame().origin.x, firstSlot + (TextMeasure::sizeOfText("风光", UIFont::systemFontOfSize(14)).width + 20 - items[1]->frame().size.width) / 2);
+  EXPECT_DOUBLE_EQ(items[1]->frame().origin.x,
+                   firstSlot + (TextMeasure::sizeOfText("风光", UIFont::systemFontOfSize(14)).width + 20 -
+                                items[1]->frame().size.width) /
+                                   2);
 
   auto list = std::dynamic_pointer_cast<VQPicListViewController>(gallery->pageViewController()->visibleController());
   ASSERT_TRUE(list);
@@ -147,7 +155,8 @@ TEST_F(VQPicGalleryTest, RowsAre16By9PlusTheTextBandAndPageByTheLastSet) {
   // Separators run the whole width, on the table and on every row shown.
   EXPECT_EQ(table->separatorStyle(), UITableViewCellSeparatorStyleSingleLine);
   EXPECT_EQ(table->separatorInset(), UIEdgeInsetsZero);
-  auto cell = std::dynamic_pointer_cast<VQPicCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
+  auto cell =
+      std::dynamic_pointer_cast<VQPicCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
   ASSERT_TRUE(cell);
   EXPECT_EQ(cell->separatorInset(), UIEdgeInsetsZero);
   EXPECT_EQ(cell->nameLabel()->text(), "影像11");
@@ -278,7 +287,8 @@ TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
   EXPECT_FALSE(UIViewController_PhotoBrowser::photosForBrowser(*list));
 
   // A second tap while the first set is on its way asks once and opens once.
-  portal.replyJSON(apiPath("imgcent.php"), R"({"status":1,"list":{"id":"11","photourl":["http://127.0.0.1:1/p.png"]}})");
+  portal.replyJSON(apiPath("imgcent.php"),
+                   R"({"status":1,"list":{"id":"11","photourl":["http://127.0.0.1:1/p.png"]}})");
   portal.hold(apiPath("imgcent.php"));
   tapSet(list, 0);
   ASSERT_TRUE(portal.waitForRequests(apiPath("imgcent.php"), 2));
@@ -307,7 +317,8 @@ TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
 
 TEST_F(VQPicGalleryTest, AListGoneBeforeItsSetArrivesPushesNothing) {
   portal.replyJSON(apiPath("imglist.php"), gallerySetsReply(11, 1));
-  portal.replyJSON(apiPath("imgcent.php"), R"({"status":1,"list":{"id":"11","photourl":["http://127.0.0.1:1/p.png"]}})");
+  portal.replyJSON(apiPath("imgcent.php"),
+                   R"({"status":1,"list":{"id":"11","photourl":["http://127.0.0.1:1/p.png"]}})");
   portal.hold(apiPath("imgcent.php"));
   auto list = openPicList();
   ASSERT_TRUE(list);

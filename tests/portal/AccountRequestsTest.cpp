@@ -180,7 +180,7 @@ TEST_F(AccountRequestsTest, RegistrationSendsItsFieldsAndLogsTheUserIn) {
   portal.replyJSON("/do/myapi/reg.php", kUserReply);
   auto& result = track<UserResult>();
   FCHTTPClient_User::signinWithUserName_pass_nickname_email_sex_completion(*client, "lin", "pw1", "Lin", std::nullopt,
-                                                                          "2", userInto(result));
+                                                                           "2", userInto(result));
   finish(result);
   ASSERT_EQ(result.error, nullptr) << result.description();
   EXPECT_EQ(portal.lastRequest("/do/myapi/reg.php")->form,
@@ -193,8 +193,8 @@ TEST_F(AccountRequestsTest, RegistrationSendsItsFieldsAndLogsTheUserIn) {
 
   portal.replyJSON("/do/myapi/reg.php", R"({"status":0,"msg":"用户名已存在"})");
   auto& rejected = track<UserResult>();
-  FCHTTPClient_User::signinWithUserName_pass_nickname_email_sex_completion(*client, "lin", "other", "Lin", "e@x",
-                                                                          "1", userInto(rejected));
+  FCHTTPClient_User::signinWithUserName_pass_nickname_email_sex_completion(*client, "lin", "other", "Lin", "e@x", "1",
+                                                                           userInto(rejected));
   finish(rejected);
   expectCode5(rejected, "Response Param Error[用户名已存在]");
   EXPECT_EQ(FCUser::currentUser()->pwd, "pw1");
@@ -281,8 +281,7 @@ TEST_F(AccountRequestsTest, SubmitCommentPutsTheArticleIdIntoTheURLEncoded) {
     SCOPED_TRACE(c.name);
     portal.clearRequests();
     auto& result = track<JSONResult>();
-    FCHTTPClient_User::submitComment_content_articleid_completion(*client, "77", "Good", c.articleid,
-                                                                  jsonInto(result));
+    FCHTTPClient_User::submitComment_content_articleid_completion(*client, "77", "Good", c.articleid, jsonInto(result));
     finish(result);
     EXPECT_EQ(result.error, nullptr);
     const auto request = *portal.lastRequest("/do/myapi/conmment.php");
@@ -388,9 +387,9 @@ TEST_F(AccountRequestsTest, UploadsOfAMissingFileSendNothing) {
     EXPECT_EQ(avatar.description(), "file does not exists");
 
     auto& tip = track<JSONResult>();
-    EXPECT_EQ(FCHTTPClient_BL::postFile_params_progress_completion(*client, path, {{"uid", "77"}}, nullptr,
-                                                                   jsonInto(tip)),
-              nullptr);
+    EXPECT_EQ(
+        FCHTTPClient_BL::postFile_params_progress_completion(*client, path, {{"uid", "77"}}, nullptr, jsonInto(tip)),
+        nullptr);
     ASSERT_EQ(tip.calls, 1);
     EXPECT_EQ(tip.error->code(), 1);
     EXPECT_EQ(tip.description(), "file does not exists");

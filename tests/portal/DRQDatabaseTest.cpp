@@ -71,8 +71,8 @@ TEST_F(DRQDatabaseTest, FavouritesByTypeNewestFirstAndDelete) {
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"a", "2024-05-01 09:00:00"}, {"b", "2024-05-01 13:00:00"}, {"c", "2024-05-02 08:00:00"}};
     for (auto& [id, time] : rows) {
-      ASSERT_TRUE(db.executeUpdate(DRQDatabase::kInsertCollection,
-                                   {id, 0LL, std::string("n") + id, std::string(""), time}));
+      ASSERT_TRUE(
+          db.executeUpdate(DRQDatabase::kInsertCollection, {id, 0LL, std::string("n") + id, std::string(""), time}));
     }
     ASSERT_TRUE(DRQDatabase::insertCollection(db, "v", 1, "video", ""));
     Log::beginCapture();

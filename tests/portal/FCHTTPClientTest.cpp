@@ -111,42 +111,64 @@ TEST_F(FCHTTPClientTest, VersionTravelsWithFormPostsOnly) {
   const std::vector<Case> cases = {
       {"form POST stamps version beside the fields",
        [&](auto done) {
-         shared->POST_parameters_success_failure("login.php", {{"username", "a"}, {"password", "b"}},
-                                                 [done](auto&&...) { done(); }, [done](auto&&...) { done(); });
+         shared->POST_parameters_success_failure(
+             "login.php", {{"username", "a"}, {"password", "b"}}, [done](auto&&...) { done(); },
+             [done](auto&&...) { done(); });
        },
-       "login.php", "POST", {{"username", "a"}, {"password", "b"}, {"version", "1.0.0"}}, {}},
+       "login.php",
+       "POST",
+       {{"username", "a"}, {"password", "b"}, {"version", "1.0.0"}},
+       {}},
       {"a caller's version is replaced",
        [&](auto done) {
-         shared->POST_parameters_success_failure("login.php", {{"version", "9"}}, [done](auto&&...) { done(); },
-                                                 [done](auto&&...) { done(); });
+         shared->POST_parameters_success_failure(
+             "login.php", {{"version", "9"}}, [done](auto&&...) { done(); }, [done](auto&&...) { done(); });
        },
-       "login.php", "POST", {{"version", "1.0.0"}}, {}},
+       "login.php",
+       "POST",
+       {{"version", "1.0.0"}},
+       {}},
       {"a POST without parameters carries version alone",
        [&](auto done) {
-         shared->POST_parameters_success_failure("login.php", {}, [done](auto&&...) { done(); },
-                                                 [done](auto&&...) { done(); });
+         shared->POST_parameters_success_failure(
+             "login.php", {}, [done](auto&&...) { done(); }, [done](auto&&...) { done(); });
        },
-       "login.php", "POST", {{"version", "1.0.0"}}, {}},
+       "login.php",
+       "POST",
+       {{"version", "1.0.0"}},
+       {}},
       {"POST of an absolute URL stamps version",
        [&](auto done) {
          listClient->postWithURL_postDic_completion(api("login.php"), {{"id", "1"}}, [done](auto&&...) { done(); });
        },
-       "login.php", "POST", {{"id", "1"}, {"version", "1.0.0"}}, {}},
+       "login.php",
+       "POST",
+       {{"id", "1"}, {"version", "1.0.0"}},
+       {}},
       {"the manager's GET has none",
        [&](auto done) {
-         shared->GET_parameters_success_failure("xwlist.php", {{"id", "0"}}, [done](auto&&...) { done(); },
-                                                [done](auto&&...) { done(); });
+         shared->GET_parameters_success_failure(
+             "xwlist.php", {{"id", "0"}}, [done](auto&&...) { done(); }, [done](auto&&...) { done(); });
        },
-       "xwlist.php", "GET", {}, {{"id", "0"}}},
+       "xwlist.php",
+       "GET",
+       {},
+       {{"id", "0"}}},
       {"GET of an absolute URL has none",
        [&](auto done) {
          listClient->getWithURL_postDic_completion(api("xwlist.php"), {{"id", "12"}, {"lmid", "3"}},
                                                    [done](auto&&...) { done(); });
        },
-       "xwlist.php", "GET", {}, {{"id", "12"}, {"lmid", "3"}}},
+       "xwlist.php",
+       "GET",
+       {},
+       {{"id", "12"}, {"lmid", "3"}}},
       {"GET without parameters",
        [&](auto done) { listClient->getWithURL_completion(api("xwlist.php"), [done](auto&&...) { done(); }); },
-       "xwlist.php", "GET", {}, {}},
+       "xwlist.php",
+       "GET",
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +371,8 @@ TEST_F(FCHTTPClientTest, UploadSendsTheFileAndFieldsWithProgressOnTheMainQueue) 
     const char* fileName;
     const char* contentType;
   };
-  const Case cases[] = {{"photo.JPG", "image/jpeg"}, {"clip.mp4", "video/mp4"}, {"data.xyz", "application/octet-stream"}};
+  const Case cases[] = {
+      {"photo.JPG", "image/jpeg"}, {"clip.mp4", "video/mp4"}, {"data.xyz", "application/octet-stream"}};
   portal.replyJSON(apiPath("other/upload"), R"({"isOK":true,"icon":"http://x/a.jpg"})");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileName);
@@ -514,8 +537,8 @@ TEST_F(FCHTTPClientDownloadTest, LeftoversOfAnEarlierRunAreSwept) {
 
 TEST_F(FCHTTPClientDownloadTest, DownloadWithoutAURLFailsAtOnce) {
   ResultRecorder<const std::optional<std::string>&> done;
-  EXPECT_FALSE(FCHTTPClient::sharedClient()->downloadFileWithURL_toPath_completion(nullptr, destination(),
-                                                                                   done.completion()));
+  EXPECT_FALSE(
+      FCHTTPClient::sharedClient()->downloadFileWithURL_toPath_completion(nullptr, destination(), done.completion()));
   EXPECT_EQ(done.calls, 1);
   ASSERT_TRUE(done.error);
   EXPECT_EQ(done.error->domain(), XBWebRequestErrorDomain);

@@ -122,8 +122,8 @@ TEST_F(FCUserTest, ArchivedPasswordMovesToTheStore) {
     SCOPED_TRACE(c.name);
     FCUser::clearCurrentUser();
     if (c.existingItem) {
-      ASSERT_TRUE(SecureStore::setPassword(*c.existingItem, FCUser::passwordItemService(),
-                                           FCUser::passwordItemAccount()));
+      ASSERT_TRUE(
+          SecureStore::setPassword(*c.existingItem, FCUser::passwordItemService(), FCUser::passwordItemAccount()));
     }
     writeArchive({{"$class", "FCUser"}, {"uid", "5"}, {"name", "old"}, {"pwd", c.archivedPwd}});
 

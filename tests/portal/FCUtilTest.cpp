@@ -41,8 +41,7 @@ TEST_F(FCUtilTest, PageURLsEncodeEveryValue) {
   const Case cases[] = {
       {"article", FCUtil::webUrlStringWithID("123"), "http://portal.example/wap/showplay.php?aid=123"},
       {"vote topic", FCUtil::activeVoteWebUrlStringWithID("9"), "http://portal.example/wap/showplayatc.php?id=9"},
-      {"vote topic with a plain user",
-       FCUtil::activeVoteWebUrlStringWithID_username_pwd("9", "li", "abc123"),
+      {"vote topic with a plain user", FCUtil::activeVoteWebUrlStringWithID_username_pwd("9", "li", "abc123"),
        "http://portal.example/wap/showplayatc.php?id=9&username=li&password=abc123"},
       {"vote topic with a Chinese name and a password of query characters",
        FCUtil::activeVoteWebUrlStringWithID_username_pwd("9", "张三", "a&b=c#d+e f"),
@@ -71,13 +70,14 @@ TEST_F(FCUtilTest, MobileNumbersAndTheirMask) {
     bool mobile;
   };
   const Case cases[] = {
-      {"13012345678", true},  {"13912345678", true},  {"15012345678", true},  {"15312345678", true},
-      {"15512345678", true},  {"15912345678", true},  {"17612345678", true},  {"17812345678", true},
-      {"18012345678", true},  {"18912345678", true},  {"15412345678", false}, {"17012345678", false},
-      {"17912345678", false}, {"14512345678", false}, {"19912345678", false}, {"1501234567", false},
-      {"150123456789", false}, {"+8615012345678", false}, {" 15012345678", false}, {"150 1234 5678", false},
-      {"", false},            {std::nullopt, false},
-      {"15０12345678", false},  // a full-width digit is not an ASCII digit
+      {"13012345678", true},   {"13912345678", true},    {"15012345678", true},
+      {"15312345678", true},   {"15512345678", true},    {"15912345678", true},
+      {"17612345678", true},   {"17812345678", true},    {"18012345678", true},
+      {"18912345678", true},   {"15412345678", false},   {"17012345678", false},
+      {"17912345678", false},  {"14512345678", false},   {"19912345678", false},
+      {"1501234567", false},   {"150123456789", false},  {"+8615012345678", false},
+      {" 15012345678", false}, {"150 1234 5678", false}, {"", false},
+      {std::nullopt, false},   {"15０12345678", false},  // a full-width digit is not an ASCII digit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.value_or("(absent)"));
@@ -94,8 +94,8 @@ TEST_F(FCUtilTest, ScreenLevelsByHeight) {
     double height;
     long level;
   };
-  for (auto c : {Case{480, 1}, Case{568, 2}, Case{667, 3}, Case{736, 4}, Case{1024, 1}, Case{499.5, 1},
-                 Case{500, 2}, Case{799.9, 4}, Case{800, 1}}) {
+  for (auto c : {Case{480, 1}, Case{568, 2}, Case{667, 3}, Case{736, 4}, Case{1024, 1}, Case{499.5, 1}, Case{500, 2},
+                 Case{799.9, 4}, Case{800, 1}}) {
     SCOPED_TRACE(c.height);
     UIScreen::mainScreen()->setSize({320, c.height});
     EXPECT_EQ(FCUtil::getScreenLevel(), c.level);

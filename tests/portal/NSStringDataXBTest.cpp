@@ -12,7 +12,8 @@ namespace {
 
 std::string bytesOfHex(const std::string& hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -80,8 +81,13 @@ TEST(NSStringDataXBTest, Base64BothWays) {
     std::string data;
     const char* text;
   };
-  const Case cases[] = {{"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},    {"foo", "Zm9v"},
-                        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
                         {std::string("\xff\xfe\x00", 3), "//4A"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -94,14 +100,10 @@ TEST(NSStringDataXBTest, Base64BothWays) {
     std::optional<std::string> data;
   };
   const Reading readings[] = {
-      {"white space anywhere", " Zm9v\nYm\tFy \r\n", "foobar"},
-      {"padding anywhere", "Zm=9v", "foo"},
-      {"three characters give two bytes", "Zm8", "fo"},
-      {"two characters give one byte", "Zg", "f"},
-      {"one leftover character", "Zm9vY", std::nullopt},
-      {"a foreign character", "Zm9*", std::nullopt},
-      {"not plain ASCII", "Zm9v\xc3\xa9", std::nullopt},
-      {"only white space", " \n ", ""},
+      {"white space anywhere", " Zm9v\nYm\tFy \r\n", "foobar"}, {"padding anywhere", "Zm=9v", "foo"},
+      {"three characters give two bytes", "Zm8", "fo"},         {"two characters give one byte", "Zg", "f"},
+      {"one leftover character", "Zm9vY", std::nullopt},        {"a foreign character", "Zm9*", std::nullopt},
+      {"not plain ASCII", "Zm9v\xc3\xa9", std::nullopt},        {"only white space", " \n ", ""},
   };
   for (const auto& r : readings) {
     SCOPED_TRACE(r.name);
@@ -128,9 +130,9 @@ TEST(NSStringDataXBTest, URLEscaping) {
 
 TEST(NSStringDataXBTest, TextsFromData) {
   EXPECT_EQ(NSString_XB::stringWithUTF8Data("中文"), "中文");
-  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xc3"), std::nullopt);           // truncated
-  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xc0\xaf"), std::nullopt);       // overlong
-  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xed\xa0\x80"), std::nullopt);   // surrogate
+  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xc3"), std::nullopt);          // truncated
+  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xc0\xaf"), std::nullopt);      // overlong
+  EXPECT_EQ(NSString_XB::stringWithUTF8Data("\xed\xa0\x80"), std::nullopt);  // surrogate
   EXPECT_EQ(NSString_XB::stringWithData_encoding("caf\xe9", NSISOLatin1StringEncoding), "café");
   EXPECT_EQ(NSString_XB::stringWithData_encoding("caf\xe9", NSASCIIStringEncoding), std::nullopt);
   EXPECT_EQ(NSString_XB::stringWithData_encoding(std::string("\xff\xfe\x2d\x4e", 4), NSUTF16StringEncoding), "中");
@@ -147,8 +149,8 @@ TEST(NSStringDataXBTest, CharacterClassChecks) {
     bool letters, numbers, numberOrLetters;
   };
   const Case cases[] = {
-      {"", true, true, true},         {"abcXYZ", true, false, true}, {"0123", false, true, true},
-      {"ab12", false, false, true},   {"ab 12", false, false, false}, {"中文", false, false, false},
+      {"", true, true, true},        {"abcXYZ", true, false, true},  {"0123", false, true, true},
+      {"ab12", false, false, true},  {"ab 12", false, false, false}, {"中文", false, false, false},
       {"１２", false, false, false},  // full-width digits are not ASCII digits
   };
   for (const auto& c : cases) {

@@ -83,8 +83,8 @@ TEST(PortalRecordsTest, VoteTopicAndVoteBannerReadIfvoteAsAnInteger) {
     std::int64_t value;
   };
   const Case cases[] = {
-      {"text 1", R"("1")", 1}, {"number 1", "1", 1},   {"missing", nullptr, 0}, {"null", "null", 0},
-      {"text 0", R"("0")", 0}, {"text 2x", R"(" 2x")", 2}, {"float", "1.9", 1},  {"object", "{}", 0},
+      {"text 1", R"("1")", 1}, {"number 1", "1", 1},       {"missing", nullptr, 0}, {"null", "null", 0},
+      {"text 0", R"("0")", 0}, {"text 2x", R"(" 2x")", 2}, {"float", "1.9", 1},     {"object", "{}", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,8 +257,9 @@ TEST(PortalRecordsTest, UserAndProfile) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {"text 1", R"("1")", "男"}, {"number 1", "1", "男"},      {"text 2", R"("2")", "女"},
-      {"text 0", R"("0")", "女"}, {"missing", nullptr, std::nullopt}, {"null", "null", std::nullopt},
+      {"text 1", R"("1")", "男"},         {"number 1", "1", "男"},
+      {"text 2", R"("2")", "女"},         {"text 0", R"("0")", "女"},
+      {"missing", nullptr, std::nullopt}, {"null", "null", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

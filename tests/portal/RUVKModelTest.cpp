@@ -166,9 +166,11 @@ TEST(RUVKModelTest, PictureListOfNewsLikeRecords) {
     std::vector<std::string> urls;
   };
   const Case cases[] = {
-      {"nulls and empty texts skipped", R"([null, "", "http://p/1.jpg", "http://p/2.jpg"])",
+      {"nulls and empty texts skipped",
+       R"([null, "", "http://p/1.jpg", "http://p/2.jpg"])",
        {"http://p/1.jpg", "http://p/2.jpg"}},
-      {"texts that form no URL and other values skipped", R"(["a b", 5, {"u":1}, "http://p/3.jpg"])",
+      {"texts that form no URL and other values skipped",
+       R"(["a b", 5, {"u":1}, "http://p/3.jpg"])",
        {"http://p/3.jpg"}},
       {"a single text is ignored", R"("http://p/1.jpg")", {}},
       {"empty array", R"([])", {}},
@@ -178,10 +180,21 @@ TEST(RUVKModelTest, PictureListOfNewsLikeRecords) {
   };
   using Reader = std::function<std::pair<std::optional<URLList>, std::optional<std::string>>(const json&)>;
   const std::pair<const char*, Reader> readers[] = {
-      {"VQNewsObj", [](const json& d) { auto r = make<VQNewsObj>(d); return std::make_pair(r->imgURLs, r->basepicurl); }},
-      {"HDModel", [](const json& d) { auto r = make<HDModel>(d); return std::make_pair(r->imgURLs, r->basepicurl); }},
+      {"VQNewsObj",
+       [](const json& d) {
+         auto r = make<VQNewsObj>(d);
+         return std::make_pair(r->imgURLs, r->basepicurl);
+       }},
+      {"HDModel",
+       [](const json& d) {
+         auto r = make<HDModel>(d);
+         return std::make_pair(r->imgURLs, r->basepicurl);
+       }},
       {"VQActiveVoeteObj",
-       [](const json& d) { auto r = make<VQActiveVoeteObj>(d); return std::make_pair(r->imgURLs, r->basepicurl); }},
+       [](const json& d) {
+         auto r = make<VQActiveVoeteObj>(d);
+         return std::make_pair(r->imgURLs, r->basepicurl);
+       }},
   };
   for (const auto& [className, read] : readers) {
     for (const auto& c : cases) {

@@ -114,8 +114,16 @@ TEST_F(UIExtensionsXBTest, FrameEdgesWritten) {
       {"height", [](UIView* v) { UIView_XB::setHeight(v, 30); }, CGRectMake(10, 20, 100, 30)},
       {"centerX", [](UIView* v) { UIView_XB::setCenterX(v, 160); }, CGRectMake(110, 20, 100, 50)},
       {"centerY", [](UIView* v) { UIView_XB::setCenterY(v, 100); }, CGRectMake(10, 75, 100, 50)},
-      {"origin", [](UIView* v) { UIView_XB::setOrigin(v, {1, 2}); }, CGRectMake(1, 2, 100, 50)},
-      {"size", [](UIView* v) { UIView_XB::setSize(v, {3, 4}); }, CGRectMake(10, 20, 3, 4)},
+      {"origin",
+       [](UIView* v) {
+         UIView_XB::setOrigin(v, {1, 2});
+       },
+       CGRectMake(1, 2, 100, 50)},
+      {"size",
+       [](UIView* v) {
+         UIView_XB::setSize(v, {3, 4});
+       },
+       CGRectMake(10, 20, 3, 4)},
       {"leftX", [](UIView* v) { UIView_XB::setLeftX(v, 0); }, CGRectMake(0, 20, 100, 50)},
       {"topY", [](UIView* v) { UIView_XB::setTopY(v, 0); }, CGRectMake(10, 0, 100, 50)},
       {"rightX", [](UIView* v) { UIView_XB::setRightX(v, 320); }, CGRectMake(220, 20, 100, 50)},

@@ -83,8 +83,9 @@ std::vector<std::string> tail(bool multitasking, const std::vector<std::string>&
                               const std::vector<std::string>& tables) {
   std::vector<std::string> journal{"pause 0.5"};
   if (multitasking) journal.insert(journal.end(), audio.begin(), audio.end());
-  journal.insert(journal.end(), {"[window made]", "setAppKey", "setWXAppId:appSecret:url:",
-                                 "setQQWithAppId:appKey:url:", "hideNotInstallPlatforms:qq,qzone,wxsession,wxtimeline"});
+  journal.insert(journal.end(),
+                 {"[window made]", "setAppKey", "setWXAppId:appSecret:url:", "setQQWithAppId:appKey:url:",
+                  "hideNotInstallPlatforms:qq,qzone,wxsession,wxtimeline"});
   journal.insert(journal.end(), tables.begin(), tables.end());
   journal.insert(journal.end(),
                  {"[window key and visible]", "[welcome]", "[remote notifications]", "registerChannel:production"});
@@ -120,8 +121,7 @@ TEST_F(AppDelegateStartupTest, JournalFollowsTheStartUpOrderInEveryVariant) {
             {"setCategory:AVAudioSessionCategoryPlayback", "setActive:YES",
              "log active Category error:" + activeError->description()},
             kTablesOK)},
-      {"tables cannot be made", true, false, false, true,
-       tail(true, kAudioOK, {"log 创建表失败", "log 创建表失败2"})},
+      {"tables cannot be made", true, false, false, true, tail(true, kAudioOK, {"log 创建表失败", "log 创建表失败2"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

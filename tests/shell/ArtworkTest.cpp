@@ -79,8 +79,7 @@ TEST(ArtworkTest, EveryPictureTheApplicationNamesIsThereAtBothScalesAndShowsSome
   // Names made while the application runs: the first-run guide's pages per
   // screen level and the inline emoticon.
   for (int level = 1; level <= 4; ++level)
-    for (int page = 1; page <= 3; ++page)
-      names.insert(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
+    for (int page = 1; page <= 3; ++page) names.insert(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
   names.insert("002.gif");
   // A few the test must find in the sources (tables and plain calls alike).
   for (const char* known : {"main_normal", "tabbar_share", "QRCodeTopLeft", "ewm.png", "defaultimg", "hpit"})

@@ -14,10 +14,18 @@ TEST(ConsoleArgumentsTest, NumbersAreWholeWordsWrittenAsInTheCLocale) {
     std::optional<long> integer;
   };
   const Case cases[] = {
-      {"12", 12, 12},       {"-3", -3, -3},         {"+4", 4, 4},          {"0.5", 0.5, std::nullopt},
-      {"1e3", 1000, std::nullopt}, {"1,5", std::nullopt, std::nullopt}, {"12px", std::nullopt, std::nullopt},
-      {"inf", std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
-      {"++1", std::nullopt, std::nullopt}, {"99999999999999999999", 1e20, std::nullopt},
+      {"12", 12, 12},
+      {"-3", -3, -3},
+      {"+4", 4, 4},
+      {"0.5", 0.5, std::nullopt},
+      {"1e3", 1000, std::nullopt},
+      {"1,5", std::nullopt, std::nullopt},
+      {"12px", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"nan", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"++1", std::nullopt, std::nullopt},
+      {"99999999999999999999", 1e20, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

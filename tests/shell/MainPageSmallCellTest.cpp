@@ -38,8 +38,8 @@ TEST_F(MainPageSmallCellTest, StateTableOnOneReusedCell) {
     cell->setObj(obj);
     EXPECT_EQ(cell->nameLabel()->text(), "标题" + id);
     EXPECT_EQ(obj->isRead, c.greyTitle);
-    EXPECT_TRUE(UIColorEqual(cell->nameLabel()->textColor(),
-                             c.greyTitle ? UIColor::lightGrayColor() : UIColor::blackColor()));
+    EXPECT_TRUE(
+        UIColorEqual(cell->nameLabel()->textColor(), c.greyTitle ? UIColor::lightGrayColor() : UIColor::blackColor()));
     EXPECT_EQ(cell->maskLayer()->superlayer() == cell->imgView()->layer().get(), c.video);
     auto tag = cell->tagView()->image();
     EXPECT_EQ(tag ? tag->name().value_or("") : "", c.video ? "video_type.png" : "");

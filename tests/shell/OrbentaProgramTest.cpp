@@ -38,9 +38,26 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   EXPECT_EQ(run("", out, "--help"), 0);
-  for (const char* command : {"tap TEXT", "tapimage NAME", "tab N|TITLE", "scroll", "back", "type TEXT", "alert N", "push ID",
-                              "remote play", "net wifi", "resign", "open [NAME", "pick photo FILE", "pick movie FILE", "pick cancel",
-                              "camera allow|deny|none", "library allow|deny", "png FILE", "quit", "--sandbox"}) {
+  for (const char* command : {"tap TEXT",
+                              "tapimage NAME",
+                              "tab N|TITLE",
+                              "scroll",
+                              "back",
+                              "type TEXT",
+                              "alert N",
+                              "push ID",
+                              "remote play",
+                              "net wifi",
+                              "resign",
+                              "open [NAME",
+                              "pick photo FILE",
+                              "pick movie FILE",
+                              "pick cancel",
+                              "camera allow|deny|none",
+                              "library allow|deny",
+                              "png FILE",
+                              "quit",
+                              "--sandbox"}) {
     EXPECT_NE(out.find(command), std::string::npos) << command;
   }
 }
@@ -49,8 +66,9 @@ TEST_F(OrbentaProgramTest, HelpListsTheCommands) {
 TEST_F(OrbentaProgramTest, PickerAndPermissionCommandsCheckTheirInput) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
-  const int status = run("pick cancel\npick photo " + sandboxRoot + "/none.jpg\npick video x\n"
-                         "camera none\ncamera maybe\nlibrary deny\nlibrary later\nquit\n",
+  const int status = run("pick cancel\npick photo " + sandboxRoot +
+                             "/none.jpg\npick video x\n"
+                             "camera none\ncamera maybe\nlibrary deny\nlibrary later\nquit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
@@ -65,16 +83,18 @@ TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   const std::string png = sandboxRoot + "/screen.png";
   std::string out;
   const int status = run(std::string(kOrbentaCloseGuide) +
-                         "tab 资讯\n"
-                         "tab 9\n"
-                         "push 0042 台风预警\n"
-                         "alert 1\n"
-                         "until GWebViewController\n"
-                         "back\n"
-                         "until not GWebViewController\n"
-                         "remote play\n"
-                         "png " + png + "\n"
-                         "quit\n",
+                             "tab 资讯\n"
+                             "tab 9\n"
+                             "push 0042 台风预警\n"
+                             "alert 1\n"
+                             "until GWebViewController\n"
+                             "back\n"
+                             "until not GWebViewController\n"
+                             "remote play\n"
+                             "png " +
+                             png +
+                             "\n"
+                             "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
@@ -102,16 +122,16 @@ TEST_F(OrbentaProgramTest, VideoTabPlaysTheFirstDemoChannelAndTakesNetworkComman
   // The stream may take long to start on a loaded machine (the media
   // engine's first load included): the test waits for it.
   const int status = run(std::string(kOrbentaCloseGuide) +
-                         "tab 2\n"
-                         "until media news.m3u8 (playing\n"
-                         "until 播放中\n"
-                         "media\n"
-                         "show all\n"
-                         "net cellular\n"
-                         "net satellite\n"
-                         "page finish\n"
-                         "page jump\n"
-                         "quit\n",
+                             "tab 2\n"
+                             "until media news.m3u8 (playing\n"
+                             "until 播放中\n"
+                             "media\n"
+                             "show all\n"
+                             "net cellular\n"
+                             "net satellite\n"
+                             "page finish\n"
+                             "page jump\n"
+                             "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
@@ -129,9 +149,9 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
   const int status = run(std::string(kOrbentaLaunchPicturesGone) + kOrbentaDemoLogIn +
-                         "tab 4\n"
-                         "until 兰维市民\n"
-                         "quit\n",
+                             "tab 4\n"
+                             "until 兰维市民\n"
+                             "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
@@ -149,21 +169,26 @@ TEST_F(OrbentaProgramTest, OpenListsAndPushesScreensNoScreenOpens) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   std::string out;
   const int status = run(std::string(kOrbentaCloseGuide) +
-                         "open\n"
-                         "open VQNewsListViewController 65 美食\n"
-                         "open NQLMGridViewController\n"
-                         "until 兰维故事\n"
-                         "show all\n"
-                         "open VQOtherViewController 46 便民 服务\n"
-                         "until 教育\n"
-                         "show all\n"
-                         "open VQNoSuchViewController\n"
-                         "quit\n",
+                             "open\n"
+                             "open VQNewsListViewController 65 美食\n"
+                             "open NQLMGridViewController\n"
+                             "until 兰维故事\n"
+                             "show all\n"
+                             "open VQOtherViewController 46 便民 服务\n"
+                             "until 教育\n"
+                             "show all\n"
+                             "open VQNoSuchViewController\n"
+                             "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
-  EXPECT_NE(out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("screens to open:\n  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  "
+               "VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID "
+               "[TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  "
+               "VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  "
+               "VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("stack: NQMainPagedViewController > VQNewsListViewController \"美食\" > NQLMGridViewController"),
             std::string::npos)
@@ -189,16 +214,16 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
   std::string out;
   ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
   const int status = run(std::string(kOrbentaLaunchPicturesGone) +
-                         "tab 3\n"
-                         "until 江边的晚霞太美了\n"
-                         "until 138****5678\n"
-                         "tab 0\n" +
-                         kOrbentaDemoLogIn +
-                         "tap 活动\n"
-                         "until 评选最美社区工作者\n"
-                         "tap 评选最美社区工作者\n"
-                         "until password=****\n"
-                         "quit\n",
+                             "tab 3\n"
+                             "until 江边的晚霞太美了\n"
+                             "until 138****5678\n"
+                             "tab 0\n" +
+                             kOrbentaDemoLogIn +
+                             "tap 活动\n"
+                             "until 评选最美社区工作者\n"
+                             "tap 评选最美社区工作者\n"
+                             "until password=****\n"
+                             "quit\n",
                          out);
   EXPECT_EQ(status, 0) << readAll(sandboxRoot + "/err.txt");
   EXPECT_FALSE(anUntilRanOut(out)) << out;
@@ -259,13 +284,16 @@ class RunningProgram {
   }
 
   pid_t pid() const { return pid_; }
-  void send(const std::string& commands) { ASSERT_EQ(write(input_, commands.data(), commands.size()), ssize_t(commands.size())); }
+  void send(const std::string& commands) {
+    ASSERT_EQ(write(input_, commands.data(), commands.size()), ssize_t(commands.size()));
+  }
   // Reads what the program prints until it has printed `text` (true), it
   // ends its output, or `seconds` pass.
   bool waitForOutput(const std::string& text, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (out_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd readable{output_, POLLIN, 0};
       if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -327,7 +355,8 @@ std::vector<std::pair<pid_t, std::string>> childProcesses(pid_t pid) {
     std::istringstream fields(text.substr(close + 2));
     std::string state, parent;
     fields >> state >> parent;
-    if (parent == std::to_string(pid) && state != "Z") children.emplace_back(std::stoi(name), text.substr(open + 1, close - open - 1));
+    if (parent == std::to_string(pid) && state != "Z")
+      children.emplace_back(std::stoi(name), text.substr(open + 1, close - open - 1));
   }
   return children;
 }

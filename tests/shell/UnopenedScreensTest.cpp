@@ -28,7 +28,9 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
       {"NQLMGridViewController", {"42"}, false, "usage: open NQLMGridViewController "},
       {"VQNewsListViewController", {"65", "美食", "2"}, true, ""},
       {"VQNewsListViewController", {}, false, "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
-      {"VQNewsListViewController", {"65", "美食", "two"}, false,
+      {"VQNewsListViewController",
+       {"65", "美食", "two"},
+       false,
        "usage: open VQNewsListViewController LMID [TITLE] [NTYPE]"},
       {"VQOtherViewController", {"46", "便民", "服务"}, true, ""},
       {"VQOtherViewController", {"46"}, false, "usage: open VQOtherViewController LMID TITLE"},
@@ -57,8 +59,12 @@ TEST_F(UnopenedScreensTest, ScreensAreMadeFromTheirArgumentsOrRefused) {
   ASSERT_TRUE(pager);
   EXPECT_EQ(pager->lmid(), "46");
   EXPECT_EQ(pager->cusTitle(), "便民 服务");
-  EXPECT_EQ(UnopenedScreens::listText(),
-            "  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID [NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID [TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n");
+  EXPECT_EQ(
+      UnopenedScreens::listText(),
+      "  LMListViewController\n  NQLMGridViewController\n  VQBroadcastViewController\n  VQCommentListViewController ID "
+      "[NAME]\n  VQLiveListViewController\n  VQLivePlayerViewController ID [TYPE]\n  VQNewsListViewController LMID "
+      "[TITLE] [NTYPE]\n  VQOtherViewController LMID TITLE\n  VQPagePicViewController\n  VQPagedVideoViewController\n  "
+      "VQTJProListViewController\n  VQTabedLiveViewController\n  VQVodGridShowViewController ID TITLE\n");
 }
 
 TEST_F(UnopenedScreensTest, NothingOpensWithoutTheApplication) {

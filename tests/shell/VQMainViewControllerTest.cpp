@@ -102,8 +102,7 @@ TEST_F(VQMainViewControllerTest, LoadsBannersAndSectionsIntoHeaderAndTable) {
     EXPECT_TRUE(UIColorEqual(header->backgroundColor(), UIColor_QELA::bgSegmentGrayColor()));
     auto bar = header->subviews().at(0);
     EXPECT_EQ(bar->frame(), CGRectMake(0, 0, 5, 34));
-    EXPECT_TRUE(UIColorEqual(bar->backgroundColor(),
-                             s == 0 ? UIColor_QELA::mainColor() : UIColorRGB255(228, 0, 255)));
+    EXPECT_TRUE(UIColorEqual(bar->backgroundColor(), s == 0 ? UIColor_QELA::mainColor() : UIColorRGB255(228, 0, 255)));
     auto label = std::dynamic_pointer_cast<UILabel>(header->subviews().at(1));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), titles[s]);
@@ -137,7 +136,8 @@ TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsMakesRowsOnlyForWhatSh
     if (i) items += ',';
     items += R"({"id":")" + std::to_string(30000 + i) + R"(","title":"条目 )" + std::to_string(i) + R"("})";
   }
-  portal.replyJSON(apiPath("index.php"), R"({"status":1,"list":[{"id":"11","name":"要闻","listdata":[)" + items + "]}]}");
+  portal.replyJSON(apiPath("index.php"),
+                   R"({"status":1,"list":[{"id":"11","name":"要闻","listdata":[)" + items + "]}]}");
   auto page = launchHome();
   ASSERT_TRUE(page);
   ASSERT_TRUE(page->isGetData());
@@ -398,9 +398,8 @@ TEST_F(VQMainViewControllerTest, ForumEntryWithAndWithoutAUser) {
   ASSERT_TRUE(forum);
   EXPECT_EQ(forum->curtitle(), "论坛");
   ASSERT_TRUE(forum->URL());
-  EXPECT_EQ(forum->URL()->absoluteString(),
-            portal.rootURL() + "bbs/discuz_login_api.php?action=login&username=" +
-                "%E5%BC%A0%20%E4%B8%89%26admin%3D1&password=p%26w%3Dd%231%2B2");
+  EXPECT_EQ(forum->URL()->absoluteString(), portal.rootURL() + "bbs/discuz_login_api.php?action=login&username=" +
+                                                "%E5%BC%A0%20%E4%B8%89%26admin%3D1&password=p%26w%3Dd%231%2B2");
 }
 
 TEST_F(VQMainViewControllerTest, GridItemsSwitchTabsAndOpenTheirScreens) {
@@ -440,8 +439,8 @@ TEST_F(VQMainViewControllerTest, GridItemsSwitchTabsAndOpenTheirScreens) {
   EXPECT_EQ(food->model()->mid, "65");
   navigation()->popViewControllerAnimated(false);
 
-  const std::tuple<long, const char*, const char*> sites[] = {
-      {5, "违章查询", "https://traffic.example.org/query"}, {7, "挂号", "https://hospital.example.org/"}};
+  const std::tuple<long, const char*, const char*> sites[] = {{5, "违章查询", "https://traffic.example.org/query"},
+                                                              {7, "挂号", "https://hospital.example.org/"}};
   for (const auto& [tag, title, url] : sites) {
     tapGridItem(page, tag);
     auto web = std::dynamic_pointer_cast<LiveWebViewPlayerViewController>(topController());

@@ -59,8 +59,8 @@ class VQSettingViewControllerTest : public ShellTest {
     launch();
     EXPECT_TRUE(driver.tapText("我的"));
     driver.runUntilIdle();
-    centre = std::dynamic_pointer_cast<VQSettingViewController>(
-        app->mainvc()->pageViewController()->visibleController());
+    centre =
+        std::dynamic_pointer_cast<VQSettingViewController>(app->mainvc()->pageViewController()->visibleController());
     return centre;
   }
   std::string avatarImage() const {

@@ -121,7 +121,8 @@ TEST_F(VQStartingHelperTest, ALandscapePictureFillsTheScreenWithoutBeingStretche
   const int w = 480, h = 270;
   std::vector<std::uint32_t> thirds(static_cast<std::size_t>(w * h));
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) thirds[static_cast<std::size_t>(y * w + x)] = x < w / 3 ? 0xFFFF0000 : x < 2 * w / 3 ? 0xFF00FF00 : 0xFF0000FF;
+    for (int x = 0; x < w; ++x)
+      thirds[static_cast<std::size_t>(y * w + x)] = x < w / 3 ? 0xFFFF0000 : x < 2 * w / 3 ? 0xFF00FF00 : 0xFF0000FF;
   }
   const std::string url = portal.url("/img/wide.png");
   ASSERT_TRUE(FileUtil::writeFileAtomically(VQStartingHelper::imagePathWithUrl(url),
@@ -152,7 +153,10 @@ TEST_F(VQStartingHelperTest, NothingShowsWithoutUsableArchive) {
       {"empty list", [] { VQStartingHelper::saveImages(RUVKModelList<VQStartImgObj>{}); }},
       {"no list", [] { VQStartingHelper::saveImages(std::nullopt); }},
       {"damaged", [] { FileUtil::writeFileAtomically(VQStartingHelper::saveurl(), "\x01garbage{"); }},
-      {"wrong shape", [] { NSKeyedArchiver::archiveValue({{"a", 1}}, VQStartingHelper::saveurl()); }},
+      {"wrong shape",
+       [] {
+         NSKeyedArchiver::archiveValue({{"a", 1}}, VQStartingHelper::saveurl());
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,12 +181,13 @@ TEST_F(VQStartingHelperTest, RefreshDownloadsOnlyMissingWebPicturesAndArchivesTh
   portal.replyBinary("/img/bad.png", "<html>not a picture</html>", "text/html");
   ASSERT_TRUE(FileUtil::writeFileAtomically(VQStartingHelper::imagePathWithUrl(a), png));
   nlohmann::json reply = {{"status", 1},
-                          {"list", {{{"id", 1}, {"picurl", a}},
-                                    {{"id", "2"}, {"picurl", b}},
-                                    {{"id", "3"}, {"picurl", b}},
-                                    {{"id", "4"}, {"picurl", bad}},
-                                    {{"id", "5"}, {"picurl", "file:///etc/hostname"}},
-                                    {{"id", "6"}, {"picurl", nullptr}}}}};
+                          {"list",
+                           {{{"id", 1}, {"picurl", a}},
+                            {{"id", "2"}, {"picurl", b}},
+                            {{"id", "3"}, {"picurl", b}},
+                            {{"id", "4"}, {"picurl", bad}},
+                            {{"id", "5"}, {"picurl", "file:///etc/hostname"}},
+                            {{"id", "6"}, {"picurl", nullptr}}}}};
   portal.replyJSON(apiPath("startimg.php"), reply.dump());
 
   VQStartingHelper::downLoadStartImage();
@@ -276,12 +281,14 @@ TEST_F(VQStartingHelperTest, AHugeListKeepsAFewPicturesAndLeavesNoTemporaryFile)
   VQStartingHelper::downLoadStartImage();
   ASSERT_TRUE(waitFor([&] { return VQStartingHelper::archivedImages().size() == 16u; }));
   ASSERT_TRUE(waitFor([&] {
-    return portal.requestCount("/img/huge.png") == 16u && FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0;
+    return portal.requestCount("/img/huge.png") == 16u &&
+           FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0;
   }));
   settle(0.3);
   EXPECT_EQ(portal.requestCount("/img/huge.png"), 16u);
   std::size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(XBPathUtil::cacheDirectory())) files += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(XBPathUtil::cacheDirectory()))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, 0u) << "no temporary download file is left";
 
   // The next start shows those few.

@@ -87,7 +87,8 @@ TEST_F(VQWelcomHelperTest, GuideShowsOnlyForAHigherInstalledVersion) {
     settle();
     if (auto g = guide()) {
       EXPECT_EQ(g->frame(), UIScreen::mainScreen()->bounds());
-      EXPECT_EQ(pageNames(*g), (std::vector<std::string>{"2guide1.jpg", "2guide2.jpg", "2guide3.jpg"}));  // 568 points: level 2
+      EXPECT_EQ(pageNames(*g),
+                (std::vector<std::string>{"2guide1.jpg", "2guide2.jpg", "2guide3.jpg"}));  // 568 points: level 2
     }
   }
 }

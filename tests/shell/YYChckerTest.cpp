@@ -117,7 +117,8 @@ TEST_F(YYChckerTest, FailuresAreLoggedAndShowNothingEvenWhenAsked) {
   const std::vector<Case> cases = {
       {"HTTP 500", [&] { portal.replyStatus(apiPath("updateios.php"), 500); }},
       {"not JSON", [&] { portal.replyJSON(apiPath("updateios.php"), "<html>new version</html>"); }},
-      {"refused connection", [&] {
+      {"refused connection",
+       [&] {
          Settings::setServerRoot(TestPortal::closedPortURL());
          FCHTTPClient::resetSharedClientForTesting();
        }},
@@ -158,7 +159,8 @@ TEST_F(YYChckerTest, VersionsAreReadAsSingleDecimalNumbers) {
 
 TEST_F(YYChckerTest, EachAlertOpensItsOwnHttpAddress) {
   auto application = UIApplication::sharedApplication();
-  portal.replyJSON(apiPath("updateios.php"), R"({"status":1,"version":"2","msg":"新版","apkurl":"http://a/first.apk"})");
+  portal.replyJSON(apiPath("updateios.php"),
+                   R"({"status":1,"version":"2","msg":"新版","apkurl":"http://a/first.apk"})");
   check(0);
   portal.replyJSON(apiPath("updateios.php"), R"({"status":1,"version":"2","apkurl":"https://b/second.apk"})");
   check(0);

@@ -29,9 +29,10 @@ int ProgramTest::run(const std::string& commands, std::string& out, const std::s
   std::ofstream(input) << commands;
   // The limit only stops a program that hangs: a run waits for what it needs
   // (each `until` a minute at most), however busy the machine.
-  const std::string command = "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 240 '" +
-                              programPath() + "' --headless --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input +
-                              "' > '" + output + "' 2> '" + sandboxRoot + "/err.txt'";
+  const std::string command =
+      "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 240 '" + programPath() +
+      "' --headless --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input + "' > '" + output + "' 2> '" +
+      sandboxRoot + "/err.txt'";
   const int status = std::system(command.c_str());
   out = readAll(output);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -58,7 +58,8 @@ namespace detail {
 
 using Codec = std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)>;
 
-inline Codec openEncoder(AVCodecID id, AVFormatContext* out, const std::function<void(AVCodecContext*, const AVCodec*)>& set) {
+inline Codec openEncoder(AVCodecID id, AVFormatContext* out,
+                         const std::function<void(AVCodecContext*, const AVCodec*)>& set) {
   Codec none(nullptr, [](AVCodecContext*) {});
   const AVCodec* encoder = avcodec_find_encoder(id);
   if (!encoder) return none;
@@ -173,7 +174,8 @@ inline bool write(const std::string& path, const Spec& spec) {
         for (int x = 0; x < spec.width; ++x) {
           const std::uint32_t rgb = spec.picture(x, y, t, spec.width, spec.height);
           const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-          picture->data[0][y * picture->linesize[0] + x] = std::uint8_t(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
+          picture->data[0][y * picture->linesize[0] + x] =
+              std::uint8_t(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
           if (y % 2 == 0 && x % 2 == 0) {
             picture->data[1][(y / 2) * picture->linesize[1] + x / 2] =
                 std::uint8_t(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));

@@ -468,9 +468,9 @@ void TestPortal::serveMedia(const Streamed& reply, const httplib::Request& reque
         if (serving.cutAt && offset < *serving.cutAt) piece = std::min(piece, *serving.cutAt - offset);
         if (serving.bytesPerSecond > 0) {
           // Each piece goes out once the pace allows it.
-          const auto due = progress->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                 std::chrono::duration<double>((offset - progress->first) /
-                                                                               serving.bytesPerSecond));
+          const auto due =
+              progress->since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>((offset - progress->first) / serving.bytesPerSecond));
           std::unique_lock lock(mutex_);
           if (changed_.wait_until(lock, due, [&] { return stopping_; })) return false;
         }
@@ -510,12 +510,11 @@ void TestPortal::replyMedia(std::string_view path, std::string bytes, std::strin
   reply(path, Reply{200, std::move(contentType), std::move(bytes), {{"Accept-Ranges", "bytes"}}});
 }
 
-void TestPortal::replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths,
-                                   double segmentSeconds, std::size_t window) {
+void TestPortal::replyLivePlaylist(std::string_view path, std::vector<std::string> segmentPaths, double segmentSeconds,
+                                   std::size_t window) {
   std::lock_guard lock(mutex_);
-  livePlaylists_[normalized(path)] =
-      LivePlaylist{std::move(segmentPaths), segmentSeconds, std::max<std::size_t>(window, 1),
-                   std::chrono::steady_clock::now()};
+  livePlaylists_[normalized(path)] = LivePlaylist{std::move(segmentPaths), segmentSeconds,
+                                                  std::max<std::size_t>(window, 1), std::chrono::steady_clock::now()};
 }
 
 std::string TestPortal::livePlaylistText(const LivePlaylist& playlist) {

@@ -47,9 +47,9 @@ class TestPortal {
   // A request as the portal received it.
   struct Request {
     std::string method;
-    std::string path;         // without the query ("/do/myapi/login.php")
-    std::string target;       // as sent, with the query
-    std::string queryString;  // without "?" (empty when none)
+    std::string path;                          // without the query ("/do/myapi/login.php")
+    std::string target;                        // as sent, with the query
+    std::string queryString;                   // without "?" (empty when none)
     std::map<std::string, std::string> query;  // decoded query parameters
     std::map<std::string, std::string> form;   // decoded x-www-form-urlencoded body fields
     std::vector<Part> parts;                   // multipart parts, ordered by name
@@ -128,9 +128,9 @@ class TestPortal {
   // ranges, stalling or hanging up part way. Offsets count bytes of the whole
   // body, whatever range was asked.
   struct MediaServing {
-    bool ranges = true;          // false: a Range header is ignored (200 and the whole body, no Accept-Ranges)
-    double bytesPerSecond = 0;   // the body's pace (real time); 0: as fast as the client takes it
-    double delaySeconds = 0;     // before the reply starts (real time): a segment that always comes late
+    bool ranges = true;                  // false: a Range header is ignored (200 and the whole body, no Accept-Ranges)
+    double bytesPerSecond = 0;           // the body's pace (real time); 0: as fast as the client takes it
+    double delaySeconds = 0;             // before the reply starts (real time): a segment that always comes late
     std::optional<std::size_t> stallAt;  // the body stops before this offset until releaseStall(path)
     std::optional<std::size_t> cutAt;    // the connection closes at this offset, the body unfinished
   };

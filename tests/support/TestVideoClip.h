@@ -16,7 +16,7 @@ struct Options {
   bool fastStart = false;  // index before the samples
   int frames = 10;         // video frames at 10 a second
   bool video = true;
-  bool audio = false;      // a quiet AAC track as long as the frames
+  bool audio = false;  // a quiet AAC track as long as the frames
 };
 
 // A clip as the options say, 64 × 32 pixels. Each frame is red on its left

@@ -89,7 +89,8 @@ class DesktopDisplayTest : public NewsScreenTest {
     std::vector<std::string> ids;
     for (int i = 1; i <= count; ++i) ids.push_back(std::to_string(100 + i) + "n");
     portal.replyJSON(apiPath("xwlist.php"), newsReply(ids));
-    auto list = std::dynamic_pointer_cast<VQNewsListViewController>(openScreen("VQNewsListViewController", {"65", "美食"}));
+    auto list =
+        std::dynamic_pointer_cast<VQNewsListViewController>(openScreen("VQNewsListViewController", {"65", "美食"}));
     if (!list) return nullptr;
     EXPECT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == count; }));
     EXPECT_TRUE(waitForTouchOverlaysToLeave());

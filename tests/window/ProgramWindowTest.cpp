@@ -103,7 +103,8 @@ class WindowedProgram {
         buffer_.erase(0, end + kEnd.size());
         return screen;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return "";
       pollfd watch{out_, POLLIN, 0};
       if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -127,7 +128,8 @@ class ProgramWindowTest : public ProgramTest {
     ASSERT_TRUE(person.display()) << "no display server";
     std::string error;
     ASSERT_TRUE(program.start(programPath(), sandboxRoot, person.display(), &error))
-        << error << "\n" << readAll(sandboxRoot + "/err.txt");
+        << error << "\n"
+        << readAll(sandboxRoot + "/err.txt");
     // The screen at scale 2, the window unscaled on the tests' tall display.
     person.setWindow(program.window(), 2);
     for (const char* line : {"scroll right", "scroll right", "tapat 160 300"}) command(line);

@@ -102,9 +102,7 @@ class WindowedOrbenta {
     } while (screen.find(text) == std::string::npos && WindowClock::now() < deadline);
     return screen;
   }
-  std::string transcript() const {
-    return readWhole(out_) + "\n--- stderr ---\n" + readWhole(folder_ + "/err.txt");
-  }
+  std::string transcript() const { return readWhole(out_) + "\n--- stderr ---\n" + readWhole(folder_ + "/err.txt"); }
 
  private:
   std::size_t screens() const {
@@ -226,7 +224,8 @@ TEST_F(WebPageWindowTest, ClicksWheelAndDragsReachThePage) {
   program.command("alert 1");
   const std::string article = program.showUntil("/wap/showplay.php?aid=12 \"新能源公交车全面上线\"\n");
   ASSERT_NE(article.find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\"\n"), std::string::npos)
-      << "the article has loaded\n" << program.transcript();
+      << "the article has loaded\n"
+      << program.transcript();
   const CGRect page = frameOfView(program.command("show frames"), "UIWebView");
   ASSERT_GT(page.size.height, 300) << program.transcript();
 

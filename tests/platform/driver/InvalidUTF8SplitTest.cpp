@@ -42,12 +42,20 @@ TEST_F(InvalidUTF8SplitTest, EveryReaderSplitsTheSameCharacters) {
   const std::vector<Case> cases = {
       {"well-formed", "a\xE6\x96\xB0\xF0\x9F\x98\x80", {"a", "\xE6\x96\xB0", "\xF0\x9F\x98\x80"}, 4},
       {"a cut sequence", "\xE5\xAF", {"\xE5", "\xAF"}, 2},
-      {"a stray continuation byte", "\x80" "a", {"\x80", "a"}, 2},
+      {"a stray continuation byte",
+       "\x80"
+       "a",
+       {"\x80", "a"},
+       2},
       {"an overlong slash", "\xC0\xAF", {"\xC0", "\xAF"}, 2},
       {"an overlong three-byte form", "\xE0\x80\xAF", {"\xE0", "\x80", "\xAF"}, 3},
       {"a surrogate", "\xED\xA0\x80", {"\xED", "\xA0", "\x80"}, 3},
       {"past U+10FFFF", "\xF4\x90\x80\x80", {"\xF4", "\x90", "\x80", "\x80"}, 4},
-      {"a cut emoji between letters", "a\xF0\x9F\x98" "b", {"a", "\xF0", "\x9F", "\x98", "b"}, 5},
+      {"a cut emoji between letters",
+       "a\xF0\x9F\x98"
+       "b",
+       {"a", "\xF0", "\x9F", "\x98", "b"},
+       5},
       {"a byte never used", "\xE6\x96\xB0\xFF", {"\xE6\x96\xB0", "\xFF"}, 2},
   };
   for (const auto& c : cases) {

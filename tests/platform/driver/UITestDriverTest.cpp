@@ -47,7 +47,8 @@ TEST_F(UITestDriverTest, TapsAreRefusedWithAReasonForViewsAPersonCouldNotTap) {
   };
   const Case cases[] = {
       {"a plain button", [](const auto&, const auto&) {}, ""},
-      {"hidden", [](const auto& root, const auto& button) { button->setHidden(true); }, "hidden: UIButton \"登录\" is hidden"},
+      {"hidden", [](const auto& root, const auto& button) { button->setHidden(true); },
+       "hidden: UIButton \"登录\" is hidden"},
       {"inside a hidden parent",
        [](const auto& root, const auto& button) {
          auto parent = std::make_shared<UIView>(CGRectMake(0, 0, 320, 300));
@@ -57,7 +58,8 @@ TEST_F(UITestDriverTest, TapsAreRefusedWithAReasonForViewsAPersonCouldNotTap) {
        },
        "hidden: UIButton \"登录\" is inside UIView, which is hidden"},
       {"transparent", [](const auto& root, const auto& button) { button->setAlpha(0); }, "hidden"},
-      {"zero size", [](const auto& root, const auto& button) { button->setFrame(CGRectMake(20, 100, 0, 44)); }, "zero size"},
+      {"zero size", [](const auto& root, const auto& button) { button->setFrame(CGRectMake(20, 100, 0, 44)); },
+       "zero size"},
       {"clipped away by its parent",
        [](const auto& root, const auto& button) {
          auto clip = std::make_shared<UIView>(CGRectMake(0, 0, 10, 10));
@@ -194,7 +196,8 @@ TEST_F(UITestDriverTest, TypingSwipingAndLongPressesGoThroughTheRealViews) {
   auto held = driver.longPress(button, 0.6);
   EXPECT_TRUE(held);
   EXPECT_EQ(taps, 1) << "a long touch still ends inside the button";
-  EXPECT_DOUBLE_EQ(RunLoop::main().now(), UIScrollViewDecelerationDuration + 0.6) << "one swipe and the press moved the clock";
+  EXPECT_DOUBLE_EQ(RunLoop::main().now(), UIScrollViewDecelerationDuration + 0.6)
+      << "one swipe and the press moved the clock";
 }
 
 TEST_F(UITestDriverTest, TheScreenDumpShowsClassesFramesTextsAndStates) {
@@ -266,9 +269,18 @@ TEST_F(UITestDriverTest, AScrollMovesWhatScrollsThatWayUnderTheFinger) {
       {"up across the banner: the list", {160, 75}, {0, -300}, 300, 0, ""},
       {"up below the banner: the list", {160, 400}, {0, -300}, 300, 0, ""},
       {"sideways on the banner: the banner", {160, 75}, {-200, 0}, 0, 320, ""},
-      {"sideways on the list: nothing", {160, 400}, {-200, 0}, 0, 0,
+      {"sideways on the list: nothing",
+       {160, 400},
+       {-200, 0},
+       0,
+       0,
        "not interactive: nothing at that point scrolls that way"},
-      {"below the list: nothing", {160, 540}, {0, -300}, 0, 0, "not interactive: nothing at that point scrolls that way"},
+      {"below the list: nothing",
+       {160, 540},
+       {0, -300},
+       0,
+       0,
+       "not interactive: nothing at that point scrolls that way"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

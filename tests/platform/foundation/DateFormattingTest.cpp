@@ -219,10 +219,10 @@ TEST_F(DateFormattingTest, TheClockIsInjectable) {
 TEST_F(DateFormattingTest, CalendarFieldsAndArithmetic) {
   auto calendar = NSCalendar::currentCalendar();
   const NSDate date = NSDate::dateWithTimeIntervalSince1970(kMoment);
-  const auto c = calendar->components_fromDate(NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay |
-                                                   NSCalendarUnitHour | NSCalendarUnitWeekday |
-                                                   NSCalendarUnitWeekdayOrdinal | NSCalendarUnitWeekOfYear,
-                                               date);
+  const auto c =
+      calendar->components_fromDate(NSCalendarUnitYear | NSCalendarUnitMonth | NSCalendarUnitDay | NSCalendarUnitHour |
+                                        NSCalendarUnitWeekday | NSCalendarUnitWeekdayOrdinal | NSCalendarUnitWeekOfYear,
+                                    date);
   EXPECT_EQ(c.year, 2024);
   EXPECT_EQ(c.month, 3);
   EXPECT_EQ(c.day, 5);
@@ -275,7 +275,8 @@ TEST_F(DateFormattingTest, DaysAddedOnTheWallClockAcrossDaylightSaving) {
   const NSDate before = NSDate::dateWithTimeIntervalSince1970(1709974800 + 3600 * 17);
   const NSDate after = *calendar->dateByAddingUnit_value_toDate_options(NSCalendarUnitDay, 1, before);
   EXPECT_EQ(after.timeIntervalSinceDate(before), 23 * 3600);
-  EXPECT_EQ(calendar->component_fromDate(NSCalendarUnitHour, after), calendar->component_fromDate(NSCalendarUnitHour, before));
+  EXPECT_EQ(calendar->component_fromDate(NSCalendarUnitHour, after),
+            calendar->component_fromDate(NSCalendarUnitHour, before));
 }
 
 }  // namespace

@@ -153,10 +153,8 @@ TEST_F(ArchiveAndSandboxTest, KeyedArchiveRoundTripsAndUnreadableFilesReadAsNoth
     const char* contents;
   };
   const Case unreadable[] = {
-      {"not JSON", "\x01\x02garbage"},
-      {"empty", ""},
-      {"no class", "{\"mid\":\"7\"}"},
-      {"class not a text", "{\"$class\":5}"},
+      {"not JSON", "\x01\x02garbage"}, {"empty", ""},
+      {"no class", "{\"mid\":\"7\"}"}, {"class not a text", "{\"$class\":5}"},
       {"not an object", "[1,2]"},
   };
   for (const auto& c : unreadable) {

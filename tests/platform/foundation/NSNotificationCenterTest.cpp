@@ -27,8 +27,8 @@ TEST(NSNotificationCenterTest, DeliversByNameAndSenderFilter) {
   center.postNotificationName("Ping", b);
   center.postNotificationName("Ping");
   center.postNotificationName("Other");
-  EXPECT_EQ(heard, (std::vector<std::string>{"any:a", "onlyA", "all:Ping", "any:b", "all:Ping", "any:nil",
-                                             "all:Ping", "all:Other"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"any:a", "onlyA", "all:Ping", "any:b", "all:Ping", "any:nil", "all:Ping",
+                                             "all:Other"}));
 }
 
 TEST(NSNotificationCenterTest, TokenEndsTheRegistration) {
@@ -106,9 +106,8 @@ TEST(NSNotificationCenterTest, DefaultCentreDeliversOnThePostingThread) {
   auto& center = NSNotificationCenter::defaultCenter();
   std::atomic<bool> onWorker{false};
   std::thread::id worker;
-  auto token = center.addObserverForName("FromThread", [&](const NSNotification&) {
-    onWorker = std::this_thread::get_id() == worker;
-  });
+  auto token = center.addObserverForName(
+      "FromThread", [&](const NSNotification&) { onWorker = std::this_thread::get_id() == worker; });
   std::thread t([&] {
     worker = std::this_thread::get_id();
     center.postNotificationName("FromThread");

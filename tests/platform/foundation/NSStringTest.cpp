@@ -49,7 +49,11 @@ TEST(NSStringTest, TrimmingTakesThePlatformsWhiteSpaceAndLineBreaksFromBothEnds)
       {"invalid bytes are kept", " \xFF ", "\xFF"},
       {"cut sequence at the end", "a \xE3\x80", "a \xE3\x80"},
       // An overlong form of a blank is no blank: its bytes stay, as every other reader of text sees them.
-      {"overlong space", "\xE0\x80\xA0" "x\xE0\x80\xA0", "\xE0\x80\xA0" "x\xE0\x80\xA0"},
+      {"overlong space",
+       "\xE0\x80\xA0"
+       "x\xE0\x80\xA0",
+       "\xE0\x80\xA0"
+       "x\xE0\x80\xA0"},
       {"overlong line feed, four bytes", "x\xF0\x80\x80\x8A", "x\xF0\x80\x80\x8A"},
       {"overlong slash and a surrogate are kept", " \xC0\xAF \xED\xA0\x80 ", "\xC0\xAF \xED\xA0\x80"},
   };

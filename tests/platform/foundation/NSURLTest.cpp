@@ -214,7 +214,8 @@ TEST(NSURLTest, BaseURLGetsATrailingSlashWhenItsPathLacksOne) {
   };
   const Case cases[] = {
       {"http://portal.example/do/myapi", "http://portal.example/do/myapi/", "http://portal.example/do/myapi/login.php"},
-      {"http://portal.example/do/myapi/", "http://portal.example/do/myapi/", "http://portal.example/do/myapi/login.php"},
+      {"http://portal.example/do/myapi/", "http://portal.example/do/myapi/",
+       "http://portal.example/do/myapi/login.php"},
       {"http://portal.example", "http://portal.example", "http://portal.example/login.php"},
       {"http://portal.example/", "http://portal.example/", "http://portal.example/login.php"},
       {"http://portal.example/a?x=1#top", "http://portal.example/a/?x=1#top", "http://portal.example/a/login.php"},
@@ -228,8 +229,9 @@ TEST(NSURLTest, BaseURLGetsATrailingSlashWhenItsPathLacksOne) {
   }
   EXPECT_FALSE(NSURL::baseURLWithTrailingSlash(nullptr));
   // Without the rule the last segment would be replaced.
-  EXPECT_EQ(NSURL::URLWithString_relativeToURL("login.php", NSURL::URLWithString("http://h/do/myapi"))->absoluteString(),
-            "http://h/do/login.php");
+  EXPECT_EQ(
+      NSURL::URLWithString_relativeToURL("login.php", NSURL::URLWithString("http://h/do/myapi"))->absoluteString(),
+      "http://h/do/login.php");
 }
 
 TEST(NSURLTest, PercentEncodesQueryComponents) {

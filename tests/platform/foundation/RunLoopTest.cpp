@@ -66,8 +66,10 @@ TEST_F(RunLoopTest, DefaultModeTimersWaitWhileTracking) {
 TEST_F(RunLoopTest, DelayedCallsCancelByOwnerAndTimersInvalidateThemselves) {
   int a = 0, b = 0;
   int ownerA = 0, ownerB = 0;
-  loop.performAfter(1.0, [&] { ++a; }, &ownerA);
-  loop.performAfter(1.0, [&] { ++b; }, &ownerB);
+  loop.performAfter(
+      1.0, [&] { ++a; }, &ownerA);
+  loop.performAfter(
+      1.0, [&] { ++b; }, &ownerB);
   loop.cancelPerformRequests(&ownerA);
   std::shared_ptr<NSTimer> selfStopping;
   int ticks = 0;
@@ -292,9 +294,8 @@ namespace {
 TEST_F(RunLoopTest, VirtualClockObserversHearEachMoveBeforeTheTimersDueThen) {
   std::vector<std::string> journal;
   loop.performAfter(1.5, [&] { journal.push_back("timer " + std::to_string(loop.now()).substr(0, 3)); });
-  auto observer = loop.addVirtualClockObserver([&](double now) {
-    journal.push_back("clock " + std::to_string(now).substr(0, 3));
-  });
+  auto observer =
+      loop.addVirtualClockObserver([&](double now) { journal.push_back("clock " + std::to_string(now).substr(0, 3)); });
   loop.advance(2.0);
   loop.advance(0);
   EXPECT_EQ(journal, (std::vector<std::string>{"clock 1.5", "timer 1.5", "clock 2.0"}));

@@ -109,8 +109,10 @@ TEST(TimeZoneTest, FixedOffsetsKeepTheirGMTNames) {
     const char* name;
     const char* abbreviation;
   };
-  const Case cases[] = {
-      {28800, "GMT+0800", "GMT+8"}, {-12600, "GMT-0330", "GMT-3:30"}, {0, "GMT+0000", "GMT"}, {19800, "GMT+0530", "GMT+5:30"}};
+  const Case cases[] = {{28800, "GMT+0800", "GMT+8"},
+                        {-12600, "GMT-0330", "GMT-3:30"},
+                        {0, "GMT+0000", "GMT"},
+                        {19800, "GMT+0530", "GMT+5:30"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto zone = NSTimeZone::timeZoneForSecondsFromGMT(c.seconds);

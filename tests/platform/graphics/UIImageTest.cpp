@@ -32,8 +32,8 @@ int channelDistance(uint32_t a, uint32_t b) {
 
 // Writes a GIF with the given frames (indices into a 4-colour palette: 0
 // transparent, 1 red, 2 green, 3 blue), delays in hundredths and disposal modes.
-std::string makeGIF(int w, int h, const std::vector<std::vector<uint8_t>>& frames,
-                    const std::vector<int>& delays, const std::vector<int>& disposals) {
+std::string makeGIF(int w, int h, const std::vector<std::vector<uint8_t>>& frames, const std::vector<int>& delays,
+                    const std::vector<int>& disposals) {
   struct Sink {
     std::string bytes;
   } sink;
@@ -54,8 +54,7 @@ std::string makeGIF(int w, int h, const std::vector<std::vector<uint8_t>>& frame
     const size_t len = EGifGCBToExtension(&gcb, ext);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
     EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr), GIF_OK);
-    for (int y = 0; y < h; ++y)
-      EGifPutLine(gif, const_cast<GifByteType*>(frames[i].data() + size_t(y) * w), w);
+    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifByteType*>(frames[i].data() + size_t(y) * w), w);
   }
   EGifCloseFile(gif, &err);
   GifFreeMapObject(map);
@@ -229,8 +228,8 @@ TEST_F(UIImageTest, LargeNamedPicturesAreKeptOnlyWhileInUse) {
   std::weak_ptr<UIImage> posterLeft = poster, iconLeft = icon;
   poster.reset();
   icon.reset();
-  EXPECT_TRUE(posterLeft.expired());   // let go with its last user
-  EXPECT_FALSE(iconLeft.expired());    // small pictures stay cached
+  EXPECT_TRUE(posterLeft.expired());  // let go with its last user
+  EXPECT_FALSE(iconLeft.expired());   // small pictures stay cached
   auto again = UIImage::imageNamed("poster");
   unsetenv("ORBENTA_RESOURCES_DIR");
   ASSERT_TRUE(again);

@@ -93,9 +93,13 @@ TEST_F(ViewRendererTest, RenderedTreeIsWrittenAsPNGWithItsPixelsInPlace) {
     int x, y;
     uint32_t color;
   } probes[] = {
-      {"root", 2, 2, kWhite},           {"red box", 45, 35, kRed},          {"green inside red", 17, 17, kGreen},
-      {"half blue", 75, 25, 0xff7f7fff}, {"under the hidden box", 95, 75, kWhite},
-      {"diagonal", 5, 55, kBlack},      {"off the diagonal", 5, 60, kWhite},
+      {"root", 2, 2, kWhite},
+      {"red box", 45, 35, kRed},
+      {"green inside red", 17, 17, kGreen},
+      {"half blue", 75, 25, 0xff7f7fff},
+      {"under the hidden box", 95, 75, kWhite},
+      {"diagonal", 5, 55, kBlack},
+      {"off the diagonal", 5, 60, kWhite},
   };
   for (const auto& p : probes) {
     SCOPED_TRACE(p.what);
@@ -157,14 +161,14 @@ TEST_F(ViewRendererTest, BordersShadowsLayersAndTransforms) {
   EXPECT_EQ(image->pixelWidth(), 240);
   EXPECT_EQ(image->scale(), 2.0);
   auto at = [&](double x, double y) { return image->pixelAt(int(x * 2), int(y * 2)); };
-  EXPECT_EQ(at(11, 30), kRed);      // the border, inside the frame
-  EXPECT_EQ(at(30, 30), kWhite);    // the middle stays
-  EXPECT_EQ(at(102, 42), kBlack);   // the shadow, offset by (5, 5)
-  EXPECT_EQ(at(85, 25), kWhite);    // the view covers its own shadow
-  EXPECT_EQ(at(15, 75), kGreen);    // the shape layer's path
-  EXPECT_EQ(at(40, 100), kWhite);   // outside the path
-  EXPECT_EQ(at(90, 90), kBlue);     // the scaled view
-  EXPECT_EQ(at(75, 75), kWhite);    // where it was before scaling
+  EXPECT_EQ(at(11, 30), kRed);     // the border, inside the frame
+  EXPECT_EQ(at(30, 30), kWhite);   // the middle stays
+  EXPECT_EQ(at(102, 42), kBlack);  // the shadow, offset by (5, 5)
+  EXPECT_EQ(at(85, 25), kWhite);   // the view covers its own shadow
+  EXPECT_EQ(at(15, 75), kGreen);   // the shape layer's path
+  EXPECT_EQ(at(40, 100), kWhite);  // outside the path
+  EXPECT_EQ(at(90, 90), kBlue);    // the scaled view
+  EXPECT_EQ(at(75, 75), kWhite);   // where it was before scaling
 }
 
 // The box around the dark grey to black pixels; empty when there are none.
@@ -318,8 +322,8 @@ TEST_F(ViewRendererTest, ControlsDrawTheirState) {
     const CGPoint c = centre(dots->rectForDotAtIndex(i));
     EXPECT_EQ(image->pixelAt(int(c.x), int(c.y)), i == 1 ? kRed : kBlue);
   }
-  EXPECT_EQ(image->pixelAt(20, 55), kGreen);   // track left of the thumb
-  EXPECT_EQ(image->pixelAt(180, 55), kBlue);   // right of it
+  EXPECT_EQ(image->pixelAt(20, 55), kGreen);  // track left of the thumb
+  EXPECT_EQ(image->pixelAt(180, 55), kBlue);  // right of it
   const CGPoint thumb = centre(slider->thumbRect());
   EXPECT_EQ(image->pixelAt(int(thumb.x), 55), kWhite);
   // The placeholder shows in light grey, no darker.
@@ -366,7 +370,7 @@ TEST_F(ViewRendererTest, WindowShowsTableRowsAndAlertsOverThem) {
   EXPECT_EQ(image->pixelAt(5 * 2, 44 * 2 - 1), kWhite);
   EXPECT_EQ(image->pixelAt(100 * 2, 40 * 2), kWhite);
   const CGRect ink = inkBox(*image);
-  EXPECT_LT(ink.origin.y, 44 * 2);  // row 0's text
+  EXPECT_LT(ink.origin.y, 44 * 2);         // row 0's text
   EXPECT_GT(CGRectGetMaxY(ink), 400 * 2);  // down to row 9
 
   auto alert = std::make_shared<UIAlertView>(std::string("提示"), std::string("确定要清理缓存吗?"),
@@ -375,7 +379,7 @@ TEST_F(ViewRendererTest, WindowShowsTableRowsAndAlertsOverThem) {
   alert->show();
   auto covered = ViewRenderer::renderView(window);
   const uint32_t corner = covered->pixelAt(5, 470);
-  EXPECT_LT((corner >> 8) & 0xff, 200u);        // the screen is dimmed
+  EXPECT_LT((corner >> 8) & 0xff, 200u);                     // the screen is dimmed
   EXPECT_GT((covered->pixelAt(40, 250) >> 8) & 0xff, 240u);  // the card is light
   UIAlertView::resetForTesting();
 }

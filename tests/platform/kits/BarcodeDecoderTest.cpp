@@ -132,13 +132,14 @@ TEST(BarcodeDecoderTest, PicturesWithoutACodeGiveNothing) {
       {"empty bitmap", std::make_shared<UIImage>(0, 0, std::vector<std::uint32_t>{})},
       {"white", filled(300, 300, [](int, int) { return QRPicture::kWhite; })},
       {"fully transparent", filled(300, 300, [](int, int) { return QRPicture::kClear; })},
-      {"gradient", filled(320, 240, [](int x, int y) -> std::uint32_t {
-         const std::uint32_t g = (x * 255 / 320) & 0xFF;
-         return 0xFF000000 | (g << 16) | (((y * 255) / 240) << 8) | 0x40;
-       })},
-      {"noise", filled(200, 200, [&](int, int) -> std::uint32_t {
-         return (random() & 1) ? QRPicture::kBlack : QRPicture::kWhite;
-       })},
+      {"gradient", filled(320, 240,
+                          [](int x, int y) -> std::uint32_t {
+                            const std::uint32_t g = (x * 255 / 320) & 0xFF;
+                            return 0xFF000000 | (g << 16) | (((y * 255) / 240) << 8) | 0x40;
+                          })},
+      {"noise",
+       filled(200, 200,
+              [&](int, int) -> std::uint32_t { return (random() & 1) ? QRPicture::kBlack : QRPicture::kWhite; })},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -24,8 +24,8 @@ namespace {
 // A GIF of 1 x 1 frames, each with a delay of 0.1 s.
 std::string hostileGIF(int frames) {
   std::string gif = "GIF89a";
-  gif += std::string("\x01\x00\x01\x00\x80\x00\x00", 7);     // 1 x 1, a global table of 2 colours
-  gif += std::string("\xff\x00\x00\x00\x00\xff", 6);         // red, blue
+  gif += std::string("\x01\x00\x01\x00\x80\x00\x00", 7);  // 1 x 1, a global table of 2 colours
+  gif += std::string("\xff\x00\x00\x00\x00\xff", 6);      // red, blue
   for (int i = 0; i < frames; ++i) {
     gif += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);  // graphic control: 0.1 s
     gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);

@@ -110,7 +110,8 @@ TEST_F(ImageLoaderTest, LoadsIntoAViewThroughTheDiskAndMemoryCaches) {
   EXPECT_FALSE(ImageLoader::imageFromMemoryCache(url("/pics/a.png")));
   auto third = std::make_shared<UIImageView>();
   Outcome fromDisk;
-  ImageLoader::setImageWithURL_placeholderImage_completed(third, url("/pics/a.png"), placeholder, fromDisk.completion());
+  ImageLoader::setImageWithURL_placeholderImage_completed(third, url("/pics/a.png"), placeholder,
+                                                          fromDisk.completion());
   EXPECT_EQ(third->image(), placeholder);
   ASSERT_TRUE(waitFor([&] { return fromDisk.calls > 0; }));
   EXPECT_EQ(fromDisk.type, ImageCacheTypeDisk);
@@ -158,7 +159,7 @@ TEST_F(ImageLoaderTest, ANewerLoadOrAPlainImageCancelsTheOlderLoad) {
     ImageLoader::setImageWithURL_placeholderImage_completed(target, url("/pics/a.png"), placeholder,
                                                             older.completion());
     // The disk is looked at first, off the main thread; then the network.
-  ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
+    ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
     auto plain = UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(9, 9));
     if (c.plainImage) {
       target->setImage(plain);
@@ -327,7 +328,8 @@ TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoa
       portal.hold("/pics/a.png");
       portal.hold("/pics/b.png");
       ImageLoader::setDecodingSuspendedForTesting(false);
-      ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/a.png") == 1 && portal.requestCount("/pics/b.png") == 1; }));
+      ASSERT_TRUE(
+          waitFor([&] { return portal.requestCount("/pics/a.png") == 1 && portal.requestCount("/pics/b.png") == 1; }));
       ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 0; }));
       ImageLoader::setDecodingSuspendedForTesting(true);
       portal.release("/pics/a.png");
@@ -382,7 +384,8 @@ TEST_F(ImageLoaderTest, ALargePictureIsDecodedOffTheRunLoop) {
   ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 0; }));
   ImageLoader::setDecodingSuspendedForTesting(true);
   portal.release("/pics/large.png");
-  ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 1; })) << "the download waits to be decoded";
+  ASSERT_TRUE(waitFor([&] { return ImageLoader::pendingDecodeCountForTesting() == 1; }))
+      << "the download waits to be decoded";
   loop().runUntilIdle();
   EXPECT_EQ(outcome.calls, 0);
   EXPECT_EQ(view->image(), placeholder);

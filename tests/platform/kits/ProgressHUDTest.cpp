@@ -31,7 +31,7 @@ class ProgressHUDTest : public ::testing::Test {
     button = std::make_shared<UIButton>(CGRectMake(110, 220, 100, 40));
     button->setTitle_forState("下面的按钮", UIControlStateNormal);
     button->addTargetAction_forControlEvents(UITargetAction::makeBlock([this](const auto&) { ++taps; }),
-                                            UIControlEventTouchUpInside);
+                                             UIControlEventTouchUpInside);
     window->addSubview(button);
   }
   void TearDown() override { UITestDriver::resetAll(); }
@@ -113,9 +113,9 @@ TEST_F(ProgressHUDTest, DetailWrapsWithinTheHostAndMinimumSizeHolds) {
   hud->setDetailsLabelText(std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w'));
   layOut();
   const CGRect detail = hud->detailsLabel()->frame();
-  EXPECT_LE(detail.size.width, 320 - 4 * 20);  // four margins narrower than the host
+  EXPECT_LE(detail.size.width, 320 - 4 * 20);                                  // four margins narrower than the host
   EXPECT_GT(detail.size.height, hud->detailsLabelFont()->lineHeight() * 1.5);  // wrapped
-  EXPECT_EQ(hud->label()->frame().size.height, 0);  // no message line, no gap for it
+  EXPECT_EQ(hud->label()->frame().size.height, 0);                             // no message line, no gap for it
 
   // Custom-view mode shows the view; a minimum size enlarges the panel and
   // keeps the content in its middle.

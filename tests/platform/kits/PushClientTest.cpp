@@ -57,10 +57,12 @@ TEST_F(PushClientTest, BindingWaitsForItsAnswerAndGetsItOnTheMainQueue) {
     std::shared_ptr<NSError> error;
   };
   std::vector<std::pair<int, Answer>> answers;
-  client->bindChannelWithCompleteHandler(
-      [&](const nlohmann::json& result, const std::shared_ptr<NSError>& error) { answers.push_back({1, {result, error}}); });
-  client->bindChannelWithCompleteHandler(
-      [&](const nlohmann::json& result, const std::shared_ptr<NSError>& error) { answers.push_back({2, {result, error}}); });
+  client->bindChannelWithCompleteHandler([&](const nlohmann::json& result, const std::shared_ptr<NSError>& error) {
+    answers.push_back({1, {result, error}});
+  });
+  client->bindChannelWithCompleteHandler([&](const nlohmann::json& result, const std::shared_ptr<NSError>& error) {
+    answers.push_back({2, {result, error}});
+  });
   EXPECT_EQ(client->pendingBindCount(), 2u);
   loop().runUntilIdle();
   EXPECT_TRUE(answers.empty()) << "nothing answers by itself";
@@ -87,7 +89,8 @@ TEST_F(PushClientTest, EmptyCompletionAndResetAreSafe) {
   loop().runUntilIdle();
 
   bool called = false;
-  client->bindChannelWithCompleteHandler([&](const nlohmann::json&, const std::shared_ptr<NSError>&) { called = true; });
+  client->bindChannelWithCompleteHandler(
+      [&](const nlohmann::json&, const std::shared_ptr<NSError>&) { called = true; });
   client->resetForTesting();
   EXPECT_EQ(client->pendingBindCount(), 0u);
   EXPECT_FALSE(client->completeBind(nullptr, nullptr));

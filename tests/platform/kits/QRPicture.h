@@ -49,11 +49,13 @@ inline std::shared_ptr<UIImage> make(const std::string& text, int module = 4, in
   std::vector<bool> dark(static_cast<std::size_t>(size) * size);
   for (int i = 0; i < size * size; ++i) dark[i] = code->data[i] & 1;
   QRcode_free(code);
-  return fromModules(size, size, [&](int x, int y) { return dark[y * size + x]; }, module, margin, background);
+  return fromModules(
+      size, size, [&](int x, int y) { return dark[y * size + x]; }, module, margin, background);
 }
 
 // Two pictures side by side (the taller decides the height; the rest is white).
-inline std::shared_ptr<UIImage> sideBySide(const std::shared_ptr<UIImage>& left, const std::shared_ptr<UIImage>& right) {
+inline std::shared_ptr<UIImage> sideBySide(const std::shared_ptr<UIImage>& left,
+                                           const std::shared_ptr<UIImage>& right) {
   const int width = left->pixelWidth() + right->pixelWidth();
   const int height = std::max(left->pixelHeight(), right->pixelHeight());
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, kWhite);

@@ -255,7 +255,11 @@ TEST_F(ShareServiceTest, TheOpenSheetShowsOverTheWindowAndAnswersTouches) {
   const Case cases[] = {
       {"a platform", [&] { return driver.tapText("微信朋友圈"); }, "wxtimeline"},
       {"cancel", [&] { return driver.tapText("取消"); }, std::nullopt},
-      {"the shade", [&] { return driver.tapAtPoint({160, 40}); }, std::nullopt},
+      {"the shade",
+       [&] {
+         return driver.tapAtPoint({160, 40});
+       },
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,15 +39,15 @@ TEST_F(AVAudioSessionTest, CategoryAndActivationByInjectedErrors) {
     std::shared_ptr<NSError> error;
     EXPECT_EQ(session->setCategory_error(AVAudioSessionCategoryPlayback, &error), c.categorySet);
     EXPECT_EQ(error, c.categoryError);
-    EXPECT_EQ(session->category(),
-              c.categorySet ? AVAudioSessionCategoryPlayback : AVAudioSessionCategorySoloAmbient);
+    EXPECT_EQ(session->category(), c.categorySet ? AVAudioSessionCategoryPlayback : AVAudioSessionCategorySoloAmbient);
 
     error.reset();
     EXPECT_EQ(session->setActive_error(true, &error), c.activated);
     EXPECT_EQ(error, c.activationError);
     EXPECT_EQ(session->isActive(), c.activated);
 
-    EXPECT_EQ(session->calls(), (std::vector<std::string>{"setCategory:AVAudioSessionCategoryPlayback", "setActive:YES"}));
+    EXPECT_EQ(session->calls(),
+              (std::vector<std::string>{"setCategory:AVAudioSessionCategoryPlayback", "setActive:YES"}));
   }
 }
 

@@ -22,9 +22,9 @@ using Objects = std::vector<std::shared_ptr<AVMetadataObject>>;
 
 class RecordingDelegate : public AVCaptureMetadataOutputObjectsDelegate {
  public:
-  void captureOutput_didOutputMetadataObjects_fromConnection(const std::shared_ptr<AVCaptureOutput>& output,
-                                                             const Objects& objects,
-                                                             const std::shared_ptr<AVCaptureConnection>& connection) override {
+  void captureOutput_didOutputMetadataObjects_fromConnection(
+      const std::shared_ptr<AVCaptureOutput>& output, const Objects& objects,
+      const std::shared_ptr<AVCaptureConnection>& connection) override {
     EXPECT_TRUE(RunLoop::main().isMainThread());
     outputs.push_back(output);
     connections.push_back(connection);
@@ -44,7 +44,8 @@ std::shared_ptr<AVMetadataObject> qr(std::optional<std::string> text) {
   return AVMetadataMachineReadableCodeObject::objectWithType_stringValue(AVMetadataObjectTypeQRCode, std::move(text));
 }
 std::shared_ptr<AVMetadataObject> ean(std::string text) {
-  return AVMetadataMachineReadableCodeObject::objectWithType_stringValue(AVMetadataObjectTypeEAN13Code, std::move(text));
+  return AVMetadataMachineReadableCodeObject::objectWithType_stringValue(AVMetadataObjectTypeEAN13Code,
+                                                                         std::move(text));
 }
 
 class CaptureTest : public OrbentaTest {

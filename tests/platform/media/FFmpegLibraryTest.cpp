@@ -44,7 +44,9 @@ TEST_F(FFmpegLibraryTest, AMissingLibraryOrFunctionIsNamedInTheError) {
     std::vector<std::string> files;
     const char* mentioned;
   } cases[] = {
-      {"library missing", {"libavutil.so.57", "libavformat-absent.so.1"}, "libavformat-absent.so.1 could not be loaded"},
+      {"library missing",
+       {"libavutil.so.57", "libavformat-absent.so.1"},
+       "libavformat-absent.so.1 could not be loaded"},
       {"function missing", {"libm.so.6"}, "function avformat_alloc_context was not found"},
   };
   for (const auto& c : cases) {

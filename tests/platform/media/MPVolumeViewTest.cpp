@@ -28,11 +28,12 @@ class MPVolumeViewTest : public OrbentaTest {
     volume = std::make_shared<MPVolumeView>(CGRect{250, 500, 30, 22});
     window->addSubview(volume);
     for (const char* name : {UIWindowDidBecomeKeyNotification, UIWindowDidResignKeyNotification}) {
-      observers.push_back(NSNotificationCenter::defaultCenter().addObserverForName(
-          name, [this, name](const NSNotification& note) {
+      observers.push_back(
+          NSNotificationCenter::defaultCenter().addObserverForName(name, [this, name](const NSNotification& note) {
             const bool isMain = note.object() == window;
-            std::string entry = std::string(name == std::string(UIWindowDidBecomeKeyNotification) ? "become" : "resign") +
-                                (isMain ? " main" : " picker");
+            std::string entry =
+                std::string(name == std::string(UIWindowDidBecomeKeyNotification) ? "become" : "resign") +
+                (isMain ? " main" : " picker");
             // Whether a sheet shows in that window at this moment.
             for (auto& sheet : UIActionSheet::visibleSheets()) {
               if (sheet->window() == note.object()) entry += " with sheet";

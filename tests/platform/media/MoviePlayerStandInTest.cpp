@@ -28,8 +28,9 @@ namespace {
 class MovieNotificationJournal {
  public:
   explicit MovieNotificationJournal(const std::shared_ptr<MPMoviePlayerController>& player) {
-    for (const char* name : {MPMoviePlayerPlaybackStateDidChangeNotification, MPMoviePlayerLoadStateDidChangeNotification,
-                             MPMovieDurationAvailableNotification, MPMoviePlayerPlaybackDidFinishNotification}) {
+    for (const char* name :
+         {MPMoviePlayerPlaybackStateDidChangeNotification, MPMoviePlayerLoadStateDidChangeNotification,
+          MPMovieDurationAvailableNotification, MPMoviePlayerPlaybackDidFinishNotification}) {
       subscriptions_.push_back(NSNotificationCenter::defaultCenter().addObserverForName(
           name, [this, player, name](const NSNotification& note) {
             std::string entry = name;
@@ -212,18 +213,22 @@ TEST_F(MoviePlayerStandInTest, TheLastPictureStaysAfterTheEndOnly) {
   };
   const Case cases[] = {
       {"end", [](auto&, auto& stream) { stream.end(); }, true},
-      {"end, then stop", [](auto& player, auto& stream) {
+      {"end, then stop",
+       [](auto& player, auto& stream) {
          stream.end();
          RunLoop::main().runUntilIdle();
          player.stop();
-       }, true},
+       },
+       true},
       {"failure", [](auto&, auto& stream) { stream.fail("Not Found"); }, false},
       {"stop while playing", [](auto& player, auto&) { player.stop(); }, false},
-      {"end, then another URL", [](auto& player, auto& stream) {
+      {"end, then another URL",
+       [](auto& player, auto& stream) {
          stream.end();
          RunLoop::main().runUntilIdle();
          player.setContentURL(NSURL::URLWithString("http://tv.example/next"));
-       }, false},
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,10 +285,10 @@ TEST_F(MoviePlayerStandInTest, WithoutANetworkStreamsFromItFailAndFilesPlay) {
       Reachability::setNetworkStatus(NotReachable);
       loop().runUntilIdle();
     }
-    const std::string finished = "PlayerPlaybackDidFinishNotification reason " +
-                                 std::to_string(MPMovieFinishReasonPlaybackError);
-    const bool finishedWithError = std::find(journal.entries.begin(), journal.entries.end(), finished) !=
-                                   journal.entries.end();
+    const std::string finished =
+        "PlayerPlaybackDidFinishNotification reason " + std::to_string(MPMovieFinishReasonPlaybackError);
+    const bool finishedWithError =
+        std::find(journal.entries.begin(), journal.entries.end(), finished) != journal.entries.end();
     EXPECT_EQ(finishedWithError, c.fails);
     EXPECT_EQ(moviePlayer->playbackState(), c.fails ? MPMoviePlaybackStateStopped : MPMoviePlaybackStatePlaying);
     EXPECT_EQ(media->openStreams().size(), c.fails ? opened : opened + 1) << "the engine's stream is closed";

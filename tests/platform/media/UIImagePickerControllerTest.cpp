@@ -252,7 +252,9 @@ TEST_F(UIImagePickerControllerTest, TheFirstScreenShowsTheLibraryToPickFrom) {
   const std::string album = sandboxRoot + "/album", demo = sandboxRoot + "/demo";
   std::filesystem::create_directories(album);
   std::filesystem::create_directories(demo);
-  auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
   write(album + "/1.png", UIImagePNGRepresentation(photo()));
   write(demo + "/b_street.png", UIImagePNGRepresentation(photo()));
   write(demo + "/a_clip.mp4", "not really a movie");

@@ -30,8 +30,8 @@ class VideoStillTest : public ::testing::Test {
   void SetUp() override { root = Sandbox::makeTemporaryRoot(); }
   void TearDown() override { FileUtil::removeItem(root); }
   std::string clip(int rotation, bool fastStart = false) {
-    const std::string path =
-        FileUtil::join(Sandbox::temporaryDirectory(), "clip" + std::to_string(rotation) + (fastStart ? "f" : "") + ".mp4");
+    const std::string path = FileUtil::join(Sandbox::temporaryDirectory(),
+                                            "clip" + std::to_string(rotation) + (fastStart ? "f" : "") + ".mp4");
     EXPECT_TRUE(TestVideoClip::write(path, rotation, fastStart));
     return path;
   }

@@ -113,9 +113,11 @@ TEST_F(HTTPRequestOperationManagerTest, JSONParserAcceptsContentTypesWithoutThei
       {"default text/json", std::nullopt, "text/json", true},
       {"default text/javascript", std::nullopt, "text/javascript", true},
       {"default refuses text/html", std::nullopt, "text/html", false},
-      {"replaced: text/html with charset", std::set<std::string>{"text/html", "text/json"}, "text/html; charset=utf-8", true},
+      {"replaced: text/html with charset", std::set<std::string>{"text/html", "text/json"}, "text/html; charset=utf-8",
+       true},
       {"replaced: case ignored", std::set<std::string>{"text/html"}, "Text/HTML", true},
-      {"replaced: application/json refused", std::set<std::string>{"text/html", "text/json"}, "application/json", false},
+      {"replaced: application/json refused", std::set<std::string>{"text/html", "text/json"}, "application/json",
+       false},
       {"no content type refused", std::set<std::string>{"text/html"}, "", false},
   };
   for (const auto& c : cases) {
@@ -148,13 +150,15 @@ TEST_F(HTTPRequestOperationManagerTest, RepliesBecomeObjectsOrErrors) {
     std::optional<nlohmann::json> object;
   };
   const Case cases[] = {
-      {"object", 200, R"({"status":"1","list":[]})", "", 0, nlohmann::json{{"status", "1"}, {"list", nlohmann::json::array()}}},
+      {"object", 200, R"({"status":"1","list":[]})", "", 0,
+       nlohmann::json{{"status", "1"}, {"list", nlohmann::json::array()}}},
       {"array at the top", 200, R"([1,2])", "", 0, nlohmann::json{1, 2}},
       {"scalar at the top", 200, "7", "", 0, nlohmann::json(7)},
       {"empty body", 200, "", "", 0, std::nullopt},
       {"created", 201, R"({})", "", 0, nlohmann::json::object()},
       {"invalid JSON", 200, "<html>oops</html>", NSCocoaErrorDomain, NSPropertyListReadCorruptError, std::nullopt},
-      {"not found", 404, R"({"status":1})", HTTPResponseSerializationErrorDomain, NSURLErrorBadServerResponse, std::nullopt},
+      {"not found", 404, R"({"status":1})", HTTPResponseSerializationErrorDomain, NSURLErrorBadServerResponse,
+       std::nullopt},
       {"server error", 500, "", HTTPResponseSerializationErrorDomain, NSURLErrorBadServerResponse, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -411,16 +415,17 @@ TEST_F(HTTPRequestOperationManagerTest, MultipartUploadSendsTextAndFilePartsWith
   auto manager = makeManager(portal.rootURL());
   Outcome outcome;
   std::shared_ptr<NSError> partError;
-  auto request = manager->requestSerializer()
-                     ->multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(
-                         "POST", portal.url("upload.php"), {{"uid", "42"}, {"title", "\xE6\x96\xB0 news"}},
-                         [&](HTTPMultipartFormData& form) {
-                           EXPECT_TRUE(form.appendPartWithFilePath_name_error(path, "onefile", &partError));
-                           EXPECT_FALSE(form.appendPartWithFilePath_name_error(path + ".missing", "x", &partError));
-                         });
+  auto request =
+      manager->requestSerializer()->multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(
+          "POST", portal.url("upload.php"), {{"uid", "42"}, {"title", "\xE6\x96\xB0 news"}},
+          [&](HTTPMultipartFormData& form) {
+            EXPECT_TRUE(form.appendPartWithFilePath_name_error(path, "onefile", &partError));
+            EXPECT_FALSE(form.appendPartWithFilePath_name_error(path + ".missing", "x", &partError));
+          });
   ASSERT_TRUE(request);
   ASSERT_TRUE(partError);
-  auto operation = manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure());
+  auto operation =
+      manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure());
   operation->setUploadProgressBlock(outcome.onProgress());
   manager->operationQueue()->addOperation(operation);
   ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
@@ -488,7 +493,6 @@ TEST_F(HTTPRequestOperationManagerTest, ARequestThatReceivesNothingTimesOut) {
   EXPECT_EQ(HTTPRequestSerializer().timeoutInterval(), 60.0);
 }
 
-
 // Whatever the server does, a request ends at its time-out on the run
 // loop's clock: a reply that never comes, an upload never answered, or a
 // reply that trickles in forever.
@@ -503,9 +507,9 @@ TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheS
     const char* endpoint;
     bool upload;
   };
-  for (const Case c : {Case{"a reply that never comes", "held.php", false},
-                       Case{"an upload never answered", "upload.php", true},
-                       Case{"a reply that trickles in", "drip.php", false}}) {
+  for (const Case c :
+       {Case{"a reply that never comes", "held.php", false}, Case{"an upload never answered", "upload.php", true},
+        Case{"a reply that trickles in", "drip.php", false}}) {
     SCOPED_TRACE(c.name);
     auto manager = makeManager(portal.rootURL());
     Outcome outcome;
@@ -516,8 +520,8 @@ TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheS
                                form.appendPartWithFilePath_name_error(path, "onefile", nullptr);
                              });
       ASSERT_TRUE(request);
-      auto operation = manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(),
-                                                                               outcome.failure());
+      auto operation =
+          manager->HTTPRequestOperationWithRequest_success_failure(*request, outcome.success(), outcome.failure());
       operation->setUploadProgressBlock(outcome.onProgress());
       manager->operationQueue()->addOperation(operation);
     } else {
@@ -615,7 +619,8 @@ TEST_F(HTTPRequestOperationManagerTest, LargeRepliesAreParsedOnTheWorkerAndAllAr
   for (const bool large : {false, true}) {
     auto ofKind = [&](const std::vector<int>& replies) {
       std::vector<int> kept;
-      std::copy_if(replies.begin(), replies.end(), std::back_inserter(kept), [&](int n) { return isLarge(n) == large; });
+      std::copy_if(replies.begin(), replies.end(), std::back_inserter(kept),
+                   [&](int n) { return isLarge(n) == large; });
       return kept;
     };
     EXPECT_EQ(ofKind(delivered), ofKind(serializer->parsed)) << (large ? "large" : "small") << " replies";

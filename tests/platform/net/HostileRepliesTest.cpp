@@ -84,17 +84,15 @@ TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemory) {
       {"endless chunked body", [](TestPortal& p) { p.replyEndless("/r", true); }, NSURLErrorDomain,
        NSURLErrorDataLengthExceedsMaximum},
       {"length announced past the ceiling",
-       [](TestPortal& p) {
-         p.replyEndless("/r", false, "text/html", 64 * 1024, 1024 * 1024, std::size_t(1) << 32);
-       },
+       [](TestPortal& p) { p.replyEndless("/r", false, "text/html", 64 * 1024, 1024 * 1024, std::size_t(1) << 32); },
        NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum},
       {"nested 100,000 levels", [](TestPortal& p) { p.replyDeeplyNested("/r", 100000); }, NSCocoaErrorDomain,
        NSPropertyListReadCorruptError},
       {"nested one level past the limit", [depth](TestPortal& p) { p.replyDeeplyNested("/r", depth + 1); },
        NSCocoaErrorDomain, NSPropertyListReadCorruptError},
       {"nested at the limit", [depth](TestPortal& p) { p.replyDeeplyNested("/r", depth); }, "", 0},
-      {"dripping a byte at a time",
-       [](TestPortal& p) { p.replyDripping("/r", R"({"status":1,"list":[]})", 2, 0.01); }, "", 0},
+      {"dripping a byte at a time", [](TestPortal& p) { p.replyDripping("/r", R"({"status":1,"list":[]})", 2, 0.01); },
+       "", 0},
   };
   const std::uint64_t before = hostilePeakMemory();
   for (const auto& c : cases) {

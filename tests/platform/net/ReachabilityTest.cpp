@@ -28,9 +28,9 @@ TEST_F(ReachabilityTest, MonitorsAnswerTheNetworkByKind) {
     NetworkStatus wifi;
   };
   EXPECT_EQ(Reachability::networkStatus(), ReachableViaWiFi);
-  for (const auto& c : {Case{ReachableViaWiFi, ReachableViaWiFi, ReachableViaWiFi},
-                        Case{ReachableViaWWAN, ReachableViaWWAN, NotReachable},
-                        Case{NotReachable, NotReachable, NotReachable}}) {
+  for (const auto& c :
+       {Case{ReachableViaWiFi, ReachableViaWiFi, ReachableViaWiFi},
+        Case{ReachableViaWWAN, ReachableViaWWAN, NotReachable}, Case{NotReachable, NotReachable, NotReachable}}) {
     SCOPED_TRACE(c.network);
     Reachability::setNetworkStatus(c.network);
     EXPECT_EQ(Reachability::reachabilityForInternetConnection()->currentReachabilityStatus(), c.internet);

@@ -94,7 +94,8 @@ TEST_F(BarsTest, BarButtonItemsRunTheirActionsAndTheLookAppliesToTheTitle) {
 }
 
 // Pixels of a region of the drawn window whose colour is close to `color`.
-int pixelsOfColour(const std::shared_ptr<UIImage>& picture, const CGRect& region, const std::shared_ptr<UIColor>& color) {
+int pixelsOfColour(const std::shared_ptr<UIImage>& picture, const CGRect& region,
+                   const std::shared_ptr<UIColor>& color) {
   int count = 0;
   const auto near = [](uint32_t channel, double value) { return std::abs(double(channel) - value * 255) < 40; };
   for (int y = int(region.origin.y); y < int(region.origin.y + region.size.height); ++y) {
@@ -115,13 +116,12 @@ TEST_F(BarsTest, TheBackArrowAndBarButtonPicturesAreDrawnInTheTintColour) {
   const auto tint = UIColorRGB255(252, 134, 26);
   struct Case {
     const char* name;
-    const char* title;       // the pushed screen's title
-    const char* backTitle;   // the back button's title once laid out
+    const char* title;      // the pushed screen's title
+    const char* backTitle;  // the back button's title once laid out
   };
   const Case cases[] = {
       {"a short title keeps the title below as the back title", "详情", "首页"},
-      {"a long title leaves the arrow alone",
-       "兰维市二〇二六年第十七号台风预警与全市防汛应急响应通知", ""},
+      {"a long title leaves the arrow alone", "兰维市二〇二六年第十七号台风预警与全市防汛应急响应通知", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,8 +143,10 @@ TEST_F(BarsTest, TheBackArrowAndBarButtonPicturesAreDrawnInTheTintColour) {
     EXPECT_GT(arrow, 40) << "the arrow shows in the tint colour";
     const int title = pixelsOfColour(
         picture, CGRectMake(frame.origin.x + 14, frame.origin.y, std::max(0.0, frame.size.width - 14), 44), tint);
-    if (*c.backTitle) EXPECT_GT(title, 20) << "the back title shows in the tint colour";
-    else EXPECT_EQ(title, 0);
+    if (*c.backTitle)
+      EXPECT_GT(title, 20) << "the back title shows in the tint colour";
+    else
+      EXPECT_EQ(title, 0);
   }
 
   // A bar button picture in its artwork's own colour is drawn in the tint.
@@ -153,11 +155,11 @@ TEST_F(BarsTest, TheBackArrowAndBarButtonPicturesAreDrawnInTheTintColour) {
   auto window = showWindow(nav);
   nav->navigationBar()->setTintColor(tint);
   auto grey = UIImage::imageWithSolidColor(UIColor::darkGrayColor(), {22, 22});
-  screen->navigationItem()->setLeftBarButtonItem(
-      std::make_shared<UIBarButtonItem>(grey, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
+  screen->navigationItem()->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(
+      grey, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
   auto kept = grey->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal);
-  screen->navigationItem()->setRightBarButtonItem(
-      std::make_shared<UIBarButtonItem>(kept, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
+  screen->navigationItem()->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
+      kept, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
   window->layoutIfNeeded();
   auto picture = ViewRenderer::renderView(window);
   auto left = nav->navigationBar()->leftItemViews().front();
@@ -192,10 +194,10 @@ TEST_F(BarsTest, ATitleViewIsKeptBetweenTheBarButtons) {
     auto nav = std::make_shared<UINavigationController>(screen);
     auto window = showWindow(nav);
     auto square = UIImage::imageWithSolidColor(UIColor::darkGrayColor(), {30, 30});
-    screen->navigationItem()->setLeftBarButtonItem(
-        std::make_shared<UIBarButtonItem>(square, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
-    screen->navigationItem()->setRightBarButtonItem(
-        std::make_shared<UIBarButtonItem>(square, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
+    screen->navigationItem()->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(
+        square, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
+    screen->navigationItem()->setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
+        square, UIBarButtonItemStylePlain, UITargetAction::makeBlock([](const auto&) {})));
     auto title = std::make_shared<UIView>(CGRectMake(0, 0, c.titleWidth, 30));
     screen->navigationItem()->setTitleView(title);
     window->layoutIfNeeded();

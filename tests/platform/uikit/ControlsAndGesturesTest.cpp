@@ -76,10 +76,8 @@ TEST_F(ControlsAndGesturesTest, ATouchThatLeavesTheControlEndsOutsideAndAHighlig
   stage()->addSubview(control);
   std::vector<std::string> events;
   auto record = [&](const char* name, unsigned e) {
-    control->addTargetAction_forControlEvents(UITargetAction::makeBlock([&events, name](const auto&) {
-                                                events.push_back(name);
-                                              }),
-                                              e);
+    control->addTargetAction_forControlEvents(
+        UITargetAction::makeBlock([&events, name](const auto&) { events.push_back(name); }), e);
   };
   record("down", UIControlEventTouchDown);
   record("exit", UIControlEventTouchDragExit);
@@ -337,7 +335,7 @@ TEST_F(ControlsAndGesturesTest, DeletingRemovesWholeCharactersAsAPersonSeesThem)
     std::size_t dots;
   };
   const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // man, woman, girl joined
-  const std::string flag = "\U0001F1E8\U0001F1F3";                           // two regional indicators
+  const std::string flag = "\U0001F1E8\U0001F1F3";                          // two regional indicators
   const std::vector<Case> cases = {
       {"a joined emoji", "a" + family, "a", {1, 5}, 2},
       {"a combining mark", "cafe\u0301", "caf", {3, 2}, 4},
@@ -388,8 +386,9 @@ TEST_F(ControlsAndGesturesTest, SlidersPageControlsAndIndicatorsKeepTheirValuesI
   stage()->addSubview(slider);
   // A person's slide is a finger's drag: down, the value, up (a movie's slider seeks on the up).
   std::vector<std::string> events;
-  for (const auto& [event, name] : {std::pair{UIControlEventTouchDown, "down"}, std::pair{UIControlEventValueChanged, "value"},
-                                    std::pair{UIControlEventTouchUpInside, "up"}}) {
+  for (const auto& [event, name] :
+       {std::pair{UIControlEventTouchDown, "down"}, std::pair{UIControlEventValueChanged, "value"},
+        std::pair{UIControlEventTouchUpInside, "up"}}) {
     slider->addTargetAction_forControlEvents(
         UITargetAction::makeBlock([&events, name = std::string(name), slider](const auto&) {
           events.push_back(name + (name == "value" ? " " + std::to_string(static_cast<int>(slider->value())) : ""));

@@ -118,8 +118,10 @@ TEST_F(LayerTimingTest, PlayerItemFollowsTheEngineAndItsObservers) {
   auto player = std::make_shared<AVPlayer>();
   auto item = AVPlayerItem::playerItemWithURL(NSURL::URLWithString("http://127.0.0.1:9/a.mp3"));
   std::vector<std::string> changes;
-  auto token = item->addObserver_forKeyPath("status", [&](AVPlayerItem&, const std::string& k) { changes.push_back(k); });
-  auto token2 = item->addObserver_forKeyPath("playbackBufferEmpty", [&](AVPlayerItem&, const std::string& k) { changes.push_back(k); });
+  auto token =
+      item->addObserver_forKeyPath("status", [&](AVPlayerItem&, const std::string& k) { changes.push_back(k); });
+  auto token2 = item->addObserver_forKeyPath("playbackBufferEmpty",
+                                             [&](AVPlayerItem&, const std::string& k) { changes.push_back(k); });
   player->replaceCurrentItemWithPlayerItem(item);
   player->play();
   auto stream = ScriptedMediaBackend::shared()->newest();
@@ -141,7 +143,8 @@ TEST_F(LayerTimingTest, PlayerItemFollowsTheEngineAndItsObservers) {
   ASSERT_TRUE(item->error());
   EXPECT_EQ(changes.size(), 2u);  // the cancelled observer heard nothing
   // A new item closes the old stream.
-  player->replaceCurrentItemWithPlayerItem(AVPlayerItem::playerItemWithURL(NSURL::URLWithString("http://127.0.0.1:9/b.mp3")));
+  player->replaceCurrentItemWithPlayerItem(
+      AVPlayerItem::playerItemWithURL(NSURL::URLWithString("http://127.0.0.1:9/b.mp3")));
   EXPECT_FALSE(stream->isOpen());
   EXPECT_TRUE(ScriptedMediaBackend::shared()->newest()->isPlaying());
 }

@@ -105,7 +105,8 @@ TEST_F(ScreenDrawingTest, TheKeyboardIsDrawnWithItsKeysWhileAFieldIsEdited) {
   EXPECT_GT(countPixels(shown, keys, ground), area / 5) << "the keyboard's grey ground";
   EXPECT_GT(countPixels(shown, keys, white), area / 4) << "white keys";
   EXPECT_GT(countPixels(shown, keys, ink), 200) << "letters on the keys";
-  EXPECT_EQ(countPixels(shown, CGRectMake(0, 0, 320, H - 216), white), countPixels(before, CGRectMake(0, 0, 320, H - 216), white))
+  EXPECT_EQ(countPixels(shown, CGRectMake(0, 0, 320, H - 216), white),
+            countPixels(before, CGRectMake(0, 0, 320, H - 216), white))
       << "nothing above the keyboard changes";
 
   field->resignFirstResponder();

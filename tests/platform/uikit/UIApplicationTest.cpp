@@ -19,7 +19,8 @@ class RecordingDelegate : public UIResponder, public UIApplicationDelegate, publ
                                                  const nlohmann::json& options) override {
     calls.push_back("launch");
     if (options.is_object() && options.contains(UIApplicationLaunchOptionsRemoteNotificationKey)) {
-      calls.push_back("launch push " + options[UIApplicationLaunchOptionsRemoteNotificationKey]["id"].get<std::string>());
+      calls.push_back("launch push " +
+                      options[UIApplicationLaunchOptionsRemoteNotificationKey]["id"].get<std::string>());
     }
     if (stopOnLaunch) RunLoop::main().stop();
     return true;
@@ -70,8 +71,8 @@ class UIApplicationTest : public UIKitTest {
 
 TEST_F(UIApplicationTest, LaunchAndStateChangesTellTheDelegateInOrder) {
   int activeNotes = 0;
-  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
-      UIApplicationDidBecomeActiveNotification, [&](const NSNotification&) { ++activeNotes; });
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(UIApplicationDidBecomeActiveNotification,
+                                                                        [&](const NSNotification&) { ++activeNotes; });
   nlohmann::json options = {{UIApplicationLaunchOptionsRemoteNotificationKey, {{"id", "42"}}}};
   app->launch(delegate, options);
   EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch", "launch push 42", "active yes"}));
@@ -93,8 +94,7 @@ TEST_F(UIApplicationTest, PushesTokensAndURLsReachTheDelegate) {
   app->deliverRemoteNotificationRegistrationError(NSError::errorWithDomain("push", 3010));
   EXPECT_TRUE(app->deliverOpenURL(NSURL::URLWithString("wx1234://oauth?code=1"), "com.tencent.xin"));
   EXPECT_EQ(delegate->calls, (std::vector<std::string>{"push 新闻 in state 0", "resign", "push 后台 in state 1",
-                                                       "token 32", "token error 3010",
-                                                       "open wx1234://oauth?code=1"}));
+                                                       "token 32", "token error 3010", "open wx1234://oauth?code=1"}));
 }
 
 TEST_F(UIApplicationTest, RemoteControlEventsGoUpTheResponderChainOnlyWhileReceived) {
@@ -197,7 +197,8 @@ TEST_F(StatusBarOrientationTest, TurningPostsWillChangeWithTheNewOrientationBefo
   std::vector<std::string> seen;
   auto will = NSNotificationCenter::defaultCenter().addObserverForName(
       UIApplicationWillChangeStatusBarOrientationNotification, [&](const NSNotification& note) {
-        seen.push_back("will " + std::to_string(note.userInfoInteger(UIApplicationStatusBarOrientationUserInfoKey).value_or(-1)) +
+        seen.push_back("will " +
+                       std::to_string(note.userInfoInteger(UIApplicationStatusBarOrientationUserInfoKey).value_or(-1)) +
                        " while " + std::to_string(application->statusBarOrientation()));
       });
   application->setStatusBarOrientation(UIInterfaceOrientationLandscapeRight);

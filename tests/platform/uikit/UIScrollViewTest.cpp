@@ -40,7 +40,8 @@ TEST_F(UIScrollViewTest, DefaultModeTimersWaitWhileAScrollViewIsDraggedOrDeceler
   scroll->setContentSize({320, 1000});
   int bannerSteps = 0, commonSteps = 0;
   auto banner = NSTimer::scheduledTimer(5.0, true, [&](NSTimer&) { ++bannerSteps; });
-  auto common = NSTimer::scheduledTimer(5.0, true, [&](NSTimer&) { ++commonSteps; }, RunLoopMode::Common);
+  auto common = NSTimer::scheduledTimer(
+      5.0, true, [&](NSTimer&) { ++commonSteps; }, RunLoopMode::Common);
   ASSERT_TRUE(scroll->beginDragging());
   EXPECT_EQ(RunLoop::main().currentMode(), RunLoopMode::Tracking);
   scroll->dragBy({0, -100});

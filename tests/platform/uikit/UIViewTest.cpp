@@ -100,17 +100,26 @@ TEST_F(UIViewTest, HitTestingSkipsHiddenTransparentAndNonInteractiveViewsAndPref
       {"hidden front", [](UIView&, UIView& f) { f.setHidden(true); }, {50, 50}, "back"},
       {"front at alpha 0.005", [](UIView&, UIView& f) { f.setAlpha(0.005); }, {50, 50}, "back"},
       {"front at alpha 0.02 still takes it", [](UIView&, UIView& f) { f.setAlpha(0.02); }, {50, 50}, "front"},
-      {"front without user interaction", [](UIView&, UIView& f) { f.setUserInteractionEnabled(false); }, {50, 50},
+      {"front without user interaction",
+       [](UIView&, UIView& f) { f.setUserInteractionEnabled(false); },
+       {50, 50},
        "back"},
-      {"neither takes touches", [](UIView& b, UIView& f) {
+      {"neither takes touches",
+       [](UIView& b, UIView& f) {
          b.setUserInteractionEnabled(false);
          f.setUserInteractionEnabled(false);
-       }, {50, 50}, "container"},
+       },
+       {50, 50},
+       "container"},
       {"outside the container", [](UIView&, UIView&) {}, {150, 150}, "none"},
       {"a subview sticking out of its parent is not hit outside the parent",
-       [](UIView& b, UIView&) { b.setFrame(CGRectMake(0, 0, 300, 300)); }, {120, 120}, "none"},
-      {"transformed front covers more", [](UIView&, UIView& f) { f.setTransform(CGAffineTransformMakeScale(3, 3)); },
-       {22, 22}, "front"},
+       [](UIView& b, UIView&) { b.setFrame(CGRectMake(0, 0, 300, 300)); },
+       {120, 120},
+       "none"},
+      {"transformed front covers more",
+       [](UIView&, UIView& f) { f.setTransform(CGAffineTransformMakeScale(3, 3)); },
+       {22, 22},
+       "front"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,8 +163,8 @@ TEST_F(UIViewTest, AutoresizingSharesTheSizeChangeAmongTheFlexibleParts) {
       {"flexible width", UIViewAutoresizingFlexibleWidth, CGRectMake(10, 10, 120, 20)},
       {"flexible left margin", UIViewAutoresizingFlexibleLeftMargin, CGRectMake(110, 10, 20, 20)},
       {"flexible right margin", UIViewAutoresizingFlexibleRightMargin, CGRectMake(10, 10, 20, 20)},
-      {"both margins, by their sizes",
-       UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin, CGRectMake(22.5, 10, 20, 20)},
+      {"both margins, by their sizes", UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin,
+       CGRectMake(22.5, 10, 20, 20)},
       {"width and height", UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight,
        CGRectMake(10, 10, 120, 70)},
       {"top, height and bottom",

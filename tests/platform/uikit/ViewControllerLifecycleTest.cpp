@@ -87,8 +87,8 @@ TEST_F(ViewControllerLifecycleTest, ANewTransitionFinishesTheOneInFlightFirst) {
   nav->pushViewController_animated(b, true);
   take();
   nav->pushViewController_animated(c, true);
-  EXPECT_EQ(take(), (Log{"A:didDisappear", "B:didAppear", "B:didMove", "C:willMove", "C:viewDidLoad",
-                         "B:willDisappear", "C:willAppear"}));
+  EXPECT_EQ(take(), (Log{"A:didDisappear", "B:didAppear", "B:didMove", "C:willMove", "C:viewDidLoad", "B:willDisappear",
+                         "C:willAppear"}));
   driver.advance(1);
   EXPECT_EQ(take(), (Log{"B:didDisappear", "C:didAppear", "C:didMove"}));
   EXPECT_EQ(nav->viewControllers().size(), 3u);
