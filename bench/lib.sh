@@ -8,10 +8,10 @@ bench_fail() {
   exit 2
 }
 
-# bench_options SPEC ARGS...: reads the leading options of ARGS into shell variables.
-# SPEC lists them as "-n=runs -r=rounds -w=window!": an option named with "!" is a flag
+# bench_options OPTIONS ARGS...: reads the leading options of ARGS into shell variables.
+# OPTIONS lists them as "-n=runs -r=rounds -w=window!": an option named with "!" is a flag
 # (its variable becomes 1), any other takes the next argument as its value. An option not
-# in SPEC is an error. bench_shifted is then the count of arguments read: the caller
+# in OPTIONS is an error. bench_shifted is then the count of arguments read: the caller
 # shifts them off ("shift "$bench_shifted"") and the programs to run remain.
 bench_options() {
   bench_spec=$1
