@@ -430,7 +430,12 @@ TEST_F(WebEnginePageTest, ScalesPageToFitZoomsAWidePageToTheViewWidth) {
     recorder->events.clear();
     load(portal.url("/wide.html"));
     ASSERT_TRUE(waitForLoadsEnded(1));
-    ASSERT_TRUE(waitFor([&] { return webView->scrollView()->contentSize().width > 0; }));
+    // The page is measured once it has loaded and again once zoomed to fit (the zoom waits
+    // for the page's own width): wait for the measure the case ends with.
+    ASSERT_TRUE(waitFor([&] {
+      const double width = webView->scrollView()->contentSize().width;
+      return fits ? width > 0 && width <= 321 : width >= 960;
+    }));
     if (fits) {
       EXPECT_LE(webView->scrollView()->contentSize().width, 321);
     } else {
