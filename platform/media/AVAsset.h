@@ -9,27 +9,11 @@
 #include "foundation/NSObject.h"
 #include "graphics/CGGeometry.h"
 #include "media/AVCaptureDevice.h"
+#include "media/CMTime.h"
 
 class NSError;
 class NSURL;
 
-// A time as a rational number of seconds: value / timescale.
-struct CMTime {
-  std::int64_t value = 0;
-  std::int32_t timescale = 1;
-  friend bool operator==(const CMTime&, const CMTime&) = default;
-};
-inline constexpr CMTime kCMTimeZero{0, 1};
-inline CMTime CMTimeMake(std::int64_t value, std::int32_t timescale) { return {value, timescale}; }
-inline double CMTimeGetSeconds(CMTime time) {
-  return time.timescale ? static_cast<double>(time.value) / time.timescale : 0.0;
-}
-struct CMTimeRange {
-  CMTime start;
-  CMTime duration;
-  friend bool operator==(const CMTimeRange&, const CMTimeRange&) = default;
-};
-inline CMTimeRange CMTimeRangeMake(CMTime start, CMTime duration) { return {start, duration}; }
 
 using CMPersistentTrackID = std::int32_t;
 inline constexpr CMPersistentTrackID kCMPersistentTrackID_Invalid = 0;

@@ -8,6 +8,11 @@
 #include "media/MediaBackend.h"
 #include "media/NetworkMediaStream.h"
 
+namespace {
+// The loaded range is kept in microseconds.
+constexpr std::int32_t kRangeTimescale = 1000000;
+}  // namespace
+
 AVPlayerItem::AVPlayerItem(std::shared_ptr<NSURL> url) : url_(std::move(url)) {}
 
 AVPlayerItem::~AVPlayerItem() {
@@ -104,7 +109,8 @@ void AVPlayerItem::handleMediaEvent(const MediaEvent& event) {
         setBuffer(false, event.kind == MediaEventKind::Playthrough || likelyToKeepUp_);
         // The position only when it is the range's end: an engine may have to ask another process for it.
         const bool whole = event.kind == MediaEventKind::Playthrough && duration_ > 0;
-        ranges_ = {CMTimeRange{0, whole ? duration_ : stream_ ? stream_->position() : 0}};
+        ranges_ = {CMTimeRangeMake(kCMTimeZero, CMTimeMakeWithSeconds(whole ? duration_ : stream_ ? stream_->position() : 0,
+                                                           kRangeTimescale))};
         keyPaths.push_back("loadedTimeRanges");
         break;
       }

@@ -10,6 +10,7 @@
 
 #include "foundation/NSObject.h"
 #include "foundation/Subscription.h"
+#include "media/CMTime.h"
 
 class MediaStream;
 class NSError;
@@ -23,12 +24,6 @@ enum AVPlayerItemStatus {
   AVPlayerItemStatusUnknown = 0,
   AVPlayerItemStatusReadyToPlay = 1,
   AVPlayerItemStatusFailed = 2,
-};
-
-// A time range in seconds.
-struct CMTimeRange {
-  double start = 0;
-  double duration = 0;
 };
 
 // One URL to be played by an AVPlayer. The item opens its stream on the

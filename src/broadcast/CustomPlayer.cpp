@@ -207,7 +207,8 @@ double CustomPlayer::availableDuration() const {
   if (!item) return 0;
   auto ranges = item->loadedTimeRanges();
   if (ranges.empty()) return 0;
-  return static_cast<double>(static_cast<float>(ranges.front().start) + static_cast<float>(ranges.front().duration));
+  return static_cast<double>(static_cast<float>(CMTimeGetSeconds(ranges.front().start)) +
+                             static_cast<float>(CMTimeGetSeconds(ranges.front().duration)));
 }
 
 void CustomPlayer::resetForTesting() {

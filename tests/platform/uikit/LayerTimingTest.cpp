@@ -134,7 +134,7 @@ TEST_F(LayerTimingTest, PlayerItemFollowsTheEngineAndItsObservers) {
   EXPECT_EQ(item->status(), AVPlayerItemStatusReadyToPlay);
   EXPECT_TRUE(item->isPlaybackBufferEmpty());
   ASSERT_EQ(item->loadedTimeRanges().size(), 1u);
-  EXPECT_EQ(item->loadedTimeRanges()[0].duration, 30);
+  EXPECT_EQ(CMTimeGetSeconds(item->loadedTimeRanges()[0].duration), 30);
   EXPECT_EQ(changes, (std::vector<std::string>{"status", "playbackBufferEmpty"}));
   token.cancel();
   stream->fail("gone");
