@@ -221,7 +221,7 @@ struct DemoPortal::Impl {
       }
       reply(res, {{"status", 0}, {"list", list}});
     });
-    api("index_contingency.php", [this](const httplib::Request&, httplib::Response& res) {
+    api("index_contingency.php", [](const httplib::Request&, httplib::Response& res) {
       reply(res, {{"status", 1}, {"list", {{"id", "1"}, {"title", "兰维市今日天气晴好"}}}});
     });
     api("getsublmbyid.php", [this](const httplib::Request& req, httplib::Response& res) {

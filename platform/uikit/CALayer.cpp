@@ -186,7 +186,7 @@ void CALayer::addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation,
   if (!animation) return;
   std::string k = key.empty() ? "animation-" + std::to_string(nextAnimationId_++) : key;
   if (animations_.count(k)) removeAnimationForKey(k);
-  Running running{animation, nullptr};
+  Running running{animation, nullptr, std::nullopt};
   const double total = animation->totalDuration();
   std::weak_ptr<CALayer> weak = std::static_pointer_cast<CALayer>(shared_from_this());
   const CAAnimation* identity = animation.get();

@@ -187,7 +187,8 @@ TEST_F(NQPagedHuDongViewControllerTest, ThePageFollowsTheCategoryIdWhateverItsNa
     tapSegment(c.segment);
     auto page = visiblePage();
     ASSERT_TRUE(page);
-    EXPECT_EQ(typeid(*page), c.page);
+    const UIViewController& shown = *page;
+    EXPECT_EQ(typeid(shown), c.page);
     EXPECT_FALSE(page->title());
     if (auto list = std::dynamic_pointer_cast<VQHuDongListViewController>(page)) {
       ASSERT_TRUE(list->model());

@@ -92,7 +92,9 @@ TEST_F(VQPagedNewsViewControllerTest, SegmentWidthIsFixedByTheFirstListThatFits)
     const auto& items = tab->segment()->segItems();
     ASSERT_EQ(items.size(), c.titles.size());
     for (const auto& item : items) EXPECT_DOUBLE_EQ(item->frame().size.width, c.expected);
-    if (c.scrolls) EXPECT_GT(tab->segment()->contentView()->contentSize().width, c.width);
+    if (c.scrolls) {
+      EXPECT_GT(tab->segment()->contentView()->contentSize().width, c.width);
+    }
     navigation()->popToRootViewControllerAnimated(false);
     driver.runUntilIdle();
   }

@@ -193,12 +193,14 @@ TEST_F(ContentRequestsTest, EachRequestGetsItsEndpointWithExactlyItsParameters) 
 
     if (c.single) {
       ASSERT_NE(result.record, nullptr);
-      EXPECT_EQ(typeid(*result.record), c.recordClass);
+      const auto& record = *result.record;
+      EXPECT_EQ(typeid(record), c.recordClass);
       EXPECT_EQ(result.record->mid, "a");
     } else {
       ASSERT_TRUE(result.records);
       ASSERT_EQ(result.records->size(), 2u);
-      EXPECT_EQ(typeid(*result.records->front()), c.recordClass);
+      const auto& first = *result.records->front();
+      EXPECT_EQ(typeid(first), c.recordClass);
       EXPECT_EQ(result.records->front()->mid, "a");
       EXPECT_EQ(result.records->back()->mid, "b");
     }
@@ -290,7 +292,8 @@ TEST_F(ContentRequestsTest, SingleRecordRepliesTakeAnObjectOrNothing) {
       }
       EXPECT_EQ(result.error, nullptr);
       ASSERT_NE(result.record, nullptr);
-      EXPECT_EQ(typeid(*result.record), c.recordClass);
+      const auto& record = *result.record;
+      EXPECT_EQ(typeid(record), c.recordClass);
       EXPECT_EQ(result.record->mid, reply.mid);
     }
   }

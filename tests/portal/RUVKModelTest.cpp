@@ -63,12 +63,14 @@ TEST(RUVKModelTest, ModelsWithDicsOnASubclassBuildsThatSubclass) {
   const json list = json::parse(R"([{"id":"1","title":"News","name":"ignored"}])");
   const auto news = VQNewsObj::modelsWithDics(&list);
   ASSERT_TRUE(news && news->size() == 1);
-  EXPECT_EQ(typeid(*news->front()), typeid(VQNewsObj));
+  const RUVKModel& parsed = *news->front();
+  EXPECT_EQ(typeid(parsed), typeid(VQNewsObj));
   EXPECT_EQ(news->front()->name, "News") << "the subclass's own parser ran";
 
   const auto base = RUVKModel::modelsWithDics(&list);
   ASSERT_TRUE(base && base->size() == 1);
-  EXPECT_EQ(typeid(*base->front()), typeid(RUVKModel));
+  const RUVKModel& plain = *base->front();
+  EXPECT_EQ(typeid(plain), typeid(RUVKModel));
   EXPECT_EQ(base->front()->name, "ignored");
 }
 
@@ -130,7 +132,8 @@ TEST(RUVKModelTest, CopyIsABaseRecordWithIdAndNameOnly) {
   news->isRead = true;
   ASSERT_TRUE(news->basepicurl);
   auto copy = news->copyWithZone();
-  EXPECT_EQ(typeid(*copy), typeid(RUVKModel));
+  const RUVKModel& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(RUVKModel));
   EXPECT_NE(copy.get(), news.get());
   EXPECT_EQ(copy->mid, "5");
   EXPECT_EQ(copy->name, "T");

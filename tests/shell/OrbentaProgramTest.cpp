@@ -30,7 +30,9 @@ class OrbentaProgramTest : public ProgramTest {};
 void expectDemoPasswordOnlyInTypedCommands(const std::string& out) {
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("demo123") != std::string::npos) EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
+    if (line.find("demo123") != std::string::npos) {
+      EXPECT_EQ(line.rfind("> type", 0), 0u) << line;
+    }
   }
 }
 

@@ -30,7 +30,9 @@ TEST(WorkerPoolTest, RunsEveryIndexOnceSpreadOverTheHelpersAndTheCaller) {
     for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(runs[i].load(), 1) << "index " << i;
     // Each part has a thread of its own, the first the caller's.
     EXPECT_EQ(threads.size(), c.threads);
-    if (c.count > 0) EXPECT_TRUE(threads.contains(std::this_thread::get_id()));
+    if (c.count > 0) {
+      EXPECT_TRUE(threads.contains(std::this_thread::get_id()));
+    }
   }
 }
 

@@ -88,9 +88,9 @@ TEST_F(HostileRepliesTest, PortalRepliesFailWithinBoundedMemory) {
        NSURLErrorDomain, NSURLErrorDataLengthExceedsMaximum},
       {"nested 100,000 levels", [](TestPortal& p) { p.replyDeeplyNested("/r", 100000); }, NSCocoaErrorDomain,
        NSPropertyListReadCorruptError},
-      {"nested one level past the limit", [depth](TestPortal& p) { p.replyDeeplyNested("/r", depth + 1); },
+      {"nested one level past the limit", [](TestPortal& p) { p.replyDeeplyNested("/r", depth + 1); },
        NSCocoaErrorDomain, NSPropertyListReadCorruptError},
-      {"nested at the limit", [depth](TestPortal& p) { p.replyDeeplyNested("/r", depth); }, "", 0},
+      {"nested at the limit", [](TestPortal& p) { p.replyDeeplyNested("/r", depth); }, "", 0},
       {"dripping a byte at a time", [](TestPortal& p) { p.replyDripping("/r", R"({"status":1,"list":[]})", 2, 0.01); },
        "", 0},
   };
