@@ -620,11 +620,15 @@ bool UITestDriver::runUntil(const std::function<bool()>& predicate, double realS
   return RunLoop::main().runUntil(predicate, realSeconds);
 }
 
-bool UITestDriver::isSettled(double horizon) const {
+bool UITestDriver::isAtRest(double horizon) const {
   auto& loop = RunLoop::main();
   if (loop.hasPostedWork()) return false;
   const double next = loop.nextOneShotFireDate();
-  if (next >= 0 && next <= loop.now() + horizon) return false;
+  return next < 0 || next > loop.now() + horizon;
+}
+
+bool UITestDriver::isSettled(double horizon) const {
+  if (!isAtRest(horizon)) return false;
   if (HTTPEngine::shared().activeTransferCount() > 0) return false;
   for (auto& page : findViewsOfClass<UIWebView>()) {
     if (!page->isSettled()) return false;

@@ -174,6 +174,10 @@ class UITestDriver {
   // one-shot timer (an animation's end, a deceleration, a delayed call) due
   // within `horizon` seconds. Repeating timers (tickers, progress) do not count.
   bool isSettled(double horizon = 0.5) const;
+  // Whether the screen is at rest: nothing posted to the main loop and no
+  // one-shot timer due within `horizon` seconds (animations have ended), while
+  // transfers and pages may still be at work.
+  bool isAtRest(double horizon = 0.5) const;
 
   // --- Text of the screen ---
   // The visible windows (back to front), then the alerts and action sheets

@@ -1014,7 +1014,12 @@ void TerminalConsole::runOnMain(const std::string& line) {
 
 void TerminalConsole::showWhen(const Until& until, double deadline, std::function<void()> show) {
   if (holds(until)) {
-    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show));
+    // What "until" names may not last (a clip's controls hide by themselves a few seconds after
+    // they show), while work behind what is in front (a banner's next picture loading) can keep
+    // the application from settling for longer on a busy machine: once it shows, the screen is
+    // shown when its animations have ended, not when every transfer has. A command's own wait (a
+    // picker closing) still ends with the settle.
+    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show), !until.condition);
     return;
   }
   if (RunLoop::main().now() >= deadline) {
@@ -1034,10 +1039,11 @@ void TerminalConsole::showWhen(const Until& until, double deadline, std::functio
   });
 }
 
-void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show) {
+void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::function<void()> show,
+                                      bool restOnly) {
   // Settled twice in a row, a poll apart: a reply handed over between the
   // HTTP worker (a large one) and the main loop is not missed.
-  const bool settled = driver_.isSettled() && !videoLoading();
+  const bool settled = restOnly ? driver_.isAtRest() : driver_.isSettled() && !videoLoading();
   if (settled && settledBefore) {
     show();
     return;
@@ -1050,8 +1056,8 @@ void TerminalConsole::showWhenSettled(double deadline, bool settledBefore, std::
     show();
     return;
   }
-  RunLoop::main().dispatchAfter(kSettlePoll, [this, deadline, settled, show = std::move(show)]() mutable {
-    showWhenSettled(deadline, settled, std::move(show));
+  RunLoop::main().dispatchAfter(kSettlePoll, [this, deadline, settled, restOnly, show = std::move(show)]() mutable {
+    showWhenSettled(deadline, settled, std::move(show), restOnly);
   });
 }
 

@@ -112,11 +112,13 @@ class TerminalConsole {
   std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);
   bool holds(const Until& until);
-  // Shows the screen once the condition holds and the application has
-  // settled; at the deadline it says the condition failed and shows it.
+  // Shows the screen once a text condition holds and the screen is at rest
+  // (a command's own condition: once it holds and the application has
+  // settled); at the deadline it says the condition failed and shows it.
   void showWhen(const Until& until, double deadline, std::function<void()> show);
-  // Shows the screen once the application has settled, or at the deadline.
-  void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show);
+  // Shows the screen once the application has settled (restOnly: once the
+  // screen is at rest, see UITestDriver::isAtRest), or at the deadline.
+  void showWhenSettled(double deadline, bool settledBefore, std::function<void()> show, bool restOnly = false);
   // Whether a video on screen is still loading (its spinner turning): the
   // screen has not settled until it plays or fails.
   bool videoLoading() const;
