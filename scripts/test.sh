@@ -4,15 +4,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-# Tests build without optimisation (faster to compile; the tests are small), as a unity build
-# (eight sources a compile, which halves the compile time) and without the benchmarks; the
+# Tests build with clang (in about 40 % of GCC's time with the sanitizers, whose checks make most
+# of a unit's code), without optimisation (faster to compile; the tests are small), as a unity
+# build (eight sources a compile, which halves the compile time) and without the benchmarks; the
 # compile cache lives outside the clone (see CMakeLists.txt). For day-to-day work a build
 # folder without -DCMAKE_UNITY_BUILD=ON recompiles one file alone.
-# A build folder made by another generator is started afresh.
-if [[ -f build/test/CMakeCache.txt ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt; then
+# A build folder made by another generator or compiler is started afresh.
+if [[ -f build/test/CMakeCache.txt ]] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt ||
+  ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=/usr/bin/clang++-14$' build/test/CMakeCache.txt; }; then
   rm -rf build/test
 fi
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
+CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
 cmake --build build/test -j"$jobs"
