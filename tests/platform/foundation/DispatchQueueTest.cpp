@@ -54,11 +54,15 @@ TEST(DispatchQueueTest, ADelayedBlockWaitsBehindLaterBlocksAndRunsWhenTheQueueGo
   Record record;
   {
     DispatchQueue queue("test.delayed");
+    std::size_t pendingSeen = 0;
     queue.asyncAfter(3600, [&] { record.add(1); });
-    queue.async([&] { record.add(2); });
+    queue.async([&] {
+      pendingSeen = queue.pendingCount();  // this block and the delayed one
+      record.add(2);
+    });
     ASSERT_TRUE(record.waitFor(1));
     EXPECT_EQ(record.order(), std::vector<int>{2});
-    EXPECT_EQ(queue.pendingCount(), 1u);
+    EXPECT_EQ(pendingSeen, 2u);
     queue.async([&] { record.add(3); });
   }
   EXPECT_EQ(record.order(), (std::vector<int>{2, 3, 1}));
