@@ -2,18 +2,13 @@
 
 #include <dlfcn.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "display/DisplayModule.h"
 #include "foundation/NSLog.h"
@@ -94,74 +89,29 @@ OrbentaDisplayOpen displayModuleOpener(std::string& error) {
 
 }  // namespace
 
-// Waits on the display connection on a thread of its own and has the main
-// run loop read the window's input when something arrives; then it waits
-// until that read is done, so one arrival makes one read.
-class DesktopDisplay::Watcher {
+// Watches the display connection from the main run loop (as one of its
+// poll sources) and has the window's input read when something arrives.
+class DesktopDisplay::Watcher : public RunLoopPollSource {
  public:
-  Watcher(int descriptor, std::function<void()> onArrival)
-      : descriptor_(descriptor), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), onArrival_(std::move(onArrival)) {
-    thread_ = std::thread([this] { run(); });
+  Watcher(int descriptor, std::function<void()> onArrival) : descriptor_(descriptor), onArrival_(std::move(onArrival)) {
+    RunLoop::main().addPollSource(this);
   }
-  ~Watcher() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    const std::uint64_t one = 1;
-    if (write(wake_, &one, sizeof one) < 0) {
-      // The counter is full: the thread wakes anyway.
-    }
-    resumed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (wake_ >= 0) close(wake_);
+  ~Watcher() override { RunLoop::main().removePollSource(this); }
+
+  void prepare(std::vector<pollfd>& fds, std::chrono::steady_clock::time_point&) override {
+    if (!ended_) fds.push_back({descriptor_, POLLIN, 0});
   }
-  // The read asked for is done: watch again.
-  void resume() {
-    std::lock_guard lock(mutex_);
-    reading_ = false;
-    resumed_.notify_all();
+  void dispatch(const pollfd* fds, std::size_t count) override {
+    if (count == 0 || !fds[0].revents) return;
+    // A connection that ended stays readable: its read reports it once.
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) ended_ = true;
+    onArrival_();  // may end the display, and this watcher with it
   }
 
  private:
-  void run() {
-    while (true) {
-      pollfd fds[2] = {{descriptor_, POLLIN, 0}, {wake_, POLLIN, 0}};
-      const int ready = poll(fds, 2, -1);
-      if (ready < 0 && errno == EINTR) continue;
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_ || ready < 0) return;
-      }
-      if (fds[1].revents) {
-        std::uint64_t value = 0;
-        if (read(wake_, &value, sizeof value) < 0) {
-          // Nothing to clear.
-        }
-        continue;
-      }
-      if (!fds[0].revents) continue;
-      {
-        std::lock_guard lock(mutex_);
-        reading_ = true;
-      }
-      onArrival_();
-      // A connection that ended stays readable: its read reports it once.
-      if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return;
-      std::unique_lock lock(mutex_);
-      resumed_.wait(lock, [this] { return !reading_ || stopping_; });
-      if (stopping_) return;
-    }
-  }
-
   int descriptor_;
-  int wake_;
   std::function<void()> onArrival_;
-  std::mutex mutex_;
-  std::condition_variable resumed_;
-  bool reading_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
+  bool ended_ = false;
 };
 
 std::vector<std::string> DesktopDisplay::modulePaths() {
@@ -212,36 +162,34 @@ DesktopDisplay::DesktopDisplay(Options options, DisplayWindow* window, int width
   if (options_.onEscape) input_.setEscapeHandler(options_.onEscape);
   auto& loop = RunLoop::main();
   seenWork_ = RunLoopWork::completedCount();
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = alive_.weak();
   turnObserver_ = loop.addEndOfTurnObserver([this, alive] {
-    if (alive.lock()) endOfTurn();
+    if (alive) endOfTurn();
   });
   const int descriptor = window_->eventDescriptor();
   if (descriptor >= 0) {
     watcher_ = std::make_unique<Watcher>(descriptor, [this, alive] {
-      RunLoop::main().post([this, alive] {
-        if (!alive.lock()) return;
-        readEvents();
-        if (watcher_) watcher_->resume();
-      });
+      // Read outside posted work, so the frame is asked for here when input
+      // was handled. (Kept on the stack: handling may end the display.)
+      const auto stillThere = alive;
+      if (readInput() && stillThere) frameWanted_ = true;
     });
   } else {
     poll_ = NSTimer::scheduledTimer(
         kDisplayPollInterval, true,
         [this, alive](NSTimer&) {
-          if (alive.lock()) readEvents();
+          if (alive) readEvents();
         },
         RunLoopMode::Common);
   }
   // The first frame and whatever input came with the window, on the next turn.
   loop.post([this, alive] {
-    if (alive.lock()) readEvents();
+    if (alive) readEvents();
   });
 }
 
 DesktopDisplay::~DesktopDisplay() {
-  *alive_ = false;
-  alive_.reset();
+  alive_.end();
   watcher_.reset();
   if (catchUp_) catchUp_->invalidate();
   if (frameClock_) frameClock_->invalidate();
@@ -251,12 +199,16 @@ DesktopDisplay::~DesktopDisplay() {
 unsigned long DesktopDisplay::nativeWindowId() const { return window_->nativeWindowId(); }
 
 void DesktopDisplay::readEvents() {
+  if (!readInput()) ++idleReads_;
+}
+
+bool DesktopDisplay::readInput() {
   bool handled = false;
   window_->readEvents([&](const DisplayEvent& event) {
     handled = true;
     handle(event);
   });
-  if (!handled) ++idleReads_;
+  return handled;
 }
 
 void DesktopDisplay::handle(const DisplayEvent& event) {
@@ -325,9 +277,8 @@ void DesktopDisplay::endOfTurn() {
   if (wait > 0) {
     // Drawn on the turn this timer makes, one frame interval after the last.
     if (!catchUp_ || !catchUp_->isValid()) {
-      std::weak_ptr<bool> alive = alive_;
-      catchUp_ = loop.dispatchAfter(wait, [this, alive] {
-        if (alive.lock()) ++catchUps_;
+      catchUp_ = loop.dispatchAfter(wait, [this, alive = alive_.weak()] {
+        if (alive) ++catchUps_;
       });
       // The window's own pacing: nothing the application waits on.
       catchUp_->markRecurring();
@@ -405,11 +356,10 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
   // repeats, so the application is not held as busy by it.
   if (ViewRenderer::lastScreenMoves()) {
     if (!frameClock_ || !frameClock_->isValid()) {
-      std::weak_ptr<bool> alive = alive_;
       frameClock_ = NSTimer::scheduledTimer(
           kDisplayMovingFrameInterval, true,
-          [this, alive](NSTimer&) {
-            if (alive.lock()) ++clockTicks_;
+          [this, alive = alive_.weak()](NSTimer&) {
+            if (alive) ++clockTicks_;
           },
           RunLoopMode::Common);
     }
@@ -442,9 +392,8 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
   lastFrameTime_ = displaySteadySeconds();
   // Input the display connection took in while the frame went out is read on the next turn.
   if (window_->hasEvents()) {
-    std::weak_ptr<bool> alive = alive_;
-    RunLoop::main().post([this, alive] {
-      if (alive.lock()) readEvents();
+    RunLoop::main().post([this, alive = alive_.weak()] {
+      if (alive) readEvents();
     });
   }
   return true;

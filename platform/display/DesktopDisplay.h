@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/ScreenInput.h"
+#include "foundation/LifeToken.h"
 #include "foundation/Subscription.h"
 
 class DisplayWindow;
@@ -29,8 +30,8 @@ class NSTimer;
 // The window itself comes from a module (liborbenta_display.so, on SDL)
 // loaded with dlopen when the first display opens: a program without the
 // module or without a desktop runs on without a window. The window's input
-// is read on the main run loop: a thread only watches the display
-// connection and posts a read when something arrives.
+// is read on the main run loop, which watches the display connection while
+// it waits.
 class DesktopDisplay {
  public:
   struct Options {
@@ -80,6 +81,8 @@ class DesktopDisplay {
  private:
   class Watcher;
   DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale);
+  // Reads and handles the input waiting now; answers whether there was any.
+  bool readInput();
   void handle(const DisplayEvent& event);
   void endOfTurn();
   // Draws the screen (only where things move by themselves, when asked and
@@ -114,5 +117,5 @@ class DesktopDisplay {
   std::shared_ptr<NSTimer> poll_;
   Subscription turnObserver_;
   std::unique_ptr<Watcher> watcher_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifeToken alive_;
 };

@@ -7,18 +7,18 @@
 #include <chrono>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/DeviceNetwork.h"
+#include "foundation/DispatchQueue.h"
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"
@@ -37,8 +37,6 @@ constexpr long kNSURLErrorSecureConnectionFailed = -1200;
 // process's file descriptors (1,024 by default), and then every open of the
 // process fails, the database's and the sanitizer runtime's included.
 constexpr std::size_t kMaximumRunningTransfers = 32;
-// Set on the engine's worker thread only.
-thread_local bool tOnHTTPWorker = false;
 }  // namespace
 
 // One transfer: the easy handle and everything it points into. Members are
@@ -246,31 +244,38 @@ std::shared_ptr<NSError> transportError(CURLcode code, const HTTPTransfer& trans
 
 }  // namespace
 
-// The worker thread: parses large replies and frees what it made, so that
-// neither holds up the main thread.
+// The worker: parses large replies and frees what it made, so that neither
+// holds up the main thread. Releases are held until work comes, which takes
+// them first, or for at most a second.
 struct HTTPEngine::Worker {
+  DispatchQueue queue{"HTTPEngine.worker"};
   std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::function<void()>> work;       // guarded by mutex
   std::vector<std::function<void()>> releases;  // guarded by mutex
+  bool releaseTurnAsked = false;                // guarded by mutex
 
-  void run() {
-    tOnHTTPWorker = true;
-    std::unique_lock lock(mutex);
-    while (true) {
-      // Releases wait for a turn that has work, or for the second to pass.
-      changed.wait_for(lock, std::chrono::seconds(1), [this] { return !work.empty(); });
-      std::vector<std::function<void()>> released;
+  void runReleases() {
+    std::vector<std::function<void()>> released;
+    {
+      std::lock_guard lock(mutex);
       released.swap(releases);
-      std::deque<std::function<void()>> tasks;
-      tasks.swap(work);
-      lock.unlock();
-      for (auto& release : released) release();
-      released.clear();
-      for (auto& task : tasks) task();
-      tasks.clear();
-      lock.lock();
+      releaseTurnAsked = false;
     }
+    for (auto& release : released) release();
+  }
+  void hold(std::function<void()> release) {
+    bool askTurn = false;
+    {
+      std::lock_guard lock(mutex);
+      releases.push_back(std::move(release));
+      askTurn = !std::exchange(releaseTurnAsked, true);
+    }
+    if (askTurn) queue.asyncAfter(1.0, [this] { runReleases(); });
+  }
+  void run(std::function<void()> work) {
+    queue.async([this, work = std::move(work)] {
+      runReleases();
+      work();
+    });
   }
 };
 
@@ -545,7 +550,6 @@ HTTPEngine::HTTPEngine() : state_(new State()), worker_(new Worker()) {
   } else {
     loop.post([state = state_] { RunLoop::main().addPollSource(state); });
   }
-  std::thread([worker = worker_] { worker->run(); }).detach();
 }
 
 std::size_t HTTPEngine::activeTransferCount() const { return state_->active.load(); }
@@ -666,25 +670,21 @@ void HTTPEngine::releaseOnWorker(std::function<void()> release) {
   if (!release) return;
   HTTPEngine* engine = gSharedEngine.load();
   // On the worker, or with no worker (nothing went over HTTP), at once.
-  if (tOnHTTPWorker || !engine) {
+  if (!engine || engine->worker_->queue.isCurrent()) {
     release();
     return;
   }
-  std::lock_guard lock(engine->worker_->mutex);
-  engine->worker_->releases.push_back(std::move(release));
+  engine->worker_->hold(std::move(release));
 }
 
 void HTTPEngine::runOnWorker(std::function<void()> work) {
-  if (!work) return;
-  Worker& worker = *shared().worker_;
-  {
-    std::lock_guard lock(worker.mutex);
-    worker.work.push_back(std::move(work));
-  }
-  worker.changed.notify_one();
+  if (work) shared().worker_->run(std::move(work));
 }
 
-bool HTTPEngine::isWorkerThread() { return tOnHTTPWorker; }
+bool HTTPEngine::isWorkerThread() {
+  HTTPEngine* engine = gSharedEngine.load();
+  return engine && engine->worker_->queue.isCurrent();
+}
 
 bool HTTPEngine::driveUntil(const std::function<bool()>& done, double realSeconds) {
   using Clock = std::chrono::steady_clock;

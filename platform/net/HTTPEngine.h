@@ -44,8 +44,8 @@ class HTTPEngine {
   // request does not wait for the loading. False, with *error (when given)
   // set, when the library cannot be loaded; then every transfer fails to start.
   static bool globalInit(std::string* error = nullptr);
-  // The process's engine; its worker starts on first use and runs for the
-  // life of the process.
+  // The process's engine; its worker thread starts with its first work and
+  // runs for the life of the process.
   static HTTPEngine& shared();
 
   // Starts a transfer. With outputFilePath the body is streamed into that
@@ -78,12 +78,13 @@ class HTTPEngine {
   // Whether the calling thread is the shared engine's worker.
   static bool isWorkerThread();
 
-  // Runs release on the shared engine's worker thread at its next turn
-  // (within about a second); at once when called there, or when the shared
+  // Runs release on the shared engine's worker thread before its next work,
+  // or within about a second; at once when called there, or when the shared
   // engine was never started. Values the worker made, such as replies it
   // parsed, are released this way: freeing memory on the thread that
   // allocated it is cheaper than on another, and the main thread is spared
-  // the work. Never blocks, starts nothing and wakes nothing.
+  // the work. Never blocks and starts no engine; it wakes the worker at most
+  // once for all the releases of a second.
   static void releaseOnWorker(std::function<void()> release);
 
   // Measurement only, off unless set: called on the worker thread as each

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/LifeToken.h"
 #include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "uikit/WebEngine.h"
@@ -228,7 +229,7 @@ class WebKitPage : public WebPage {
 
   WebKitEngine& engine_;
   WebPageClient& client_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  LifeToken alive_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::map<std::uint64_t, WebKitPolicyDecision*> held_;
@@ -380,7 +381,7 @@ void WebKitPage::makeView(bool privateData) {
 }
 
 WebKitPage::~WebKitPage() {
-  *alive_ = false;
+  alive_.end();
   dropView();
 }
 
@@ -421,8 +422,8 @@ void WebKitPage::endProcessIfBusy() {
 }
 
 void WebKitPage::post(std::function<void()> work) {
-  engine_.host.post([alive = alive_, work = std::move(work)] {
-    if (*alive) work();
+  engine_.host.post([alive = alive_.weak(), work = std::move(work)] {
+    if (alive) work();
   });
 }
 
@@ -514,9 +515,9 @@ void WebKitPage::finished(const std::string& url) {
       drawNow();
     });
   }
-  const auto alive = alive_;
+  const auto alive = alive_.weak();
   client_.webPageDidFinish(url);
-  if (!*alive || scalesToFit_) return;  // the delegate let the page go; or measured once zoomed
+  if (!alive || scalesToFit_) return;  // the delegate let the page go; or measured once zoomed
   askContentSize(true);
   drawNow();
 }
@@ -601,9 +602,9 @@ void WebKitPage::answerDecision(std::uint64_t id, const std::string& url, bool l
   if (it == held_.end()) return;
   WebKitPolicyDecision* decision = it->second;
   held_.erase(it);
-  const auto alive = alive_;
+  const auto alive = alive_.weak();
   const bool allow = client_.webPageShouldNavigate(url, linkClicked);
-  if (!*alive) {
+  if (!alive) {
     // The delegate let the page go while it answered.
     webkit_policy_decision_ignore(decision);
     g_object_unref(decision);
@@ -646,9 +647,8 @@ gboolean WebKitPage::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, 
       const char* text = webkit_script_dialog_get_message(dialog);
       const std::string message = text ? text : "";
       self->post([self, id, message] {
-        std::weak_ptr<bool> alive = self->alive_;
-        self->client_.webPageRunAlert(message, [self, alive, id] {
-          if (auto still = alive.lock(); still && *still) self->closeDialog(id);
+        self->client_.webPageRunAlert(message, [self, alive = self->alive_.weak(), id] {
+          if (alive) self->closeDialog(id);
         });
       });
       break;
@@ -725,7 +725,7 @@ void WebKitPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
 
 // A script on its way: its answer, and whether someone still waits for it.
 struct ScriptWait {
-  std::weak_ptr<bool> alive;
+  LifeToken::Weak alive;
   WebKitPage* page = nullptr;
   bool done = false;
   bool waitedInVain = false;
@@ -736,7 +736,7 @@ struct ScriptWait {
 std::shared_ptr<ScriptWait> WebKitPage::sendScript(const std::string& script,
                                                    std::function<void(const WebScriptResult&)> answer) {
   auto wait = std::make_shared<ScriptWait>();
-  wait->alive = alive_;
+  wait->alive = alive_.weak();
   wait->page = this;
   wait->answer = std::move(answer);
   webkit_web_view_evaluate_javascript(
@@ -761,8 +761,7 @@ std::shared_ptr<ScriptWait> WebKitPage::sendScript(const std::string& script,
           g_object_unref(value);
         }
         wait.done = true;
-        auto alive = wait.alive.lock();
-        if (!alive || !*alive) return;
+        if (!wait.alive) return;
         wait.page->scriptAnswered(wait.waitedInVain);
         if (wait.answer) wait.answer(wait.result);
       },
@@ -965,7 +964,7 @@ void WebKitPage::forgetMainDocument() {
 
 namespace {
 struct SnapshotRequest {
-  std::shared_ptr<bool> alive;
+  LifeToken::Weak alive;
   WebKitPage* page;
   unsigned long finishedLoads;
   unsigned long input;
@@ -981,7 +980,7 @@ void WebKitPage::snapshot() {
   }
   snapshotting_ = true;
   snapshotWanted_ = false;
-  auto* request = new SnapshotRequest{alive_, this, finishedLoads_, confirmedInput_,
+  auto* request = new SnapshotRequest{alive_.weak(), this, finishedLoads_, confirmedInput_,
                                       [this](WebPagePixels pixels, unsigned long input) {
                                         drawnInput_ = std::max(drawnInput_, input);
                                         client_.webPageDidDraw(std::move(pixels));
@@ -993,7 +992,7 @@ void WebKitPage::snapshot() {
         GError* error = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), result, &error);
         if (error) g_error_free(error);
-        if (!*request->alive) {
+        if (!request->alive) {
           if (surface) cairo_surface_destroy(surface);
           return;
         }

@@ -92,11 +92,6 @@ double NQPagedHuDongViewController::equalSlotWidth() {
 
 // --- Segment bar ---
 
-std::uint64_t NQPagedHuDongViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize NQPagedHuDongViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                       std::uint64_t index) {
   const CGSize title = huDongTitleSize(categoryAtIndex(index));
@@ -130,17 +125,7 @@ std::shared_ptr<UIControl> NQPagedHuDongViewController::segmentControl_itemAtInd
   return button;
 }
 
-void NQPagedHuDongViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                    std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t NQPagedHuDongViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> NQPagedHuDongViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
@@ -156,9 +141,4 @@ std::shared_ptr<UIViewController> NQPagedHuDongViewController::pageController_vi
   auto list = std::make_shared<VQHuDongListViewController>();
   list->setModel(category);
   return list;
-}
-
-void NQPagedHuDongViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

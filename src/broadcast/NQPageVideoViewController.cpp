@@ -75,11 +75,6 @@ double NQPageVideoViewController::segmentItemWidth() { return std::floor(view()-
 
 // --- Segment bar ---
 
-std::uint64_t NQPageVideoViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize NQPageVideoViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                     std::uint64_t) {
   return CGSizeMake(segmentItemWidth(), kVideoTabBarHeight);
@@ -100,17 +95,7 @@ std::shared_ptr<UIControl> NQPageVideoViewController::segmentControl_itemAtIndex
   return button;
 }
 
-void NQPageVideoViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                  std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t NQPageVideoViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> NQPageVideoViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
@@ -128,9 +113,4 @@ std::shared_ptr<UIViewController> NQPageVideoViewController::pageController_view
     default:
       return nullptr;
   }
-}
-
-void NQPageVideoViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

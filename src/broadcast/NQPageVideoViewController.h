@@ -7,6 +7,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 // The video tab: five fixed categories on a segment bar over lazily made
@@ -14,9 +15,7 @@
 // It passes the root container's play and stop on to the TV page when that
 // page is the one shown.
 class NQPageVideoViewController : public KDBaseViewController,
-                                  public XBScrollSegmentControlDelegate,
-                                  public RUVKLazyloadPageViewControllerDataSource,
-                                  public RUVKLazyloadPageViewControllerDelegate {
+                                  public SegmentPager::PagerDelegate<NQPageVideoViewController> {
  public:
   NQPageVideoViewController() = default;
 
@@ -35,21 +34,15 @@ class NQPageVideoViewController : public KDBaseViewController,
   void viewWillDisappear(bool animated) override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   // A new page for the index each time (none beyond the five).
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   double segmentItemWidth();

@@ -66,11 +66,6 @@ std::vector<std::shared_ptr<VQDateObj>> VQPagedPlayBillViewController::playDates
 
 // --- Segment bar ---
 
-std::uint64_t VQPagedPlayBillViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize VQPagedPlayBillViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                         std::uint64_t) {
   return CGSizeMake(view()->frame().size.width / static_cast<double>(kDays), kPlayBillBarHeight);
@@ -91,17 +86,7 @@ std::shared_ptr<UIControl> VQPagedPlayBillViewController::segmentControl_itemAtI
   return button;
 }
 
-void VQPagedPlayBillViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                      std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQPagedPlayBillViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> VQPagedPlayBillViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
@@ -116,9 +101,4 @@ std::shared_ptr<UIViewController> VQPagedPlayBillViewController::pageController_
   list->setDate(categorys_[index]);
   list->setPlayer(player_);
   return list;
-}
-
-void VQPagedPlayBillViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

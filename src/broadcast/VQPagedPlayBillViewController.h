@@ -7,6 +7,7 @@
 #include "Common/Base/KDBaseViewController.h"
 #include "foundation/NSDate.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class VQDateObj;
@@ -17,9 +18,7 @@ class VQLivePlayerViewController;
 // "昨天", "前天", then MM-dd) over one schedule list per day, today first.
 // The pages are live schedules, or per-programme ones for channel type 1.
 class VQPagedPlayBillViewController : public KDBaseViewController,
-                                      public XBScrollSegmentControlDelegate,
-                                      public RUVKLazyloadPageViewControllerDataSource,
-                                      public RUVKLazyloadPageViewControllerDelegate {
+                                      public SegmentPager::PagerDelegate<VQPagedPlayBillViewController> {
  public:
   VQPagedPlayBillViewController() = default;
 
@@ -46,22 +45,16 @@ class VQPagedPlayBillViewController : public KDBaseViewController,
   void viewDidLoad() override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   // A seventh of the pager's width.
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   // A new schedule list of the channel for the day at the index.
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   std::shared_ptr<VQLiveObj> liveObj_;

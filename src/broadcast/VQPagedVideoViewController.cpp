@@ -52,11 +52,6 @@ std::optional<std::string> VQPagedVideoViewController::titleAtIndex(std::uint64_
 
 // --- Segment bar ---
 
-std::uint64_t VQPagedVideoViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize VQPagedVideoViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                      std::uint64_t index) {
   CGSize size = TextMeasure::sizeOfText(titleAtIndex(index).value_or(""), UIFont::systemFontOfSize(14));
@@ -78,17 +73,7 @@ std::shared_ptr<UIControl> VQPagedVideoViewController::segmentControl_itemAtInde
   return button;
 }
 
-void VQPagedVideoViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                   std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQPagedVideoViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> VQPagedVideoViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
@@ -96,9 +81,4 @@ std::shared_ptr<UIViewController> VQPagedVideoViewController::pageController_vie
   auto list = std::make_shared<VQVideoListViewController>();
   list->setModel(categorys_[index]);
   return list;
-}
-
-void VQPagedVideoViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

@@ -8,6 +8,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class RUVKModel;
@@ -16,9 +17,7 @@ class RUVKModel;
 // on a segment bar over one on-demand list per category, made as its page is
 // first shown. A failed category request leaves it without tabs or pages.
 class VQPagedVideoViewController : public KDBaseViewController,
-                                   public XBScrollSegmentControlDelegate,
-                                   public RUVKLazyloadPageViewControllerDataSource,
-                                   public RUVKLazyloadPageViewControllerDelegate {
+                                   public SegmentPager::PagerDelegate<VQPagedVideoViewController> {
  public:
   VQPagedVideoViewController() = default;
 
@@ -32,22 +31,16 @@ class VQPagedVideoViewController : public KDBaseViewController,
   void viewWillAppear(bool animated) override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   // The category's name at 14 points, 20 wider.
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   // A new on-demand list on the category at the index.
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   std::optional<std::string> titleAtIndex(std::uint64_t index) const;

@@ -81,6 +81,46 @@ auto quietCategoriesCompletion(std::weak_ptr<Screen> screen, Categories Screen::
 // without telling its delegate (which would set the page again). No bar, nothing.
 void followPage(const std::shared_ptr<XBScrollSegmentControl>& segment, std::uint64_t index);
 
+// The delegate and data-source answers every pager screen gives alike: as
+// many bar items and pages as the screen has categories (its categorys(),
+// a list or an optional list), a selected item shows its page, and the page
+// swiped to selects its item (followPage). The screen derives from
+// PagerDelegate<Screen> and answers the rest itself: each item, its size
+// and each page's controller.
+template <class Screen>
+class PagerDelegate : public XBScrollSegmentControlDelegate,
+                      public RUVKLazyloadPageViewControllerDataSource,
+                      public RUVKLazyloadPageViewControllerDelegate {
+ public:
+  // XBScrollSegmentControlDelegate:
+  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>&) override {
+    return categoryCount();
+  }
+  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&, std::uint64_t index) override {
+    screen().pageViewController()->setCurrentPage(index);
+  }
+
+  // RUVKLazyloadPageViewControllerDataSource and delegate:
+  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>&) override {
+    return categoryCount();
+  }
+  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
+                                          std::uint64_t index) override {
+    followPage(screen().segment(), index);
+  }
+
+ private:
+  Screen& screen() { return static_cast<Screen&>(*this); }
+  std::uint64_t categoryCount() {
+    const auto& categories = screen().categorys();
+    if constexpr (requires { categories.has_value(); }) {
+      return categories ? categories->size() : 0;
+    } else {
+      return categories.size();
+    }
+  }
+};
+
 // The size of a title in the system font of that size.
 CGSize titleSize(const std::optional<std::string>& title, double fontSize);
 // A segment item: a button of frame (0, 0, 4, 32) with the title in the

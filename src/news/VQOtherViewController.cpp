@@ -64,10 +64,6 @@ std::shared_ptr<RUVKModel> VQOtherViewController::categoryAtIndex(std::uint64_t 
 
 // --- Segment bar ---
 
-std::uint64_t VQOtherViewController::numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize VQOtherViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                 std::uint64_t index) {
   auto category = categoryAtIndex(index);
@@ -94,16 +90,7 @@ std::shared_ptr<UIControl> VQOtherViewController::segmentControl_itemAtIndex(
   return button;
 }
 
-void VQOtherViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                              std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQOtherViewController::numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> VQOtherViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
@@ -111,9 +98,4 @@ std::shared_ptr<UIViewController> VQOtherViewController::pageController_viewCont
   list->setModel(categoryAtIndex(index));
   list->setNType(newsTypeForLmid(lmid_));
   return list;
-}
-
-void VQOtherViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
-                                                               std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

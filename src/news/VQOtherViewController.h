@@ -8,6 +8,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class RUVKModel;
@@ -17,10 +18,7 @@ class RUVKModel;
 // The sub-columns are asked for once at load; a failure leaves an empty bar.
 // The lists of the columns "46", "72", "87" and "99" are of kinds 1 to 4,
 // which fixes the favourite type of every article opened from them.
-class VQOtherViewController : public KDBaseViewController,
-                              public XBScrollSegmentControlDelegate,
-                              public RUVKLazyloadPageViewControllerDataSource,
-                              public RUVKLazyloadPageViewControllerDelegate {
+class VQOtherViewController : public KDBaseViewController, public SegmentPager::PagerDelegate<VQOtherViewController> {
  public:
   VQOtherViewController() = default;
 
@@ -46,20 +44,14 @@ class VQOtherViewController : public KDBaseViewController,
   void viewWillAppear(bool animated) override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   void requestSegments();

@@ -47,11 +47,6 @@ std::shared_ptr<RUVKModel> VQPagePicViewController::categoryAtIndex(std::uint64_
 
 // --- Segment bar ---
 
-std::uint64_t VQPagePicViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize VQPagePicViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                   std::uint64_t index) {
   auto category = categoryAtIndex(index);
@@ -71,26 +66,11 @@ std::shared_ptr<UIControl> VQPagePicViewController::segmentControl_itemAtIndex(
   return button;
 }
 
-void VQPagePicViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQPagePicViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> VQPagePicViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
   auto list = std::make_shared<VQPicListViewController>();
   list->setModel(categoryAtIndex(index));
   return list;
-}
-
-void VQPagePicViewController::pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>&,
-                                                                 std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

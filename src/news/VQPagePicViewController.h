@@ -6,6 +6,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class RUVKModel;
@@ -15,9 +16,7 @@ class RUVKModel;
 // title view "图览". The channels are asked for once at load; a failure
 // leaves the gallery without tabs, silently.
 class VQPagePicViewController : public KDBaseViewController,
-                                public XBScrollSegmentControlDelegate,
-                                public RUVKLazyloadPageViewControllerDataSource,
-                                public RUVKLazyloadPageViewControllerDelegate {
+                                public SegmentPager::PagerDelegate<VQPagePicViewController> {
  public:
   VQPagePicViewController() = default;
 
@@ -31,20 +30,14 @@ class VQPagePicViewController : public KDBaseViewController,
   void viewWillAppear(bool animated) override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   std::shared_ptr<RUVKModel> categoryAtIndex(std::uint64_t index) const;

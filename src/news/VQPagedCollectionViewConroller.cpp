@@ -69,11 +69,6 @@ void VQPagedCollectionViewConroller::completeBarButtonAction(const std::shared_p
 
 // --- Segment bar ---
 
-std::uint64_t VQPagedCollectionViewConroller::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_.size();
-}
-
 CGSize VQPagedCollectionViewConroller::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                          std::uint64_t) {
   return CGSizeMake(std::floor(view()->bounds().size.width / 2), 30);
@@ -91,17 +86,7 @@ std::shared_ptr<UIControl> VQPagedCollectionViewConroller::segmentControl_itemAt
   return button;
 }
 
-void VQPagedCollectionViewConroller::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                       std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQPagedCollectionViewConroller::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_.size();
-}
 
 std::shared_ptr<UIViewController> VQPagedCollectionViewConroller::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {

@@ -6,6 +6,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class NSObject;
@@ -16,9 +17,7 @@ class VQCollectTypeObj;
 // (type 1) over a favourites list each, and an Edit/Done bar button that
 // puts the visible list into editing and out of it.
 class VQPagedCollectionViewConroller : public KDBaseViewController,
-                                       public XBScrollSegmentControlDelegate,
-                                       public RUVKLazyloadPageViewControllerDataSource,
-                                       public RUVKLazyloadPageViewControllerDelegate {
+                                       public SegmentPager::PagerDelegate<VQPagedCollectionViewConroller> {
  public:
   VQPagedCollectionViewConroller() = default;
 
@@ -41,16 +40,12 @@ class VQPagedCollectionViewConroller : public KDBaseViewController,
   void viewWillAppear(bool animated) override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
   void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,

@@ -76,11 +76,6 @@ double VQPagedNewsViewController::getTotalWidth() {
 
 // --- Segment bar ---
 
-std::uint64_t VQPagedNewsViewController::numberOfSectionsInSegmentControl(
-    const std::shared_ptr<XBScrollSegmentControl>&) {
-  return categorys_ ? categorys_->size() : 0;
-}
-
 CGSize VQPagedNewsViewController::segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
                                                                     std::uint64_t index) {
   const CGSize title = pagedNewsTitleSize(titleAtIndex(index));
@@ -106,26 +101,11 @@ std::shared_ptr<UIControl> VQPagedNewsViewController::segmentControl_itemAtIndex
   return button;
 }
 
-void VQPagedNewsViewController::segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>&,
-                                                                  std::uint64_t index) {
-  pageViewController()->setCurrentPage(index);
-}
-
 // --- Pages ---
-
-std::uint64_t VQPagedNewsViewController::numberOfPagesInController(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&) {
-  return categorys_ ? categorys_->size() : 0;
-}
 
 std::shared_ptr<UIViewController> VQPagedNewsViewController::pageController_viewControllerAtIndex(
     const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
   auto list = std::make_shared<VQNewsListViewController>();
   list->setModel(categoryAtIndex(index));
   return list;
-}
-
-void VQPagedNewsViewController::pageController_scrollToPageAtIndex(
-    const std::shared_ptr<RUVKLazyloadPageViewController>&, std::uint64_t index) {
-  SegmentPager::followPage(segment_, index);
 }

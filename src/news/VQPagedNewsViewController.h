@@ -8,6 +8,7 @@
 
 #include "Common/Base/KDBaseViewController.h"
 #include "framework/RUVKLazyloadPageViewController.h"
+#include "framework/SegmentPager.h"
 #include "framework/XBScrollSegmentControl.h"
 
 class NSObject;
@@ -19,9 +20,7 @@ class UIImageView;
 // are asked for once at load; a failure shows the load-failure image, whose
 // tap asks again.
 class VQPagedNewsViewController : public KDBaseViewController,
-                                  public XBScrollSegmentControlDelegate,
-                                  public RUVKLazyloadPageViewControllerDataSource,
-                                  public RUVKLazyloadPageViewControllerDelegate {
+                                  public SegmentPager::PagerDelegate<VQPagedNewsViewController> {
  public:
   VQPagedNewsViewController() = default;
 
@@ -49,20 +48,14 @@ class VQPagedNewsViewController : public KDBaseViewController,
   void viewDidLoad() override;
 
   // XBScrollSegmentControlDelegate:
-  std::uint64_t numberOfSectionsInSegmentControl(const std::shared_ptr<XBScrollSegmentControl>& control) override;
   CGSize segmentControl_sizeForItemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                            std::uint64_t index) override;
   std::shared_ptr<UIControl> segmentControl_itemAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
                                                         std::uint64_t index) override;
-  void segmentControl_didSelectedAtIndex(const std::shared_ptr<XBScrollSegmentControl>& control,
-                                         std::uint64_t index) override;
 
   // RUVKLazyloadPageViewControllerDataSource and delegate:
-  std::uint64_t numberOfPagesInController(const std::shared_ptr<RUVKLazyloadPageViewController>& controller) override;
   std::shared_ptr<UIViewController> pageController_viewControllerAtIndex(
       const std::shared_ptr<RUVKLazyloadPageViewController>& controller, std::uint64_t index) override;
-  void pageController_scrollToPageAtIndex(const std::shared_ptr<RUVKLazyloadPageViewController>& controller,
-                                          std::uint64_t index) override;
 
  private:
   std::shared_ptr<RUVKModel> categoryAtIndex(std::uint64_t index) const;
