@@ -89,11 +89,16 @@ RunLoop& RunLoop::main() {
   return *loop;
 }
 
-void RunLoop::post(Task task) {
+void RunLoop::post(Task task) { post(std::move(task), false); }
+
+void RunLoop::postOngoing(Task task) { post(std::move(task), true); }
+
+void RunLoop::post(Task task, bool ongoing) {
   std::shared_ptr<RunLoopEventSource> source;
   {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
+    if (ongoing) ++ongoingPosted_;
     source = eventSource_;
   }
   wakeWaiter();
@@ -295,6 +300,7 @@ void RunLoop::resetForTesting() {
   {
     std::lock_guard lock(mutex_);
     posted_.clear();
+    ongoingPosted_ = 0;
     stopped_ = false;
   }
   auto timers = std::move(timers_);
@@ -322,7 +328,10 @@ bool RunLoop::hasPendingPosts() {
   return !posted_.empty();
 }
 
-bool RunLoop::hasPostedWork() { return hasPendingPosts(); }
+bool RunLoop::hasPostedWork() {
+  std::lock_guard lock(mutex_);
+  return posted_.size() > ongoingPosted_;
+}
 
 double RunLoop::nextOneShotFireDate() const {
   for (const auto& [key, timer] : timers_) {
@@ -390,6 +399,7 @@ bool RunLoop::runOnce() {
   {
     std::lock_guard lock(mutex_);
     tasks.swap(posted_);
+    ongoingPosted_ = 0;
   }
   const bool ranTasks = !tasks.empty();
   runLoopCompletedWork += tasks.size();

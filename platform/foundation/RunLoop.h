@@ -122,6 +122,11 @@ class RunLoop {
 
   // --- Work (post is safe from any thread) ---
   void post(Task task);
+  // The same for work that comes again and again for as long as something
+  // runs (a playing video's next picture): it runs as any other, but is not
+  // work about to end (hasPostedWork leaves it out), as an endless
+  // animation's timer is not.
+  void postOngoing(Task task);
   // A delayed call (like perform-after-delay); cancellable by owner.
   std::shared_ptr<NSTimer> performAfter(double seconds, Task task, const void* owner = nullptr,
                                         RunLoopMode mode = RunLoopMode::Default);
@@ -185,7 +190,7 @@ class RunLoop {
   bool isMainThread() const { return std::this_thread::get_id() == mainThread_; }
   // Pending timers (valid ones), for tests and diagnostics.
   std::size_t pendingTimerCount() const;
-  // Whether work is posted and not yet run (any thread).
+  // Whether work is posted and not yet run, ongoing work left out (any thread).
   bool hasPostedWork();
   // The clock time at which the next valid one-shot timer fires, or a
   // negative number when none waits. Timers that recur are left out (see
@@ -195,6 +200,7 @@ class RunLoop {
 
  private:
   RunLoop();
+  void post(Task task, bool ongoing);
   bool hasPendingPosts();
   bool runDueTimers();
   std::shared_ptr<NSTimer> nextTimer(double upTo) const;
@@ -238,6 +244,7 @@ class RunLoop {
   bool polled_ = false;
   bool dispatchingPollSources_ = false;
   std::vector<Task> posted_;
+  std::size_t ongoingPosted_ = 0;  // of posted_, those posted as ongoing
   bool stopped_ = false;
   std::shared_ptr<RunLoopEventSource> eventSource_;  // guarded by mutex_
 

@@ -655,7 +655,9 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
           link->pendingFrame = std::move(frame);
         }
         if (post) {
-          RunLoop::main().post([weak = link->currentStream()] {
+          // Pictures come for as long as the video plays: the screen is not
+          // waiting on them to settle.
+          RunLoop::main().postOngoing([weak = link->currentStream()] {
             if (auto stream = weak.lock()) stream->deliverFrame();
           });
         }

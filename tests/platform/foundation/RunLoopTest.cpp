@@ -38,6 +38,26 @@ TEST_F(RunLoopTest, PostedWorkRunsOnlyWhenTheLoopTurns) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+// Work that comes for as long as something runs (a video's next picture)
+// runs in order with the rest, but is not work about to end.
+TEST_F(RunLoopTest, OngoingWorkRunsInOrderButIsNotPendingWork) {
+  std::vector<int> order;
+  loop.postOngoing([&] { order.push_back(1); });
+  EXPECT_FALSE(loop.hasPostedWork()) << "ongoing work alone";
+  loop.post([&] { order.push_back(2); });
+  EXPECT_TRUE(loop.hasPostedWork()) << "beside other work";
+  loop.postOngoing([&] { order.push_back(3); });
+  loop.runOnce();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(loop.hasPostedWork());
+  loop.postOngoing([&] { order.push_back(4); });
+  EXPECT_FALSE(loop.hasPostedWork()) << "the count starts again with the next turn's work";
+  loop.post([&] { order.push_back(5); });
+  EXPECT_TRUE(loop.hasPostedWork());
+  loop.runOnce();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(RunLoopTest, AdvanceFiresTimersAtTheirOwnTimes) {
   std::vector<double> fired;
   auto repeating = NSTimer::scheduledTimer(1.0, true, [&](NSTimer&) { fired.push_back(loop.now()); });
