@@ -230,7 +230,8 @@ class SDLDisplayWindow : public DisplayWindow {
       return;
     }
     // Scaled down to fit, smoothly: each window pixel mixes the frame pixels under it.
-    if (SDL_SoftStretchLinear(frame_, nullptr, surface, nullptr) != 0) SDL_BlitScaled(frame_, nullptr, surface, nullptr);
+    if (SDL_SoftStretchLinear(frame_, nullptr, surface, nullptr) != 0)
+      SDL_BlitScaled(frame_, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(window_);
   }
 
