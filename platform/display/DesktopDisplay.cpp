@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/DisplayModule.h"
 #include "foundation/NSLog.h"
@@ -159,6 +160,7 @@ std::unique_ptr<DesktopDisplay> DesktopDisplay::open(const Options& options, std
 DesktopDisplay::DesktopDisplay(Options options, DisplayWindow* window, int width, int height, double scale)
     : options_(std::move(options)), window_(window), width_(width), height_(height), scale_(scale) {
   drawn_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  shown_ = drawn_;
   if (options_.onEscape) input_.setEscapeHandler(options_.onEscape);
   auto& loop = RunLoop::main();
   seenWork_ = RunLoopWork::completedCount();
@@ -307,31 +309,41 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
       clips.push_back(CGRectMake(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)));
     }
   }
+  // The frame being drawn equals the frame shown before it starts (see below),
+  // so a frame drawn in part needs nothing copied first.
   onlyMoving = std::any_of(clips.begin(), clips.end(), [](const CGRect& clip) { return !CGRectIsEmpty(clip); });
-  if (onlyMoving) drawn_ = shown_;
   frameWanted_ = false;
   movingWanted_ = false;
   const CGRect bounds = UIScreen::mainScreen()->bounds();
   {
     CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(drawn_.data()),
                                                                 CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4));
-    CairoContextPtr cr(cairo_create(surface.get()));
-    if (onlyMoving) {
-      for (const CGRect& clip : clips) {
-        if (!CGRectIsEmpty(clip))
-          cairo_rectangle(cr.get(), clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
-      }
-      cairo_clip(cr.get());
-    }
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_paint(cr.get());
-    cairo_scale(cr.get(), scale_, scale_);
     std::vector<std::shared_ptr<UIWindow>> windows;
     for (auto& window : UIApplication::sharedApplication()->windows()) {
       if (!window->isHidden() && window->alpha() >= 0.01) windows.push_back(window);
     }
-    ViewRenderer::drawScreen(windows, bounds, cr.get());
-    drawComposition(cr.get());
+    // Each part is drawn on its own, so what is drawn (and every group
+    // surface cairo makes for it) follows that part's size, not the span
+    // between two parts far apart.
+    std::vector<CGRect> parts;
+    if (onlyMoving) {
+      for (const CGRect& clip : clips)
+        if (!CGRectIsEmpty(clip)) parts.push_back(clip);
+    } else {
+      parts.push_back(CGRectMake(0, 0, width_, height_));
+    }
+    for (const CGRect& part : parts) {
+      CairoContextPtr cr(cairo_create(surface.get()));
+      if (onlyMoving) {
+        cairo_rectangle(cr.get(), part.origin.x, part.origin.y, part.size.width, part.size.height);
+        cairo_clip(cr.get());
+      }
+      cairo_set_source_rgb(cr.get(), 0, 0, 0);
+      cairo_paint(cr.get());
+      cairo_scale(cr.get(), scale_, scale_);
+      ViewRenderer::drawScreen(windows, bounds, cr.get());
+      drawComposition(cr.get());
+    }
     cairo_surface_flush(surface.get());
   }
   const auto moving = ViewRenderer::lastScreenMovingRects();
@@ -383,10 +395,30 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
     std::copy(std::begin(inputRect), std::end(inputRect), std::begin(inputRect_));
     window_->setTextInputRect(inputRect[0], inputRect[1], inputRect[2], inputRect[3]);
   }
-  if (framesShown_ > 0 && drawn_ == shown_) return false;
-  window_->present(drawn_.data(), width_ * 4);
-  shown_.swap(drawn_);
-  if (drawn_.size() != shown_.size()) drawn_.assign(shown_.size(), 0);
+  // Only what differs from the frame shown is sent, and only within where it was drawn.
+  std::vector<DisplayRect> changed;
+  if (framesShown_ == 0) {
+    changed.push_back({0, 0, width_, height_});
+  } else if (onlyMoving) {
+    for (const CGRect& clip : clips) {
+      DisplayRect within{int(clip.origin.x), int(clip.origin.y), int(clip.size.width), int(clip.size.height)};
+      if (changedWithin(within)) changed.push_back(within);
+    }
+  } else if (DisplayRect whole{0, 0, width_, height_}; changedWithin(whole)) {
+    changed.push_back(whole);
+  }
+  if (changed.empty()) return false;
+  window_->present(drawn_.data(), width_ * 4, changed.data(), int(changed.size()));
+  // The frame shown takes the changes, so both are equal again.
+  lastChanges_.clear();
+  for (const DisplayRect& rect : changed) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const std::size_t at = std::size_t(y) * std::size_t(width_) + std::size_t(rect.x);
+      std::copy_n(drawn_.begin() + std::ptrdiff_t(at), rect.width, shown_.begin() + std::ptrdiff_t(at));
+    }
+    pixelsSent_ += std::uint64_t(rect.width) * std::uint64_t(rect.height);
+    lastChanges_.push_back(CGRectMake(rect.x, rect.y, rect.width, rect.height));
+  }
   ++framesShown_;
   if (onlyMoving) ++framesDrawnInPart_;
   lastFrameTime_ = displaySteadySeconds();
@@ -397,6 +429,41 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
     });
   }
   return true;
+}
+
+bool DesktopDisplay::changedWithin(DisplayRect& rect) const {
+  const int left = std::clamp(rect.x, 0, width_), right = std::clamp(rect.x + rect.width, left, width_);
+  const int top = std::clamp(rect.y, 0, height_), bottom = std::clamp(rect.y + rect.height, top, height_);
+  if (left == right) return false;
+  const std::size_t span = std::size_t(right - left) * sizeof(std::uint32_t);
+  auto row = [&](const std::vector<std::uint32_t>& frame, int y) {
+    return frame.data() + std::size_t(y) * std::size_t(width_) + std::size_t(left);
+  };
+  // The first and last rows that differ, then the columns between which they differ.
+  int first = top;
+  while (first < bottom && std::memcmp(row(drawn_, first), row(shown_, first), span) == 0) ++first;
+  if (first == bottom) return false;
+  int last = bottom - 1;
+  while (last > first && std::memcmp(row(drawn_, last), row(shown_, last), span) == 0) --last;
+  int from = right - left, to = 0;
+  for (int y = first; y <= last; ++y) {
+    const std::uint32_t* a = row(drawn_, y);
+    const std::uint32_t* b = row(shown_, y);
+    for (int x = 0; x < from; ++x) {
+      if (a[x] != b[x]) {
+        from = x;
+        break;
+      }
+    }
+    for (int x = right - left - 1; x >= to && x >= from; --x) {
+      if (a[x] != b[x]) {
+        to = x + 1;
+        break;
+      }
+    }
+  }
+  rect = {left + from, first, std::max(0, to - from), last - first + 1};
+  return rect.width > 0;
 }
 
 void DesktopDisplay::drawComposition(void* cairo) {

@@ -12,6 +12,7 @@
 
 class DisplayWindow;
 struct DisplayEvent;
+struct DisplayRect;
 class NSTimer;
 
 // The screen as a window on the person's desktop: the windows of the
@@ -68,6 +69,10 @@ class DesktopDisplay {
   // where something moves by itself (the rest of the frame kept).
   std::uint64_t framesShown() const { return framesShown_; }
   std::uint64_t framesDrawnInPart() const { return framesDrawnInPart_; }
+  // Pixels sent to the window so far, and the parts of the frame (pixels)
+  // the last frame sent: only what differed from the frame shown before.
+  std::uint64_t pixelsSent() const { return pixelsSent_; }
+  const std::vector<CGRect>& lastFrameChanges() const { return lastChanges_; }
   // Real seconds (steady clock) when the last frame was sent.
   double lastFrameTime() const { return lastFrameTime_; }
   // The frame shown: 0xAARRGGBB pixels, row by row, frameWidth() a row.
@@ -89,6 +94,9 @@ class DesktopDisplay {
   // nothing else changed) and shows it when it differs from the frame shown.
   bool drawFrame(bool onlyMoving);
   void drawComposition(void* cairo);
+  // Narrows `rect` to the part of it where the frame drawn differs from the
+  // frame shown; false when nothing there differs.
+  bool changedWithin(DisplayRect& rect) const;
   void closeWindow();
 
   Options options_;
@@ -100,6 +108,8 @@ class DesktopDisplay {
   std::vector<std::uint32_t> shown_;
   std::uint64_t framesShown_ = 0;
   std::uint64_t framesDrawnInPart_ = 0;
+  std::uint64_t pixelsSent_ = 0;
+  std::vector<CGRect> lastChanges_;
   double lastFrameTime_ = -1;
   bool frameWanted_ = true;
   bool movingWanted_ = false;

@@ -9,7 +9,12 @@
 // SDL only, never the platform's libraries: it shows frames it is given and
 // reports input in the frame's pixels; the program does everything else.
 
-inline constexpr int kDisplayInterfaceVersion = 1;
+inline constexpr int kDisplayInterfaceVersion = 2;
+
+// A rectangle of a frame, in its pixels.
+struct DisplayRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
 // One piece of input from the desktop window.
 struct DisplayEvent {
@@ -37,8 +42,10 @@ class DisplayWindow {
  public:
   virtual ~DisplayWindow() = default;
   // Shows a frame of the window's pixel size: 32-bit pixels 0xAARRGGBB
-  // (alpha ignored), `stride` bytes a row.
-  virtual void present(const std::uint32_t* pixels, int stride) = 0;
+  // (alpha ignored), `stride` bytes a row. Only the `count` rectangles
+  // `changed` differ from the frame shown before (the first frame names the
+  // whole frame): only their pixels are read and sent to the desktop.
+  virtual void present(const std::uint32_t* pixels, int stride, const DisplayRect* changed, int count) = 0;
   // Hands every event waiting to the handler, without blocking.
   virtual void readEvents(const std::function<void(const DisplayEvent&)>& handler) = 0;
   // Whether events wait to be read (also those the display connection took

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/DisplayModule.h"
 
@@ -20,8 +21,7 @@ namespace {
 class SDLDisplayWindow : public DisplayWindow {
  public:
   ~SDLDisplayWindow() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -51,7 +51,6 @@ class SDLDisplayWindow : public DisplayWindow {
       if (fit < 1.0) {
         width = std::max(1, int(width * fit));
         height = std::max(1, int(height * fit));
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
       }
     }
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -60,23 +59,39 @@ class SDLDisplayWindow : public DisplayWindow {
       error = std::string("the window could not be made: ") + SDL_GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_) {
-      texture_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frameWidth_, frameHeight_);
-    }
-    if (!renderer_ || !texture_) {
+    // The frame shown, kept to show again whenever the desktop lost the window's pixels.
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, frameWidth_, frameHeight_, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame_ || !SDL_GetWindowSurface(window_)) {
       error = std::string("the window cannot draw: ") + SDL_GetError();
       return false;
     }
+    SDL_FillRect(frame_, nullptr, 0);
     SDL_StartTextInput();
     return true;
   }
 
-  void present(const std::uint32_t* pixels, int stride) override {
-    SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+  void present(const std::uint32_t* pixels, int stride, const DisplayRect* changed, int count) override {
+    if (!pixels || !changed || count <= 0) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(std::size_t(count));
+    const SDL_Rect whole{0, 0, frameWidth_, frameHeight_};
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect asked{changed[i].x, changed[i].y, changed[i].width, changed[i].height};
+      SDL_Rect rect;
+      if (!SDL_IntersectRect(&asked, &whole, &rect)) continue;
+      // Only the rows and columns that changed are copied into the frame kept.
+      for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const auto* from = reinterpret_cast<const unsigned char*>(pixels) + std::size_t(y) * std::size_t(stride) +
+                           std::size_t(rect.x) * 4;
+        auto* to = static_cast<unsigned char*>(frame_->pixels) + std::size_t(y) * std::size_t(frame_->pitch) +
+                   std::size_t(rect.x) * 4;
+        std::memcpy(to, from, std::size_t(rect.w) * 4);
+      }
+      rects.push_back(rect);
+    }
+    if (rects.empty()) return;
     hasFrame_ = true;
-    show();
+    show(rects);
   }
 
   void readEvents(const std::function<void(const DisplayEvent&)>& handler) override {
@@ -145,7 +160,7 @@ class SDLDisplayWindow : public DisplayWindow {
             break;
           }
           // The desktop lost the window's pixels (uncovered, resized): show the last frame again.
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) show();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) show({});
           continue;
         case SDL_QUIT:
           if (closed_) continue;
@@ -194,11 +209,30 @@ class SDLDisplayWindow : public DisplayWindow {
   }
 
  private:
-  void show() {
+  // Sends the frame kept to the desktop: only the rectangles given when the
+  // window shows the frame at its size, else (none given, or a window scaled
+  // to fit the desktop) the whole window.
+  void show(const std::vector<SDL_Rect>& rects) {
     if (!hasFrame_) return;
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (surface->w == frameWidth_ && surface->h == frameHeight_) {
+      if (rects.empty()) {
+        SDL_BlitSurface(frame_, nullptr, surface, nullptr);
+        SDL_UpdateWindowSurface(window_);
+        return;
+      }
+      for (SDL_Rect rect : rects) {
+        SDL_Rect to = rect;
+        SDL_BlitSurface(frame_, &rect, surface, &to);
+      }
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+      return;
+    }
+    // Scaled down to fit, smoothly: each window pixel mixes the frame pixels under it.
+    if (SDL_SoftStretchLinear(frame_, nullptr, surface, nullptr) != 0)
+      SDL_BlitScaled(frame_, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(window_);
   }
 
   // Window pixels to frame pixels (they differ when the window is scaled to fit).
@@ -212,8 +246,7 @@ class SDLDisplayWindow : public DisplayWindow {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* frame_ = nullptr;
   int frameWidth_ = 0, frameHeight_ = 0;
   bool hasFrame_ = false;
   bool closed_ = false;

@@ -325,11 +325,97 @@ void noteMoving(cairo_t* cr, const CGRect& rect) {
   drawingMovingRects.push_back(CGRectMake(left, top, right - left, bottom - top));
 }
 
+// While a screen is drawn into a clipped part of its surface (only where
+// something moved), what lies wholly outside that part is not drawn at all:
+// cairo would clip every pixel of it away, after the text layout and image
+// scaling were paid for. The part is in device space (pixels) and belongs to
+// the one context drawing the screen; other contexts (a view rendered to an
+// image from a drawRect) draw everything.
+thread_local cairo_t* cullingContext = nullptr;
+thread_local CGRect cullingRect{};
+
+CGRect unionOf(const CGRect& a, const CGRect& b) {
+  const double left = std::min(CGRectGetMinX(a), CGRectGetMinX(b)), top = std::min(CGRectGetMinY(a), CGRectGetMinY(b));
+  return CGRectMake(left, top, std::max(CGRectGetMaxX(a), CGRectGetMaxX(b)) - left,
+                    std::max(CGRectGetMaxY(a), CGRectGetMaxY(b)) - top);
+}
+
+// Whether anything drawn within a rectangle of the current user space can
+// show through the part of the surface being drawn.
+bool mayShow(cairo_t* cr, const CGRect& rect) {
+  if (cr != cullingContext) return true;
+  double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
+  double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    left = i == 0 ? xs[i] : std::min(left, xs[i]);
+    right = i == 0 ? xs[i] : std::max(right, xs[i]);
+    top = i == 0 ? ys[i] : std::min(top, ys[i]);
+    bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
+  }
+  // Antialiased edges and line widths reach a little past the rectangle.
+  constexpr double kEdge = 3;
+  return right + kEdge > CGRectGetMinX(cullingRect) && left - kEdge < CGRectGetMaxX(cullingRect) &&
+         bottom + kEdge > CGRectGetMinY(cullingRect) && top - kEdge < CGRectGetMaxY(cullingRect);
+}
+
+// Culling for the drawing of one screen into `cr`, limited to the extents of
+// its clip; ends with the scope.
+class CullingScope {
+ public:
+  explicit CullingScope(cairo_t* cr) : savedContext_(cullingContext), savedRect_(cullingRect) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+      cairo_user_to_device(cr, &xs[i], &ys[i]);
+      left = i == 0 ? xs[i] : std::min(left, xs[i]);
+      right = i == 0 ? xs[i] : std::max(right, xs[i]);
+      top = i == 0 ? ys[i] : std::min(top, ys[i]);
+      bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
+    }
+    cullingContext = cr;
+    cullingRect = CGRectMake(left, top, right - left, bottom - top);
+  }
+  ~CullingScope() {
+    cullingContext = savedContext_;
+    cullingRect = savedRect_;
+  }
+  CullingScope(const CullingScope&) = delete;
+  CullingScope& operator=(const CullingScope&) = delete;
+
+ private:
+  cairo_t* savedContext_;
+  CGRect savedRect_;
+};
+
+// Off the context being culled (a nested drawing of its own) nothing is culled.
+class NoCullingScope {
+ public:
+  NoCullingScope() : savedContext_(cullingContext) { cullingContext = nullptr; }
+  ~NoCullingScope() { cullingContext = savedContext_; }
+  NoCullingScope(const NoCullingScope&) = delete;
+  NoCullingScope& operator=(const NoCullingScope&) = delete;
+
+ private:
+  cairo_t* savedContext_;
+};
+
+// Where a layer's shadow of its rectangle (or shadow path) can reach.
+CGRect shadowReach(const CALayer& layer, const CGRect& rect) {
+  const CGRect shape = layer.shadowPath() ? layer.shadowPath()->bounds() : rect;
+  const double blur = std::max(0.0, layer.shadowRadius());
+  return CGRectInset(CGRectOffset(shape, layer.shadowOffset().width, layer.shadowOffset().height), -blur, -blur);
+}
+
 void drawImageView(const UIImageView& view, cairo_t* cr) {
   const auto image = view.displayedImage();
   if (view.isAnimating() || (view.image() && view.image()->images().size() > 1)) noteMoving(cr, view.bounds());
   if (!image) return;
   const CGRect rect = placeImage(image->size(), view.bounds(), view.contentMode());
+  if (!mayShow(cr, rect)) return;
   CGContext context(cr);
   context.drawUIImage(*image, rect, 1.0, view.tintColor());
 }
@@ -370,7 +456,6 @@ void drawLabel(const UILabel& label, cairo_t* cr) {
     if (first.font) style.font = first.font;
     if (first.foregroundColor) color = first.foregroundColor;
   }
-  const CGRect rect = label.textRectForBounds_limitedToNumberOfLines(label.bounds(), label.numberOfLines());
   auto shadowColor = label.shadowColor();
   CGSize shadowOffset = label.shadowOffset();
   // A layer shadow of a see-through label follows its glyphs.
@@ -380,6 +465,16 @@ void drawLabel(const UILabel& label, cairo_t* cr) {
         layerColor->colorWithAlphaComponent(layerColor->alpha() * std::clamp(layer->shadowOpacity(), 0.0, 1.0));
     shadowOffset = layer->shadowOffset();
   }
+  // The text stays within the bounds' width and, vertically, within them or
+  // its one line centred on them; its shadow is offset from it.
+  {
+    const double line = (style.font ? style.font->lineHeight() : 17.0) + std::max(0.0, style.lineSpacing);
+    const CGRect b = label.bounds();
+    const CGRect text = CGRectInset(b, 0, -2 * line);
+    const CGRect reach = unionOf(text, CGRectOffset(text, shadowOffset.width, shadowOffset.height));
+    if (!mayShow(cr, reach)) return;
+  }
+  const CGRect rect = label.textRectForBounds_limitedToNumberOfLines(label.bounds(), label.numberOfLines());
   drawLabelText(cr, label.text(), rect, style, color ? color : UIColor::blackColor(), shadowColor, shadowOffset);
 }
 
@@ -399,6 +494,7 @@ void drawLine(cairo_t* cr, const std::string& text, const CGRect& rect, const st
 
 void drawTextField(const UITextField& field, cairo_t* cr) {
   const CGRect b = field.bounds();
+  if (!mayShow(cr, b)) return;
   CGContext context(cr);
   if (field.background()) {
     context.drawUIImage(*field.background(), b);
@@ -471,6 +567,7 @@ void drawTextView(const UITextView& view, cairo_t* cr) {
   }
   // Content coordinates: the whole text, the scroll view's clip shows a part.
   const double height = std::max(view.contentSize().height, view.bounds().size.height) + 10000;
+  if (!mayShow(cr, CGRectMake(inset.left + padding, inset.top, width, height))) return;
   drawLabelText(cr, view.text(), CGRectMake(inset.left + padding, inset.top, width, height), style, color, nullptr,
                 CGSizeZero);
 }
@@ -478,6 +575,7 @@ void drawTextView(const UITextView& view, cairo_t* cr) {
 void drawSlider(const UISlider& slider, cairo_t* cr) {
   const CGRect b = slider.bounds();
   const CGRect thumb = slider.thumbRect();
+  if (!mayShow(cr, unionOf(b, thumb))) return;
   const double y = CGRectGetMidY(b), split = CGRectGetMidX(thumb);
   cairo_save(cr);
   cairo_set_line_width(cr, 2);
@@ -514,6 +612,7 @@ void drawSlider(const UISlider& slider, cairo_t* cr) {
 void drawActivityIndicator(const UIActivityIndicatorView& view, cairo_t* cr) {
   if (!view.isAnimating() && view.hidesWhenStopped()) return;
   const CGRect b = view.bounds();
+  if (!mayShow(cr, b)) return;
   const bool large = view.activityIndicatorViewStyle() == UIActivityIndicatorViewStyleWhiteLarge;
   const double outer = std::min(b.size.width, b.size.height) / 2, inner = outer * 0.5;
   const auto color = view.color()                                                            ? view.color()
@@ -572,6 +671,7 @@ void drawOverContent(UIView& view, cairo_t* cr) {
   const UITableView* table = cell->tableViewPtr();
   if (!table || table->separatorStyle() == UITableViewCellSeparatorStyleNone) return;
   const CGRect b = cell->bounds();
+  if (!mayShow(cr, b)) return;
   const UIEdgeInsets cellInset = cell->separatorInset();
   const UIEdgeInsets inset = cellInset == UIEdgeInsetsZero ? table->separatorInset() : cellInset;
   const auto color = table->separatorColor() ? table->separatorColor() : UIColorRGB255(200, 199, 204);
@@ -718,7 +818,7 @@ void drawActionSheet(cairo_t* cr, const UIActionSheet& sheet, const CGRect& scre
 // the light one.
 void drawStatusBar(cairo_t* cr, const CGRect& screen) {
   auto app = UIApplication::sharedApplication();
-  if (!app->delegate() || app->isStatusBarHidden()) return;
+  if (!app->delegate() || app->isStatusBarHidden() || !mayShow(cr, CGRectMake(0, 0, screen.size.width, 20))) return;
   const auto ink =
       app->statusBarStyle() == UIStatusBarStyleLightContent ? UIColor::whiteColor() : UIColor::blackColor();
   const double W = screen.size.width;
@@ -740,6 +840,7 @@ void drawStatusBar(cairo_t* cr, const CGRect& screen) {
 void drawKeyboard(cairo_t* cr) {
   if (!UIKeyboard::isVisible()) return;
   const CGRect frame = UIKeyboard::frame();
+  if (!mayShow(cr, frame)) return;
   const double W = frame.size.width, x0 = frame.origin.x, y0 = frame.origin.y;
   cairo_save(cr);
   fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(209 / 255.0, 213 / 255.0, 219 / 255.0, 1), frame, 0);
@@ -827,15 +928,18 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
   const double radius = layer ? layer->cornerRadius() : 0;
   const auto* label = dynamic_cast<const UILabel*>(&view);
-  if (layer && !(label && labelLayerShadowFollowsText(*label))) drawShadow(cr, *layer, local, radius);
-  fillWithColor(cr, view.backgroundColor(), local, radius);
+  if (layer && !(label && labelLayerShadowFollowsText(*label)) && mayShow(cr, shadowReach(*layer, local)))
+    drawShadow(cr, *layer, local, radius);
+  // Its colour, contents and border stay within its bounds.
+  const bool shows = mayShow(cr, local);
+  if (shows) fillWithColor(cr, view.backgroundColor(), local, radius);
 
   cairo_save(cr);
   if (view.clipsToBounds()) {
     roundedRectPath(cr, local, radius);
     cairo_clip(cr);
   }
-  if (layer) drawContents(cr, *layer, local);
+  if (layer && shows) drawContents(cr, *layer, local);
   // Content, standalone layers and subviews live in bounds coordinates.
   cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
   drawOwnContent(view, cr);
@@ -847,7 +951,7 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
     if (sub) drawView(*sub, cr);
   drawOverContent(view, cr);
   cairo_restore(cr);
-  if (layer) drawBorder(cr, *layer, local, radius);
+  if (layer && shows) drawBorder(cr, *layer, local, radius);
 
   if (alpha < 1) {
     cairo_pop_group_to_source(cr);
@@ -860,6 +964,7 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
 std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>& view, const Options& options) {
   if (!view) return nullptr;
   UIView::layoutAllPendingViews();
+  NoCullingScope wholeView;
   const CGRect bounds = view->bounds();
   const double scale = options.scale > 0 ? options.scale : 1.0;
   const double w = std::ceil(bounds.size.width * scale - 1e-6), h = std::ceil(bounds.size.height * scale - 1e-6);
@@ -910,6 +1015,7 @@ void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& wind
   UIView::layoutAllPendingViews();
   drawingMoves = false;
   drawingMovingRects.clear();
+  CullingScope culling(cr);
   std::vector<std::shared_ptr<UIWindow>> ordered;
   for (const auto& window : windows)
     if (window) ordered.push_back(window);

@@ -202,10 +202,25 @@ TEST_F(DesktopDisplayTest, ATurningPictureIsDrawnAgainOnlyWhereItTurns) {
   // What the list itself still had to finish (its short timers) ends first.
   driver.advance(1);
   const auto whole = display->framesShown();
+  // Each frame sends only what changed, within the circle the disc turns in (frame pixels).
+  const double scale = UIScreen::mainScreen()->scale();
+  const CGRect discFrame = disc->convertRect_toView(disc->bounds(), nullptr);
+  const double reach = std::hypot(100.0, 100.0) / 2 * scale + 2;
+  const CGRect turnsIn = CGRectMake(CGRectGetMidX(discFrame) * scale - reach, CGRectGetMidY(discFrame) * scale - reach,
+                                    2 * reach, 2 * reach);
   for (int tick = 1; tick <= 6; ++tick) {
     SCOPED_TRACE(tick);
+    const auto frames = display->framesShown();
+    const auto pixels = display->pixelsSent();
     driver.advance(0.1);
     EXPECT_TRUE(driver.isSettled());
+    EXPECT_LE(display->pixelsSent() - pixels,
+              (display->framesShown() - frames) * std::uint64_t(turnsIn.size.width * turnsIn.size.height));
+    for (const CGRect& change : display->lastFrameChanges()) {
+      EXPECT_FALSE(CGRectIsEmpty(change));
+      EXPECT_TRUE(CGRectIntersection(change, turnsIn) == change)
+          << change.origin.x << ", " << change.origin.y << " " << change.size.width << " x " << change.size.height;
+    }
   }
   EXPECT_GE(display->framesShown(), whole + 6);
   EXPECT_GE(display->framesDrawnInPart(), 6u);
@@ -216,6 +231,30 @@ TEST_F(DesktopDisplayTest, ATurningPictureIsDrawnAgainOnlyWhereItTurns) {
   const auto still = display->framesShown();
   driver.advance(0.5);
   EXPECT_EQ(display->framesShown(), still);
+  EXPECT_EQ(compareWithPng().different, 0);
+}
+
+// Something that turns but shows nothing (a view without content) is drawn
+// again on the frame clock, and as no pixel changes nothing is sent.
+TEST_F(DesktopDisplayTest, AFrameWhereNothingChangedSendsNothing) {
+  auto list = openList(3);
+  ASSERT_TRUE(list);
+  auto empty = std::make_shared<UIView>(CGRectMake(110, 200, 100, 100));
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->setToValue(static_cast<float>(2 * M_PI));
+  turn->setDuration(1.5);
+  turn->setRemovedOnCompletion(false);
+  turn->setRepeatCount(3.4e38f);
+  empty->layer()->addAnimation_forKey(turn, "turn");
+  list->view()->addSubview(empty);
+  driver.runUntilIdle();
+  driver.advance(1);
+  const auto frames = display->framesShown();
+  const auto pixels = display->pixelsSent();
+  for (int tick = 1; tick <= 6; ++tick) driver.advance(0.1);
+  EXPECT_TRUE(ViewRenderer::lastScreenMoves()) << "drawn on the frame clock";
+  EXPECT_EQ(display->framesShown(), frames);
+  EXPECT_EQ(display->pixelsSent(), pixels);
   EXPECT_EQ(compareWithPng().different, 0);
 }
 

@@ -9,7 +9,12 @@
 #include "graphics/UIImage.h"
 #include "platform/uikit/UIKitTest.h"
 #include "uikit/UIActionSheet.h"
+#include "graphics/CairoHandles.h"
+#include "graphics/UIFont.h"
+#include "uikit/CALayer.h"
 #include "uikit/UIBarButtonItem.h"
+#include "uikit/UIBezierPath.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationBar.h"
@@ -162,6 +167,104 @@ TEST_F(ScreenDrawingTest, AScreensOwnViewFollowsItsContainer) {
   EXPECT_EQ(page->view()->frame(), CGRectMake(0, 0, 320, 472));
   container->setFrame(CGRectMake(0, 96, 375, 571));
   EXPECT_EQ(page->view()->frame(), CGRectMake(0, 0, 375, 571));
+}
+
+// A part of the screen drawn again over the whole drawing (as the window
+// does where something moves) leaves out what lies wholly outside the part;
+// the part comes out exactly as when every view is drawn there, also where
+// things reach past their bounds: a line of text taller than its label, a
+// text's shadow, a picture filling beyond its view, a layer's shadow (of its
+// rectangle or of a path), a half-transparent view with a subview outside
+// it, a turned view.
+TEST_F(ScreenDrawingTest, APartDrawnAgainLeavesOutOnlyWhatCannotShowThere) {
+  auto window = showWindow(std::make_shared<UIViewController>());
+  window->setBackgroundColor(UIColor::whiteColor());
+  std::vector<uint32_t> gradient(80 * 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x)
+      gradient[size_t(y * 80 + x)] = 0xFF000000u | uint32_t(x * 3) << 16 | uint32_t(y * 4) << 8 | 0x40;
+  auto picture = std::make_shared<UIImage>(80, 60, gradient, 1.0);
+
+  auto tall = std::make_shared<UILabel>(CGRectMake(20, 30, 120, 10));
+  tall->setText("一行字太高 Tall");
+  tall->setFont(UIFont::systemFontOfSize(30));
+  auto shadowed = std::make_shared<UILabel>(CGRectMake(160, 30, 140, 30));
+  shadowed->setText("影子 shadow");
+  shadowed->setShadowColor(UIColor::redColor());
+  shadowed->setShadowOffset(CGSizeMake(16, 60));
+  shadowed->setTextAlignment(NSTextAlignmentRight);
+  auto filling = std::make_shared<UIImageView>(CGRectMake(30, 120, 60, 60));
+  filling->setImage(picture);
+  filling->setContentMode(UIViewContentModeScaleAspectFill);
+  auto centred = std::make_shared<UIImageView>(CGRectMake(150, 130, 20, 20));
+  centred->setImage(picture);
+  centred->setContentMode(UIViewContentModeCenter);
+  auto card = std::make_shared<UIView>(CGRectMake(200, 120, 80, 60));
+  card->setBackgroundColor(UIColor::yellowColor());
+  card->layer()->setCornerRadius(8);
+  card->layer()->setShadowOpacity(0.8);
+  card->layer()->setShadowOffset(CGSizeMake(10, 12));
+  card->layer()->setShadowRadius(6);
+  auto pathShadow = std::make_shared<UIView>(CGRectMake(40, 230, 50, 50));
+  pathShadow->layer()->setShadowOpacity(1);
+  pathShadow->layer()->setShadowPath(UIBezierPath::bezierPathWithOvalInRect(CGRectMake(30, 30, 60, 40)));
+  auto faint = std::make_shared<UIView>(CGRectMake(150, 240, 60, 40));
+  faint->setAlpha(0.5);
+  faint->setBackgroundColor(UIColor::blueColor());
+  auto outside = std::make_shared<UILabel>(CGRectMake(40, 50, 120, 30));
+  outside->setText("在外面 outside");
+  faint->addSubview(outside);
+  auto turned = std::make_shared<UILabel>(CGRectMake(60, 360, 200, 40));
+  turned->setText("斜着的字 turned");
+  turned->setBackgroundColor(UIColor::greenColor());
+  turned->setTransform(CGAffineTransformMakeRotation(0.6));
+  for (const auto& view :
+       std::vector<std::shared_ptr<UIView>>{tall, shadowed, filling, centred, card, pathShadow, faint, turned})
+    window->addSubview(view);
+  driver.runUntilIdle();
+
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  const double scale = 2;
+  const int w = int(screen.size.width * scale), h = int(screen.size.height * scale);
+  // Drawn as the screen (what cannot show in the part left out), or view by view (everything drawn).
+  auto draw = [&](std::vector<uint32_t>& pixels, const CGRect* part, bool everything = false) {
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    if (part) {
+      cairo_rectangle(cr.get(), part->origin.x, part->origin.y, part->size.width, part->size.height);
+      cairo_clip(cr.get());
+    }
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    if (everything) {
+      for (const auto& shown : driver.visibleWindows()) ViewRenderer::drawView(*shown, cr.get());
+    } else {
+      ViewRenderer::drawScreen(driver.visibleWindows(), screen, cr.get());
+    }
+    cairo_surface_flush(surface.get());
+  };
+  std::vector<uint32_t> whole(size_t(w) * size_t(h), 0);
+  draw(whole, nullptr);
+  // Parts of many sizes across the whole screen, each edge falling somewhere else.
+  const struct {
+    CGSize size;
+    double across, down;  // steps between parts, in parts
+  } grids[] = {{CGSizeMake(31, 23), 2.5, 3}, {CGSizeMake(150, 9), 1.3, 12}};
+  for (const auto& [size, across, down] : grids) {
+    for (double y = 0; y < h; y += size.height * down) {
+      for (double x = 0; x < w; x += size.width * across) {
+        // Whole pixels, as the window's parts are.
+        const CGRect part = CGRectMake(std::floor(x), std::floor(y), size.width, size.height);
+        std::vector<uint32_t> again = whole, reference = whole;
+        draw(again, &part);
+        draw(reference, &part, true);
+        ASSERT_TRUE(again == reference) << "part at " << part.origin.x << ", " << part.origin.y << " of " << size.width
+                                        << " x " << size.height;
+      }
+    }
+  }
 }
 
 }  // namespace
