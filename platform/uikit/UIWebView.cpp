@@ -266,6 +266,8 @@ bool UIWebView::clickAt(const CGPoint& point, int tapCount) {
 
 bool UIWebView::isPageBusy() const { return page_ && page_->isBusy(); }
 
+bool UIWebView::showsWhileArriving() const { return loading_ && page_ && page_->isStreaming(); }
+
 bool UIWebView::isSettled() const {
   if (!realPages_) return !loading_;
   // Nothing was asked of a page yet, or no page can show.

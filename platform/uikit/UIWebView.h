@@ -147,6 +147,8 @@ class UIWebView : public UIView {
   // Whether the page answers no script now: it waits for its alert, streams,
   // or has not answered a script it was waited for.
   bool isPageBusy() const;
+  // Whether the page shows its document while the rest of it keeps arriving.
+  bool showsWhileArriving() const;
   // Whether the page has come to rest for a person looking at it: its load
   // ended and the view shows the page as it ended, it has drawn the effect
   // of the last tap, and no navigation it was allowed is about to load. A

@@ -706,6 +706,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
                                        : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
     text << (page->isLoading() ? " (loading)" : "");
+    if (page->showsWhileArriving()) text << " (shown as it arrives)";
     if (!page->engineError().empty()) text << " (not shown: " << page->engineError() << ")";
     text << "\n";
   }

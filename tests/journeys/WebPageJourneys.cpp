@@ -121,12 +121,14 @@ TEST_F(WebPageJourney, TheArticlesBarAnswersOnAPageThatNeverRests) {
     TestPortal portal;
     c.serve(portal);
     std::filesystem::remove_all(sandboxRoot + "/app");  // a first run each time: the guide shows
-    // (On a busy machine the engine's start for the first page may outlast
-    // one command's wait: the screen is shown again before the bar is tapped.)
+    // The bar is tapped once the page shows: a streamed page once it shows
+    // while the rest arrives (on a busy machine the web process may take long
+    // to draw it first); a reloading one after the screen is shown twice (the
+    // engine's start for the first page may outlast one command's wait).
     const JourneyRun run = journey(std::string(kCloseGuide) +
                                        "push 1 巨型页面\n"
-                                       "alert 1\n"
-                                       "show\nshow\n"
+                                       "alert 1\n" +
+                                       (c.streams ? "until (shown as it arrives)\n" : "show\nshow\n") +
                                        "tapimage tabbar_font\n"
                                        "slide 1.5\n"
                                        "tapimage tabbar_font\n"
