@@ -252,7 +252,9 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   portal.hold("/held.mp3");
   record = std::make_shared<GstTestEvents>();
   open(portal.url("/held.mp3"))->playAtRate(1);
-  ASSERT_TRUE(portal.waitForRequests("/held.mp3", 1, kGstTestLimit));
+  // Turning the main loop: when the helper is still closing the first stream
+  // (a busy machine), this one opens there from the main loop once it has.
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/held.mp3") >= 1; }, kGstTestLimit));
   stream->close();
   stream.reset();
   portal.release("/held.mp3");
