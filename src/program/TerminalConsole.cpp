@@ -446,6 +446,7 @@ const std::vector<TerminalConsole::Command>& TerminalConsole::commands() {
        }},
       {{"until"},
        {{"until [not] TEXT", "wait until the screen shows TEXT (not: no longer shows it), 60 s at most"},
+        {"until [not] TEXT then COMMAND", "the same, and run COMMAND as soon as it holds"},
         {"until media [not] TEXT", "the same for what `media` lists"},
         {"until media advances", "wait until the newest stream has played on by half a second, 60 s at most"}},
        [](TerminalConsole& console, const std::string&, Arguments& arguments) -> std::string {
@@ -918,6 +919,12 @@ std::optional<TerminalConsole::Until> TerminalConsole::parseUntil(const std::str
     rest = trim(rest.substr(prefix.size()));
     return true;
   };
+  // "until TEXT then COMMAND": the command runs as soon as the condition holds.
+  if (const auto then = rest.find(" then "); then != std::string::npos) {
+    until.then = trim(rest.substr(then + 6));
+    rest = trim(rest.substr(0, then));
+    if (until.then.empty()) return std::nullopt;
+  }
   until.media = takeWord("media");
   until.advances = until.media && rest == "advances";
   if (until.advances) return until;
@@ -1014,6 +1021,12 @@ void TerminalConsole::runOnMain(const std::string& line) {
 }
 
 void TerminalConsole::showWhen(const Until& until, double deadline, std::function<void()> show) {
+  if (holds(until) && !until.then.empty()) {
+    // Acted on in the very turn it shows; the screen then shows once settled.
+    out_ << Log::withoutCredentials(execute(until.then)) << std::flush;
+    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show));
+    return;
+  }
   if (holds(until)) {
     // What "until" names may not last (a clip's controls hide by themselves a few seconds after
     // they show), while work behind what is in front (a banner's next picture loading) can keep

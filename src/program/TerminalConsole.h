@@ -108,6 +108,9 @@ class TerminalConsole {
     // the limit: "the picker did not close").
     std::function<bool()> condition;
     std::string failure;
+    // A command run in the turn the condition is seen to hold ("then"), for
+    // what shows only for a while (a video's controls).
+    std::string then;
   };
   std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);

@@ -127,23 +127,22 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
 // `back` from full screen does the same.
 TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
-                                     "until movieFullscreen.png\n"  // its controls, once its stream has started
-                                     "tapimage movieFullscreen.png\n"
+                                     // its controls, once its stream has started (they hide again by themselves)
+                                     "until movieFullscreen.png then tapimage movieFullscreen.png\n"
                                      "until media no media stream is open\n"  // the clip ends
                                      "tapat 160 310\n"
                                      "tap 完成\n"
                                      "tapat 160 100\n" +
                                      kOpenClip +
-                                     "until movieFullscreen.png\n"
-                                     "tapimage movieFullscreen.png\n"
+                                     "until movieFullscreen.png then tapimage movieFullscreen.png\n"
                                      "back\n"
                                      "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
   const std::string fullscreen = " | popup: SinglePlayerView | full-screen video";
-  EXPECT_NE(stackLine(run.after("tapimage movieFullscreen.png").screen).find(fullscreen), std::string::npos)
-      << run.after("tapimage movieFullscreen.png").screen;
+  EXPECT_NE(stackLine(run.after("until movieFullscreen.png").screen).find(fullscreen), std::string::npos)
+      << run.after("until movieFullscreen.png").screen;
   const std::string& ended = run.after("until media no media").screen;
   EXPECT_NE(stackLine(ended).find(fullscreen), std::string::npos) << ended;
   EXPECT_NE(run.after("tapat 160 310").screen.find("DRQButton \"完成\""), std::string::npos)

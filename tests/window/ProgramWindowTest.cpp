@@ -88,14 +88,6 @@ class WindowedProgram {
     if (write(in_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
     return readScreen();
   }
-  // Two commands sent at once, so that the second runs as soon as the first is
-  // answered (no round trip through this process between them); the second's screen.
-  std::string commandThen(const std::string& first, const std::string& second) {
-    const std::string sent = first + "\n" + second + "\n";
-    if (write(in_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
-    if (readScreen().empty()) return "";
-    return readScreen();
-  }
 
  private:
   static bool fail(std::string* error, const char* why) {
@@ -180,8 +172,9 @@ TEST_F(ProgramWindowTest, EscapeClosesWhatIsInFront) {
   // A clip in full screen over its popup: the first Escape leaves full screen, the second closes the popup.
   command("tap 江边的晚霞太美了");
   // Its controls show once its stream has started, and hide again by themselves a few seconds
-  // later: the button is tapped as soon as they show.
-  const std::string full = program.commandThen("until movieFullscreen.png", "tapimage movieFullscreen.png");
+  // later: the button is tapped in the turn they are seen.
+  const std::string full = command("until movieFullscreen.png then tapimage movieFullscreen.png");
+  EXPECT_FALSE(refused(full)) << full;
   ASSERT_NE(full.find("| full-screen video"), std::string::npos) << full;
   person.key(XK_Escape);
   const std::string windowed = command("until not full-screen video");
