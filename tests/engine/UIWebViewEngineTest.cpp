@@ -515,9 +515,7 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
 long runningWebProcesses() {
   long count = 0;
   for (const int child : runningChildProcesses()) {
-    std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-    std::string name;
-    std::getline(comm, name);
+    const std::string name = readProcFile("/proc/" + std::to_string(child) + "/comm");
     if (name.rfind("WebKitWebProc", 0) == 0) ++count;
   }
   return count;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
 
 namespace {
@@ -333,7 +334,7 @@ class RunningProgram {
 
 // The files a running process has mapped (libraries, fonts...), one per line.
 std::string mappedFiles(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::istringstream maps(readProcFile("/proc/" + std::to_string(pid) + "/maps"));
   std::string files;
   for (std::string line; std::getline(maps, line);) {
     const auto slash = line.find('/');
@@ -349,8 +350,7 @@ std::vector<std::pair<pid_t, std::string>> childProcesses(pid_t pid) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readProcFile(entry.path() / "stat");
     const auto open = text.find('(');
     const auto close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 2 > text.size()) continue;
@@ -367,8 +367,7 @@ std::vector<std::pair<pid_t, std::string>> childProcesses(pid_t pid) {
 bool processEnds(pid_t pid, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     const auto close = text.rfind(')');
     if (text.empty() || (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
