@@ -309,9 +309,8 @@ CGRect placeImage(const CGSize& size, const CGRect& bounds, UIViewContentMode mo
 thread_local bool drawingMoves = false;
 thread_local std::vector<CGRect> drawingMovingRects;
 
-// Notes that a rectangle of the current user space shows something moving.
-void noteMoving(cairo_t* cr, const CGRect& rect) {
-  drawingMoves = true;
+// The device-space (pixel) bounds of a rectangle of the current user space.
+CGRect deviceBounds(cairo_t* cr, const CGRect& rect) {
   double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
   double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
   double left = 0, top = 0, right = 0, bottom = 0;
@@ -322,7 +321,13 @@ void noteMoving(cairo_t* cr, const CGRect& rect) {
     top = i == 0 ? ys[i] : std::min(top, ys[i]);
     bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
   }
-  drawingMovingRects.push_back(CGRectMake(left, top, right - left, bottom - top));
+  return CGRectMake(left, top, right - left, bottom - top);
+}
+
+// Notes that a rectangle of the current user space shows something moving.
+void noteMoving(cairo_t* cr, const CGRect& rect) {
+  drawingMoves = true;
+  drawingMovingRects.push_back(deviceBounds(cr, rect));
 }
 
 // While a screen is drawn into a clipped part of its surface (only where
@@ -344,20 +349,13 @@ CGRect unionOf(const CGRect& a, const CGRect& b) {
 // show through the part of the surface being drawn.
 bool mayShow(cairo_t* cr, const CGRect& rect) {
   if (cr != cullingContext) return true;
-  double xs[4] = {rect.origin.x, rect.origin.x + rect.size.width, rect.origin.x, rect.origin.x + rect.size.width};
-  double ys[4] = {rect.origin.y, rect.origin.y, rect.origin.y + rect.size.height, rect.origin.y + rect.size.height};
-  double left = 0, top = 0, right = 0, bottom = 0;
-  for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(cr, &xs[i], &ys[i]);
-    left = i == 0 ? xs[i] : std::min(left, xs[i]);
-    right = i == 0 ? xs[i] : std::max(right, xs[i]);
-    top = i == 0 ? ys[i] : std::min(top, ys[i]);
-    bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
-  }
+  const CGRect bounds = deviceBounds(cr, rect);
   // Antialiased edges and line widths reach a little past the rectangle.
   constexpr double kEdge = 3;
-  return right + kEdge > CGRectGetMinX(cullingRect) && left - kEdge < CGRectGetMaxX(cullingRect) &&
-         bottom + kEdge > CGRectGetMinY(cullingRect) && top - kEdge < CGRectGetMaxY(cullingRect);
+  return CGRectGetMaxX(bounds) + kEdge > CGRectGetMinX(cullingRect) &&
+         CGRectGetMinX(bounds) - kEdge < CGRectGetMaxX(cullingRect) &&
+         CGRectGetMaxY(bounds) + kEdge > CGRectGetMinY(cullingRect) &&
+         CGRectGetMinY(bounds) - kEdge < CGRectGetMaxY(cullingRect);
 }
 
 // Culling for the drawing of one screen into `cr`, limited to the extents of
@@ -367,17 +365,8 @@ class CullingScope {
   explicit CullingScope(cairo_t* cr) : savedContext_(cullingContext), savedRect_(cullingRect) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
-    double left = 0, top = 0, right = 0, bottom = 0;
-    for (int i = 0; i < 4; ++i) {
-      cairo_user_to_device(cr, &xs[i], &ys[i]);
-      left = i == 0 ? xs[i] : std::min(left, xs[i]);
-      right = i == 0 ? xs[i] : std::max(right, xs[i]);
-      top = i == 0 ? ys[i] : std::min(top, ys[i]);
-      bottom = i == 0 ? ys[i] : std::max(bottom, ys[i]);
-    }
     cullingContext = cr;
-    cullingRect = CGRectMake(left, top, right - left, bottom - top);
+    cullingRect = deviceBounds(cr, CGRectMake(x1, y1, x2 - x1, y2 - y1));
   }
   ~CullingScope() {
     cullingContext = savedContext_;
