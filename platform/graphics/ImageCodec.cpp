@@ -17,6 +17,8 @@
 namespace ImageCodec {
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  // Opaque pixels (every pixel of a JPEG) keep their channels as they are.
+  if (a == 255) return 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
   auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
   return (uint32_t(a) << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
@@ -127,26 +129,62 @@ int exifOrientation(const uint8_t* data, size_t size) {
   return 1;
 }
 
+// Sets `info` up to read `data`, keeping the EXIF block. Errors jump to the caller's setjmp,
+// made before this (a jump target must live in the caller's frame).
+void beginJPEG(jpeg_decompress_struct& info, const std::string& data) {
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), (unsigned long)data.size());
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+}
+
+// After the header is read: whether the size is acceptable, and the EXIF orientation into `orientation`.
+bool acceptJPEGHeader(const jpeg_decompress_struct& info, int& orientation) {
+  if (!sizeAcceptable(info.image_width, info.image_height)) return false;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) orientation = exifOrientation(m->data, m->data_length);
+  return true;
+}
+
+// Errors jump to err.jump instead of ending the program; warnings are not printed.
+jpeg_error_mgr* quietJPEGErrors(JpegError& err) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegFail;
+  err.mgr.emit_message = jpegQuiet;
+  return mgr;
+}
+
+std::optional<Header> readJPEGHeader(const std::string& data) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = quietJPEGErrors(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    return std::nullopt;
+  }
+  beginJPEG(info, data);
+  Header header;
+  const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && acceptJPEGHeader(info, header.exifOrientation);
+  header.width = int(info.image_width);
+  header.height = int(info.image_height);
+  jpeg_destroy_decompress(&info);
+  if (!read) return std::nullopt;
+  return header;
+}
+
 // Decodes into `frame`; the objects touched after setjmp are made before it.
 bool decodeJPEGInto(const std::string& data, Frame& frame, int& orientation, std::vector<uint8_t>& row) {
   jpeg_decompress_struct info;
   JpegError err;
-  info.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegFail;
-  err.mgr.emit_message = jpegQuiet;
+  info.err = quietJPEGErrors(err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), (unsigned long)data.size());
-  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !sizeAcceptable(info.image_width, info.image_height)) {
+  beginJPEG(info, data);
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !acceptJPEGHeader(info, orientation)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
-  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1) orientation = exifOrientation(m->data, m->data_length);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);
@@ -372,6 +410,25 @@ Decoded decode(const std::string& data) {
       return decodeGIF(data);
     default:
       return {};
+  }
+}
+
+std::optional<Header> readStillHeader(const std::string& data) {
+  switch (sniff(data)) {
+    case Format::PNG: {
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
+      const Header header{int(image.width), int(image.height)};
+      png_image_free(&image);
+      if (!sizeAcceptable(header.width, header.height)) return std::nullopt;
+      return header;
+    }
+    case Format::JPEG:
+      return readJPEGHeader(data);
+    default:
+      return std::nullopt;
   }
 }
 

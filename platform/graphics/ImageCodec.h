@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ Format sniff(const std::string& data);
 
 // Empty frames when the bytes cannot be decoded.
 Decoded decode(const std::string& data);
+
+// What a still PNG or JPEG decodes to, read from its header alone (no pixel
+// is decoded): its size and, for a JPEG, its EXIF orientation. Nothing for a
+// GIF, for bytes without a readable header or for a picture past kMaxPixels.
+struct Header {
+  int width = 0, height = 0;
+  int exifOrientation = 1;
+};
+std::optional<Header> readStillHeader(const std::string& data);
 
 // Pixels are premultiplied 0xAARRGGBB, row after row; empty on failure.
 std::string encodePNG(const uint32_t* pixels, int width, int height);

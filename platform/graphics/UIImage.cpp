@@ -53,10 +53,12 @@ struct NamedCache {
   std::unordered_map<std::string, std::weak_ptr<UIImage>> large;
 };
 
+// What the image holds once decoded (it may not be yet).
 size_t pixelBytes(const UIImage& image) {
-  size_t bytes = image.pixels().size() * sizeof(uint32_t);
-  for (const auto& frame : image.images()) bytes += frame->pixels().size() * sizeof(uint32_t);
-  return bytes;
+  auto bytes = [](const UIImage& bitmap) { return size_t(bitmap.pixelWidth()) * size_t(bitmap.pixelHeight()) * 4; };
+  size_t total = bytes(image);
+  for (const auto& frame : image.images()) total += bytes(*frame);
+  return total;
 }
 
 NamedCache& namedCache() {
@@ -122,7 +124,15 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
   const double scale = splitExtension(*path).first.ends_with("@2x") ? 2.0 : 1.0;
   std::string data;
   if (!FileUtil::readFile(*path, data)) return nullptr;
-  auto image = imageWithData(data, scale);
+  std::shared_ptr<UIImage> image;
+  if (const auto header = ImageCodec::readStillHeader(data)) {
+    image = std::make_shared<UIImage>(0, 0, std::vector<uint32_t>(), scale, orientationFromExif(header->exifOrientation));
+    image->width_ = header->width;
+    image->height_ = header->height;
+    image->encoded_ = std::move(data);
+  } else {
+    image = imageWithData(data, scale);
+  }
   if (!image) return nullptr;
   image->name_ = name;
   image->path_ = *path;
@@ -170,7 +180,7 @@ std::shared_ptr<UIImage> UIImage::imageWithData(const std::string& data, double 
 std::shared_ptr<UIImage> UIImage::imageWithImage_scale_orientation(const std::shared_ptr<UIImage>& image, double scale,
                                                                    UIImageOrientation orientation) {
   if (!image) return nullptr;
-  auto copy = std::make_shared<UIImage>(image->width_, image->height_, image->pixels_, scale, orientation);
+  auto copy = std::make_shared<UIImage>(image->width_, image->height_, image->pixels(), scale, orientation);
   copy->renderingMode_ = image->renderingMode_;
   copy->images_ = image->images_;
   copy->delays_ = image->delays_;
@@ -184,7 +194,7 @@ std::shared_ptr<UIImage> UIImage::animatedImageWithImages_duration(std::vector<s
   if (images.empty()) return nullptr;
   const auto& first = images.front();
   auto image =
-      std::make_shared<UIImage>(first->width_, first->height_, first->pixels_, first->scale_, first->orientation_);
+      std::make_shared<UIImage>(first->width_, first->height_, first->pixels(), first->scale_, first->orientation_);
   image->images_ = std::move(images);
   image->duration_ = std::max(0.0, duration);
   return image;
@@ -209,7 +219,7 @@ CGSize UIImage::size() const {
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
-  auto copy = std::make_shared<UIImage>(width_, height_, pixels_, scale_, orientation_);
+  auto copy = std::make_shared<UIImage>(width_, height_, pixels(), scale_, orientation_);
   copy->renderingMode_ = mode;
   copy->images_ = images_;
   copy->delays_ = delays_;
@@ -228,10 +238,24 @@ std::shared_ptr<UIImage> UIImage::imageScaledToSize(CGSize size, double scale) c
   return context.makeImage();
 }
 
+const std::vector<uint32_t>& UIImage::pixels() const {
+  std::call_once(decodeOnce_, [this] {
+    if (encoded_.empty()) return;
+    ImageCodec::Decoded decoded = ImageCodec::decode(encoded_);
+    std::string().swap(encoded_);
+    if (!decoded.frames.empty() && decoded.frames.front().width == width_ && decoded.frames.front().height == height_) {
+      pixels_ = std::move(decoded.frames.front().pixels);
+    } else {
+      pixels_.assign(size_t(width_) * size_t(height_), 0);
+    }
+  });
+  return pixels_;
+}
+
 uint32_t UIImage::pixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   uint8_t r, g, b, a;
-  ImageCodec::unpremultiply(pixels_[size_t(y) * size_t(width_) + size_t(x)], r, g, b, a);
+  ImageCodec::unpremultiply(pixels()[size_t(y) * size_t(width_) + size_t(x)], r, g, b, a);
   return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
 }
 

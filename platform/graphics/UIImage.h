@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ class UIImage : public NSObject {
   // The application resource of that name (from the resources folder). A
   // name without extension tries ".png", then ".jpg", then ".gif"; "name@2x"
   // files are found for "name" and get scale 2. nullptr when there is none.
-  // Decoded once, then answered from a cache.
+  // Answered from a cache after the first call. A PNG or JPEG is decoded on
+  // the first use of its pixels (its size and orientation come from its
+  // header): screens name pictures they may never show. One whose pixels then
+  // do not decode shows transparent.
   static std::shared_ptr<UIImage> imageNamed(const std::string& name);
   // The path of the resource imageNamed would load, or nothing.
   static std::optional<std::string> pathForResource(const std::string& name);
@@ -93,7 +97,7 @@ class UIImage : public NSObject {
   const std::optional<std::string>& filePath() const { return path_; }
 
   // Premultiplied pixels, row after row, stride pixelWidth().
-  const std::vector<uint32_t>& pixels() const { return pixels_; }
+  const std::vector<uint32_t>& pixels() const;
   // Un-premultiplied 0xAARRGGBB at a stored pixel (0 outside the bitmap).
   uint32_t pixelAt(int x, int y) const;
 
@@ -105,9 +109,11 @@ class UIImage : public NSObject {
   std::string description() const override;
 
  private:
-  friend class UIImageFactory;
   int width_ = 0, height_ = 0;
-  std::vector<uint32_t> pixels_;
+  // Filled from encoded_ on first use when the image was made before its pixels were decoded.
+  mutable std::vector<uint32_t> pixels_;
+  mutable std::string encoded_;
+  mutable std::once_flag decodeOnce_;
   double scale_ = 1.0;
   UIImageOrientation orientation_ = UIImageOrientationUp;
   UIImageRenderingMode renderingMode_ = UIImageRenderingModeAutomatic;

@@ -237,6 +237,51 @@ TEST_F(UIImageTest, LargeNamedPicturesAreKeptOnlyWhileInUse) {
   EXPECT_EQ(again->name(), "poster");
 }
 
+// A JPEG's bytes with an EXIF block (APP1, big-endian TIFF) whose orientation tag is `orientation`.
+std::string withExifOrientation(const std::string& jpeg, int orientation) {
+  const std::string tiff = std::string("MM\0\x2a\0\0\0\x08", 8) + std::string("\0\x01", 2) +  // header, one entry
+                           std::string("\x01\x12\0\x03\0\0\0\x01\0", 9) + char(orientation) +
+                           std::string("\0\0\0\0\0\0", 6);  // value padding, no next directory
+  const std::string body = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = body.size() + 2;
+  const std::string segment = std::string("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body;
+  return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+TEST_F(UIImageTest, NamedPicturesAreKnownByTheirHeaderAndDecodedOnFirstUse) {
+  const std::string dir = Sandbox::documentsDirectory();
+  const std::string jpeg = UIImageJPEGRepresentation(quadrants(16, 8), 0.9);
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/turned.jpg", withExifOrientation(jpeg, 6)));
+  // Cut inside its pixel data: the header reads, the pixels do not.
+  const std::string png = UIImagePNGRepresentation(quadrants(64, 64));
+  ASSERT_TRUE(FileUtil::writeFileAtomically(dir + "/cut.png", png.substr(0, png.size() - 30)));
+  setenv("ORBENTA_RESOURCES_DIR", dir.c_str(), 1);
+  auto turned = UIImage::imageNamed("turned");
+  auto cut = UIImage::imageNamed("cut");
+  unsetenv("ORBENTA_RESOURCES_DIR");
+
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->imageOrientation(), UIImageOrientationRight);
+  EXPECT_EQ(turned->size(), CGSizeMake(8, 16));
+  auto read = UIImage::imageWithContentsOfFile(dir + "/turned.jpg");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->imageOrientation(), UIImageOrientationRight);
+  EXPECT_EQ(turned->pixels(), read->pixels());
+  EXPECT_EQ(turned->pixelAt(1, 1), read->pixelAt(1, 1));
+
+  EXPECT_EQ(UIImage::imageWithData(png.substr(0, png.size() - 30)), nullptr);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->size(), CGSizeMake(64, 64));
+  EXPECT_EQ(cut->pixels().size(), size_t(64 * 64));
+  EXPECT_EQ(cut->pixelAt(0, 0), 0u);
+  // Drawn, it leaves what is under it as it was.
+  auto drawn = UIImage::imageWithSolidColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 1), CGSizeMake(64, 64));
+  CGContext context(64, 64, 1.0, true);
+  context.drawUIImage(*drawn, CGRectMake(0, 0, 64, 64));
+  context.drawUIImage(*cut, CGRectMake(0, 0, 64, 64));
+  EXPECT_EQ(context.makeImage()->pixelAt(10, 10), kBlue);
+}
+
 TEST_F(UIImageTest, OrientationSwapsTheSizeAndDrawsUpright) {
   // Stored 4 × 2: left half red, right half blue. Turned right (90° clockwise)
   // it shows 2 × 4 with red on top.
