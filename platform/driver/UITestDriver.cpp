@@ -717,7 +717,9 @@ void collectDumped(const std::shared_ptr<UIView>& view, int parent, const CGRect
   if (alpha >= 0.99) {
     auto& color = view->backgroundColor();
     entry.opaque = color && color->alpha() >= 0.99;
-    if (auto* imageView = dynamic_cast<const UIImageView*>(view.get()); imageView && !entry.opaque) {
+    // A picture out of sight hides nothing (and is not decoded to find out).
+    if (auto* imageView = dynamic_cast<const UIImageView*>(view.get());
+        imageView && !entry.opaque && !CGRectIsEmpty(entry.visible)) {
       entry.opaque = imagePaintsWholeView(*imageView);
     }
   }

@@ -137,7 +137,8 @@ void waitForHome(std::chrono::steady_clock::time_point start, long long mainEpoc
 // tens of milliseconds the first time: the local database with its tables
 // (created if missing, as the launch then finds them: a first start waits on
 // the disk for each table made), the pictures of the first-run guide and of
-// the home tab (into the named-picture cache) and the text face at the sizes
+// the home tab (found and read into the named-picture cache; each decodes when
+// first drawn, so the guide's pages not seen never do) and the text face at the sizes
 // the tabs use; on a thread beside them, the HTTP library is loaded. `first`
 // runs before the rest (it must, however long it takes). Each later step
 // starts only while the pause lasts; the rest of it is slept, so the pause
