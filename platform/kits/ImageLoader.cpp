@@ -1,7 +1,5 @@
 #include "kits/ImageLoader.h"
 
-#include <openssl/evp.h>
-
 #include <filesystem>
 #include <list>
 #include <map>
@@ -15,6 +13,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "graphics/UIImage.h"
+#include "kits/CryptoLibrary.h"
 #include "net/HTTPOperationQueue.h"
 #include "net/HTTPRequestOperation.h"
 #include "uikit/UIButton.h"
@@ -33,12 +32,12 @@ std::string md5Hex(const std::string& text) {
   // Fetched once: EVP_md5() given to EVP_Digest is looked up again among the
   // providers at every call.
   static const EVP_MD* const md5 = [] {
-    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return fetched ? fetched : EVP_md5();
+    const EVP_MD* fetched = cryptoLibrary().EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : cryptoLibrary().EVP_md5();
   }();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, md5, nullptr);
+  cryptoLibrary().EVP_Digest(text.data(), text.size(), digest, &length, md5, nullptr);
   return HexText(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 

@@ -6,13 +6,11 @@
 #include <mutex>
 
 #include <nlohmann/json.hpp>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include "foundation/HexText.h"
 #include "foundation/JSON.h"
 #include "foundation/Sandbox.h"
+#include "kits/CryptoLibrary.h"
 
 namespace {
 
@@ -30,16 +28,16 @@ struct Secret {
   Secret(const Secret&) = delete;
   Secret& operator=(const Secret&) = delete;
   ~Secret() {
-    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+    if (!bytes.empty()) cryptoLibrary().OPENSSL_cleanse(bytes.data(), bytes.size());
   }
 };
 
 struct CipherContext {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_CIPHER_CTX* ctx = cryptoLibrary().EVP_CIPHER_CTX_new();
   CipherContext() = default;
   CipherContext(const CipherContext&) = delete;
   CipherContext& operator=(const CipherContext&) = delete;
-  ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+  ~CipherContext() { cryptoLibrary().EVP_CIPHER_CTX_free(ctx); }
 };
 
 std::string keyPath() { return FileUtil::join(SecureStore::directory(), "install.key"); }
@@ -58,10 +56,11 @@ bool loadKey(bool create, Secret& key) {
     key.bytes = std::move(contents);
     return true;
   }
-  if (!contents.empty()) OPENSSL_cleanse(contents.data(), contents.size());
+  if (!contents.empty()) cryptoLibrary().OPENSSL_cleanse(contents.data(), contents.size());
   if (!create || !ensureDirectory()) return false;
   Secret fresh(std::string(kKeyLength, '\0'));
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.bytes.data()), static_cast<int>(kKeyLength)) != 1) {
+  if (cryptoLibrary().RAND_bytes(reinterpret_cast<unsigned char*>(fresh.bytes.data()), static_cast<int>(kKeyLength)) !=
+      1) {
     return false;
   }
   if (!FileUtil::writeFileAtomically(keyPath(), fresh.bytes, 0600)) return false;
@@ -81,62 +80,69 @@ std::string associatedData(const std::string& service, const std::string& accoun
 
 bool encrypt(const Secret& key, const std::string& aad, const std::string& plain, std::string& nonce,
              std::string& cipher, std::string& tag) {
+  const CryptoLibrary& crypto = cryptoLibrary();
   nonce.assign(kNonceLength, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(kNonceLength)) != 1) return false;
+  if (crypto.RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(kNonceLength)) != 1)
+    return false;
   CipherContext c;
   if (!c.ctx) return false;
   auto* k = reinterpret_cast<const unsigned char*>(key.bytes.data());
   auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-  if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return false;
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) != 1) return false;
-  if (EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, iv) != 1) return false;
+  if (crypto.EVP_EncryptInit_ex(c.ctx, crypto.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return false;
+  if (crypto.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) != 1)
+    return false;
+  if (crypto.EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, k, iv) != 1) return false;
   int len = 0;
-  if (EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
-                        static_cast<int>(aad.size())) != 1) {
+  if (crypto.EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                               static_cast<int>(aad.size())) != 1) {
     return false;
   }
   cipher.assign(plain.size() + 16, '\0');
   int total = 0;
-  if (EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
-                        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) != 1) {
+  if (crypto.EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()), &len,
+                               reinterpret_cast<const unsigned char*>(plain.data()),
+                               static_cast<int>(plain.size())) != 1) {
     return false;
   }
   total = len;
-  if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()) + total, &len) != 1) return false;
+  if (crypto.EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(cipher.data()) + total, &len) != 1)
+    return false;
   total += len;
   cipher.resize(static_cast<std::size_t>(total));
   tag.assign(kTagLength, '\0');
-  return EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength), tag.data()) == 1;
+  return crypto.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagLength), tag.data()) == 1;
 }
 
 std::optional<std::string> decrypt(const Secret& key, const std::string& aad, const std::string& nonce,
                                    const std::string& cipher, const std::string& tag) {
+  const CryptoLibrary& crypto = cryptoLibrary();
   if (nonce.size() != kNonceLength || tag.size() != kTagLength) return std::nullopt;
   CipherContext c;
   if (!c.ctx) return std::nullopt;
   auto* k = reinterpret_cast<const unsigned char*>(key.bytes.data());
   auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-  if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) != 1) {
+  if (crypto.EVP_DecryptInit_ex(c.ctx, crypto.EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+  if (crypto.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceLength), nullptr) != 1) {
     return std::nullopt;
   }
-  if (EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, iv) != 1) return std::nullopt;
+  if (crypto.EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, k, iv) != 1) return std::nullopt;
   int len = 0;
-  if (EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
-                        static_cast<int>(aad.size())) != 1) {
+  if (crypto.EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                               static_cast<int>(aad.size())) != 1) {
     return std::nullopt;
   }
   Secret plain(std::string(cipher.size() + 16, '\0'));
-  if (EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.bytes.data()), &len,
-                        reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<int>(cipher.size())) != 1) {
+  if (crypto.EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.bytes.data()), &len,
+                               reinterpret_cast<const unsigned char*>(cipher.data()),
+                               static_cast<int>(cipher.size())) != 1) {
     return std::nullopt;
   }
   int total = len;
   std::string tagCopy = tag;
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tagCopy.data()) != 1) {
+  if (crypto.EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagLength), tagCopy.data()) != 1) {
     return std::nullopt;
   }
-  if (EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.bytes.data()) + total, &len) != 1) {
+  if (crypto.EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.bytes.data()) + total, &len) != 1) {
     return std::nullopt;  // wrong key, or the item was tampered with
   }
   total += len;

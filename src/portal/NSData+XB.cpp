@@ -1,20 +1,18 @@
 #include "portal/NSData+XB.h"
 
-#include <openssl/evp.h>
-#include <openssl/provider.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
 
 #include "foundation/HexText.h"
+#include "kits/CryptoLibrary.h"
 
 namespace {
 
 std::string digest(std::string_view data, const EVP_MD* md) {
   unsigned char bytes[EVP_MAX_MD_SIZE];
   unsigned length = 0;
-  if (EVP_Digest(data.data(), data.size(), bytes, &length, md, nullptr) != 1) return {};
+  if (cryptoLibrary().EVP_Digest(data.data(), data.size(), bytes, &length, md, nullptr) != 1) return {};
   return NSData_XB::hexString(std::string_view(reinterpret_cast<const char*>(bytes), length));
 }
 
@@ -22,12 +20,14 @@ std::string digest(std::string_view data, const EVP_MD* md) {
 // process): given as EVP_md5() or EVP_sha1(), EVP_Digest looks the digest up
 // again at every call. The built-in object where the fetch fails.
 const EVP_MD* md5Digest() {
-  static const EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  return md5 ? md5 : EVP_md5();
+  const CryptoLibrary& crypto = cryptoLibrary();
+  static const EVP_MD* const md5 = crypto.EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return md5 ? md5 : crypto.EVP_md5();
 }
 const EVP_MD* sha1Digest() {
-  static const EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  return sha1 ? sha1 : EVP_sha1();
+  const CryptoLibrary& crypto = cryptoLibrary();
+  static const EVP_MD* const sha1 = crypto.EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return sha1 ? sha1 : crypto.EVP_sha1();
 }
 
 int base64Value(unsigned char c) {
@@ -47,10 +47,11 @@ struct LegacyDES {
   OSSL_LIB_CTX* context = nullptr;
   EVP_CIPHER* cipher = nullptr;
   LegacyDES() {
-    context = OSSL_LIB_CTX_new();
+    const CryptoLibrary& crypto = cryptoLibrary();
+    context = crypto.OSSL_LIB_CTX_new();
     if (!context) return;
-    if (!OSSL_PROVIDER_load(context, "legacy") || !OSSL_PROVIDER_load(context, "default")) return;
-    cipher = EVP_CIPHER_fetch(context, "DES-CBC", nullptr);
+    if (!crypto.OSSL_PROVIDER_load(context, "legacy") || !crypto.OSSL_PROVIDER_load(context, "default")) return;
+    cipher = crypto.EVP_CIPHER_fetch(context, "DES-CBC", nullptr);
   }
 };
 
@@ -60,7 +61,7 @@ const EVP_CIPHER* desCipher() {
 }
 
 struct CipherContextDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  void operator()(EVP_CIPHER_CTX* ctx) const { cryptoLibrary().EVP_CIPHER_CTX_free(ctx); }
 };
 
 constexpr std::size_t kMaximumOutput = 1024;
@@ -71,19 +72,20 @@ std::optional<std::string> des(std::string_view data, std::string_view key, bool
   if (!cipher) return std::nullopt;
   if (encrypt && (data.size() / 8 + 1) * 8 > kMaximumOutput) return std::nullopt;
   if (!encrypt && (data.size() % 8 != 0 || data.empty())) return std::nullopt;
-  std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(EVP_CIPHER_CTX_new());
+  const CryptoLibrary& crypto = cryptoLibrary();
+  std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(crypto.EVP_CIPHER_CTX_new());
   if (!ctx) return std::nullopt;
   const unsigned char iv[8] = {0};
-  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv,
-                        encrypt ? 1 : 0) != 1) {
+  if (crypto.EVP_CipherInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()), iv,
+                               encrypt ? 1 : 0) != 1) {
     return std::nullopt;
   }
   std::string out(data.size() + 16, '\0');
   int written = 0, finalWritten = 0;
   auto* buffer = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx.get(), buffer, &written, reinterpret_cast<const unsigned char*>(data.data()),
-                       static_cast<int>(data.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), buffer + written, &finalWritten) != 1) {
+  if (crypto.EVP_CipherUpdate(ctx.get(), buffer, &written, reinterpret_cast<const unsigned char*>(data.data()),
+                              static_cast<int>(data.size())) != 1 ||
+      crypto.EVP_CipherFinal_ex(ctx.get(), buffer + written, &finalWritten) != 1) {
     return std::nullopt;
   }
   out.resize(static_cast<std::size_t>(written + finalWritten));
@@ -137,8 +139,9 @@ std::string base64Encoding(std::string_view data) {
     const std::size_t n = std::min(kChunk, data.size() - at);
     const std::size_t written = out.size();
     out.resize(written + (n + 2) / 3 * 4 + 1);
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                       reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(n));
+    const int length =
+        cryptoLibrary().EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+                                        reinterpret_cast<const unsigned char*>(data.data() + at), static_cast<int>(n));
     out.resize(written + static_cast<std::size_t>(length));
   }
   return out;

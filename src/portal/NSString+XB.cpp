@@ -1,8 +1,5 @@
 #include "portal/NSString+XB.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,6 +7,7 @@
 #include "foundation/NSURL.h"
 #include "foundation/StringText.h"
 #include "foundation/UTF8.h"
+#include "kits/CryptoLibrary.h"
 #include "portal/NSData+XB.h"
 
 namespace {
@@ -223,7 +221,7 @@ std::optional<std::string> stringWithBase64String(std::string_view base64) {
 
 std::string stringWithUUID() {
   unsigned char b[16];
-  if (RAND_bytes(b, sizeof b) != 1) arc4random_buf(b, sizeof b);
+  if (cryptoLibrary().RAND_bytes(b, sizeof b) != 1) arc4random_buf(b, sizeof b);
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   // 8-4-4-4-12 upper-case digits.
