@@ -1,3 +1,4 @@
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -5,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +346,41 @@ std::string mappedFiles(pid_t pid) {
   return files;
 }
 
+// The libraries an ELF program names for the system's loader to load before
+// its main (its DT_NEEDED entries); empty when the file is not a 64-bit ELF.
+std::vector<std::string> neededLibraries(const std::string& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, file.tellg())), '\0');
+  file.seekg(0);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::vector<std::string> needed;
+  Elf64_Ehdr header;
+  if (bytes.size() < sizeof header) return needed;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return needed;
+  auto section = [&](std::size_t index) {
+    Elf64_Shdr shdr{};
+    const std::size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+    if (index < header.e_shnum && at + sizeof shdr <= bytes.size()) std::memcpy(&shdr, bytes.data() + at, sizeof shdr);
+    return shdr;
+  };
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr dynamic = section(i);
+    if (dynamic.sh_type != SHT_DYNAMIC) continue;
+    const Elf64_Shdr strings = section(dynamic.sh_link);
+    for (std::size_t at = dynamic.sh_offset;
+         at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size && at + sizeof(Elf64_Dyn) <= bytes.size();
+         at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn entry;
+      std::memcpy(&entry, bytes.data() + at, sizeof entry);
+      if (entry.d_tag == DT_NULL) break;
+      const std::size_t name = strings.sh_offset + entry.d_un.d_val;
+      if (entry.d_tag == DT_NEEDED && name < bytes.size()) needed.emplace_back(bytes.c_str() + name);
+    }
+  }
+  return needed;
+}
+
 // The processes whose parent is `pid`, with their names.
 std::vector<std::pair<pid_t, std::string>> childProcesses(pid_t pid) {
   std::vector<std::pair<pid_t, std::string>> children;
@@ -373,6 +411,21 @@ bool processEnds(pid_t pid, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// The HTTP library (with its TLS and Kerberos libraries), the crypto library,
+// the barcode decoder and the web engine load with dlopen when first needed
+// (the first two during the launch's pause), never before main.
+TEST_F(OrbentaProgramTest, LibrariesLoadedOnFirstUseAreNotLoadedBeforeMain) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const std::vector<std::string> needed = neededLibraries(programPath());
+  ASSERT_FALSE(needed.empty());
+  EXPECT_NE(std::find(needed.begin(), needed.end(), "libc.so.6"), needed.end());
+  for (const auto& library : needed) {
+    for (const char* later : {"libcurl", "libssl", "libcrypto", "libgnutls", "libZXing", "libwebkit", "libgst"}) {
+      EXPECT_EQ(library.find(later), std::string::npos) << library << " is loaded before main";
+    }
+  }
 }
 
 // What the home tab does not need loads later: at the home tab, with its
