@@ -13,7 +13,8 @@ constexpr const char* kCryptoLibraryName = "libcrypto.so.3";
 [[noreturn]] void fail(const char* what, const char* detail) {
   std::fprintf(stderr, "orbenta: the crypto library %s %s%s%s\n", kCryptoLibraryName, what, detail ? ": " : "",
                detail ? detail : "");
-  std::exit(1);
+  // Ends at once, as the system's loader would: other threads may be running.
+  std::_Exit(1);
 }
 
 const CryptoLibrary* load() {
