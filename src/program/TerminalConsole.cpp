@@ -726,10 +726,10 @@ std::string TerminalConsole::back() {
     auto player = controls->moviePlayer();
     if (!player || !player->isFullscreen()) continue;
     auto done = controls->fullscreenButton();
-    // Hidden controls come back with a tap on the video, as for a person.
-    if (done && !driver_.checkTappable(done)) driver_.tap(controls);
-    if (done && driver_.checkTappable(done)) return refusedText(driver_.tap(done));
-    return "refused: a full-screen video shows: a tap on the video (tapat X Y) shows its controls, then tap 完成\n";
+    if (!done) return "refused: a full-screen video shows without its 完成 button\n";
+    if (driver_.checkTappable(done)) return refusedText(driver_.tap(done));
+    leaveFullScreen(controls, RunLoop::main().now() + settleLimit_);
+    return "";
   }
   // The share sheet: its 取消 row.
   if (auto sheet = ShareService::shared()->visibleSheet()) {
@@ -1018,6 +1018,22 @@ void TerminalConsole::runOnMain(const std::string& line) {
   });
   std::unique_lock lock(mutex_);
   shown_.wait(lock, [&] { return *finished || done_; });
+}
+
+void TerminalConsole::leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls>& video, double deadline) {
+  auto controls = video.lock();
+  auto player = controls ? controls->moviePlayer() : nullptr;
+  auto done = controls ? controls->fullscreenButton() : nullptr;
+  if (!player || !player->isFullscreen() || !done) return;
+  // Hidden controls come back with a tap on the video, as for a person. While they fade out a
+  // tap would hide them again: the video is tapped once they have gone.
+  if (!driver_.checkTappable(done) && !controls->isShowing()) driver_.tap(controls);
+  if (driver_.checkTappable(done)) {
+    driver_.tap(done);
+    return;
+  }
+  if (RunLoop::main().now() >= deadline) return;
+  RunLoop::main().dispatchAfter(kUntilPoll, [this, video, deadline] { leaveFullScreen(video, deadline); });
 }
 
 void TerminalConsole::showWhen(const Until& until, double deadline, std::function<void()> show) {

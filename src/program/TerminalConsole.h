@@ -17,6 +17,7 @@
 #include "driver/UITestDriver.h"
 
 class ConsoleArguments;
+class DRQMoviePlayerControls;
 class NSObject;
 class PhotoBrowser;
 class UIImagePickerController;
@@ -118,6 +119,10 @@ class TerminalConsole {
   // Shows the screen once a text condition holds and the screen is at rest
   // (a command's own condition: once it holds and the application has
   // settled); at the deadline it says the condition failed and shows it.
+  // Leaves the full-screen video by its 完成, bringing its controls back
+  // first when they are hidden or fading out; polls until then (nothing once
+  // the deadline passes or the video has left full screen).
+  void leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls>& video, double deadline);
   void showWhen(const Until& until, double deadline, std::function<void()> show);
   // Shows the screen once the application has settled (restOnly: once the
   // screen is at rest, see UITestDriver::isAtRest), or at the deadline.

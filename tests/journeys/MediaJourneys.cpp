@@ -124,7 +124,8 @@ TEST_F(MediaJourney, TheClipPopupClosesByItsButtonItsShadeAndBack) {
 
 // Full screen during the clip: when the clip has ended a tap brings the
 // controls back, 完成 leaves full screen, and the popup's shade closes it.
-// `back` from full screen does the same.
+// `back` from full screen does the same, also as the controls fade out by
+// themselves (it brings them back once they have gone and taps 完成).
 TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   const JourneyRun run = journey(std::string(kCloseGuide) + kOpenClip +
                                      // its controls, once its stream has started (they hide again by themselves)
@@ -135,7 +136,7 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
                                      "tapat 160 100\n" +
                                      kOpenClip +
                                      "until movieFullscreen.png then tapimage movieFullscreen.png\n"
-                                     "back\n"
+                                     "until not 完成 then back\n"  // as the controls start to fade out
                                      "back\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
@@ -153,9 +154,9 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   EXPECT_EQ(stackLine(run.after("tapat 160 100").screen), "stack: NQMainPagedViewController")
       << run.after("tapat 160 100").screen;
 
-  EXPECT_EQ(stackLine(run.after("back").screen), "stack: NQMainPagedViewController | popup: SinglePlayerView")
-      << run.after("back").screen;
-  EXPECT_EQ(stackLine(run.after("back", 2).screen), "stack: NQMainPagedViewController") << run.after("back", 2).screen;
+  const std::string& left2 = run.after("until not 完成 then back").screen;
+  EXPECT_EQ(stackLine(left2), "stack: NQMainPagedViewController | popup: SinglePlayerView") << left2;
+  EXPECT_EQ(stackLine(run.after("back").screen), "stack: NQMainPagedViewController") << run.after("back").screen;
 }
 
 // A channel whose stream is gone (the portal answers 404 for it): the TV
