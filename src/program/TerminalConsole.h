@@ -116,13 +116,13 @@ class TerminalConsole {
   std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);
   bool holds(const Until& until);
-  // Shows the screen once a text condition holds and the screen is at rest
-  // (a command's own condition: once it holds and the application has
-  // settled); at the deadline it says the condition failed and shows it.
   // Leaves the full-screen video by its 完成, bringing its controls back
   // first when they are hidden or fading out; polls until then (nothing once
   // the deadline passes or the video has left full screen).
   void leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls>& video, double deadline);
+  // Shows the screen once a text condition holds and the screen is at rest
+  // (a command's own condition: once it holds and the application has
+  // settled); at the deadline it says the condition failed and shows it.
   void showWhen(const Until& until, double deadline, std::function<void()> show);
   // Shows the screen once the application has settled (restOnly: once the
   // screen is at rest, see UITestDriver::isAtRest), or at the deadline.

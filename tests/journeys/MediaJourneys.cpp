@@ -154,8 +154,8 @@ TEST_F(MediaJourney, TheClipPopupClosesAfterFullScreen) {
   EXPECT_EQ(stackLine(run.after("tapat 160 100").screen), "stack: NQMainPagedViewController")
       << run.after("tapat 160 100").screen;
 
-  const std::string& left2 = run.after("until not 完成 then back").screen;
-  EXPECT_EQ(stackLine(left2), "stack: NQMainPagedViewController | popup: SinglePlayerView") << left2;
+  const std::string& leftAgain = run.after("until not 完成 then back").screen;
+  EXPECT_EQ(stackLine(leftAgain), "stack: NQMainPagedViewController | popup: SinglePlayerView") << leftAgain;
   EXPECT_EQ(stackLine(run.after("back").screen), "stack: NQMainPagedViewController") << run.after("back").screen;
 }
 
