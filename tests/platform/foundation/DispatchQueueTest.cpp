@@ -45,6 +45,11 @@ TEST(DispatchQueueTest, ADelayedBlockRunsOnTheWorkerOnceItsTimeHasCome) {
   queue.asyncAfter(0.01, [&] { record.add(1); });
   ASSERT_TRUE(record.waitFor(1));
   EXPECT_NE(record.threads.front(), std::this_thread::get_id());
+  // The block counts as pending until it has returned, which may be just after it recorded.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (queue.pendingCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(queue.pendingCount(), 0u);
 }
 
