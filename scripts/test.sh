@@ -6,9 +6,11 @@ bash scripts/deps.sh
 jobs=$(nproc)
 # Tests build with clang (in about 40 % of GCC's time with the sanitizers, whose checks make most
 # of a unit's code), without optimisation (faster to compile; the tests are small), as a unity
-# build (eight sources a compile, which halves the compile time) and without the benchmarks; the
-# compile cache lives outside the clone (see CMakeLists.txt). For day-to-day work a build
-# folder without -DCMAKE_UNITY_BUILD=ON recompiles one file alone.
+# build (sixteen sources a compile: measured without the cache, 232 s on 2 cores against 249 s
+# for eight, 73 s on 8 cores against 84 s: fewer units parse the same headers and make the same
+# templates) and without the benchmarks; the compile cache lives outside the clone (see
+# CMakeLists.txt). For day-to-day work a build folder without -DCMAKE_UNITY_BUILD=ON recompiles
+# one file alone.
 # A build folder made by another generator or compiler is started afresh.
 if [[ -f build/test/CMakeCache.txt ]] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt ||
   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=/usr/bin/clang++-14$' build/test/CMakeCache.txt; }; then
@@ -16,8 +18,10 @@ if [[ -f build/test/CMakeCache.txt ]] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
-# Many tests wait on loopback HTTP or the real clock: run twice as many shards as cores.
-ctest --output-on-failure -j"$((jobs * 2))" --timeout 300
+# Many tests wait on loopback HTTP, helper processes or the real clock, so a few more shards
+# than cores keep the cores busy; beyond that they only compete (measured: on 2 cores 6 at once
+# took 162 s, 4 about 190 s, 8 177 s; on 8 cores 12 at once took 115 s, 16 about 128 s).
+ctest --output-on-failure -j"$((jobs + 4))" --timeout 300
