@@ -21,6 +21,13 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
+# A fresh build folder has no timings of an earlier run, so ctest would start the shards in the
+# order it lists them and may end on a long one alone; it starts from the timings kept with the
+# tests (any that are missing or out of date only move a test in the queue).
+if [[ ! -f Testing/Temporary/CTestCostData.txt ]]; then
+  mkdir -p Testing/Temporary
+  cp ../../tests/ctest-timings.txt Testing/Temporary/CTestCostData.txt
+fi
 # Many tests wait on loopback HTTP, helper processes or the real clock, so a few more shards
 # than cores keep the cores busy; beyond that they only compete (measured: on 2 cores 6 at once
 # took 162 s, 4 about 190 s, 8 177 s; on 8 cores 12 at once took 115 s, 16 about 128 s).
