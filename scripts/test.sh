@@ -30,5 +30,5 @@ if [[ ! -f Testing/Temporary/CTestCostData.txt ]]; then
 fi
 # Many tests wait on loopback HTTP, helper processes or the real clock, so a few more shards
 # than cores keep the cores busy; beyond that they only compete (measured: on 2 cores 6 at once
-# took 162 s, 4 about 190 s, 8 177 s; on 8 cores 12 at once took 115 s, 16 about 128 s).
+# took 162 s, 4 about 190 s, 8 177 s; on 8 cores 8 or 12 at once about 114 s, 16 about 128 s).
 ctest --output-on-failure -j"$((jobs + 4))" --timeout 300
