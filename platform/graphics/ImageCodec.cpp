@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -62,19 +63,22 @@ Decoded decodePNG(const std::string& data) {
     png_image_free(&image);
     return out;
   }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return out;
-  }
+  // The rows are read straight into the frame's pixels, whose bytes in memory are B, G, R, A on a
+  // little-endian machine and A, R, G, B on a big-endian one; only the alpha is then applied.
+  image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
   Frame frame;
   frame.width = int(image.width);
   frame.height = int(image.height);
   frame.pixels.resize(size_t(frame.width) * size_t(frame.height));
-  for (size_t i = 0; i < frame.pixels.size(); ++i) {
-    const uint8_t* p = &rgba[4 * i];
-    frame.pixels[i] = premultiply(p[0], p[1], p[2], p[3]);
+  static_assert(sizeof(frame.pixels[0]) == 4);
+  if (!png_image_finish_read(&image, nullptr, frame.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return out;
+  }
+  uint32_t* pixel = frame.pixels.data();
+  for (uint32_t* end = pixel + frame.pixels.size(); pixel != end; ++pixel) {
+    const uint8_t a = uint8_t(*pixel >> 24);
+    if (a != 255) *pixel = premultiply(uint8_t(*pixel >> 16), uint8_t(*pixel >> 8), uint8_t(*pixel), a);
   }
   out.frames.push_back(std::move(frame));
   return out;
@@ -186,26 +190,28 @@ bool decodeJPEGInto(const std::string& data, Frame& frame, int& orientation, std
     return false;
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  // Grey and colour pictures are decoded straight into the frame's opaque pixels (B, G, R, A in memory on a
+  // little-endian machine, A, R, G, B on a big-endian one); CMYK ones through a row of their own.
+  info.out_color_space = cmyk ? JCS_CMYK : std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
   jpeg_start_decompress(&info);
   frame.width = int(info.output_width);
   frame.height = int(info.output_height);
   frame.pixels.resize(size_t(frame.width) * size_t(frame.height));
-  row.resize(size_t(info.output_width) * size_t(info.output_components));
+  if (cmyk) row.resize(size_t(info.output_width) * size_t(info.output_components));
   while (info.output_scanline < info.output_height) {
-    const size_t y = info.output_scanline;
+    uint32_t* out = &frame.pixels[size_t(info.output_scanline) * size_t(frame.width)];
+    if (!cmyk) {
+      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(out)};
+      jpeg_read_scanlines(&info, rows, 1);
+      continue;
+    }
     JSAMPROW rows[1] = {row.data()};
     jpeg_read_scanlines(&info, rows, 1);
-    uint32_t* out = &frame.pixels[y * size_t(frame.width)];
     for (int x = 0; x < frame.width; ++x) {
       const uint8_t* p = &row[size_t(x) * size_t(info.output_components)];
-      if (cmyk) {
-        // Adobe writes CMYK inverted: each channel times K gives the colour.
-        const uint32_t k = p[3];
-        out[x] = premultiply(uint8_t(p[0] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[2] * k / 255), 255);
-      } else {
-        out[x] = premultiply(p[0], p[1], p[2], 255);
-      }
+      // Adobe writes CMYK inverted: each channel times K gives the colour.
+      const uint32_t k = p[3];
+      out[x] = premultiply(uint8_t(p[0] * k / 255), uint8_t(p[1] * k / 255), uint8_t(p[2] * k / 255), 255);
     }
   }
   jpeg_finish_decompress(&info);

@@ -1,7 +1,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
@@ -95,6 +99,61 @@ TEST_F(UIImageTest, EncodedPicturesDecodeBackToTheirPixels) {
     EXPECT_LE(channelDistance(image->pixelAt(28, 20), kWhite), c.tolerance);
     if (c.keepsAlpha) {
       EXPECT_LE(channelDistance(image->pixelAt(0, 23), 0x80800000), 2);
+    }
+  }
+}
+
+// A JPEG as other programs write them, straight from libjpeg: `components`
+// samples a pixel in `space` (grey: 1, CMYK: 4, stored as Adobe writes it,
+// inverted), every pixel the same.
+std::string jpegOf(J_COLOR_SPACE space, const std::vector<uint8_t>& pixel, int w, int h) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = JDIMENSION(w);
+  info.image_height = JDIMENSION(h);
+  info.input_components = int(pixel.size());
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < w; ++x) row.insert(row.end(), pixel.begin(), pixel.end());
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST_F(UIImageTest, GreyAndCMYKJPEGsDecodeToOpaqueColours) {
+  struct Case {
+    const char* name;
+    J_COLOR_SPACE space;
+    std::vector<uint8_t> pixel;
+    uint32_t shows;
+  } cases[] = {
+      {"grey", JCS_GRAYSCALE, {200}, 0xffc8c8c8},
+      // Inverted CMYK: each of C, M, Y times K gives red, green and blue.
+      {"cmyk red", JCS_CMYK, {255, 0, 0, 255}, kRed},
+      {"cmyk half blue", JCS_CMYK, {0, 0, 255, 128}, 0xff000080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = UIImage::imageWithData(jpegOf(c.space, c.pixel, 17, 9));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 17);
+    EXPECT_EQ(image->pixelHeight(), 9);
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{16, 8}, std::pair{8, 4}}) {
+      EXPECT_LE(channelDistance(image->pixelAt(x, y), c.shows), 4) << std::hex << image->pixelAt(x, y);
     }
   }
 }
