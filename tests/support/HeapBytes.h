@@ -4,7 +4,17 @@
 #include <atomic>
 #include <cstddef>
 
+// GCC says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang with
+// __has_feature(address_sanitizer) (clang 14 defines no such macro).
 #if defined(__SANITIZE_ADDRESS__)
+#define ORBENTA_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBENTA_HEAP_SANITIZED 1
+#endif
+#endif
+
+#if defined(ORBENTA_HEAP_SANITIZED)
 // The sanitizer runtime's own count and allocation hooks (GCC ships no
 // header declaring them).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -19,7 +29,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
 // sanitized build (freed blocks it keeps aside do not count), the C
 // library's otherwise. Memory bounds of tests compare two readings.
 inline std::size_t heapBytesInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORBENTA_HEAP_SANITIZED)
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
@@ -33,7 +43,7 @@ inline std::size_t heapBytesInUse() {
 class PeakHeapBytes {
  public:
   static constexpr bool measures() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORBENTA_HEAP_SANITIZED)
     return true;
 #else
     return false;
@@ -43,7 +53,7 @@ class PeakHeapBytes {
   PeakHeapBytes() : start_(heapBytesInUse()) {
     net().store(0);
     highest().store(0);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORBENTA_HEAP_SANITIZED)
     // The runtime keeps a hook for good: they are put in once and read the flag.
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(&onMalloc, &onFree) != 0;
     (void)installed;
@@ -77,7 +87,7 @@ class PeakHeapBytes {
     static std::atomic<long long> bytes{0};
     return bytes;
   }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORBENTA_HEAP_SANITIZED)
   static void onMalloc(const volatile void*, std::size_t size) {
     if (!watching().load(std::memory_order_relaxed)) return;
     const long long now = net().fetch_add((long long)size, std::memory_order_relaxed) + (long long)size;
