@@ -29,6 +29,7 @@
 #include "uikit/UIWindow.h"
 #include "uikit/UIView.h"
 #include "uikit/ViewRenderer.h"
+#include "support/HeapBytes.h"
 #include "support/TestPixels.h"
 
 namespace {
@@ -503,6 +504,46 @@ TEST_F(ViewRendererTest, ALayerShadowOfASeeThroughLabelFollowsItsText) {
       EXPECT_FALSE(CGRectIsEmpty(inkBox(*image))) << "the text shows with its shadow";
     }
   }
+}
+
+// A shadow takes a picture of its own only as large as its reach: a screen
+// with a few shadowed views (a popup's, a bar's) is drawn with the memory of
+// the screen's picture and little more, not a screen's picture per shadow.
+// Each shadow still shows, soft, within its reach and not beyond it.
+TEST_F(ViewRendererTest, AShadowTakesOnlyThePlaceItReaches) {
+  auto root = box(CGRectMake(0, 0, 375, 667), UIColor::whiteColor());
+  std::vector<std::shared_ptr<UIView>> shadowed;
+  for (int i = 0; i < 4; ++i) {
+    auto view = box(CGRectMake(40 + 20 * i, 60 + 140 * i, 200, 100), UIColor::whiteColor());
+    view->layer()->setShadowOpacity(0.8);
+    view->layer()->setShadowRadius(6);
+    view->layer()->setShadowOffset(CGSizeMake(0, 3));
+    view->layer()->setCornerRadius(8);
+    if (i == 3) view->setTransform(CGAffineTransformMakeRotation(0.2));
+    root->addSubview(view);
+    shadowed.push_back(view);
+  }
+  root->layoutIfNeeded();
+  std::shared_ptr<UIImage> image;
+  std::size_t peak = 0;
+  {
+    PeakHeapBytes measure;
+    image = ViewRenderer::renderView(root, {2.0, nullptr});
+    peak = measure.growth();
+  }
+  ASSERT_TRUE(image);
+  const std::size_t screenBytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+  if (PeakHeapBytes::measures()) {
+    // The screen's picture and a shadow's (under half a megabyte here), not a second screen.
+    EXPECT_LT(peak, screenBytes + (2 << 20)) << peak << " bytes at the peak for a picture of " << screenBytes;
+  }
+  auto at = [&](double x, double y) { return image->pixelAt(int(x * 2), int(y * 2)); };
+  // Below the first view, inside the blur: darker than the white screen; far from every view: white.
+  EXPECT_NE(at(140, 162), kWhite);
+  EXPECT_NE(at(140, 162), kBlack);
+  EXPECT_EQ(at(140, 175), kWhite);
+  EXPECT_EQ(at(10, 10), kWhite);
+  EXPECT_EQ(at(140, 110), kWhite);  // each view covers its own shadow
 }
 
 }  // namespace
