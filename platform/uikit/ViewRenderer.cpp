@@ -100,10 +100,10 @@ void addBezierPath(cairo_t* cr, const UIBezierPath& path) {
   }
 }
 
-// A soft shadow: the shape in the shadow colour, widened in steps that fade
-// towards the blur radius.
 CGRect shadowReach(const CALayer& layer, const CGRect& rect);
 
+// A soft shadow: the shape in the shadow colour, widened in steps that fade
+// towards the blur radius.
 void drawShadow(cairo_t* cr, const CALayer& layer, const CGRect& rect, double radius) {
   const double opacity = std::clamp(layer.shadowOpacity(), 0.0, 1.0);
   if (opacity <= 0) return;
