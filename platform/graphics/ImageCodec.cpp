@@ -190,8 +190,8 @@ bool decodeJPEGInto(const std::string& data, Frame& frame, int& orientation, std
     return false;
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-  // Grey and colour pictures are decoded straight into the frame's opaque pixels (B, G, R, A in memory on a
-  // little-endian machine, A, R, G, B on a big-endian one); CMYK ones through a row of their own.
+  // Grey and colour pictures are decoded straight into the frame's opaque pixels (B, G, R, A in
+  // memory on a little-endian machine, A, R, G, B on a big-endian one); CMYK ones through a row.
   info.out_color_space = cmyk ? JCS_CMYK : std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
   jpeg_start_decompress(&info);
   frame.width = int(info.output_width);
