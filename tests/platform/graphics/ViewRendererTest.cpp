@@ -512,7 +512,6 @@ TEST_F(ViewRendererTest, ALayerShadowOfASeeThroughLabelFollowsItsText) {
 // Each shadow still shows, soft, within its reach and not beyond it.
 TEST_F(ViewRendererTest, AShadowTakesOnlyThePlaceItReaches) {
   auto root = box(CGRectMake(0, 0, 375, 667), UIColor::whiteColor());
-  std::vector<std::shared_ptr<UIView>> shadowed;
   for (int i = 0; i < 4; ++i) {
     auto view = box(CGRectMake(40 + 20 * i, 60 + 140 * i, 200, 100), UIColor::whiteColor());
     view->layer()->setShadowOpacity(0.8);
@@ -521,7 +520,6 @@ TEST_F(ViewRendererTest, AShadowTakesOnlyThePlaceItReaches) {
     view->layer()->setCornerRadius(8);
     if (i == 3) view->setTransform(CGAffineTransformMakeRotation(0.2));
     root->addSubview(view);
-    shadowed.push_back(view);
   }
   root->layoutIfNeeded();
   std::shared_ptr<UIImage> image;
