@@ -101,6 +101,7 @@ void addBezierPath(cairo_t* cr, const UIBezierPath& path) {
 }
 
 CGRect shadowReach(const CALayer& layer, const CGRect& rect);
+CGRect deviceBounds(cairo_t* cr, const CGRect& rect);
 
 // A soft shadow: the shape in the shadow colour, widened in steps that fade
 // towards the blur radius.
@@ -115,20 +116,12 @@ void drawShadow(cairo_t* cr, const CALayer& layer, const CGRect& rect, double ra
   // surface for every shadow of every frame. The shadow's reach, with a margin for its smoothed
   // edge, is all it can cover; clipped to whole pixels around it, the shadow is drawn exactly as
   // on the whole surface, however the layer is turned.
-  const CGRect reach = CGRectInset(shadowReach(layer, rect), -2, -2);
-  double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-  for (double x : {CGRectGetMinX(reach), CGRectGetMaxX(reach)}) {
-    for (double y : {CGRectGetMinY(reach), CGRectGetMaxY(reach)}) {
-      double dx = x, dy = y;
-      cairo_user_to_device(cr, &dx, &dy);
-      left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
-    }
-  }
+  const CGRect reach = deviceBounds(cr, CGRectInset(shadowReach(layer, rect), -2, -2));
+  const double left = std::floor(CGRectGetMinX(reach)), top = std::floor(CGRectGetMinY(reach));
   cairo_matrix_t userSpace;
   cairo_get_matrix(cr, &userSpace);
   cairo_identity_matrix(cr);
-  cairo_rectangle(cr, std::floor(left), std::floor(top), std::ceil(right) - std::floor(left),
-                  std::ceil(bottom) - std::floor(top));
+  cairo_rectangle(cr, left, top, std::ceil(CGRectGetMaxX(reach)) - left, std::ceil(CGRectGetMaxY(reach)) - top);
   cairo_clip(cr);
   cairo_set_matrix(cr, &userSpace);
   cairo_translate(cr, layer.shadowOffset().width, layer.shadowOffset().height);
