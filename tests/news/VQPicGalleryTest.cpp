@@ -258,7 +258,9 @@ TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
       EXPECT_EQ(browser->numberOfPhotos(), c.photos);
       EXPECT_EQ(browser->captionText().size(), c.description);
     }
-    const std::size_t held = heapBytesInUse() - std::min(before, heapBytesInUse());
+    // Read once: other threads (the loopback portal's among them) allocate and free meanwhile.
+    const std::size_t after = heapBytesInUse();
+    const std::size_t held = after - std::min(before, after);
     EXPECT_LT(held, c.heldTimes * reply.size() + (8 << 20)) << held << " bytes held for a reply of " << reply.size();
     if (PeakHeapBytes::measures()) {
       EXPECT_LT(peak, c.peakTimes * reply.size() + (16 << 20))
