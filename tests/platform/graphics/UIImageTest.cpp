@@ -69,8 +69,11 @@ class UIImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunLoop::main().resetForTesting();
-    Sandbox::makeTemporaryRoot();
+    root = Sandbox::makeTemporaryRoot();
   }
+  void TearDown() override { FileUtil::removeItem(root); }
+
+  std::string root;
 };
 
 TEST_F(UIImageTest, EncodedPicturesDecodeBackToTheirPixels) {

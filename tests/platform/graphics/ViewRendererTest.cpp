@@ -64,8 +64,11 @@ class ViewRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunLoop::main().resetForTesting();
-    Sandbox::makeTemporaryRoot();
+    root = Sandbox::makeTemporaryRoot();
   }
+  void TearDown() override { FileUtil::removeItem(root); }
+
+  std::string root;
 };
 
 TEST_F(ViewRendererTest, RenderedTreeIsWrittenAsPNGWithItsPixelsInPlace) {
