@@ -1,8 +1,11 @@
 #include "support/OrbentaTest.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/Sandbox.h"
+#include "kits/ImageLoader.h"
 #include "net/HTTPRequestOperation.h"
 #include "net/Reachability.h"
 
@@ -14,6 +17,15 @@ void OrbentaTest::SetUp() {
 
 void OrbentaTest::TearDown() {
   HTTPRequestOperation::cancelAllInFlightOperationsForTesting();
+  // A picture being decoded is written into the disk cache of whichever
+  // sandbox is current when it finishes: it finishes here, not in a removed
+  // folder or in the next test's sandbox. The decoder needs nothing of the
+  // main thread, so the run loop does not turn meanwhile.
+  ImageLoader::setDecodingSuspendedForTesting(false);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ImageLoader::pendingDecodeCountForTesting() > 0 && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   Reachability::resetForTesting();
   RunLoop::main().resetForTesting();
   if (!sandboxRoot.empty()) {
