@@ -69,11 +69,11 @@ class UIImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunLoop::main().resetForTesting();
-    root = Sandbox::makeTemporaryRoot();
+    sandbox = Sandbox::makeTemporaryRoot();
   }
-  void TearDown() override { FileUtil::removeItem(root); }
+  void TearDown() override { FileUtil::removeItem(sandbox); }
 
-  std::string root;
+  std::string sandbox;
 };
 
 TEST_F(UIImageTest, EncodedPicturesDecodeBackToTheirPixels) {

@@ -64,11 +64,11 @@ class ViewRendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RunLoop::main().resetForTesting();
-    root = Sandbox::makeTemporaryRoot();
+    sandbox = Sandbox::makeTemporaryRoot();
   }
-  void TearDown() override { FileUtil::removeItem(root); }
+  void TearDown() override { FileUtil::removeItem(sandbox); }
 
-  std::string root;
+  std::string sandbox;
 };
 
 TEST_F(ViewRendererTest, RenderedTreeIsWrittenAsPNGWithItsPixelsInPlace) {
