@@ -61,6 +61,8 @@ constexpr auto kGstStepPatience = std::chrono::milliseconds(250);
 // How long the virtual clock waits for a seek, a resume or the first start
 // (which includes this process's own start) to settle.
 constexpr auto kGstSettlePatience = std::chrono::seconds(10);
+// How often, between steps, a wait for a time the clock has passed is released (milliseconds).
+constexpr guint kGstOverdueInterval = 20;
 
 double gstSeconds(gint64 nanoseconds) { return static_cast<double>(nanoseconds) / GST_SECOND; }
 GstClockTime gstNanoseconds(double seconds) {
@@ -161,6 +163,7 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   using FrameWriter = std::function<void(int width, int height, const std::uint8_t* rows, std::size_t stride)>;
   void setFrameWriter(FrameWriter writer) { frameWriter_ = std::move(writer); }
   void followVirtualClock(double now);
+  void releaseOverdueWaits();
 
   // GStreamer's threads:
   static GstBusSyncReply onBusMessage(GstBus* bus, GstMessage* message, gpointer data);
@@ -193,6 +196,7 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   GstElement* audioSink_ = nullptr;
   GstClock* testClock_ = nullptr;
   Subscription clockObservation_;
+  guint overdueSource_ = 0;
 
   // Shared with GStreamer's threads.
   std::atomic<bool> closed_{false};
@@ -283,6 +287,13 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
     clockObservation_ = host_->host.observeVirtualClock([weak](double now) {
       if (auto stream = weak.lock()) stream->followVirtualClock(now);
     });
+    overdueSource_ = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kGstOverdueInterval,
+        [](gpointer data) -> gboolean {
+          if (auto stream = static_cast<WeakSelf*>(data)->lock()) stream->releaseOverdueWaits();
+          return G_SOURCE_CONTINUE;
+        },
+        newWeakSelf(self), &GstPlayback::deleteWeakSelf);
   }
   GstBus* bus = gst_element_get_bus(pipeline_);
   gst_bus_set_sync_handler(bus, &GstPlayback::onBusMessage, newWeakSelf(self), &GstPlayback::deleteWeakSelf);
@@ -616,6 +627,8 @@ void GstPlayback::close() {
                                                                                                 : lastPosition_;
   }();
   clockObservation_.cancel();
+  if (overdueSource_) g_source_remove(overdueSource_);
+  overdueSource_ = 0;
   handler_ = nullptr;
   // Joins the streaming threads; what they still post is dropped (closed_).
   gst_element_set_state(pipeline_, GST_STATE_NULL);
@@ -650,6 +663,14 @@ void GstPlayback::followVirtualClock(double now) {
     gst_test_clock_set_time(clock, at);
     settleSinks(at);
   }
+}
+
+// A sink that asks for a time the clock has already passed (a step gave up
+// on it, or its data came later) would wait for the next step, which may
+// never come: GstTestClock holds even a past wait until it is released.
+void GstPlayback::releaseOverdueWaits() {
+  if (closed_ || !testClock_) return;
+  while (GstClockID id = gst_test_clock_process_next_clock_id(GST_TEST_CLOCK(testClock_))) gst_clock_id_unref(id);
 }
 
 // Releases the clock waits that are due until every sink still receiving data

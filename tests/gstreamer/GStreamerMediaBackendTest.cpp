@@ -136,6 +136,24 @@ TEST_F(GStreamerBackendTest, AnAudioFilePlaysOnTheVirtualClockToItsEnd) {
   }
 }
 
+// The clock passes the end of a sound while its server stalls (each step
+// gives up waiting for the sink): what comes afterwards is due at once and
+// plays to the end without another step.
+TEST_F(GStreamerBackendTest, ASoundThatComesAfterTheClockPassedItPlaysToItsEndWithoutAnotherStep) {
+  const std::string& tone = gstreamerTestMedia().aac;
+  TestPortal::MediaServing stalling;
+  stalling.stallAt = tone.size() / 2;
+  portal.replyMedia("/media/stalling.aac", tone, "audio/aac", stalling);
+  play(portal.url("/media/stalling.aac"));
+  ASSERT_TRUE(waitFor([&] { return portal.stalledCount("/media/stalling.aac") > 0; }, kGstTestLimit));
+  advance(3.5);
+  EXPECT_FALSE(record->has(MediaEventKind::Ended)) << "half of the sound is still to come";
+  portal.releaseStall("/media/stalling.aac");
+  ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Ended); }, kGstTestLimit));
+  EXPECT_EQ(record->count(MediaEventKind::Ended), 1);
+  EXPECT_FALSE(record->has(MediaEventKind::Failed));
+}
+
 TEST_F(GStreamerBackendTest, AVideoClipShowsItsPicturesAndSeeks) {
   play(portal.url("/media/clip.mp4"));
   ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Duration); }, kGstTestLimit));
