@@ -186,7 +186,8 @@ class GstPlayback : public MediaStream, public std::enable_shared_from_this<GstP
   void noteServer(const GstStructure* headers);
   bool canSeek() const;
   void takeFrame(GstSample* sample);
-  void settleSinks(GstClockTime now);
+  void settleSinks();
+  bool releaseDueWait();
 
   std::shared_ptr<GstHostRef> host_;
   MediaBackend::EventHandler handler_;
@@ -661,7 +662,7 @@ void GstPlayback::followVirtualClock(double now) {
   while (at < target && !closed_) {
     at = std::min(at + kGstClockStep, target);
     gst_test_clock_set_time(clock, at);
-    settleSinks(at);
+    settleSinks();
   }
 }
 
@@ -670,27 +671,29 @@ void GstPlayback::followVirtualClock(double now) {
 // never come: GstTestClock holds even a past wait until it is released.
 void GstPlayback::releaseOverdueWaits() {
   if (closed_ || !testClock_) return;
-  while (GstClockID id = gst_test_clock_process_next_clock_id(GST_TEST_CLOCK(testClock_))) gst_clock_id_unref(id);
+  while (releaseDueWait()) {
+  }
+}
+
+// Releases the earliest clock wait if the clock has reached its time.
+bool GstPlayback::releaseDueWait() {
+  GstClockID id = gst_test_clock_process_next_clock_id(GST_TEST_CLOCK(testClock_));
+  if (id) gst_clock_id_unref(id);
+  return id != nullptr;
 }
 
 // Releases the clock waits that are due until every sink still receiving data
-// waits on a future time: then the pipeline has played exactly up to `now`.
-void GstPlayback::settleSinks(GstClockTime now) {
+// waits on a future time: then the pipeline has played exactly up to the clock's time.
+void GstPlayback::settleSinks() {
   GstState state = GST_STATE_NULL, pending = GST_STATE_VOID_PENDING;
   gst_element_get_state(pipeline_, &state, &pending, 0);
   if (state != GST_STATE_PLAYING || !wantPlaying_) return;
   auto* clock = GST_TEST_CLOCK(testClock_);
   auto lastProgress = std::chrono::steady_clock::now();
   while (!errorSeen_ && !closed_) {
-    GstClockID id = nullptr;
-    if (gst_test_clock_peek_next_pending_id(clock, &id)) {
-      const GstClockTime due = gst_clock_id_get_time(id);
-      gst_clock_id_unref(id);
-      if (due <= now) {
-        gst_test_clock_crank(clock);
-        lastProgress = std::chrono::steady_clock::now();
-        continue;
-      }
+    if (releaseDueWait()) {
+      lastProgress = std::chrono::steady_clock::now();
+      continue;
     }
     const int active = sinksWithData_.load() - sinksAtEos_.load();
     if (active <= 0 ? (eosSeen_.load() || sinksWithData_.load() > 0)
