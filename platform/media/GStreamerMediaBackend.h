@@ -54,6 +54,7 @@ class GStreamerMediaBackend : public MediaBackend {
   struct HelperState {
     int process = -1;
     bool playing = false;
+    bool waiting = false;   // its stream closed, it waits for the next one
     int streamsPlayed = 0;  // streams opened in it so far (one pipeline each)
   };
   std::vector<HelperState> helpers() const;
