@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/GStreamerHost.h"
 #include "media/MediaHelperProtocol.h"
@@ -96,6 +97,119 @@ bool gstReadsPlaylist(GstElement* pipeline) {
   gst_iterator_free(it);
   return found;
 }
+
+// What a stream may fetch. A stream the network named (an http or https
+// address) reaches only the network at every depth: GStreamer fetches a
+// playlist's variants, segments, keys and init sections with whichever
+// source handles the address's scheme (files, pipes, devices included), so
+// while such a stream plays every source but the HTTP one is out of the
+// registry, and the HTTP source takes only http and https (it also speaks
+// icy); libsoup follows redirects only to those. An address of another
+// scheme then fails as that fragment's network error would. A file of the
+// program's own (a path) has the sources back.
+class GstSourcesAllowed {
+ public:
+  static void networkOnly(bool only) {
+    networkOnly_ = only;
+    if (only) {
+      hookHttpSource();
+      removeLocalSources();
+    } else {
+      restoreLocalSources();
+    }
+  }
+  static bool isNetworkOnly() { return networkOnly_; }
+  static bool isWebAddress(const char* uri) {
+    gchar* scheme = uri ? gst_uri_get_protocol(uri) : nullptr;  // lower case
+    const bool web = scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
+    g_free(scheme);
+    return web;
+  }
+
+ private:
+  static constexpr const char* kHttpSource = "souphttpsrc";
+
+  static bool isLocalSource(GstPluginFeature* feature) {
+    if (!GST_IS_ELEMENT_FACTORY(feature)) return false;
+    auto* factory = GST_ELEMENT_FACTORY(feature);
+    return gst_element_factory_get_uri_type(factory) == GST_URI_SRC &&
+           std::strcmp(GST_OBJECT_NAME(factory), kHttpSource) != 0;
+  }
+
+  // Out of the registry, kept to be put back. The rank alone would not do: a
+  // URI's source is looked up whatever its rank.
+  static void takeOut(GstPluginFeature* feature) {
+    std::lock_guard lock(mutex_);
+    removed_.push_back(GST_PLUGIN_FEATURE(gst_object_ref(feature)));
+    gst_registry_remove_feature(gst_registry_get(), feature);
+  }
+
+  static void removeLocalSources() {
+    GstRegistry* registry = gst_registry_get();
+    static const bool watching = [registry] {
+      // A plugin loaded later (its first element used) registers its sources
+      // anew: those are taken out as well.
+      g_signal_connect(registry, "feature-added", G_CALLBACK(+[](GstRegistry*, GstPluginFeature* feature, gpointer) {
+                         if (networkOnly_ && isLocalSource(feature)) takeOut(feature);
+                       }),
+                       nullptr);
+      return true;
+    }();
+    (void)watching;
+    GList* sources = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_SRC, GST_RANK_NONE);
+    for (GList* item = sources; item; item = item->next) {
+      if (isLocalSource(GST_PLUGIN_FEATURE(item->data))) takeOut(GST_PLUGIN_FEATURE(item->data));
+    }
+    gst_plugin_feature_list_free(sources);
+  }
+
+  // In the order taken out: a source registered anew replaces the one its
+  // plugin had before it loaded.
+  static void restoreLocalSources() {
+    std::vector<GstPluginFeature*> removed;
+    {
+      std::lock_guard lock(mutex_);
+      removed.swap(removed_);
+    }
+    GstRegistry* registry = gst_registry_get();
+    for (GstPluginFeature* feature : removed) {
+      gst_registry_add_feature(registry, feature);
+      gst_object_unref(feature);
+    }
+  }
+
+  // Every address the HTTP source is handed goes through its URI handler
+  // (the demuxers' fragments and downloads, playbin's source).
+  static void hookHttpSource() {
+    if (httpSetUri_) return;
+    GstElementFactory* factory = gst_element_factory_find(kHttpSource);
+    if (!factory) return;
+    auto* loaded = GST_ELEMENT_FACTORY(gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory)));
+    gst_object_unref(factory);
+    if (!loaded) return;
+    const GType type = gst_element_factory_get_element_type(loaded);
+    gst_object_unref(loaded);
+    gpointer klass = g_type_class_ref(type);  // kept for the life of the process
+    auto* handler = static_cast<GstURIHandlerInterface*>(g_type_interface_peek(klass, GST_TYPE_URI_HANDLER));
+    if (!handler || !handler->set_uri) return;
+    httpSetUri_ = handler->set_uri;
+    handler->set_uri = &GstSourcesAllowed::setHttpUri;
+  }
+
+  static gboolean setHttpUri(GstURIHandler* handler, const gchar* uri, GError** error) {
+    if (networkOnly_ && !isWebAddress(uri)) {
+      g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL, "Only http and https are fetched: %s",
+                  uri ? uri : "");
+      return FALSE;
+    }
+    return httpSetUri_(handler, uri, error);
+  }
+
+  static inline std::atomic<bool> networkOnly_{false};
+  static inline std::mutex mutex_;
+  static inline std::vector<GstPluginFeature*> removed_;
+  static inline gboolean (*httpSetUri_)(GstURIHandler*, const gchar*, GError**) = nullptr;
+};
 
 // Whether the machine has a sound device GStreamer can open (asked once).
 bool gstHasSoundDevice() {
@@ -237,12 +351,17 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
   }
   gst_object_ref_sink(pipeline_);
   std::string uri = url;
-  if (!url.empty() && url[0] == '/') {
-    // A file of the sandbox (the platform checked the path).
+  const bool local = !url.empty() && url[0] == '/';
+  if (local) {
+    // A file of the sandbox the program chose (the platform checked the path).
     gchar* fileUri = gst_filename_to_uri(url.c_str(), nullptr);
     uri = fileUri ? fileUri : "";
     g_free(fileUri);
+  } else if (!GstSourcesAllowed::isWebAddress(url.c_str())) {
+    *error = "This address cannot be played: " + url;
+    return false;
   }
+  GstSourcesAllowed::networkOnly(!local);
 
   const bool virtualClock = host_->host.isVirtualClock();
   const bool toDevice = !host_->host.mute && !virtualClock && gstHasSoundDevice();

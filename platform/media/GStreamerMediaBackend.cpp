@@ -180,6 +180,8 @@ struct GStreamerHelperLink {
   std::atomic<bool> closing{false};
   std::optional<std::chrono::steady_clock::time_point> closingSince;  // reading thread
   std::atomic<bool> gone{false};
+  // Whether it has said anything since the program last sent it a stream.
+  std::atomic<bool> heard{false};
   // Since when it waits for a stream (the pool's, under its lock).
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
 
@@ -265,6 +267,7 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
 
   void playAtRate(double rate) override {
     playing_ = rate != 0;
+    lastRate_ = rate;
     if (closed_) return;
     if (!attached_) {
       askedRate_ = rate;
@@ -274,6 +277,7 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   }
   void pause() override {
     playing_ = false;
+    lastRate_ = 0.0;
     if (closed_) return;
     if (!attached_) {
       askedRate_ = 0.0;
@@ -283,6 +287,7 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   }
   void seek(double seconds) override {
     if (closed_) return;
+    lastSeek_ = seconds;
     if (!attached_) {
       askedSeek_ = seconds;
     } else {
@@ -313,6 +318,10 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
 
   // The reading thread of a helper, for its whole life.
   static void readSocket(std::shared_ptr<GStreamerHelperLink> link);
+  // Its helper ended while it was open (main thread): it fails, unless the
+  // helper ended before it said a word of the stream (it was gone before the
+  // stream reached it): then the stream opens once more in a fresh helper.
+  void helperEnded(const GStreamerHelperLink* link, bool unheard, const std::string& why);
 
  private:
   // Takes a helper and opens there now, or once it has closed its last stream.
@@ -340,6 +349,9 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   bool attached_ = false;
   std::optional<double> askedRate_;  // asked before it was open in its helper
   std::optional<double> askedSeek_;
+  std::optional<double> lastRate_;  // what it was last asked, for a fresh helper
+  std::optional<double> lastSeek_;
+  bool reopened_ = false;
   bool playing_ = false;
   bool closed_ = false;
   mutable std::uint32_t nextQuestion_ = 1;
@@ -436,18 +448,35 @@ void gstreamerPrepareRegistry(const std::string& helper) {
 
 }  // namespace
 
+namespace {
+
+// Whether a helper is still there: not seen to end by its reading thread, its
+// socket not hung up, its process not ended. A helper killed while it waited
+// is so never handed a stream, even before its reading thread has noticed.
+bool gstreamerHelperAlive(const GStreamerHelperLink& link) {
+  if (link.gone) return false;
+  pollfd watch{link.socket, POLLRDHUP, 0};
+  if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) return false;
+  // Looked at without reaping (its reading thread reaps it); an error means it was reaped already.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(link.process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+}  // namespace
+
 std::shared_ptr<GStreamerHelperLink> GStreamerHelperPool::take(const std::string& helper, std::string* error) {
   {
     std::lock_guard lock(mutex);
     auto link = std::move(waiting);
     waiting.reset();
     if (link) link->waitingSince.reset();
-    if (link && !link->gone) return link;
+    if (link && gstreamerHelperAlive(*link)) return link;
     if (link) link->end();
     // A helper still closing its stream (a channel switched) is as warm.
     for (const auto& weak : all) {
       auto closing = weak.lock();
-      if (!closing || closing->gone || !closing->closing) continue;
+      if (!closing || !closing->closing || !gstreamerHelperAlive(*closing)) continue;
       std::lock_guard reserve(closing->streamMutex);
       if (!closing->closing || closing->reserved || !closing->next.expired()) continue;
       closing->reserved = true;
@@ -571,6 +600,7 @@ void GStreamerHelperStream::attach() {
     return;
   }
   attached_ = true;
+  link_->heard = false;
   link_->send(media_helper::Writer(media_helper::Message::Open)
                   .str(location_)
                   .u8(mute_)
@@ -615,6 +645,7 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
     const ssize_t got = recv(link->socket, buffer.data(), buffer.size(), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
+    link->heard = true;
     media_helper::Reader in(buffer.data(), static_cast<std::size_t>(got));
     using media_helper::Message;
     switch (in.type()) {
@@ -719,6 +750,7 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
         break;
     }
   }
+  const bool unheard = !link->heard;
   int status = 0;
   while (waitpid(link->process, &status, 0) < 0 && errno == EINTR) {
   }
@@ -744,9 +776,23 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
   if (failing.expired()) return;
   const std::string why = gstreamerHelperEnd(status);
   NSLog("media: " + why);
-  RunLoop::main().post([failing, why] {
-    if (auto stream = failing.lock()) stream->deliver(MediaEvent::of(MediaEventKind::Failed, 0, why));
+  RunLoop::main().post([failing, why, unheard, ended = link.get()] {
+    if (auto stream = failing.lock()) stream->helperEnded(ended, unheard, why);
   });
+}
+
+void GStreamerHelperStream::helperEnded(const GStreamerHelperLink* link, bool unheard, const std::string& why) {
+  if (closed_ || link_.get() != link) return;
+  if (unheard && attached_ && !reopened_) {
+    reopened_ = true;
+    attached_ = false;
+    link_.reset();
+    askedRate_ = lastRate_;
+    askedSeek_ = lastSeek_;
+    std::string error = why;
+    if (auto pool = pool_.lock(); pool && useHelper(pool, &error)) return;
+  }
+  deliver(MediaEvent::of(MediaEventKind::Failed, 0, why));
 }
 
 bool GStreamerHelperStream::ask(const media_helper::Writer& message, std::uint32_t id,
@@ -791,6 +837,7 @@ void GStreamerHelperStream::deliver(const MediaEvent& event) {
 
 void GStreamerHelperStream::deliverFrame() {
   std::optional<MediaFrame> frame;
+  if (!link_) return;  // between a helper that ended and the next
   {
     std::lock_guard lock(link_->frameMutex);
     frame.swap(link_->pendingFrame);
@@ -945,9 +992,15 @@ std::vector<GStreamerMediaBackend::StreamState> GStreamerMediaBackend::openStrea
 
 std::vector<GStreamerMediaBackend::HelperState> GStreamerMediaBackend::helpers() const {
   std::vector<HelperState> states;
+  std::shared_ptr<GStreamerHelperLink> waiting;
+  {
+    std::lock_guard lock(pool_->mutex);
+    waiting = pool_->waiting;
+  }
   for (const auto& link : pool_->alive()) {
     HelperState state;
     state.process = link->process;
+    state.waiting = link == waiting;
     state.streamsPlayed = link->streamsPlayed;
     auto stream = link->currentStream().lock();
     state.playing = stream && stream->isOpen();

@@ -26,7 +26,11 @@ struct GStreamerHelperPool;
 // the rest of the program runs on.
 //
 // It opens http and https URLs and files inside the sandbox; any other URL
-// fails. Events reach the handler on the main thread on a later turn. When
+// fails. A stream of an http or https URL reaches only http and https at
+// every depth (a playlist's variants, segments, keys, init sections and every
+// redirect); only a file's stream may open files. A waiting helper that died
+// is never handed a stream, and a stream whose helper ended before it said a
+// word of it opens once more in a fresh helper. Events reach the handler on the main thread on a later turn. When
 // the main run loop runs on its virtual clock, a stream's position follows
 // that clock exactly.
 class GStreamerMediaBackend : public MediaBackend {
@@ -54,6 +58,7 @@ class GStreamerMediaBackend : public MediaBackend {
   struct HelperState {
     int process = -1;
     bool playing = false;
+    bool waiting = false;   // its stream closed, it waits for the next one
     int streamsPlayed = 0;  // streams opened in it so far (one pipeline each)
   };
   std::vector<HelperState> helpers() const;

@@ -494,6 +494,51 @@ TEST_F(GStreamerBackendTest, AKilledHelperFailsOnlyItsStream) {
   EXPECT_NEAR(stream->position(), 1.0, 0.001);
 }
 
+// A waiting helper killed just before the next stream opens (its end not yet
+// seen) is not handed the stream: the stream plays in a fresh helper. So too
+// when the helper dies just after it was handed the stream, before it said a
+// word of it: the stream opens once more elsewhere.
+TEST_F(GStreamerBackendTest, AKilledWaitingHelperIsNeverHandedAStream) {
+  struct Case {
+    const char* name;
+    bool killAfterOpen;
+  };
+  const std::vector<Case> cases = {
+      {"killed, then the stream opens at once", false},
+      {"killed once the stream was sent to it", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = std::make_shared<GstTestEvents>();
+    play(portal.url("/media/tone.aac"));
+    const pid_t idle = gstTestNewestHelper(*backend);
+    stream->close();
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const auto now = backend->helpers();
+          return now.size() == 1 && now[0].waiting;
+        },
+        kGstTestLimit))
+        << "the helper waits for the next stream";
+
+    record = std::make_shared<GstTestEvents>();
+    // Held still, the helper cannot read the stream it is handed before it dies.
+    ASSERT_EQ(kill(idle, c.killAfterOpen ? SIGSTOP : SIGKILL), 0);
+    open(portal.url("/media/tone.mp3"))->playAtRate(1);
+    if (c.killAfterOpen) {
+      EXPECT_EQ(gstTestNewestHelper(*backend), idle) << "the stream went to the waiting helper";
+      ASSERT_EQ(kill(idle, SIGKILL), 0);
+    }
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough) || record->has(MediaEventKind::Failed); },
+                        kGstTestLimit));
+    ASSERT_FALSE(record->has(MediaEventKind::Failed)) << record->last(MediaEventKind::Failed)->error;
+    EXPECT_NE(gstTestNewestHelper(*backend), idle);
+    advance(1.0);
+    EXPECT_NEAR(stream->position(), 1.0, 0.001) << "it plays";
+    stream->close();
+  }
+}
+
 // A helper waits for the next stream only so long, then ends.
 TEST_F(GStreamerBackendTest, AWaitingHelperEndsAfterItsWait) {
   GStreamerMediaBackend::setHelperWaitForTesting(0.5);

@@ -2,10 +2,17 @@
 // the movie player with its controls, on the real clock (the engine waits for
 // the network there): a live channel on a slow link, a stall, a seek, the
 // end, a segment that always comes late, a server without byte ranges, a
-// phone clip with a rotation flag and addresses written raw. Each test waits
-// for what it checks (a picture, the spinner gone, the position moving on)
-// under a generous limit.
+// phone clip with a rotation flag and addresses written raw, and playlists
+// naming local files at every depth. Each test waits for what it checks (a
+// picture, the spinner gone, the position moving on, the end) under a
+// generous limit.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +30,34 @@
 #include "uikit/UISlider.h"
 
 namespace {
+
+// Every file opened in a folder, by any process, from now on (inotify).
+class GstTestOpenWatch {
+ public:
+  explicit GstTestOpenWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~GstTestOpenWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool watching() const { return fd_ >= 0; }
+  // The names opened so far (an open is queued as it happens).
+  std::vector<std::string> opened() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0) names_.emplace_back(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names_;
+  }
+
+ private:
+  int fd_;
+  std::vector<std::string> names_;
+};
 
 class GStreamerNetworkTest : public MoviePlayerTest {
  protected:
@@ -182,5 +217,127 @@ TEST_F(GStreamerNetworkTest, AProgrammeWithALateSegmentPlaysToItsEnd) {
   EXPECT_FALSE(failed());
   EXPECT_EQ(portal.requestCount("/vod/" + names[3]), 1u) << "the last segment came too";
 }
+
+// A channel or a clip whose address the network named reaches only http and
+// https at every depth: a playlist naming a file of this machine as a
+// segment, a variant, a key or an init section, or redirecting a playlist or
+// a segment to one, never has the file opened (the canary files of the
+// test's own folder are watched across every process). The stream then ends
+// as one whose segment the network fails: as a stream that cannot play.
+class GStreamerReachTest : public GStreamerNetworkTest {
+ protected:
+  struct Case {
+    const char* name;
+    // Serves the case's playlists below /reach, naming files of `folder`;
+    // answers the address to play.
+    std::function<std::string(GStreamerReachTest&, const std::string& folder)> serve;
+  };
+
+  void SetUp() override {
+    GStreamerNetworkTest::SetUp();
+    folder = sandboxRoot + "/private";
+    std::filesystem::create_directories(folder);
+    const auto& media = gstreamerTestMedia();
+    const std::vector<std::pair<std::string, std::string>> canaries = {
+        {"secret.ts", media.segments[1]},
+        {"secret.mp4", media.mp4},
+        {"secret.txt", "0123456789abcdef"},
+        {"secret.m3u8", vodPlaylist({portal.url("/reach/seg0.ts"), portal.url("/reach/seg1.ts")})},
+    };
+    for (const auto& [name, bytes] : canaries) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    names = serveSegments("/reach");
+  }
+
+  static std::string playlistHead() {
+    return "#EXTM3U\n#EXT-X-VERSION:6\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+  }
+  std::string servePlaylist(const std::string& path, const std::string& text) {
+    portal.replyJSON(path, text, "application/vnd.apple.mpegurl");
+    return portal.url(path);
+  }
+
+  static std::vector<Case> cases() {
+    return {
+        {"a segment",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           return t.servePlaylist("/reach/segment.m3u8", vodPlaylist({t.names[0], "file://" + folder + "/secret.ts",
+                                                                      t.names[2], t.names[3]}));
+         }},
+        // A segment the network fails ends a programme so, as do the ones that follow.
+        {"a segment the server lacks",
+         [](GStreamerReachTest& t, const std::string&) {
+           return t.servePlaylist("/reach/lacks.m3u8", vodPlaylist({t.names[0], "missing.ts", t.names[2], t.names[3]}));
+         }},
+        {"a variant",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           return t.servePlaylist("/reach/variant.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=200000\nfile://" +
+                                                             folder + "/secret.m3u8\n");
+         }},
+        {"a key",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           std::string text = playlistHead() + "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" + folder + "/secret.txt\"\n";
+           for (const auto& name : t.names) text += "#EXTINF:2.000,\n" + name + "\n";
+           return t.servePlaylist("/reach/key.m3u8", text + "#EXT-X-ENDLIST\n");
+         }},
+        {"an init section",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           std::string text = playlistHead() + "#EXT-X-MAP:URI=\"file://" + folder + "/secret.mp4\"\n";
+           for (const auto& name : t.names) text += "#EXTINF:2.000,\n" + name + "\n";
+           return t.servePlaylist("/reach/map.m3u8", text + "#EXT-X-ENDLIST\n");
+         }},
+        {"a playlist redirected",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           t.portal.redirect("/reach/moved.m3u8", "file://" + folder + "/secret.m3u8");
+           return t.portal.url("/reach/moved.m3u8");
+         }},
+        {"a segment redirected",
+         [](GStreamerReachTest& t, const std::string& folder) {
+           t.portal.redirect("/reach/moved.ts", "file://" + folder + "/secret.ts");
+           return t.servePlaylist("/reach/moves.m3u8", vodPlaylist({t.names[0], "moved.ts", t.names[2], t.names[3]}));
+         }},
+    };
+  }
+
+  void checkEveryDepth(bool live) {
+    for (const auto& c : cases()) {
+      SCOPED_TRACE(std::string(c.name) + (live ? " (a channel)" : " (a clip)"));
+      GstTestOpenWatch watch(folder);
+      ASSERT_TRUE(watch.watching());
+      play(c.serve(*this, folder), live);
+      ASSERT_TRUE(waitFor([&] { return failed() || player->playbackState() == MPMoviePlaybackStateStopped; },
+                          kGstTestLimit))
+          << "the stream ends";
+      EXPECT_EQ(watch.opened(), std::vector<std::string>{}) << "no file of the machine is opened";
+      EXPECT_TRUE(failed()) << "it fails as a stream that cannot play";
+      if (failed()) EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
+      player->stop();
+      portal.clearRequests();
+    }
+    // The helper those streams played in plays a file of the program's own
+    // (a picked video) next, and after it fetches over the network only again.
+    ASSERT_EQ(backend->helpers().size(), 1u);
+    const int helper = backend->helpers()[0].process;
+    const std::string picked = sandboxRoot + "/picked.mp4";
+    std::ofstream(picked, std::ios::binary) << gstreamerTestMedia().mp4;
+    play("file://" + picked, live);
+    ASSERT_TRUE(waitForPlaying()) << "a file the program chose plays";
+    ASSERT_EQ(backend->openStreams().size(), 1u);
+    EXPECT_EQ(backend->openStreams()[0].helperProcess, helper);
+    player->stop();
+    GstTestOpenWatch watch(folder);
+    play(cases().front().serve(*this, folder), live);
+    ASSERT_TRUE(waitFor([&] { return failed(); }, kGstTestLimit));
+    EXPECT_EQ(watch.opened(), std::vector<std::string>{});
+    EXPECT_EQ(backend->helpers().size(), 1u);
+    EXPECT_EQ(backend->helpers()[0].process, helper);
+  }
+
+  std::string folder;
+  std::vector<std::string> names;
+};
+
+TEST_F(GStreamerReachTest, AChannelReachesOnlyTheNetworkAtEveryDepth) { checkEveryDepth(true); }
+
+TEST_F(GStreamerReachTest, AClipReachesOnlyTheNetworkAtEveryDepth) { checkEveryDepth(false); }
 
 }  // namespace

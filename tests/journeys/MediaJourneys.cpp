@@ -1,6 +1,9 @@
 // A new user with the videos: live TV after leaving its tab and after
-// switching channels, the community's clip popup and how it closes, and a
-// stream that cannot play.
+// switching channels, the community's clip popup and how it closes, a
+// stream that cannot play, and a channel whose playlist names local files.
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +179,39 @@ TEST_F(MediaJourney, AStreamThatFailsSaysSoWithoutASpinner) {
   EXPECT_TRUE(showsText(failed, "播放失败")) << failed;
   EXPECT_EQ(failed.find("UIActivityIndicatorView"), std::string::npos) << "no spinner\n" << failed;
   EXPECT_EQ(run.after("media").said, "no media stream is open\n");
+}
+
+// A channel whose playlist names files of this machine as its key and its
+// segment: the player says "播放失败" and neither file is opened (by any
+// process: the folder is watched while the program runs).
+TEST_F(MediaJourney, AChannelNamingLocalFilesFailsWithoutOpeningThem) {
+  const std::string folder = sandboxRoot + "/private";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/secret.txt") << "0123456789abcdef";
+  std::ofstream(folder + "/secret.ts") << std::string(188 * 8, 'G');
+  TestPortal portal;
+  portal.replyJSON("/live/hostile.m3u8",
+                   "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+                   "#EXT-X-KEY:METHOD=AES-128,URI=\"file://" +
+                       folder + "/secret.txt\"\n#EXTINF:2.0,\nfile://" + folder + "/secret.ts\n#EXT-X-ENDLIST\n",
+                   "application/vnd.apple.mpegurl");
+  const nlohmann::json channels = {
+      {"status", 1}, {"list", {{{"id", "1"}, {"title", "本地频道"}, {"liveurl", portal.url("/live/hostile.m3u8")}}}}};
+  portal.replyJSON("/do/myapi/livelist.php", channels.dump());
+  std::filesystem::create_directories(sandboxRoot + "/app");
+  std::ofstream(sandboxRoot + "/app/settings.json") << nlohmann::json{{"serverRoot", portal.rootURL()}}.dump();
+
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_OPEN), 0);
+  const JourneyRun run = journey(std::string(kCloseGuide) + "tab 2\nuntil 播放失败\n", "--mute");
+  alignas(inotify_event) char events[4096];
+  const ssize_t opened = read(watch, events, sizeof events);
+  ::close(watch);
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_TRUE(showsText(run.after("until 播放失败").screen, "播放失败")) << run.transcript();
+  EXPECT_LE(opened, 0) << "a file the playlist named was opened";
+  EXPECT_GE(portal.requestCount("/live/hostile.m3u8"), 1u) << "the channel was asked for";
 }
 
 }  // namespace
