@@ -118,7 +118,6 @@ class GstSourcesAllowed {
       restoreLocalSources();
     }
   }
-  static bool isNetworkOnly() { return networkOnly_; }
   static bool isWebAddress(const char* uri) {
     gchar* scheme = uri ? gst_uri_get_protocol(uri) : nullptr;  // lower case
     const bool web = scheme && (std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0);
