@@ -157,8 +157,9 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   first();
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
-      db.executeUpdate(DRQDatabase::kCreateCollectionTable);
-      db.executeUpdate(DRQDatabase::kCreateReadTable);
+      // Where the first cannot be made (the file locked by another process
+      // past the wait), the second is left to the launch.
+      if (db.executeUpdate(DRQDatabase::kCreateCollectionTable)) db.executeUpdate(DRQDatabase::kCreateReadTable);
     });
   }
   std::vector<std::string> pictures;
