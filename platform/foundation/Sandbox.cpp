@@ -115,12 +115,14 @@ int makeLockedTemporaryFile(const std::string& path, std::string& temporary) {
     temporary = (target.parent_path() / ("." + target.filename().string() + kTemporaryMark + "XXXXXX")).string();
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return -1;
+    // A file system without locks: written unlocked.
+    if (::flock(fd, LOCK_EX) != 0) return fd;
     // Between its making and its lock, another process's sweep may have
     // removed it: then it is made again.
     struct stat made {};
     struct stat there {};
-    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 &&
-        made.st_dev == there.st_dev && made.st_ino == there.st_ino) {
+    if (::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 && made.st_dev == there.st_dev &&
+        made.st_ino == there.st_ino) {
       return fd;
     }
     ::close(fd);
