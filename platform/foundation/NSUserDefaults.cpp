@@ -1,5 +1,7 @@
 #include "foundation/NSUserDefaults.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
@@ -24,6 +26,13 @@ NSUserDefaults& NSUserDefaults::standardUserDefaults() {
 
 std::string NSUserDefaults::filePath() {
   return FileUtil::join(Sandbox::preferencesDirectory(), "NSUserDefaults.json");
+}
+
+void NSUserDefaults::removeLeftoverTemporaryFiles() {
+  // An earlier build's were named after the file (".NSUserDefaults.json.XXXXXX").
+  const std::string file = std::filesystem::path(filePath()).filename().string();
+  FileUtil::removeLeftoverTemporaryFiles(Sandbox::preferencesDirectory(),
+                                         [&](const std::string& name) { return name == file; });
 }
 
 void NSUserDefaults::loadIfNeeded() {

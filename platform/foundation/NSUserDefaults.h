@@ -51,6 +51,9 @@ class NSUserDefaults : public NSObject {
 
   // The file the values live in under the current sandbox root.
   static std::string filePath();
+  // Removes the temporary files of writes a killed process left beside it.
+  // At start, before anything is written.
+  static void removeLeftoverTemporaryFiles();
 
  private:
   struct Store;

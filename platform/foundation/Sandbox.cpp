@@ -1,10 +1,13 @@
 #include "foundation/Sandbox.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,16 +95,53 @@ bool readFile(const std::string& path, std::string& contents) {
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& contents, unsigned mode) {
+namespace {
+constexpr const char* kTemporaryMark = ".orbenta-";
+constexpr std::size_t kTemporaryLetters = 6;  // mkstemp's
+
+bool endsInTemporaryLetters(const std::string& name) {
+  if (name.size() < kTemporaryLetters) return false;
+  for (std::size_t i = name.size() - kTemporaryLetters; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
+
+// Makes a new temporary file beside path, locked for as long as fd is open;
+// -1 when it cannot be made.
+int makeLockedTemporaryFile(const std::string& path, std::string& temporary) {
   const fs::path target(path);
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(pattern.data());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = (target.parent_path() / ("." + target.filename().string() + kTemporaryMark + "XXXXXX")).string();
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // A file system without locks: written unlocked.
+    if (::flock(fd, LOCK_EX) != 0) return fd;
+    // Between its making and its lock, another process's sweep may have
+    // removed it: then it is made again.
+    struct stat made {};
+    struct stat there {};
+    if (::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 && made.st_dev == there.st_dev &&
+        made.st_ino == there.st_ino) {
+      return fd;
+    }
+    ::close(fd);
+  }
+  return -1;
+}
+}  // namespace
+
+bool writeTemporaryFileBeside(const std::string& path, const std::string& contents, unsigned mode,
+                              const std::function<bool(const std::string&)>& place) {
+  std::string temporary;
+  const int fd = makeLockedTemporaryFile(path, temporary);
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0;
   const char* data = contents.data();
   std::size_t left = contents.size();
   while (ok && left > 0) {
     const ssize_t n = ::write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;
       break;
@@ -110,26 +150,53 @@ bool writeFileAtomically(const std::string& path, const std::string& contents, u
     left -= static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
+  ok = ok && place && place(temporary);
+  // Linked or not placed: removed while still locked (renamed, its name may
+  // already be another's).
+  struct stat made {};
+  struct stat there {};
+  if (::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 && made.st_dev == there.st_dev &&
+      made.st_ino == there.st_ino) {
+    ::unlink(temporary.c_str());
+  }
   ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
   return ok;
 }
 
-void removeLeftoverTemporaryFiles(const std::string& folder) {
-  // The names writeFileAtomically makes: ".", the file's name, ".", and the
-  // six letters or digits mkstemp chose.
-  auto isLeftover = [](const std::string& name) {
-    if (name.size() < 1 + 1 + 1 + 6 || name.front() != '.' || name[name.size() - 7] != '.') return false;
-    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
-      if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+bool writeFileAtomically(const std::string& path, const std::string& contents, unsigned mode) {
+  return writeTemporaryFileBeside(path, contents, mode, [&path](const std::string& temporary) {
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+  });
+}
+
+bool isTemporaryFileName(const std::string& name) {
+  // ".", the file's name, ".orbenta-" and the six letters or digits mkstemp chose.
+  const std::size_t mark = std::char_traits<char>::length(kTemporaryMark);
+  if (name.size() < 1 + 1 + mark + kTemporaryLetters || name.front() != '.') return false;
+  return name.compare(name.size() - kTemporaryLetters - mark, mark, kTemporaryMark) == 0 &&
+         endsInTemporaryLetters(name);
+}
+
+void removeLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& formerName) {
+  auto isLeftover = [&formerName](const std::string& name) {
+    if (isTemporaryFileName(name)) return true;
+    // An earlier build's: ".", the file's name, "." and the six letters or digits.
+    if (name.size() < 1 + 1 + 1 + kTemporaryLetters || name.front() != '.' ||
+        name[name.size() - kTemporaryLetters - 1] != '.' || !endsInTemporaryLetters(name)) {
+      return false;
     }
-    return true;
+    return !formerName || formerName(name.substr(1, name.size() - 1 - kTemporaryLetters - 1));
   };
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError) && isLeftover(it->path().filename().string())) fs::remove(it->path(), typeError);
+    if (!it->is_regular_file(typeError) || !isLeftover(it->path().filename().string())) continue;
+    // One that another process is writing is locked by it; a killed
+    // process's lock went with it.
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove(it->path(), typeError);
+    ::close(fd);
   }
 }
 

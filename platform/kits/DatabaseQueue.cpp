@@ -84,7 +84,14 @@ bool Database::open() {
     return false;
   }
   db_ = std::shared_ptr<sqlite3>(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
+  // Another process (a second program on the same data, a person's sqlite3)
+  // may hold the file a moment: a statement waits for it rather than failing.
+  setBusyTimeout(kBusyTimeoutSeconds);
   return true;
+}
+
+void Database::setBusyTimeout(double seconds) {
+  if (db_) sqlite3_busy_timeout(db_.get(), static_cast<int>(seconds * 1000));
 }
 
 void Database::fail(const std::string& sql) {

@@ -48,8 +48,14 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  // How long a statement waits for another connection's lock on the file
+  // before it fails with "database is locked".
+  static constexpr double kBusyTimeoutSeconds = 2.0;
+
   // Opens the file (made when missing); false and logged on failure.
   bool open();
+  // Changes how long statements wait for another connection's lock.
+  void setBusyTimeout(double seconds);
   bool isOpen() const { return static_cast<bool>(db_); }
   const std::string& path() const { return path_; }
 

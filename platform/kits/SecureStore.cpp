@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -174,6 +175,14 @@ bool matches(const nlohmann::json& item, const std::string& service, const std::
 }  // namespace
 
 std::string SecureStore::directory() { return FileUtil::join(Sandbox::root(), "Library/Keychain"); }
+
+void SecureStore::removeLeftoverTemporaryFiles() {
+  // An earlier build's were named after the two files (".items.json.XXXXXX").
+  const std::string key = std::filesystem::path(keyPath()).filename().string();
+  const std::string items = std::filesystem::path(itemsPath()).filename().string();
+  FileUtil::removeLeftoverTemporaryFiles(directory(),
+                                         [&](const std::string& name) { return name == key || name == items; });
+}
 
 std::optional<std::string> SecureStore::passwordForService(const std::string& service, const std::string& account) {
   std::lock_guard lock(gSecureStoreMutex);

@@ -26,4 +26,7 @@ class SecureStore {
 
   // The folder holding the key and item files of the current sandbox.
   static std::string directory();
+  // Removes the temporary files of writes a killed process left in that
+  // folder. At start, before anything is stored.
+  static void removeLeftoverTemporaryFiles();
 };

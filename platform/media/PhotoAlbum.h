@@ -23,6 +23,9 @@ std::string albumDirectory();
 void saveImage_completion(
     const std::shared_ptr<UIImage>& image,
     std::function<void(const std::string& path, const std::shared_ptr<NSError>& error)> completion);
+// Removes the temporary files of saves a killed process left in the album
+// (never a picture). At start, before anything is saved.
+void removeLeftoverTemporaryFiles();
 // The saved pictures' paths, oldest first.
 std::vector<std::string> savedPictures();
 

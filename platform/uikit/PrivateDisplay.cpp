@@ -167,6 +167,9 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
   if (child == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
+    // A group of its own: the terminal's Ctrl-C or hang-up goes to the
+    // program, which ends it once it has ended cleanly itself.
+    setpgid(0, 0);
     fcntl(pipeFds[1], F_SETFD, 0);
     if (devNull >= 0) {
       dup2(devNull, STDIN_FILENO);
@@ -188,6 +191,10 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
   privateDisplayCookieFile = cookieFile;
   privateDisplayReadyPipe = pipeFds[0];
   return true;
+}
+
+void PrivateDisplay::removeStaleCookies(const std::string& scratchFolder) {
+  privateDisplayRemoveStaleCookies(scratchFolder);
 }
 
 void PrivateDisplay::end() {

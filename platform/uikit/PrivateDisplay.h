@@ -18,5 +18,8 @@ bool begin(const std::string& scratchFolder, std::string* error, const std::stri
 bool finish(std::string* error);
 // Ends a server begun that is no longer wanted.
 void end();
+// Removes the cookie files in scratchFolder of processes that have ended
+// without removing theirs (killed).
+void removeStaleCookies(const std::string& scratchFolder);
 
 }  // namespace PrivateDisplay

@@ -29,12 +29,14 @@ WebEngineLoadState& webEngineLoadState() {
   return *state;
 }
 
+std::string webEngineTemporaryDirectory() { return FileUtil::join(Sandbox::temporaryDirectory(), "WebKit"); }
+
 WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& error) {
   if (!searchToo && access(path.c_str(), R_OK) != 0) {
     error = "the web engine could not be loaded: there is no " + path;
     return nullptr;
   }
-  const std::string temporary = FileUtil::join(Sandbox::temporaryDirectory(), "WebKit");
+  const std::string temporary = webEngineTemporaryDirectory();
   FileUtil::createDirectories(temporary);
   // Without a display the engine gets a private one; it comes up while the
   // engine's libraries load.
@@ -100,6 +102,8 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
 }
 
 bool WebEngineLoader::isStarted() { return webEngineLoadState().engine != nullptr; }
+
+void WebEngineLoader::removeLeftoverFiles() { PrivateDisplay::removeStaleCookies(webEngineTemporaryDirectory()); }
 
 void WebEngineLoader::setModulePathForTesting(std::string path) {
   auto& state = webEngineLoadState();

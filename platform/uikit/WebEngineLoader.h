@@ -16,6 +16,9 @@ class WebEngineLoader {
   static WebEngine* engine(std::string* error = nullptr);
   // Whether the engine runs in this process (without starting it).
   static bool isStarted();
+  // Removes what a killed earlier process left in the engine's temporary
+  // folder (its private display's cookie file). At start.
+  static void removeLeftoverFiles();
   // The module's file name beside the running program.
   static std::string defaultModulePath();
   // Tests: load this file from now on (empty: the default); forgets a failed

@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "account/IMPhotoPickerController.h"
 #include "display/DesktopDisplay.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "foundation/TerminationSignals.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -36,6 +38,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/NQMainPagedViewController.h"
 #include "shell/VQMainViewController.h"
+#include "uikit/PrivateDisplay.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWebView.h"
@@ -157,8 +160,9 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
   first();
   if (auto database = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath())) {
     database->inDatabase([](Database& db) {
-      db.executeUpdate(DRQDatabase::kCreateCollectionTable);
-      db.executeUpdate(DRQDatabase::kCreateReadTable);
+      // Where the first cannot be made (the file locked by another process
+      // past the wait), the second is left to the launch.
+      if (db.executeUpdate(DRQDatabase::kCreateCollectionTable)) db.executeUpdate(DRQDatabase::kCreateReadTable);
     });
   }
   std::vector<std::string> pictures;
@@ -277,6 +281,9 @@ int main(int argc, char* argv[]) {
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
   if (!server.empty()) Settings::setServerRoot(server);
+  // Being told to end (a kill's SIGTERM, Ctrl-C, a closed terminal) ends the
+  // program as `quit` does, so that it leaves nothing of its own behind.
+  TerminationSignals::install([](int) { RunLoop::main().stop(); });
 
   // The players play through GStreamer; its module loads when the first stream opens.
   MediaBackend::setShared(std::make_shared<GStreamerMediaBackend>(GStreamerMediaBackend::Options{mute}));
@@ -344,6 +351,11 @@ int main(int argc, char* argv[]) {
   // The demo portal keeps nothing on disk: it ends when the program's end
   // closes its input, without waiting for the connections the program kept open.
   (void)demo.release();
+  // The private display of the web engine, and its cookie file in the
+  // sandbox, end here: the exit below runs no exit handler. Pictures picked
+  // for an upload are not wanted after the run either.
+  PrivateDisplay::end();
+  IMPhotoPickerController::removeLeftoverPickedFiles();
   if (measure && !measureTaps) std::printf("exit_peak_rss_kb=%ld\n", peakMemoryKilobytes());
   std::fflush(stdout);
   // The reader thread may still wait on the terminal: leave without unwinding it.

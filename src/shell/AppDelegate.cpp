@@ -13,13 +13,17 @@
 #include "foundation/NSError.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSNotificationCenter.h"
+#include "foundation/NSPathUtilities.h"
+#include "foundation/NSUserDefaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "kits/DatabaseQueue.h"
 #include "kits/ImageLoader.h"
 #include "kits/PushClient.h"
+#include "kits/SecureStore.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
+#include "media/PhotoAlbum.h"
 #include "portal/DRQDatabase.h"
 #include "portal/FCHTTPClient.h"
 #include "portal/FCUtil.h"
@@ -32,6 +36,7 @@
 #include "uikit/UIEvent.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
+#include "uikit/WebEngineLoader.h"
 
 namespace {
 
@@ -57,18 +62,23 @@ std::optional<std::string> payloadAlert(const nlohmann::json& payload) {
   return alert->get<std::string>();
 }
 
-// Temporary files that an earlier run left when it ended mid-transfer or
+// Temporary files that an earlier run left when it was killed mid-transfer or
 // mid-write, or picked for an upload: downloads in the caches folder, picked
-// photos and videos in the temporary folder, and the atomic writes of the
-// picture cache, the reply cache and the launch pictures. Nothing is written
-// yet at this point of the start.
+// photos and videos in the temporary folder, the atomic writes of the
+// picture cache, the reply cache, the launch pictures, the picked files, the
+// album, the keychain and the defaults, and the web engine's display cookie.
+// Nothing is written yet at this point of the start.
 void removeLeftoverTemporaryFiles() {
   FCHTTPClient::removeLeftoverDownloads();
   IMPhotoPickerController::removeLeftoverPickedFiles();
   for (const auto& folder : {XBPathUtil::cacheDirectory(), ImageLoader::diskCachePath(), FCHTTPClient::cacheRootPath(),
-                             XBPathUtil::documentsDirectory()}) {
+                             XBPathUtil::documentsDirectory(), NSTemporaryDirectory()}) {
     FileUtil::removeLeftoverTemporaryFiles(folder);
   }
+  PhotoAlbum::removeLeftoverTemporaryFiles();
+  SecureStore::removeLeftoverTemporaryFiles();
+  NSUserDefaults::removeLeftoverTemporaryFiles();
+  WebEngineLoader::removeLeftoverFiles();
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +127,88 @@ TEST_F(DRQDatabaseTest, StatementsOnAQueueThatCouldNotOpenFail) {
     EXPECT_FALSE(DRQDatabase::collectionsOfType(db, 0));
   });
   EXPECT_FALSE(Log::endCapture().empty());
+}
+
+// Another connection (a second program on the same data, a person's sqlite3)
+// holds a new database file locked while the application starts, so the
+// tables cannot be made then. Once it lets go, the first statements make
+// them: the next favourite and read mark are kept.
+TEST_F(DRQDatabaseTest, AFavouriteAfterALockHeldAtTheStartIsKept) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> whileHeld;  // then released with the last
+  };
+  const Case cases[] = {
+      {"an exclusive transaction let go", {"BEGIN EXCLUSIVE", "ROLLBACK"}},
+      {"a write transaction let go", {"BEGIN IMMEDIATE", "CREATE TABLE other(x)", "ROLLBACK"}},
+      {"the other made one table", {"BEGIN EXCLUSIVE", DRQDatabase::kCreateReadTable, "COMMIT"}},
+  };
+  int file = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sandboxRoot + "/Documents/locked" + std::to_string(++file) + ".db";
+    Database other(path);
+    ASSERT_TRUE(other.open());
+    for (std::size_t i = 0; i + 1 < c.whileHeld.size(); ++i) ASSERT_TRUE(other.executeUpdate(c.whileHeld[i]));
+    auto started = DatabaseQueue::databaseQueueWithPath(path);
+    Log::beginCapture();
+    started->inDatabase([](Database& db) {
+      db.setBusyTimeout(0.01);  // the lock outlasts the wait
+      EXPECT_FALSE(db.executeUpdate(DRQDatabase::kCreateCollectionTable));
+      EXPECT_FALSE(db.executeUpdate(DRQDatabase::kCreateReadTable));
+    });
+    Log::endCapture();
+    ASSERT_TRUE(other.executeUpdate(c.whileHeld.back()));
+    started->inDatabase([](Database& db) {
+      EXPECT_FALSE(DRQDatabase::isCollected(db, "7"));
+      EXPECT_TRUE(DRQDatabase::insertCollection(db, "7", 1, "文章", "http://p/7.jpg"));
+      EXPECT_TRUE(DRQDatabase::isCollected(db, "7"));
+      EXPECT_TRUE(DRQDatabase::insertReadMark(db, "7"));
+      EXPECT_TRUE(DRQDatabase::isRead(db, "7"));
+      auto rows = DRQDatabase::collectionsOfType(db, 1);
+      ASSERT_TRUE(rows);
+      ASSERT_EQ(rows->size(), 1u);
+      EXPECT_EQ(rows->front().itemname, "文章");
+      EXPECT_TRUE(DRQDatabase::deleteCollection(db, "7"));
+      EXPECT_FALSE(DRQDatabase::isCollected(db, "7"));
+    });
+  }
+}
+
+// The scheduling state of a thread of this process ('R' running, 'S'
+// sleeping...); 0 when it cannot be read.
+char threadState(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// A lock another connection holds for a moment is waited out: a favourite
+// asked for meanwhile is kept once the lock goes. The lock goes once the
+// favourite's thread sleeps waiting for it (or has given up).
+TEST_F(DRQDatabaseTest, AShortLockIsWaitedOut) {
+  Database other(DRQDatabase::databasePath());
+  ASSERT_TRUE(other.open());
+  ASSERT_TRUE(other.executeUpdate("BEGIN EXCLUSIVE"));
+  std::atomic<pid_t> asking{0};
+  std::atomic<bool> answered{false};
+  bool kept = false;
+  Log::beginCapture();
+  std::thread favourite([&] {
+    auto queue = DatabaseQueue::databaseQueueWithPath(DRQDatabase::databasePath());
+    queue->inDatabase([&](Database& db) {
+      asking = gettid();
+      kept = DRQDatabase::insertCollection(db, "8", 1, "文章", "http://p/8.jpg");
+    });
+    answered = true;
+  });
+  while (!answered && (asking == 0 || threadState(asking) != 'S')) std::this_thread::yield();
+  ASSERT_TRUE(other.executeUpdate("COMMIT"));
+  favourite.join();
+  Log::endCapture();
+  EXPECT_TRUE(kept);
+  queue->inDatabase([](Database& db) { EXPECT_TRUE(DRQDatabase::isCollected(db, "8")); });
 }
 
 }  // namespace

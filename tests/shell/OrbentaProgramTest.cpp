@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kits/DatabaseQueue.h"
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
 
@@ -249,7 +250,16 @@ namespace {
 // need be) when the test ends.
 class RunningProgram {
  public:
-  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors) {
+  struct Options {
+    // No DISPLAY: the web engine starts a private display of the program's.
+    bool privateDisplay = false;
+    // A process group of its own, as a terminal's job has (its Ctrl-C goes to the group).
+    bool ownProcessGroup = false;
+  };
+  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors)
+      : RunningProgram(program, sandbox, errors, Options{}) {}
+  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors,
+                 const Options& options) {
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
@@ -258,6 +268,9 @@ class RunningProgram {
       const std::string entry = *e;
       if (entry.rfind("ORBENTA_SERVER_ROOT=", 0) == 0 || entry.rfind("ORBENTA_SETTINGS_FILE=", 0) == 0) continue;
       if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+      if (options.privateDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) {
+        continue;
+      }
       environment.push_back(entry);
     }
     environment.push_back("ASAN_OPTIONS=detect_leaks=0");
@@ -273,7 +286,14 @@ class RunningProgram {
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownProcessGroup) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
@@ -484,6 +504,163 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
     program.waitForExit(60);
     EXPECT_TRUE(processEnds(demo, 60)) << "the demo portal outlives the program";
   }
+}
+
+
+// The regular files under a folder, by their path below it.
+std::vector<std::string> filesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_directory(typeError)) files.push_back(std::filesystem::relative(it->path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// How a running program is told to end.
+struct EndCase {
+  const char* name;
+  int signal;  // 0: the quit command
+  bool toTheGroup;
+};
+
+// Being told to end ends the program as `quit` does: it answers 0 and leaves
+// no file of its own in the sandbox's temporary folder, where its private
+// display keeps its cookie while a web page shows.
+class OrbentaProgramEndTest : public OrbentaProgramTest {
+ protected:
+  void expectAnEndLeavesNothingInTheTemporaryFolder(const EndCase& c);
+};
+
+void OrbentaProgramEndTest::expectAnEndLeavesNothingInTheTemporaryFolder(const EndCase& c) {
+  SCOPED_TRACE(c.name);
+  const std::string sandbox = sandboxRoot + "/" + c.name;
+  const std::string errors = sandboxRoot + "/err-" + c.name + ".txt";
+  RunningProgram program(programPath(), sandbox, errors, {true, true});
+  ASSERT_GT(program.pid(), 0);
+  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nshow\n");
+  ASSERT_TRUE(program.waitForOutput("web page: ", 60)) << program.output() << readAll(errors);
+  // Until the page has come, or the page says why it cannot show.
+  while (program.output().find("新能源公交车全面上线") == std::string::npos &&
+         program.output().find("(not shown") == std::string::npos) {
+    program.send("show\n");
+    ASSERT_TRUE(program.waitForOutput("=== end ===", 60)) << program.output();
+    if (program.output().find("新能源公交车全面上线") == std::string::npos) program.clearOutput();
+  }
+  const std::string temporary = sandbox + "/tmp";
+  if (program.output().find("新能源公交车全面上线") != std::string::npos) {
+    const std::string cookie = "WebKit/display-cookie-" + std::to_string(program.pid());
+    const auto files = filesUnder(temporary);
+    EXPECT_NE(std::find(files.begin(), files.end(), cookie), files.end()) << "the private display shows the page";
+  }
+  if (c.signal == 0) {
+    program.send("quit\n");
+  } else {
+    ASSERT_EQ(kill(c.toTheGroup ? -program.pid() : program.pid(), c.signal), 0);
+  }
+  EXPECT_EQ(program.waitForExit(60), 0) << readAll(errors);
+  EXPECT_EQ(filesUnder(temporary), std::vector<std::string>{});
+}
+
+// Quit, a kill's SIGTERM, and SIGINT or SIGHUP sent to the program alone.
+TEST_F(OrbentaProgramEndTest, AnOrdinaryEndLeavesNothingInTheTemporaryFolder) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const EndCase cases[] = {
+      {"quit", 0, false},
+      {"SIGTERM", SIGTERM, false},
+      {"SIGINT", SIGINT, false},
+      {"SIGHUP", SIGHUP, false},
+  };
+  for (const auto& c : cases) expectAnEndLeavesNothingInTheTemporaryFolder(c);
+}
+
+// A terminal's Ctrl-C and hang-up reach every process of the program's
+// group, its helpers too.
+TEST_F(OrbentaProgramEndTest, ATerminalsEndLeavesNothingInTheTemporaryFolder) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const EndCase cases[] = {
+      {"Ctrl-C", SIGINT, true},
+      {"a terminal's hang-up", SIGHUP, true},
+  };
+  for (const auto& c : cases) expectAnEndLeavesNothingInTheTemporaryFolder(c);
+}
+
+// A start removes what a killed run left of the program's own temporary
+// files, in every folder it writes to (the album, the keychain, the
+// defaults, the temporary folder, the caches, the documents) and the cookie
+// of a private display whose program is gone; a file of the user's, and the
+// cookie of a program still running on the same sandbox, stay.
+TEST_F(OrbentaProgramTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  struct Case {
+    std::string path;  // below the sandbox
+    bool removed;
+  };
+  const Case cases[] = {
+      {"Documents/PhotoAlbum/.IMG_0006.png.Ab12Cd", true},
+      {"Documents/PhotoAlbum/.IMG.png.orbenta-Ab12Cd", true},
+      {"Documents/PhotoAlbum/IMG_0003.png", false},
+      {"Documents/PhotoAlbum/.holiday.backup", false},
+      {"Documents/PhotoAlbum/.IMG_0003.png.backup.jpg", false},
+      {"Library/Keychain/.items.json.Q1w2E3", true},
+      {"Library/Keychain/.install.key.orbenta-Q1w2E3", true},
+      {"Library/Preferences/.NSUserDefaults.json.Zx9Yw8", true},
+      {"Library/Preferences/.other.plist.Zx9Yw8", false},
+      {"tmp/.o_17000000001.jpg.orbenta-Aa1Bb2", true},
+      {"tmp/WebKit/display-cookie-" + std::to_string(gone), true},
+      {"tmp/WebKit/display-cookie-" + std::to_string(getpid()), false},
+      {"tmp/notes.txt", false},
+      {"Documents/.xcz.orbenta-Zx9Yw8", true},
+      {"Documents/notes.txt", false},
+  };
+  const std::string sandbox = sandboxRoot + "/app";
+  for (const auto& c : cases) {
+    const auto path = std::filesystem::path(sandbox) / c.path;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "left";
+  }
+  std::string out;
+  ASSERT_EQ(run("quit\n", out), 0) << out << readAll(sandboxRoot + "/err.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::path(sandbox) / c.path), !c.removed);
+  }
+}
+
+// Another process holds a new database file locked while the program
+// starts (it cannot make its tables then), and lets go: the next favourite
+// is kept, and it is in the file.
+TEST_F(OrbentaProgramTest, AFavouriteAfterTheDatabaseWasLockedAtTheStartIsKept) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const std::string sandbox = sandboxRoot + "/app";
+  const std::string file = sandbox + "/Documents/drq.db";
+  std::filesystem::create_directories(sandbox + "/Documents");
+  Database other(file);
+  ASSERT_TRUE(other.open());
+  ASSERT_TRUE(other.executeUpdate("BEGIN EXCLUSIVE"));
+  RunningProgram program(programPath(), sandbox, sandboxRoot + "/err.txt");
+  ASSERT_GT(program.pid(), 0);
+  // The first screen shows once the launch has run (and found the file locked).
+  ASSERT_TRUE(program.waitForOutput("=== end ===", 60)) << program.output();
+  ASSERT_TRUE(other.executeUpdate("ROLLBACK"));
+  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\ntapimage tabbar_favor\n");
+  ASSERT_TRUE(program.waitForOutput("> tapimage tabbar_favor", 60)) << program.output();
+  // Its answer shows in a toast.
+  ASSERT_TRUE(program.waitForOutput("UILabel \"收藏", 60)) << program.output();
+  const std::string favourite = program.output().substr(program.output().find("> tapimage tabbar_favor"));
+  EXPECT_NE(favourite.find("\"收藏成功\""), std::string::npos) << favourite;
+  EXPECT_EQ(favourite.find("\"收藏失败\""), std::string::npos) << favourite;
+  program.send("quit\n");
+  EXPECT_EQ(program.waitForExit(60), 0);
+  auto rows = other.executeQuery("SELECT itemid FROM t_collection");
+  ASSERT_TRUE(rows && rows->next()) << "no favourite in the file";
+  EXPECT_EQ(rows->stringForColumn("itemid"), "12");
 }
 
 }  // namespace

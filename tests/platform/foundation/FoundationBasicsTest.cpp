@@ -1,4 +1,8 @@
 // The JSON readings, the keyed archive and the sandbox.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -133,6 +137,52 @@ TEST_F(ArchiveAndSandboxTest, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(FileUtil::join("a/", "/b"), "a/b");
   EXPECT_EQ(FileUtil::join("a", "b"), "a/b");
   EXPECT_EQ(FileUtil::join("", "b"), "b");
+}
+
+// A start sweeps what killed writes left: the writers' temporary files (and
+// an earlier build's, for the names the folder's owner accepts), never a
+// file of the user's, nor one another process is writing at that moment.
+TEST_F(ArchiveAndSandboxTest, LeftoverTemporaryFilesAreSweptAndOthersStay) {
+  const std::string folder = FileUtil::join(Sandbox::documentsDirectory(), "sweep");
+  ASSERT_TRUE(FileUtil::createDirectories(folder));
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".IMG_0006.png.orbenta-Ab12Cd", true},  // a write cut off
+      {".items.json.orbenta-Q1w2E3", true},
+      {".IMG_0006.png.Ab12Cd", true},  // an earlier build's, of a name accepted
+      {".notes.backup", false},        // the same shape, a name not accepted
+      {".IMG_0006.png.orbenta-Ab12C", false},
+      {".IMG_0006.png.orbenta-Ab12C!", false},
+      {"IMG_0006.png.orbenta-Ab12Cd", false},
+      {"IMG_0006.png", false},
+      {".orbenta-Ab12Cd", false},
+  };
+  for (const auto& c : cases) ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(folder, c.name), "bytes"));
+  // Another process writing now holds its temporary file locked.
+  const std::string beingWritten = FileUtil::join(folder, ".IMG_0007.png.orbenta-Lk34Mn");
+  ASSERT_TRUE(FileUtil::writeFileAtomically(beingWritten, "half"));
+  const int held = ::open(beingWritten.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  FileUtil::removeLeftoverTemporaryFiles(folder, [](const std::string& name) { return name.rfind("IMG_", 0) == 0; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileUtil::exists(FileUtil::join(folder, c.name)), !c.removed);
+  }
+  EXPECT_TRUE(FileUtil::exists(beingWritten));
+  ::close(held);
+  FileUtil::removeLeftoverTemporaryFiles(folder, [](const std::string&) { return false; });
+  EXPECT_FALSE(FileUtil::exists(beingWritten)) << "its writer ended";
+  // The writers' own temporary files are all of that pattern.
+  EXPECT_TRUE(FileUtil::writeTemporaryFileBeside(FileUtil::join(folder, "x.png"), "bytes", 0644,
+                                                 [](const std::string& temporary) {
+                                                   const auto name = std::filesystem::path(temporary).filename();
+                                                   return FileUtil::isTemporaryFileName(name.string());
+                                                 }));
+  EXPECT_FALSE(FileUtil::exists(FileUtil::join(folder, "x.png")));
 }
 
 TEST_F(ArchiveAndSandboxTest, KeyedArchiveRoundTripsAndUnreadableFilesReadAsNothing) {
