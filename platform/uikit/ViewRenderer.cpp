@@ -496,6 +496,11 @@ void drawLine(cairo_t* cr, const std::string& text, const CGRect& rect, const st
   drawLabelText(cr, text, line, style, color, nullptr, CGSizeZero);
 }
 
+// The platform's caret: a steady bar in its blue.
+void drawCaret(cairo_t* cr, const CGRect& caret) {
+  if (!CGRectIsEmpty(caret)) fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1), caret, 1);
+}
+
 void drawTextField(const UITextField& field, cairo_t* cr) {
   const CGRect b = field.bounds();
   if (!mayShow(cr, b)) return;
@@ -538,14 +543,33 @@ void drawTextField(const UITextField& field, cairo_t* cr) {
   cairo_clip(cr);
   drawLine(cr, field.displayedText(), area, field.font(), field.textAlignment(), color);
   cairo_restore(cr);
-  // A steady caret where typing goes, in the platform's tint.
-  if (const CGRect caret = field.caretRect(); !CGRectIsEmpty(caret)) {
-    fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1), caret, 1);
+  // A steady caret where typing goes.
+  drawCaret(cr, field.caretRect());
+}
+
+// Where a text laid out from `origin` in the style ends (left-aligned lines):
+// after its last character, or at the start of the next line after a line break.
+CGRect caretAfterText(const std::string& text, const TextStyle& style, const CGPoint& origin) {
+  const auto font = style.font ? style.font : UIFont::systemFontOfSize(17);
+  const double lineHeight = font->lineHeight();
+  if (text.empty()) return CGRectMake(origin.x, origin.y, 2, lineHeight);
+  const TextLayoutResult laid = TextMeasure::layoutText(text, style);
+  const double pitch = laid.lineCount > 1 ? (laid.size.height - lineHeight) / (laid.lineCount - 1) : lineHeight;
+  double y = origin.y + std::max(0.0, laid.size.height - lineHeight);
+  double x = origin.x;
+  if (text.back() == '\n') {
+    // The empty line after the break, unless the layout already holds it.
+    if (laid.lines.empty() || !laid.lines.back().empty())
+      y += laid.lineCount > 1 ? pitch : lineHeight + std::max(0.0, style.lineSpacing);
+  } else if (!laid.lines.empty()) {
+    x += TextMeasure::sizeOfText(laid.lines.back(), font, 0, NSLineBreakByClipping, 1).width;
   }
+  if (style.maxWidth > 0) x = std::min(x, origin.x + style.maxWidth);
+  return CGRectMake(x, y, 2, lineHeight);
 }
 
 void drawTextView(const UITextView& view, cairo_t* cr) {
-  if (view.text().empty()) return;
+  if (view.text().empty() && !view.isEditing()) return;
   const UIEdgeInsets inset = view.textContainerInset();
   const double padding = 5;  // the text container's line fragment padding
   const double width = view.bounds().size.width - inset.left - inset.right - 2 * padding;
@@ -565,6 +589,11 @@ void drawTextView(const UITextView& view, cairo_t* cr) {
   if (!mayShow(cr, CGRectMake(inset.left + padding, inset.top, width, height))) return;
   drawLabelText(cr, view.text(), CGRectMake(inset.left + padding, inset.top, width, height), style, color, nullptr,
                 CGSizeZero);
+  if (view.isEditing() && (style.alignment == NSTextAlignmentLeft || style.alignment == NSTextAlignmentNatural)) {
+    TextStyle lines = style;
+    lines.maxWidth = width;
+    drawCaret(cr, caretAfterText(view.text(), lines, CGPointMake(inset.left + padding, inset.top)));
+  }
 }
 
 void drawSlider(const UISlider& slider, cairo_t* cr) {

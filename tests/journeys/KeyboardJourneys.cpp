@@ -70,8 +70,8 @@ TEST_F(KeyboardJourney, TheKeyboardTypesAndTheFormScrollsItsButtonsAboveIt) {
     ASSERT_TRUE(frameOf(scrolled, "UIButton", button, frame)) << button << "\n" << scrolled;
     EXPECT_LE(CGRectGetMaxY(frame), 352) << button << "\n" << scrolled;
   }
-  EXPECT_NE(run.after("tap 注册").screen.find("请输入昵称"), std::string::npos) << run.after("tap 注册").screen;
-  EXPECT_EQ(run.after("tap 注册").said, "") << run.transcript();
+  EXPECT_NE(run.after("tap 注册", 2).screen.find("请输入昵称"), std::string::npos) << run.after("tap 注册", 2).screen;
+  EXPECT_EQ(run.after("tap 注册", 2).said, "") << run.transcript();
 }
 
 // On the comment screen a click on a key types it and keeps the keyboard; a

@@ -195,10 +195,12 @@ TEST_F(ScreenInputTest, TheKeyboardTakesThePointerThatLandsOnIt) {
   EXPECT_EQ(field->text(), "ok");
   click(centre("⌫"));
   EXPECT_EQ(field->text(), "o");
-  click({275, 505});  // the floating window's button, under the keyboard
+  click({275, 505});  // the floating window's button, under the keyboard's ⌫
   EXPECT_EQ(answers->floats, 0);
   EXPECT_EQ(answers->presses, 0);
   EXPECT_TRUE(field->isEditing());
+  EXPECT_EQ(field->text(), "");
+  click(centre("o"));
   EXPECT_FALSE(input.wheel({160, 500}, 0, -1));
   EXPECT_EQ(scroller->contentOffset(), CGPointZero);
   // The person's own keyboard types as before.

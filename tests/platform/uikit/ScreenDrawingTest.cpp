@@ -21,6 +21,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
@@ -186,6 +187,47 @@ TEST_F(ScreenDrawingTest, TheFieldBeingEditedShowsACaretAfterItsText) {
 
   field->resignFirstResponder();
   EXPECT_EQ(countPixels(screenPicture(), row, blue), 0) << "gone when editing ends";
+}
+
+// A text view being edited shows its caret after its last character, or at
+// the start of the next line after a line break; none when not editing.
+TEST_F(ScreenDrawingTest, ATextViewBeingEditedShowsACaretWhereTypingGoes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;       // the line of the caret (from 0)
+    bool atStart;   // at the start of the line
+  };
+  const Case cases[] = {
+      {"empty", "", 0, true},
+      {"one line", "第一行", 0, false},
+      {"after a line break", "第一行\n", 1, true},
+      {"on the second line", "第一行\n二", 1, false},
+  };
+  auto screen = std::make_shared<UIViewController>();
+  auto window = showWindow(screen);
+  screen->view()->setBackgroundColor(UIColor::whiteColor());
+  auto textView = std::make_shared<UITextView>(CGRectMake(0, 100, 320, 200));
+  textView->setFont(UIFont::systemFontOfSize(20));
+  screen->view()->addSubview(textView);
+  auto blue = [](uint32_t p) { return near(p, 0, 122, 255, 30); };
+  const double line = UIFont::systemFontOfSize(20)->lineHeight();
+  const double top = 100 + textView->textContainerInset().top;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    textView->setText(c.text);
+    EXPECT_EQ(countPixels(screenPicture(), CGRectMake(0, 100, 320, 200), blue), 0) << "not editing";
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    auto shown = screenPicture();
+    const CGRect band = CGRectMake(0, top + c.line * line + 2, 320, line - 4);
+    EXPECT_GT(countPixels(shown, band, blue), line - 6) << "on its line";
+    EXPECT_EQ(countPixels(shown, CGRectMake(0, 100, 320, 200), blue), countPixels(shown, band, blue) +
+              countPixels(shown, CGRectMake(0, band.origin.y - 2, 320, 2), blue) +
+              countPixels(shown, CGRectMake(0, CGRectGetMaxY(band), 320, 2), blue)) << "nowhere else";
+    const CGRect start = CGRectMake(0, band.origin.y, 12, band.size.height);
+    EXPECT_EQ(countPixels(shown, start, blue) > 0, c.atStart);
+    ASSERT_TRUE(textView->resignFirstResponder());
+  }
 }
 
 // The black bar style: a dark bar with a white title, and white buttons
