@@ -4,11 +4,13 @@
 // field.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "graphics/CGGeometry.h"
+#include "graphics/UIImage.h"
 #include "journeys/Journey.h"
 
 namespace {
@@ -72,6 +74,38 @@ TEST_F(KeyboardJourney, TheKeyboardTypesAndTheFormScrollsItsButtonsAboveIt) {
   }
   EXPECT_NE(run.after("tap 注册", 2).screen.find("请输入昵称"), std::string::npos) << run.after("tap 注册", 2).screen;
   EXPECT_EQ(run.after("tap 注册", 2).said, "") << run.transcript();
+}
+
+// What the picture of the form shows: a caret in the field being edited, and
+// the keyboard's rows down to its bottom (no band of bare grey under them).
+TEST_F(KeyboardJourney, TheFieldBeingEditedShowsACaretAndTheKeysFillTheKeyboard) {
+  const std::string picture = sandboxRoot + "/form.png";
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOpenRegistration +
+                                     "tap 确认密码\n"
+                                     "type ab\n"
+                                     "png " + picture + "\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  auto image = UIImage::imageWithContentsOfFile(picture);
+  ASSERT_TRUE(image) << run.transcript();
+  const double scale = image->pixelWidth() / 320.0;  // pixels a point (the screen is 320 points wide)
+  auto channel = [](uint32_t p, int shift) { return int((p >> shift) & 0xff); };
+  auto count = [&](const CGRect& points, const auto& test) {
+    int n = 0;
+    for (int y = int(points.origin.y * scale); y < int(CGRectGetMaxY(points) * scale); ++y)
+      for (int x = int(points.origin.x * scale); x < int(CGRectGetMaxX(points) * scale); ++x)
+        n += test(image->pixelAt(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto blue = [&](uint32_t p) { return channel(p, 16) < 40 && channel(p, 8) > 90 && channel(p, 0) > 220; };
+  EXPECT_GT(count(CGRectMake(10, 240, 300, 40), blue), 15 * scale * scale) << "the caret in 确认密码";
+  // The keyboard's ground is (209, 213, 219); its keys white or darker grey.
+  auto ground = [&](uint32_t p) {
+    return std::abs(channel(p, 16) - 209) <= 3 && std::abs(channel(p, 8) - 213) <= 3 && std::abs(channel(p, 0) - 219) <= 3;
+  };
+  const CGRect nearBottom = CGRectMake(0, 568 - 14, 320, 4);
+  EXPECT_LT(count(nearBottom, ground), count(nearBottom, [](uint32_t) { return true; }) / 2)
+      << "keys within 14 points of the keyboard's bottom";
 }
 
 // On the comment screen a click on a key types it and keeps the keyboard; a
