@@ -5,6 +5,7 @@
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
@@ -48,12 +49,19 @@ std::shared_ptr<UIScrollView> ScreenInput::scrollViewAtPoint(const CGPoint& poin
 
 void ScreenInput::pointerDown(const CGPoint& point) {
   if (touch_) pointerUp(point);  // a release that never came
+  keyboardPressed_ = false;
   pressing_ = true;
   const auto modal = ViewRenderer::modalButtonAtPoint(point, UIScreen::mainScreen()->bounds());
   if (modal.shows()) {
     pressedAlert_ = modal.alert;
     pressedSheet_ = modal.sheet;
     pressedButton_ = modal.index;
+    return;
+  }
+  std::vector<UIKeyboard::Key> keys;
+  if (const auto* key = UIKeyboard::keyAtPoint(point, keys)) {
+    keyboardPressed_ = true;
+    pressedKey_ = key->label;
     return;
   }
   CGPoint local;
@@ -82,6 +90,15 @@ void ScreenInput::pointerUp(const CGPoint& point) {
     if (modal.index != pressed || modal.alert != alert || modal.sheet != sheet) return;
     if (alert) alert->clickButtonAtIndex(pressed);
     if (sheet) sheet->clickButtonAtIndex(pressed);
+    return;
+  }
+  if (keyboardPressed_) {
+    keyboardPressed_ = false;
+    const std::string pressed = std::move(pressedKey_);
+    // Pressed only when released over the key pressed.
+    std::vector<UIKeyboard::Key> keys;
+    const auto* key = UIKeyboard::keyAtPoint(point, keys);
+    if (key && key->label == pressed) UIKeyboard::pressKey(*key);
     return;
   }
   if (!touch_ || !touchWindow_) return;

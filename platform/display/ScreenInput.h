@@ -19,7 +19,8 @@ class UIWindow;
 // real touch path, so taps, drags, swipes and long presses reach the gesture
 // recognizers as a finger's would); while an alert or action sheet shows, a
 // press and release on one of its buttons answers it and nothing else takes
-// touches. The wheel drags the scroll view under the pointer; typing goes to
+// touches. The on-screen keyboard takes the presses that land on it: a
+// press and release on one of its keys presses that key. The wheel drags the scroll view under the pointer; typing goes to
 // the text field or text view being edited; Escape does what the escape
 // handler does (the program's "back"), else goes back where a navigation bar
 // shows a back button.
@@ -61,6 +62,9 @@ class ScreenInput {
   std::shared_ptr<UIAlertView> pressedAlert_;
   std::shared_ptr<UIActionSheet> pressedSheet_;
   long pressedButton_ = -1;
+  // The on-screen keyboard's key pressed (its label and kind), if any.
+  bool keyboardPressed_ = false;
+  std::string pressedKey_;
   bool pressing_ = false;
   std::string composed_;
   std::function<void()> escapeHandler_;

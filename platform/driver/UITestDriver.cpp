@@ -21,6 +21,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIResponder.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UINavigationBar.h"
@@ -63,6 +64,17 @@ UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
   r.target = view;
   r.reason = std::move(reason);
   return r;
+}
+
+// The part of a window's rect that the on-screen keyboard leaves uncovered
+// (the keyboard stands over every window): the part above its top edge.
+CGRect aboveKeyboard(const std::shared_ptr<UIWindow>& window, const CGRect& rect) {
+  if (!window || !UIKeyboard::isVisible() || CGRectIsEmpty(rect)) return rect;
+  const double top = UIKeyboard::frame().origin.y - window->frame().origin.y;
+  if (rect.origin.y >= top) return CGRectZero;
+  CGRect above = rect;
+  above.size.height = std::min(rect.size.height, top - rect.origin.y);
+  return above;
 }
 
 }  // namespace
@@ -202,7 +214,9 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   if (auto* control = dynamic_cast<const UIControl*>(view.get()); control && !control->isEnabled()) {
     return refused(view, "disabled: " + describe(*view) + " is a disabled control");
   }
-  const CGPoint point = middle(visible);
+  const CGRect uncovered = aboveKeyboard(window, visible);
+  if (CGRectIsEmpty(uncovered)) return refused(view, "covered: " + describe(*view) + " is covered by the keyboard");
+  const CGPoint point = middle(uncovered);
   auto hit = window->hitTest_withEvent(point, nullptr);
   UITouchResult result;
   result.target = view;
@@ -234,11 +248,17 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   return refused(view, "covered: " + describe(*view) + " is covered by " + describe(*hit));
 }
 
+CGPoint UITestDriver::touchPoint(const std::shared_ptr<UIView>& view) const {
+  const CGRect visible = visibleFrame(view);
+  const CGRect uncovered = aboveKeyboard(view ? view->window() : nullptr, visible);
+  return middle(CGRectIsEmpty(uncovered) ? visible : uncovered);
+}
+
 UITouchResult UITestDriver::tap(const std::shared_ptr<UIView>& view) {
   UITouchResult result = checkTappable(view);
   if (!result) return result;
   auto window = view->window();
-  const CGPoint point = middle(visibleFrame(view));
+  const CGPoint point = touchPoint(view);
   auto keep = view;
   result.hitView = window->tapAtPoint(point);
   result.delivered = result.hitView != nullptr;
@@ -285,6 +305,11 @@ UITouchResult UITestDriver::tapAtPoint(const CGPoint& windowPoint) {
 
 UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
   if (visibleWindows().empty()) return refused(nullptr, "not on screen: no window shows");
+  if (UIKeyboard::tapAtPoint(screenPoint)) {
+    UITouchResult pressed;
+    pressed.delivered = true;
+    return pressed;
+  }
   CGPoint point;
   auto window = UIApplication::sharedApplication()->windowTakingTouchAtScreenPoint(screenPoint, &point);
   if (!window) return refused(nullptr, "not interactive: nothing takes touches at that point");
@@ -301,7 +326,7 @@ UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, doubl
   if (!result) return result;
   auto window = view->window();
   auto keep = view;
-  auto touch = window->beginTouchAtPoint(middle(visibleFrame(view)));
+  auto touch = window->beginTouchAtPoint(touchPoint(view));
   if (!touch) return refused(view, "not interactive: nothing took the touch");
   advance(seconds);
   result.hitView = touch->view();
@@ -314,7 +339,7 @@ UITouchResult UITestDriver::drag(const std::shared_ptr<UIView>& view, const CGPo
   if (!result) return result;
   auto window = view->window();
   auto keep = view;
-  const CGPoint start = middle(visibleFrame(view));
+  const CGPoint start = touchPoint(view);
   auto touch = window->beginTouchAtPoint(start);
   if (!touch) return refused(view, "not interactive: nothing took the touch");
   if (hold > 0) advance(hold);
@@ -337,7 +362,7 @@ UITouchResult UITestDriver::doubleTap(const std::shared_ptr<UIView>& view) {
   UITouchResult result = checkTappable(view);
   if (!result) return result;
   auto window = view->window();
-  const CGPoint point = middle(visibleFrame(view));
+  const CGPoint point = touchPoint(view);
   auto keep = view;
   result.hitView = window->tapAtPoint(point);
   if (result.hitView) {
@@ -780,7 +805,9 @@ void writeDumped(const std::vector<DumpedView>& views, const std::vector<std::ve
 
 std::string UITestDriver::dumpVisibleScreen(bool frames) const {
   std::vector<DumpedView> views;
-  const CGRect screen = UIScreen::mainScreen()->bounds();
+  CGRect screen = UIScreen::mainScreen()->bounds();
+  // What the keyboard covers does not show.
+  if (UIKeyboard::isVisible()) screen.size.height = std::max(0.0, UIKeyboard::frame().origin.y - screen.origin.y);
   for (auto& window : visibleWindows()) {
     window->layoutIfNeeded();
     collectDumped(window, -1, screen, window->frame().origin, 1.0, views);
@@ -810,6 +837,15 @@ std::string UITestDriver::dumpVisibleScreen(bool frames) const {
   for (auto& list : children) std::stable_sort(list.begin(), list.end(), screenOrder);
   std::ostringstream out;
   for (std::size_t root : roots) writeDumped(views, children, root, 0, frames, out);
+  if (UIKeyboard::isVisible()) {
+    const CGRect k = UIKeyboard::frame();
+    out << "keyboard" << (UIKeyboard::showsDigits() ? " (digits)" : "");
+    if (frames) {
+      out << " (" << screenPoints(k.origin.x) << ", " << screenPoints(k.origin.y) << ", " << screenPoints(k.size.width)
+          << ", " << screenPoints(k.size.height) << ")";
+    }
+    out << "\n";
+  }
   out << dumpDialogs();
   return out.str();
 }

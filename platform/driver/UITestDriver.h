@@ -36,7 +36,10 @@ struct UITouchResult {
 // A tap is refused, with a reason, for a view that is hidden (or under a
 // hidden ancestor or one with alpha below 0.01), has no visible size, is
 // covered by another view at its centre, does not take touches (user
-// interaction off on the way to it), or is a disabled control. A tap on a
+// interaction off on the way to it), or is a disabled control. The
+// on-screen keyboard covers what is under it: a view wholly under it is
+// refused, one partly under it is touched in its part above the keyboard, and
+// a finger on the screen where the keyboard shows presses its keys. A tap on a
 // label or picture inside something that takes touches goes to that.
 // Touches do not turn the run loop; call runUntilIdle or advance after them.
 class UITestDriver {
@@ -95,8 +98,9 @@ class UITestDriver {
   UITouchResult tapAtPoint(const CGPoint& windowPoint);
   // A finger touches the screen at a point (screen points) and lifts: the
   // frontmost showing window that takes touches there gets the tap, through
-  // hit-testing, its gesture recognizers and the view hit. Refused where no
-  // view takes the point.
+  // hit-testing, its gesture recognizers and the view hit; where the
+  // keyboard shows, its key there (no view is hit). Refused where no view
+  // takes the point.
   UITouchResult tapAtScreenPoint(const CGPoint& screenPoint);
   // Holds a touch on the view for the seconds (moving the virtual clock), then lifts it.
   UITouchResult longPress(const std::shared_ptr<UIView>& view, double seconds);
@@ -194,5 +198,8 @@ class UITestDriver {
  private:
   // The alerts and action sheets shown, with their numbered buttons.
   static std::string dumpDialogs();
+  // Where a finger touches the view: the centre of its part that shows and
+  // that the keyboard leaves uncovered (window coordinates).
+  CGPoint touchPoint(const std::shared_ptr<UIView>& view) const;
   UITouchResult tapFirst(const std::vector<std::shared_ptr<UIView>>& candidates, const std::string& what);
 };

@@ -1,5 +1,6 @@
 #include "uikit/UIActionSheet.h"
 
+#include "uikit/UIResponder.h"
 #include "uikit/UIWindow.h"
 
 UIActionSheet::UIActionSheet() = default;
@@ -30,6 +31,10 @@ long UIActionSheet::firstOtherButtonIndex() const {
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
   if (isVisible()) return;
   shownIn_ = view;
+  // The field being edited gives up the keyboard while the sheet shows.
+  if (auto editing = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder())) {
+    editing->resignFirstResponder();
+  }
   present();
 }
 

@@ -63,6 +63,7 @@ std::shared_ptr<UIWindow> UIApplication::delegateWindowOrFirst() const {
 
 std::shared_ptr<UIWindow> UIApplication::windowTakingTouchAtScreenPoint(const CGPoint& screenPoint,
                                                                         CGPoint* windowPoint) const {
+  if (UIKeyboard::coversPoint(screenPoint)) return nullptr;
   auto list = windows();  // back to front
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const auto& window = *it;

@@ -107,7 +107,8 @@ class UIApplication : public UIResponder {
   std::shared_ptr<UIWindow> delegateWindowOrFirst() const;
   // The frontmost shown window that takes a touch at a point of the screen
   // (hit-testing finds a view there), and the point in its coordinates;
-  // nullptr when none does.
+  // nullptr when none does, and where the on-screen keyboard shows (it takes
+  // the touches there).
   std::shared_ptr<UIWindow> windowTakingTouchAtScreenPoint(const CGPoint& screenPoint, CGPoint* windowPoint) const;
 
   // --- Badge, status bar, activity indicator ---

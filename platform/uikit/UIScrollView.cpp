@@ -175,9 +175,11 @@ void UIScrollView::dragBy(const CGPoint& delta) {
   dragDelta_.x += delta.x;
   dragDelta_.y += delta.y;
   CGPoint offset{dragStartOffset_.x - dragDelta_.x, dragStartOffset_.y - dragDelta_.y};
-  const CGSize b = bounds().size;
-  const bool scrollsH = contentSize_.width > b.width || alwaysBounceHorizontal_;
-  const bool scrollsV = contentSize_.height > b.height || alwaysBounceVertical_;
+  // The content scrolls along an axis where it and its insets are larger than
+  // the bounds (a keyboard's inset lets a short form scroll).
+  const CGPoint low = minimumContentOffset(), high = maximumContentOffset();
+  const bool scrollsH = high.x > low.x || alwaysBounceHorizontal_;
+  const bool scrollsV = high.y > low.y || alwaysBounceVertical_;
   if (!scrollsH) offset.x = dragStartOffset_.x;
   if (!scrollsV) offset.y = dragStartOffset_.y;
   if (!bounces_) {

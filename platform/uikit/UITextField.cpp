@@ -87,6 +87,53 @@ std::string UITextField::displayedText() const {
 
 bool UITextField::isClearButtonShown() const { return !text_.empty() && modeShows(clearButtonMode_, editing_); }
 
+namespace {
+// The padding of a field's text from its left and right edges.
+constexpr double kTextPadding = 7;
+// The clear button's diameter and the room between it and the text.
+constexpr double kClearButtonSize = 14;
+constexpr double kClearButtonGap = 5;
+}  // namespace
+
+CGRect UITextField::textRect() const {
+  const CGRect b = bounds();
+  const auto& fill = backgroundColor();
+  const bool padded = borderStyle_ != UITextBorderStyleNone || background_ || (fill && fill->alpha() > 0);
+  CGRect area = CGRectInset(b, padded ? kTextPadding : 0, 0);
+  for (const auto& side : {leftView_, rightView_}) {
+    if (!side || side->isHidden() || side->superviewPtr() != this) continue;
+    const CGRect f = side->frame();
+    if (CGRectGetMidX(f) < CGRectGetMidX(b)) {
+      const double cut = std::max(0.0, CGRectGetMaxX(f) - area.origin.x);
+      area.origin.x += cut, area.size.width -= cut;
+    } else {
+      area.size.width = std::max(0.0, std::min(CGRectGetMaxX(area), f.origin.x) - area.origin.x);
+    }
+  }
+  if (isClearButtonShown()) area.size.width = std::max(0.0, area.size.width - kClearButtonSize - kClearButtonGap);
+  area.size.width = std::max(0.0, area.size.width);
+  return area;
+}
+
+CGRect UITextField::clearButtonRect() const {
+  if (!isClearButtonShown()) return CGRectZero;
+  const CGRect area = textRect();
+  const double d = kClearButtonSize;
+  return CGRectMake(CGRectGetMaxX(area) + kClearButtonGap, CGRectGetMidY(bounds()) - d / 2, d, d);
+}
+
+CGRect UITextField::caretRect() const {
+  if (!editing_) return CGRectZero;
+  const CGRect area = textRect();
+  const double lineHeight = font_->lineHeight();
+  const double width = text_.empty() ? 0 : TextMeasure::sizeOfText(displayedText(), font_, 0, NSLineBreakByClipping, 1).width;
+  double x = area.origin.x + width;
+  if (alignment_ == NSTextAlignmentCenter) x = CGRectGetMidX(area) + width / 2;
+  if (alignment_ == NSTextAlignmentRight) x = CGRectGetMaxX(area);
+  x = std::clamp(x, area.origin.x, std::max(area.origin.x, CGRectGetMaxX(area) - 2));
+  return CGRectMake(x, CGRectGetMidY(bounds()) - lineHeight / 2, 2, lineHeight);
+}
+
 bool UITextField::canBecomeFirstResponder() const { return isEnabled(); }
 
 bool UITextField::becomeFirstResponder() {
@@ -129,8 +176,14 @@ void UITextField::willMoveToWindow(UIWindow* newWindow) {
 
 void UITextField::touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
   const bool wasTracking = isTracking();
+  // The clear button takes a finger within a few points of it.
+  const CGRect clear = clearButtonRect();
+  const bool onClear = !CGRectIsEmpty(clear) && !touches.empty() && touches.front() &&
+                       CGRectContainsPoint(CGRectInset(clear, -8, -8), touches.front()->locationInView(selfPtr()));
   UIControl::touchesEnded_withEvent(touches, event);
-  if (wasTracking && isTouchInside() && isEnabled()) becomeFirstResponder();
+  if (!(wasTracking && isTouchInside() && isEnabled())) return;
+  if (!becomeFirstResponder()) return;
+  if (onClear) clearText();
 }
 
 bool UITextField::replace(NSRange range, const std::string& replacement) {

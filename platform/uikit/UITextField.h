@@ -50,7 +50,8 @@ class UITextFieldDelegate {
 };
 
 // A one-line editable text. A tap makes it the first responder (editing
-// begins, the keyboard shows); typing goes through insertText (the delegate
+// begins, the keyboard shows); a tap on its clear button empties it (as
+// clearText does); typing goes through insertText (the delegate
 // may refuse a change), which sends the editing-changed event and posts
 // UITextFieldTextDidChangeNotification. Setting text from code does neither.
 class UITextField : public UIControl {
@@ -108,6 +109,15 @@ class UITextField : public UIControl {
   std::string displayedText() const;
   // Whether the clear button shows now.
   bool isClearButtonShown() const;
+  // Where the text is drawn (bounds coordinates): inside the field's padding
+  // (a bordered field, or one filled with a colour, keeps its text off its
+  // edges), beside the side views and the clear button.
+  CGRect textRect() const;
+  // Where the clear button is drawn (bounds coordinates; empty when it does not show).
+  CGRect clearButtonRect() const;
+  // Where the caret stands (bounds coordinates): after the text, while the
+  // field is being edited; empty otherwise.
+  CGRect caretRect() const;
 
   // --- Typing (tests and people); the field must be editing ---
   // Inserts text at the end; answers whether the delegate let it change.

@@ -194,6 +194,11 @@ void UIViewController::presentViewController_animated_completion(const std::shar
   std::shared_ptr<UIWindow> window;
   if (auto v = ctx->viewIfLoaded()) window = v->window();
   if (!window) window = UIApplication::sharedApplication()->keyWindow();
+  // The screen presented covers the field being edited there: it gives up the keyboard.
+  if (auto editing = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
+      editing && window && editing->window() == window) {
+    editing->resignFirstResponder();
+  }
   auto view = controller->view();
   if (window) {
     view->setFrame(window->bounds());

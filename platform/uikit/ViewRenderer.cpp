@@ -496,6 +496,11 @@ void drawLine(cairo_t* cr, const std::string& text, const CGRect& rect, const st
   drawLabelText(cr, text, line, style, color, nullptr, CGSizeZero);
 }
 
+// The platform's caret: a steady bar in its blue.
+void drawCaret(cairo_t* cr, const CGRect& caret) {
+  if (!CGRectIsEmpty(caret)) fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(0, 122 / 255.0, 1, 1), caret, 1);
+}
+
 void drawTextField(const UITextField& field, cairo_t* cr) {
   const CGRect b = field.bounds();
   if (!mayShow(cr, b)) return;
@@ -516,23 +521,10 @@ void drawTextField(const UITextField& field, cairo_t* cr) {
     cairo_stroke(cr);
   }
   // The text area: inside the padding, beside the side views and the clear button.
-  CGRect area = CGRectInset(b, field.borderStyle() == UITextBorderStyleNone ? 0 : 7, 0);
-  for (const auto& side : {field.leftView(), field.rightView()}) {
-    if (!side || side->isHidden() || side->superviewPtr() != &field) continue;
-    const CGRect f = side->frame();
-    if (CGRectGetMidX(f) < CGRectGetMidX(b)) {
-      const double cut = std::max(0.0, CGRectGetMaxX(f) - area.origin.x);
-      area.origin.x += cut, area.size.width -= cut;
-    } else {
-      area.size.width = std::max(0.0, std::min(CGRectGetMaxX(area), f.origin.x) - area.origin.x);
-    }
-  }
-  if (field.isClearButtonShown()) {
-    const double d = 14;
-    const CGRect clear = CGRectMake(CGRectGetMaxX(area) - d, CGRectGetMidY(b) - d / 2, d, d);
-    area.size.width = std::max(0.0, area.size.width - d - 5);
+  const CGRect area = field.textRect();
+  if (const CGRect clear = field.clearButtonRect(); !CGRectIsEmpty(clear)) {
     cairo_new_path(cr);
-    cairo_arc(cr, CGRectGetMidX(clear), CGRectGetMidY(clear), d / 2, 0, 2 * M_PI);
+    cairo_arc(cr, CGRectGetMidX(clear), CGRectGetMidY(clear), clear.size.width / 2, 0, 2 * M_PI);
     setColor(cr, *UIColor::colorWithWhite_alpha(0.7, 1));
     cairo_fill(cr);
     cairo_set_line_width(cr, 1.5);
@@ -551,10 +543,33 @@ void drawTextField(const UITextField& field, cairo_t* cr) {
   cairo_clip(cr);
   drawLine(cr, field.displayedText(), area, field.font(), field.textAlignment(), color);
   cairo_restore(cr);
+  // A steady caret where typing goes.
+  drawCaret(cr, field.caretRect());
+}
+
+// Where a text laid out from `origin` in the style ends (left-aligned lines):
+// after its last character, or at the start of the next line after a line break.
+CGRect caretAfterText(const std::string& text, const TextStyle& style, const CGPoint& origin) {
+  const auto font = style.font ? style.font : UIFont::systemFontOfSize(17);
+  const double lineHeight = font->lineHeight();
+  if (text.empty()) return CGRectMake(origin.x, origin.y, 2, lineHeight);
+  const TextLayoutResult laid = TextMeasure::layoutText(text, style);
+  const double pitch = laid.lineCount > 1 ? (laid.size.height - lineHeight) / (laid.lineCount - 1) : lineHeight;
+  double y = origin.y + std::max(0.0, laid.size.height - lineHeight);
+  double x = origin.x;
+  if (text.back() == '\n') {
+    // The empty line after the break, unless the layout already holds it.
+    if (laid.lines.empty() || !laid.lines.back().empty())
+      y += laid.lineCount > 1 ? pitch : lineHeight + std::max(0.0, style.lineSpacing);
+  } else if (!laid.lines.empty()) {
+    x += TextMeasure::sizeOfText(laid.lines.back(), font, 0, NSLineBreakByClipping, 1).width;
+  }
+  if (style.maxWidth > 0) x = std::min(x, origin.x + style.maxWidth);
+  return CGRectMake(x, y, 2, lineHeight);
 }
 
 void drawTextView(const UITextView& view, cairo_t* cr) {
-  if (view.text().empty()) return;
+  if (view.text().empty() && !view.isEditing()) return;
   const UIEdgeInsets inset = view.textContainerInset();
   const double padding = 5;  // the text container's line fragment padding
   const double width = view.bounds().size.width - inset.left - inset.right - 2 * padding;
@@ -574,6 +589,11 @@ void drawTextView(const UITextView& view, cairo_t* cr) {
   if (!mayShow(cr, CGRectMake(inset.left + padding, inset.top, width, height))) return;
   drawLabelText(cr, view.text(), CGRectMake(inset.left + padding, inset.top, width, height), style, color, nullptr,
                 CGSizeZero);
+  if (view.isEditing() && (style.alignment == NSTextAlignmentLeft || style.alignment == NSTextAlignmentNatural)) {
+    TextStyle lines = style;
+    lines.maxWidth = width;
+    drawCaret(cr, caretAfterText(view.text(), lines, CGPointMake(inset.left + padding, inset.top)));
+  }
 }
 
 void drawSlider(const UISlider& slider, cairo_t* cr) {
@@ -839,44 +859,29 @@ void drawStatusBar(cairo_t* cr, const CGRect& screen) {
   cairo_restore(cr);
 }
 
-// The on-screen keyboard while it shows: a phone's letter keyboard of four
-// rows of keys over the keyboard's frame.
+// The on-screen keyboard while it shows: its keys as UIKeyboard lays them
+// out, over the keyboard's frame.
 void drawKeyboard(cairo_t* cr) {
   if (!UIKeyboard::isVisible()) return;
   const CGRect frame = UIKeyboard::frame();
   if (!mayShow(cr, frame)) return;
-  const double W = frame.size.width, x0 = frame.origin.x, y0 = frame.origin.y;
   cairo_save(cr);
   fillWithColor(cr, UIColor::colorWithRed_green_blue_alpha(209 / 255.0, 213 / 255.0, 219 / 255.0, 1), frame, 0);
   const auto keyColour = UIColor::whiteColor();
   const auto darkKey = UIColor::colorWithRed_green_blue_alpha(171 / 255.0, 178 / 255.0, 189 / 255.0, 1);
   const auto shadow = UIColor::colorWithRed_green_blue_alpha(136 / 255.0, 138 / 255.0, 142 / 255.0, 1);
   const auto ink = UIColor::blackColor();
-  const double gap = 6, rowH = 42, keyH = rowH - 12, top = y0 + 10;
-  const double unit = (W - gap * 11) / 10;  // ten keys on the first row
-  auto key = [&](double x, double y, double w, const std::string& label, bool dark, double fontSize) {
-    fillWithColor(cr, shadow, CGRectMake(x, y + 1, w, keyH), 5);
-    fillWithColor(cr, dark ? darkKey : keyColour, CGRectMake(x, y, w, keyH), 5);
-    drawLine(cr, label, CGRectMake(x, y, w, keyH), UIFont::systemFontOfSize(fontSize), NSTextAlignmentCenter, ink);
-  };
-  auto row = [&](const std::string& letters, double y, double inset) {
-    double x = x0 + gap + inset;
-    for (char c : letters) {
-      key(x, y, unit, std::string(1, c), false, 20);
-      x += unit + gap;
-    }
-  };
-  row("qwertyuiop", top, 0);
-  row("asdfghjkl", top + rowH, (unit + gap) / 2);
-  const double wide = unit * 1.35;
-  key(x0 + gap, top + 2 * rowH, wide, "⇧", true, 18);
-  row("zxcvbnm", top + 2 * rowH, (unit + gap) * 1.5);
-  key(x0 + W - gap - wide, top + 2 * rowH, wide, "⌫", true, 18);
-  const double y = top + 3 * rowH, side = unit * 2.5;
-  key(x0 + gap, y, side / 2, "123", true, 15);
-  key(x0 + gap * 2 + side / 2, y, side / 2, "中", true, 15);
-  key(x0 + gap * 3 + side, y, W - gap * 5 - side - side * 0.9, "空格", false, 15);
-  key(x0 + W - gap - side * 0.9, y, side * 0.9, "换行", true, 15);
+  for (const auto& key : UIKeyboard::keys()) {
+    using Kind = UIKeyboard::KeyKind;
+    const bool character = key.kind == Kind::Character || key.kind == Kind::Space;
+    // ⇧ shows white while the next letter is a capital.
+    const bool lit = key.kind == Kind::Shift && UIKeyboard::isShifted();
+    const CGRect f = key.frame;
+    fillWithColor(cr, shadow, CGRectMake(f.origin.x, f.origin.y + 1, f.size.width, f.size.height), 5);
+    fillWithColor(cr, character || lit ? keyColour : darkKey, f, 5);
+    const double size = key.kind == Kind::Character ? 20 : (key.kind == Kind::Shift || key.kind == Kind::Delete) ? 18 : 15;
+    drawLine(cr, key.label, f, UIFont::systemFontOfSize(size), NSTextAlignmentCenter, ink);
+  }
   cairo_restore(cr);
 }
 

@@ -786,11 +786,26 @@ std::string TerminalConsole::back() {
   }
   const auto result = driver_.goBack();
   if (result) return "";
+  // A screen whose way back is its 取消: the frontmost bar's left button.
+  for (auto& bar : driver_.findViewsOfClass<UINavigationBar>()) {
+    for (auto& item : bar->leftItemViews()) {
+      auto button = std::dynamic_pointer_cast<UIButton>(item);
+      if (button && button->currentTitle() == std::string("取消") && driver_.isShowing(button)) {
+        return refusedText(driver_.tap(button));
+      }
+    }
+  }
   // A screen shown over the others (a modal screen) without a back button.
   auto app = AppDelegate::sharedDelegate();
   std::shared_ptr<UIViewController> modal = app && app->window() ? app->window()->rootViewController() : nullptr;
   while (modal && modal->presentedViewController()) modal = modal->presentedViewController();
   if (modal && modal->presentingViewController()) {
+    // A bare form's own 取消, brought above the keyboard when it is under it.
+    for (auto& button : driver_.findViewsOfClass<UIButton>()) {
+      if (button->currentTitle() != std::string("取消") || !button->isDescendantOfView(modal->view())) continue;
+      if (!driver_.checkTappable(button)) driver_.scrollToShow(button);
+      if (driver_.checkTappable(button)) return refusedText(driver_.tap(button));
+    }
     std::string buttons;
     for (auto& button : driver_.findViewsOfClass<UIButton>()) {
       const auto title = button->currentTitle();

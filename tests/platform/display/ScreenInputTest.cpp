@@ -6,8 +6,10 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -168,6 +170,47 @@ TEST_F(ScreenInputTest, KeysGoToTheTextBeingEditedOnly) {
   EXPECT_TRUE(input.typeText("二"));
   EXPECT_TRUE(input.composedText().empty());
   EXPECT_EQ(text->text(), "第一行\n二");
+}
+
+// While the keyboard shows, a click on one of its keys presses it (released
+// on another key or off the keyboard: nothing), and nothing under it takes
+// the click or the wheel, not even a window above the application's.
+TEST_F(ScreenInputTest, TheKeyboardTakesThePointerThatLandsOnIt) {
+  auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 320, 30));
+  pager->addSubview(field);
+  auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 400, 320, 168));
+  scroller->setContentSize(CGSizeMake(320, 1000));
+  root->view()->addSubview(scroller);
+  ASSERT_TRUE(field->becomeFirstResponder());
+  ASSERT_TRUE(UIKeyboard::isVisible());
+  auto centre = [](const std::string& label) {
+    for (const auto& key : UIKeyboard::keys())
+      if (key.label == label) return CGPointMake(CGRectGetMidX(key.frame), CGRectGetMidY(key.frame));
+    return CGPointMake(-1, -1);
+  };
+  click(centre("o"));
+  click(centre("k"));
+  click(centre("z"), centre("x"));  // slid to another key
+  click(centre("z"), {160, 200});    // slid off the keyboard
+  EXPECT_EQ(field->text(), "ok");
+  click(centre("⌫"));
+  EXPECT_EQ(field->text(), "o");
+  click({275, 505});  // the floating window's button, under the keyboard's ⌫
+  EXPECT_EQ(answers->floats, 0);
+  EXPECT_EQ(answers->presses, 0);
+  EXPECT_TRUE(field->isEditing());
+  EXPECT_EQ(field->text(), "");
+  click(centre("o"));
+  EXPECT_FALSE(input.wheel({160, 500}, 0, -1));
+  EXPECT_EQ(scroller->contentOffset(), CGPointZero);
+  // The person's own keyboard types as before.
+  EXPECT_TRUE(input.typeText("字"));
+  EXPECT_EQ(field->text(), "o字");
+
+  ASSERT_TRUE(field->resignFirstResponder());
+  click({275, 505});
+  EXPECT_EQ(answers->floats, 1);
+  EXPECT_TRUE(input.wheel({160, 500}, 0, -1));
 }
 
 }  // namespace

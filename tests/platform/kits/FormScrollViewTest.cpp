@@ -81,6 +81,34 @@ TEST_F(FormScrollViewTest, KeepsTheFocusedFieldAboveTheKeyboard) {
   EXPECT_LE(form->contentOffset().y, form->maximumContentOffset().y);
 }
 
+// With the keyboard up a finger scrolls the form far enough for each of its
+// controls to show above the keyboard, also a short form that did not scroll
+// before the keyboard came.
+TEST_F(FormScrollViewTest, WithTheKeyboardUpEveryControlCanBeScrolledAboveIt) {
+  struct Case {
+    const char* name;
+    std::size_t fields;  // the form keeps its first fields only
+  };
+  const Case cases[] = {{"a long form", 7}, {"a short form", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (fields.size() > c.fields) {
+      fields.back()->removeFromSuperview();
+      fields.pop_back();
+    }
+    driver.runUntilIdle();
+    focus(0);
+    const double keyboardTop = UIKeyboard::frame().origin.y;
+    ASSERT_TRUE(driver.swipe(form, CGPointMake(0, -600)));
+    driver.runUntilIdle();
+    EXPECT_LE(CGRectGetMaxY(inWindow(fields.back())), keyboardTop) << "the last field above the keyboard";
+    EXPECT_TRUE(driver.checkTappable(fields.back()));
+    ASSERT_TRUE(fields[0]->resignFirstResponder());
+    driver.advance(1);
+    driver.runUntilIdle();
+  }
+}
+
 TEST_F(FormScrollViewTest, OutsideAWindowItHearsNothing) {
   form->removeFromSuperview();
   auto other = std::make_shared<UITextField>(CGRectMake(0, 300, 100, 30));

@@ -21,6 +21,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 #include "uikit/ViewRenderer.h"
 
 namespace {
@@ -116,6 +117,117 @@ TEST_F(ScreenDrawingTest, TheKeyboardIsDrawnWithItsKeysWhileAFieldIsEdited) {
 
   field->resignFirstResponder();
   EXPECT_EQ(countPixels(screenPicture(), keys, white), 0) << "gone with the keyboard";
+}
+
+// The key rows fill the keyboard: no band of bare grey under the last row
+// (a phone's keyboard ends a few points under its space bar).
+TEST_F(ScreenDrawingTest, TheKeyboardsRowsReachItsBottom) {
+  for (const CGSize size : {CGSizeMake(320, 568), CGSizeMake(375, 667)}) {
+    SCOPED_TRACE(size.width);
+    UIScreen::mainScreen()->setSize(size);
+    auto screen = std::make_shared<UIViewController>();
+    auto window = showWindow(screen);
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
+    screen->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto shown = screenPicture();
+    const CGRect keys = UIKeyboard::frame();
+    auto ground = [](uint32_t p) { return near(p, 209, 213, 219, 3); };
+    // The lowest line of the keyboard with a key on it.
+    int lowest = -1;
+    for (int y = int(keys.origin.y); y < int(CGRectGetMaxY(keys)); ++y) {
+      if (countPixels(shown, CGRectMake(0, y, size.width, 1), ground) < size.width / 2) lowest = y;
+    }
+    EXPECT_GE(lowest, CGRectGetMaxY(keys) - 10) << "bare grey from " << lowest << " to " << CGRectGetMaxY(keys);
+    int highest = -1;
+    for (int y = int(CGRectGetMaxY(keys)) - 1; y >= int(keys.origin.y); --y) {
+      if (countPixels(shown, CGRectMake(0, y, size.width, 1), ground) < size.width / 2) highest = y;
+    }
+    EXPECT_LE(highest, keys.origin.y + 10) << "bare grey above the first row";
+    field->resignFirstResponder();
+  }
+}
+
+// The field being edited shows a steady caret after its text (in the
+// platform's blue), none when editing ends; a field filled with a colour
+// keeps its text off its left edge.
+TEST_F(ScreenDrawingTest, TheFieldBeingEditedShowsACaretAfterItsText) {
+  auto screen = std::make_shared<UIViewController>();
+  auto window = showWindow(screen);
+  screen->view()->setBackgroundColor(UIColor::whiteColor());
+  auto field = std::make_shared<UITextField>(CGRectMake(0, 100, 320, 30));
+  field->setBackgroundColor(UIColor::whiteColor());
+  field->setText("兰维");
+  screen->view()->addSubview(field);
+  auto blue = [](uint32_t p) { return near(p, 0, 122, 255, 30); };
+  auto ink = [](uint32_t p) { return near(p, 0, 0, 0, 100); };
+  const CGRect row = CGRectMake(0, 100, 320, 30);
+  EXPECT_EQ(countPixels(screenPicture(), row, blue), 0) << "no caret before editing";
+
+  ASSERT_TRUE(field->becomeFirstResponder());
+  const CGRect caret = field->caretRect();
+  ASSERT_FALSE(CGRectIsEmpty(caret));
+  auto shown = screenPicture();
+  EXPECT_GT(countPixels(shown, CGRectMake(caret.origin.x, 100 + caret.origin.y, 2, caret.size.height), blue),
+            caret.size.height) << "the caret";
+  // Where the text ends, and nothing of the text beyond the caret.
+  int lastInk = -1;
+  for (int x = 0; x < 320; ++x)
+    if (countPixels(shown, CGRectMake(x, 100, 1, 30), ink) > 0) lastInk = x;
+  EXPECT_NEAR(caret.origin.x, lastInk, 4) << "after the text";
+  int firstInk = -1;
+  for (int x = 319; x >= 0; --x)
+    if (countPixels(shown, CGRectMake(x, 100, 1, 30), ink) > 0) firstInk = x;
+  EXPECT_GE(firstInk, 5) << "the text is inset from the field's edge";
+  // Typing moves it on; the caret is the same from one picture to the next.
+  field->insertText("市");
+  EXPECT_GT(field->caretRect().origin.x, caret.origin.x);
+  EXPECT_EQ(countPixels(screenPicture(), row, blue), countPixels(screenPicture(), row, blue));
+  EXPECT_FALSE(ViewRenderer::lastScreenMoves()) << "a steady caret lets the screen settle";
+
+  field->resignFirstResponder();
+  EXPECT_EQ(countPixels(screenPicture(), row, blue), 0) << "gone when editing ends";
+}
+
+// A text view being edited shows its caret after its last character, or at
+// the start of the next line after a line break; none when not editing.
+TEST_F(ScreenDrawingTest, ATextViewBeingEditedShowsACaretWhereTypingGoes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;       // the line of the caret (from 0)
+    bool atStart;   // at the start of the line
+  };
+  const Case cases[] = {
+      {"empty", "", 0, true},
+      {"one line", "第一行", 0, false},
+      {"after a line break", "第一行\n", 1, true},
+      {"on the second line", "第一行\n二", 1, false},
+  };
+  auto screen = std::make_shared<UIViewController>();
+  auto window = showWindow(screen);
+  screen->view()->setBackgroundColor(UIColor::whiteColor());
+  auto textView = std::make_shared<UITextView>(CGRectMake(0, 100, 320, 200));
+  textView->setFont(UIFont::systemFontOfSize(20));
+  screen->view()->addSubview(textView);
+  auto blue = [](uint32_t p) { return near(p, 0, 122, 255, 30); };
+  const double line = UIFont::systemFontOfSize(20)->lineHeight();
+  const double top = 100 + textView->textContainerInset().top;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    textView->setText(c.text);
+    EXPECT_EQ(countPixels(screenPicture(), CGRectMake(0, 100, 320, 200), blue), 0) << "not editing";
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    auto shown = screenPicture();
+    const CGRect band = CGRectMake(0, top + c.line * line + 2, 320, line - 4);
+    EXPECT_GT(countPixels(shown, band, blue), line - 6) << "on its line";
+    EXPECT_EQ(countPixels(shown, CGRectMake(0, 100, 320, 200), blue), countPixels(shown, band, blue) +
+              countPixels(shown, CGRectMake(0, band.origin.y - 2, 320, 2), blue) +
+              countPixels(shown, CGRectMake(0, CGRectGetMaxY(band), 320, 2), blue)) << "nowhere else";
+    const CGRect start = CGRectMake(0, band.origin.y, 12, band.size.height);
+    EXPECT_EQ(countPixels(shown, start, blue) > 0, c.atStart);
+    ASSERT_TRUE(textView->resignFirstResponder());
+  }
 }
 
 // The black bar style: a dark bar with a white title, and white buttons
