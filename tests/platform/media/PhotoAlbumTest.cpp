@@ -169,7 +169,10 @@ TEST_F(PhotoAlbumTest, TwoProcessesSavingAtOnceKeepEverySave) {
     ASSERT_GE(out, 0);
     std::vector<char*> argv = {program.data(), filter.data(), nullptr};
     std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) variables.emplace_back(*e);
+    // Not one shard of a sharded run, as this program may be: the saver runs whole.
+    for (char** e = environ; *e; ++e) {
+      if (std::string(*e).rfind("GTEST_", 0) != 0) variables.emplace_back(*e);
+    }
     variables.push_back(environment);
     variables.push_back(savers[i].identity);
     std::vector<char*> envp;
