@@ -8,6 +8,8 @@
 //   idle:   the process's CPU time while the window shows a still screen
 //           for a few seconds (a 50-row table), as a share of one core:
 //           goal under 1 %.
+// The program's own window on its pages (idle, the QR scanner, the radio)
+// has its goals in bench/window.sh.
 // Measured (Release, pinned to two cores of a machine loaded 14-20 on 8
 // cores, 3 runs): click to frame 4.3-4.9 ms on average, 10.5-12.8 ms at
 // worst of 60; idle 0.05-0.07 % of a core, no frame sent.

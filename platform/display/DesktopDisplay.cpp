@@ -214,7 +214,7 @@ bool DesktopDisplay::readInput() {
 }
 
 void DesktopDisplay::handle(const DisplayEvent& event) {
-  const CGPoint point{event.x / scale_, event.y / scale_};
+  const CGPoint point = screenPoint(event.x, event.y);
   switch (event.kind) {
     case DisplayEvent::Kind::PointerDown:
       input_.pointerDown(point);
@@ -296,11 +296,88 @@ void DesktopDisplay::endOfTurn() {
 
 bool DesktopDisplay::redraw() { return drawFrame(false); }
 
+int DesktopDisplay::coveringQuarterTurn() {
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  auto covers = [&](const UIView& view, const CGPoint& origin) {
+    if (view.isHidden() || view.alpha() < 0.01) return false;
+    const CGRect frame = view.frame();
+    const double slack = 0.5;
+    return frame.origin.x + origin.x <= CGRectGetMinX(screen) + slack &&
+           frame.origin.y + origin.y <= CGRectGetMinY(screen) + slack &&
+           CGRectGetMaxX(frame) + origin.x >= CGRectGetMaxX(screen) - slack &&
+           CGRectGetMaxY(frame) + origin.y >= CGRectGetMaxY(screen) - slack;
+  };
+  auto quarter = [](const CGAffineTransform& t) {
+    const double angle = std::atan2(t.b, t.a);
+    if (std::abs(angle - M_PI / 2) < 0.01) return 1;
+    if (std::abs(angle + M_PI / 2) < 0.01) return -1;
+    return 0;
+  };
+  // Windows and their views in the order they are drawn: the last that
+  // covers the screen and is turned, or upright and opaque, decides.
+  auto opaque = [](const UIView& view) {
+    return view.alpha() >= 0.99 && view.backgroundColor() && view.backgroundColor()->alpha() >= 0.99;
+  };
+  std::vector<std::shared_ptr<UIWindow>> windows;
+  for (auto& window : UIApplication::sharedApplication()->windows()) {
+    if (!window->isHidden() && window->alpha() >= 0.01) windows.push_back(window);
+  }
+  std::stable_sort(windows.begin(), windows.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  int turn = 0;
+  for (const auto& window : windows) {
+    if (covers(*window, {0, 0}) && (quarter(window->transform()) != 0 || opaque(*window)))
+      turn = quarter(window->transform());
+    const CGPoint origin = window->frame().origin;
+    for (const auto& view : window->subviews()) {
+      if (!covers(*view, origin)) continue;
+      if (const int turned = quarter(view->transform()); turned != 0 || opaque(*view)) turn = turned;
+    }
+  }
+  return turn;
+}
+
+void DesktopDisplay::setTurn(int turn) {
+  const CGRect bounds = UIScreen::mainScreen()->bounds();
+  const int upright[2] = {static_cast<int>(std::ceil(bounds.size.width * scale_ - 1e-6)),
+                          static_cast<int>(std::ceil(bounds.size.height * scale_ - 1e-6))};
+  turn_ = turn;
+  width_ = turn == 0 ? upright[0] : upright[1];
+  height_ = turn == 0 ? upright[1] : upright[0];
+  drawn_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  shown_ = drawn_;
+  movingRects_.clear();
+  sendWhole_ = true;
+  window_->setFrameSize(width_, height_);
+}
+
+CGPoint DesktopDisplay::screenPoint(double x, double y) const {
+  const CGSize screen = UIScreen::mainScreen()->bounds().size;
+  const double u = x / scale_, v = y / scale_;
+  if (turn_ > 0) return {screen.width - v, u};
+  if (turn_ < 0) return {v, screen.height - u};
+  return {u, v};
+}
+
+CGRect DesktopDisplay::frameRect(const CGRect& rect) const {
+  const CGSize screen = UIScreen::mainScreen()->bounds().size;
+  CGRect turned = rect;
+  if (turn_ > 0) {
+    turned = CGRectMake(rect.origin.y, screen.width - CGRectGetMaxX(rect), rect.size.height, rect.size.width);
+  } else if (turn_ < 0) {
+    turned = CGRectMake(screen.height - CGRectGetMaxY(rect), rect.origin.x, rect.size.height, rect.size.width);
+  }
+  return CGRectMake(turned.origin.x * scale_, turned.origin.y * scale_, turned.size.width * scale_,
+                    turned.size.height * scale_);
+}
+
 bool DesktopDisplay::drawFrame(bool onlyMoving) {
+  // The frame turns with a view turned a quarter over the whole screen, and is then drawn whole.
+  if (const int turn = coveringQuarterTurn(); turn != turn_) setTurn(turn);
   // Only what moves is drawn again, within where it was drawn last (it stays
   // there), over the frame shown; anything else changed draws everything.
   std::vector<CGRect> clips;
-  if (onlyMoving && framesShown_ > 0 && !movingRects_.empty()) {
+  if (onlyMoving && !sendWhole_ && !movingRects_.empty()) {
     for (const CGRect& rect : movingRects_) {
       const double left = std::clamp(std::floor(CGRectGetMinX(rect)) - 1, 0.0, double(width_));
       const double top = std::clamp(std::floor(CGRectGetMinY(rect)) - 1, 0.0, double(height_));
@@ -341,6 +418,17 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
       cairo_set_source_rgb(cr.get(), 0, 0, 0);
       cairo_paint(cr.get());
       cairo_scale(cr.get(), scale_, scale_);
+      if (turn_ != 0) {
+        // The screen turned back a quarter: a point (x, y) shows at (y, W - x)
+        // when the view covering it is turned clockwise, at (H - y, x) when
+        // it is turned the other way.
+        cairo_matrix_t back;
+        if (turn_ > 0)
+          cairo_matrix_init(&back, 0, -1, 1, 0, 0, bounds.size.width);
+        else
+          cairo_matrix_init(&back, 0, 1, -1, 0, bounds.size.height, 0);
+        cairo_transform(cr.get(), &back);
+      }
       ViewRenderer::drawScreen(windows, bounds, cr.get());
       drawComposition(cr.get());
     }
@@ -386,10 +474,11 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
     CGRect rect = edited->convertRect_toView(edited->bounds(), nullptr);
     rect.origin.x += window->frame().origin.x;
     rect.origin.y += window->frame().origin.y;
-    inputRect[0] = int(rect.origin.x * scale_);
-    inputRect[1] = int(rect.origin.y * scale_);
-    inputRect[2] = int(rect.size.width * scale_);
-    inputRect[3] = int(rect.size.height * scale_);
+    rect = frameRect(rect);
+    inputRect[0] = int(rect.origin.x);
+    inputRect[1] = int(rect.origin.y);
+    inputRect[2] = int(rect.size.width);
+    inputRect[3] = int(rect.size.height);
   }
   if (!std::equal(std::begin(inputRect), std::end(inputRect), std::begin(inputRect_))) {
     std::copy(std::begin(inputRect), std::end(inputRect), std::begin(inputRect_));
@@ -397,7 +486,7 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
   }
   // Only what differs from the frame shown is sent, and only within where it was drawn.
   std::vector<DisplayRect> changed;
-  if (framesShown_ == 0) {
+  if (sendWhole_) {
     changed.push_back({0, 0, width_, height_});
   } else if (onlyMoving) {
     for (const CGRect& clip : clips) {
@@ -419,6 +508,7 @@ bool DesktopDisplay::drawFrame(bool onlyMoving) {
     pixelsSent_ += std::uint64_t(rect.width) * std::uint64_t(rect.height);
     lastChanges_.push_back(CGRectMake(rect.x, rect.y, rect.width, rect.height));
   }
+  sendWhole_ = false;
   ++framesShown_;
   if (onlyMoving) ++framesDrawnInPart_;
   lastFrameTime_ = displaySteadySeconds();
@@ -483,8 +573,9 @@ void DesktopDisplay::drawComposition(void* cairo) {
   label->sizeToFit();
   const CGSize size = label->frame().size;
   const double width = size.width + 8;
-  const double x = std::clamp(rect.origin.x, 0.0, std::max(0.0, width_ / scale_ - width));
-  const double y = std::min(CGRectGetMaxY(rect), height_ / scale_ - size.height - 4);
+  const CGSize screen = UIScreen::mainScreen()->bounds().size;
+  const double x = std::clamp(rect.origin.x, 0.0, std::max(0.0, screen.width - width));
+  const double y = std::min(CGRectGetMaxY(rect), screen.height - size.height - 4);
   label->setFrame(CGRectMake(x, y, width, size.height + 4));
   label->setTextAlignment(NSTextAlignmentCenter);
   auto* cr = static_cast<cairo_t*>(cairo);

@@ -28,6 +28,12 @@ class NSTimer;
 // ScreenInput; closing the window makes the application resign and ends the
 // run loop.
 //
+// While a view turned a quarter covers the whole screen (a video in full
+// screen on its landscape backdrop), the window shows the screen turned back
+// (landscape, the view upright), as a person would turn the phone; the
+// pointer follows the turn. It shows the screen upright again once the view
+// goes. The person may resize the window: the screen keeps its proportions.
+//
 // The window itself comes from a module (liborbenta_display.so, on SDL)
 // loaded with dlopen when the first display opens: a program without the
 // module or without a desktop runs on without a window. The window's input
@@ -50,6 +56,10 @@ class DesktopDisplay {
   // Opens the window on the main thread; nullptr with *error when there is
   // no module, no desktop or no window.
   static std::unique_ptr<DesktopDisplay> open(const Options& options, std::string* error = nullptr);
+  // How the frontmost view covering the whole screen is turned: +1 a quarter
+  // clockwise (a landscape-right backdrop), -1 a quarter the other way, 0
+  // upright or nothing turned covers the screen.
+  static int coveringQuarterTurn();
   // Whether the environment names a desktop display (DISPLAY or WAYLAND_DISPLAY).
   static bool desktopAvailable();
   // Where the module is looked for, in order: ORBENTA_DISPLAY_MODULE, next to
@@ -79,6 +89,9 @@ class DesktopDisplay {
   const std::vector<std::uint32_t>& frame() const { return shown_; }
   int frameWidth() const { return width_; }
   int frameHeight() const { return height_; }
+  // How the frame shows the screen: turned back from coveringQuarterTurn()
+  // (its width and height swapped), or upright (0).
+  int frameTurn() const { return turn_; }
   // The desktop's id of the window (an X window), 0 when unknown.
   unsigned long nativeWindowId() const;
   ScreenInput& input() { return input_; }
@@ -94,6 +107,12 @@ class DesktopDisplay {
   // nothing else changed) and shows it when it differs from the frame shown.
   bool drawFrame(bool onlyMoving);
   void drawComposition(void* cairo);
+  // Turns the frame to show the screen turned back from `turn`.
+  void setTurn(int turn);
+  // A point of the frame (pixels) as a point of the screen.
+  CGPoint screenPoint(double x, double y) const;
+  // A rectangle of the screen (points) as a rectangle of the frame (pixels).
+  CGRect frameRect(const CGRect& rect) const;
   // Narrows `rect` to the part of it where the frame drawn differs from the
   // frame shown; false when nothing there differs.
   bool changedWithin(DisplayRect& rect) const;
@@ -103,6 +122,9 @@ class DesktopDisplay {
   std::unique_ptr<DisplayWindow> window_;
   int width_ = 0, height_ = 0;
   double scale_ = 1;
+  int turn_ = 0;
+  // The next frame goes to the window whole (the first one, or after a turn).
+  bool sendWhole_ = true;
   ScreenInput input_;
   std::vector<std::uint32_t> drawn_;
   std::vector<std::uint32_t> shown_;

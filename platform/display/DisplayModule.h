@@ -9,7 +9,7 @@
 // SDL only, never the platform's libraries: it shows frames it is given and
 // reports input in the frame's pixels; the program does everything else.
 
-inline constexpr int kDisplayInterfaceVersion = 2;
+inline constexpr int kDisplayInterfaceVersion = 3;
 
 // A rectangle of a frame, in its pixels.
 struct DisplayRect {
@@ -46,6 +46,10 @@ class DisplayWindow {
   // `changed` differ from the frame shown before (the first frame names the
   // whole frame): only their pixels are read and sent to the desktop.
   virtual void present(const std::uint32_t* pixels, int stride, const DisplayRect* changed, int count) = 0;
+  // Gives the frame another size (the screen turned a quarter: its width and
+  // height swap); the window turns with it, keeping the size it is shown at.
+  // The next present names the whole frame.
+  virtual void setFrameSize(int width, int height) = 0;
   // Hands every event waiting to the handler, without blocking.
   virtual void readEvents(const std::function<void(const DisplayEvent&)>& handler) = 0;
   // Whether events wait to be read (also those the display connection took
@@ -67,6 +71,10 @@ struct DisplayWindowOptions {
   int width = 0;  // the frame's size in pixels
   int height = 0;
 };
+
+// The window may be resized by the person: the frame keeps its proportions,
+// shown as large as fits with bars beside it, and input is reported in the
+// frame's pixels (a press or the wheel over a bar reports nothing).
 
 // The module's entry point: opens the window (main thread); nullptr with
 // *error set when it cannot.

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,19 +43,11 @@ class SDLDisplayWindow : public DisplayWindow {
     }
     frameWidth_ = options.width;
     frameHeight_ = options.height;
-    // A frame taller or wider than the desktop shows scaled down to fit it.
     int width = frameWidth_, height = frameHeight_;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-      const int roomH = std::max(100, usable.h - 48);  // the title bar
-      const double fit = std::min(1.0, std::min(double(usable.w) / width, double(roomH) / height));
-      if (fit < 1.0) {
-        width = std::max(1, int(width * fit));
-        height = std::max(1, int(height * fit));
-      }
-    }
+    fitToDesktop(width, height);
+    // The person may resize it: the frame keeps its proportions, with bars beside it.
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window_) {
       error = std::string("the window could not be made: ") + SDL_GetError();
       return false;
@@ -94,6 +87,34 @@ class SDLDisplayWindow : public DisplayWindow {
     show(rects);
   }
 
+  void setFrameSize(int width, int height) override {
+    if (width <= 0 || height <= 0 || (width == frameWidth_ && height == frameHeight_)) return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame) return;
+    SDL_FillRect(frame, nullptr, 0);
+    // The window turns with the frame at the size it shows the frame now (as
+    // large as fits the desktop).
+    const SDL_Rect place = framePlace();
+    const double zoom = frameWidth_ > 0 ? double(place.w) / frameWidth_ : 1;
+    int windowWidth = std::max(1, int(std::lround(width * zoom))), windowHeight = std::max(1, int(std::lround(height * zoom)));
+    fitToDesktop(windowWidth, windowHeight);
+    SDL_FreeSurface(frame_);
+    frame_ = frame;
+    frameWidth_ = width;
+    frameHeight_ = height;
+    hasFrame_ = false;
+    SDL_SetWindowSize(window_, windowWidth, windowHeight);
+    // Turned, it stays on the desktop: moved in where it would reach past an edge.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      const int inX = std::max(usable.x, std::min(x, usable.x + usable.w - windowWidth));
+      const int inY = std::max(usable.y, std::min(y, usable.y + usable.h - windowHeight));
+      if (inX != x || inY != y) SDL_SetWindowPosition(window_, inX, inY);
+    }
+  }
+
   void readEvents(const std::function<void(const DisplayEvent&)>& handler) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -103,7 +124,8 @@ class SDLDisplayWindow : public DisplayWindow {
         case SDL_MOUSEBUTTONUP:
           if (e.button.button != SDL_BUTTON_LEFT) continue;
           out.kind = e.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::Kind::PointerDown : DisplayEvent::Kind::PointerUp;
-          toFrame(e.button.x, e.button.y, out);
+          // A press on a bar beside the frame presses nothing; a release there ends the press at the edge.
+          if (!toFrame(e.button.x, e.button.y, out) && e.type == SDL_MOUSEBUTTONDOWN) continue;
           break;
         case SDL_MOUSEMOTION:
           if (!(e.motion.state & SDL_BUTTON_LMASK)) continue;
@@ -117,7 +139,7 @@ class SDLDisplayWindow : public DisplayWindow {
           out.dy = flip * e.wheel.preciseY;
           int x = 0, y = 0;
           SDL_GetMouseState(&x, &y);
-          toFrame(x, y, out);
+          if (!toFrame(x, y, out)) continue;
           break;
         }
         case SDL_TEXTINPUT:
@@ -191,11 +213,9 @@ class SDLDisplayWindow : public DisplayWindow {
   }
 
   void setTextInputRect(int x, int y, int width, int height) override {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    const double sx = frameWidth_ > 0 ? double(ww) / frameWidth_ : 1,
-                 sy = frameHeight_ > 0 ? double(wh) / frameHeight_ : 1;
-    SDL_Rect rect{int(x * sx), int(y * sy), int(width * sx), int(height * sy)};
+    const SDL_Rect place = framePlace();
+    const double zoom = frameWidth_ > 0 ? double(place.w) / frameWidth_ : 1;
+    SDL_Rect rect{place.x + int(x * zoom), place.y + int(y * zoom), int(width * zoom), int(height * zoom)};
     SDL_SetTextInputRect(&rect);
   }
 
@@ -209,40 +229,77 @@ class SDLDisplayWindow : public DisplayWindow {
   }
 
  private:
+  // Shrinks a window size to fit the desktop (less a title bar), keeping its proportions.
+  static void fitToDesktop(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const int roomH = std::max(100, usable.h - 48);  // the title bar
+    const double fit = std::min(1.0, std::min(double(usable.w) / width, double(roomH) / height));
+    if (fit < 1.0) {
+      width = std::max(1, int(width * fit));
+      height = std::max(1, int(height * fit));
+    }
+  }
+
+  // Where the frame shows in the window: as large as fits, in the frame's
+  // proportions, in the middle (bars fill the rest).
+  SDL_Rect framePlace() const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || frameWidth_ <= 0 || frameHeight_ <= 0) return {0, 0, frameWidth_, frameHeight_};
+    if (ww == frameWidth_ && wh == frameHeight_) return {0, 0, ww, wh};
+    const double zoom = std::min(double(ww) / frameWidth_, double(wh) / frameHeight_);
+    const int w = std::clamp(int(std::lround(frameWidth_ * zoom)), 1, ww);
+    const int h = std::clamp(int(std::lround(frameHeight_ * zoom)), 1, wh);
+    return {(ww - w) / 2, (wh - h) / 2, w, h};
+  }
+
   // Sends the frame kept to the desktop: only the rectangles given when the
-  // window shows the frame at its size, else (none given, or a window scaled
-  // to fit the desktop) the whole window.
+  // window shows the frame at its size, else (none given, or a frame shown
+  // larger or smaller) the whole window, the bars beside the frame black.
   void show(const std::vector<SDL_Rect>& rects) {
     if (!hasFrame_) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    if (surface->w == frameWidth_ && surface->h == frameHeight_) {
-      if (rects.empty()) {
-        SDL_BlitSurface(frame_, nullptr, surface, nullptr);
-        SDL_UpdateWindowSurface(window_);
-        return;
-      }
+    SDL_Rect place = framePlace();
+    if (place.w > surface->w || place.h > surface->h) place = {0, 0, surface->w, surface->h};
+    const bool unscaled = place.w == frameWidth_ && place.h == frameHeight_;
+    if (unscaled && !rects.empty()) {
+      std::vector<SDL_Rect> moved;
       for (SDL_Rect rect : rects) {
-        SDL_Rect to = rect;
+        SDL_Rect to{rect.x + place.x, rect.y + place.y, rect.w, rect.h};
         SDL_BlitSurface(frame_, &rect, surface, &to);
+        moved.push_back(to);
       }
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+      SDL_UpdateWindowSurfaceRects(window_, moved.data(), int(moved.size()));
       return;
     }
-    // Scaled down to fit, smoothly: each window pixel mixes the frame pixels under it.
-    if (SDL_SoftStretchLinear(frame_, nullptr, surface, nullptr) != 0)
-      SDL_BlitScaled(frame_, nullptr, surface, nullptr);
+    if (place.x > 0 || place.y > 0 || place.w < surface->w || place.h < surface->h)
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (unscaled) {
+      SDL_BlitSurface(frame_, nullptr, surface, &place);
+    } else if (SDL_SoftStretchLinear(frame_, nullptr, surface, &place) != 0) {
+      // Smoothly where the formats allow it: each window pixel mixes the frame pixels under it.
+      SDL_BlitScaled(frame_, nullptr, surface, &place);
+    }
     SDL_UpdateWindowSurface(window_);
   }
 
-  // Window pixels to frame pixels (they differ when the window is scaled to fit).
-  void toFrame(int x, int y, DisplayEvent& out) const {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    out.x = ww > 0 ? (x + 0.5) * frameWidth_ / ww - 0.5 : x;
-    out.y = wh > 0 ? (y + 0.5) * frameHeight_ / wh - 0.5 : y;
-    if (ww == frameWidth_) out.x = x;
-    if (wh == frameHeight_) out.y = y;
+  // Window pixels to frame pixels; false when the point lies on a bar beside
+  // the frame (the point is then put on the frame's nearest edge).
+  bool toFrame(int x, int y, DisplayEvent& out) const {
+    const SDL_Rect place = framePlace();
+    if (place.w == frameWidth_ && place.h == frameHeight_) {
+      out.x = x - place.x;
+      out.y = y - place.y;
+    } else {
+      out.x = (x - place.x + 0.5) * frameWidth_ / place.w - 0.5;
+      out.y = (y - place.y + 0.5) * frameHeight_ / place.h - 0.5;
+    }
+    const bool inside = x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h;
+    out.x = std::clamp(out.x, 0.0, double(frameWidth_ - 1));
+    out.y = std::clamp(out.y, 0.0, double(frameHeight_ - 1));
+    return inside;
   }
 
   SDL_Window* window_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <typeinfo>
 
 #include "foundation/Sandbox.h"
 #include "graphics/CGContext.h"
@@ -900,6 +902,65 @@ void drawModalOverlays(cairo_t* cr, const CGRect& screen) {
   cairo_restore(cr);
 }
 
+// Where a view and all it holds may draw, in its own coordinates (its
+// bounds' size, the top left at 0, 0), as drawn at the current transform
+// (`depth` 0: a turn running on it is in that transform already); nothing
+// when that cannot be told without drawing: content or layers of its own
+// that may reach beyond its bounds and are not clipped, a turn running
+// within it.
+std::optional<CGRect> viewReach(const UIView& view, int depth) {
+  auto join = [](const CGRect& a, const CGRect& b) {
+    const double left = std::min(CGRectGetMinX(a), CGRectGetMinX(b)), top = std::min(CGRectGetMinY(a), CGRectGetMinY(b));
+    return CGRectMake(left, top, std::max(CGRectGetMaxX(a), CGRectGetMaxX(b)) - left,
+                      std::max(CGRectGetMaxY(a), CGRectGetMaxY(b)) - top);
+  };
+  if (depth > kMaxDepth) return std::nullopt;
+  const CGRect bounds = view.bounds();
+  const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
+  const CALayer* layer = view.existingLayer().get();
+  if (depth > 0 && layer && layer->presentationScalarForKeyPath("transform.rotation.z")) return std::nullopt;
+  CGRect reach = local;
+  if (layer && layer->shadowOpacity() > 0) reach = join(reach, shadowReach(*layer, local));
+  if (view.clipsToBounds()) return reach;
+  // Its colour, border and layer contents stay within its bounds; a picture
+  // is where its content mode puts it; its subviews may reach further.
+  if (view.hasCustomDrawing() || (layer && !layer->sublayers().empty())) return std::nullopt;
+  if (const auto* imageView = dynamic_cast<const UIImageView*>(&view)) {
+    if (const auto image = imageView->displayedImage())
+      reach = join(reach, CGRectOffset(placeImage(image->size(), bounds, view.contentMode()), -bounds.origin.x,
+                                       -bounds.origin.y));
+  } else if (dynamic_cast<const UILabel*>(&view) || dynamic_cast<const UITextField*>(&view) ||
+             dynamic_cast<const UITextView*>(&view) || dynamic_cast<const UISlider*>(&view) ||
+             dynamic_cast<const UIActivityIndicatorView*>(&view) || dynamic_cast<const UIPageControl*>(&view)) {
+    return std::nullopt;
+  }
+  for (const auto& sub : view.subviews()) {
+    if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
+    const auto inner = viewReach(*sub, depth + 1);
+    if (!inner) return std::nullopt;
+    // The subview's reach in this view's bounds coordinates, then in its own.
+    const CGSize size = sub->bounds().size;
+    const CGPoint centre = sub->center();
+    const CGAffineTransform t = sub->transform();
+    const CGPoint corners[4] = {{CGRectGetMinX(*inner), CGRectGetMinY(*inner)},
+                                {CGRectGetMaxX(*inner), CGRectGetMinY(*inner)},
+                                {CGRectGetMinX(*inner), CGRectGetMaxY(*inner)},
+                                {CGRectGetMaxX(*inner), CGRectGetMaxY(*inner)}};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+      const CGPoint turned =
+          CGPointApplyAffineTransform({corners[i].x - size.width / 2, corners[i].y - size.height / 2}, t);
+      const double x = centre.x + turned.x - bounds.origin.x, y = centre.y + turned.y - bounds.origin.y;
+      left = i == 0 ? x : std::min(left, x);
+      right = i == 0 ? x : std::max(right, x);
+      top = i == 0 ? y : std::min(top, y);
+      bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    reach = join(reach, CGRectMake(left, top, right - left, bottom - top));
+  }
+  return reach;
+}
+
 }  // namespace
 
 void ViewRenderer::drawLayer(CALayer& layer, cairo_t* cr) { drawLayerTree(layer, cr, 0); }
@@ -931,9 +992,40 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);
-  if (alpha < 1) cairo_push_group(cr);
-
   const CALayer* layer = view.existingLayer().get();
+  // A plain view holding nothing draws only its colour: filled at its alpha,
+  // without a group of its own.
+  const auto& background = view.backgroundColor();
+  const bool onlyColour = alpha < 1 && typeid(view) == typeid(UIView) && view.subviews().empty() &&
+                          (!background || !background->patternImage()) &&
+                          (!layer || (layer->sublayers().empty() && !layer->contents() && layer->borderWidth() <= 0 &&
+                                      layer->shadowOpacity() <= 0));
+  if (onlyColour) {
+    const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
+    if (background && mayShow(cr, local))
+      fillWithColor(cr, background->colorWithAlphaComponent(background->alpha() * alpha), local,
+                    layer ? layer->cornerRadius() : 0);
+    cairo_restore(cr);
+    --viewDepth;
+    return;
+  }
+  if (alpha < 1) {
+    // The group is a picture as large as the clip: kept to where the view
+    // can draw (a pixel more for smoothed edges), not the whole surface.
+    if (const auto reach = viewReach(view, 0)) {
+      const CGRect device = deviceBounds(cr, CGRectInset(*reach, -1, -1));
+      const double left = std::floor(CGRectGetMinX(device)) - 1, top = std::floor(CGRectGetMinY(device)) - 1;
+      cairo_matrix_t userSpace;
+      cairo_get_matrix(cr, &userSpace);
+      cairo_identity_matrix(cr);
+      cairo_rectangle(cr, left, top, std::ceil(CGRectGetMaxX(device)) + 1 - left,
+                      std::ceil(CGRectGetMaxY(device)) + 1 - top);
+      cairo_clip(cr);
+      cairo_set_matrix(cr, &userSpace);
+    }
+    cairo_push_group(cr);
+  }
+
   const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
   const double radius = layer ? layer->cornerRadius() : 0;
   const auto* label = dynamic_cast<const UILabel*>(&view);

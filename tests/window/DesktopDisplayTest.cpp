@@ -31,6 +31,7 @@
 #include "uikit/CAAnimation.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIAlertView.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationBar.h"
@@ -414,6 +415,174 @@ TEST_F(DesktopDisplayTest, TypingReachesTheFieldBeingEditedAndEscapeGoesBack) {
   settle(0.3);
   driver.runUntilIdle();
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
+}
+
+// Counts the presses of a button.
+class Presses : public UIResponder {
+ public:
+  void pressed(const std::shared_ptr<NSObject>&) { ++count; }
+  int count = 0;
+};
+
+std::shared_ptr<UIButton> pressCounter(const CGRect& frame, const std::shared_ptr<Presses>& presses) {
+  auto button = std::make_shared<UIButton>(frame);
+  button->setBackgroundColor(UIColor::orangeColor());
+  button->addTarget_action_forControlEvents(presses, &Presses::pressed, UIControlEventTouchUpInside);
+  return button;
+}
+
+// The window's size as the display server has it.
+CGSize windowSize(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return {0, 0};
+  return {double(attributes.width), double(attributes.height)};
+}
+
+// A view turned a quarter over the whole screen (a video's landscape
+// backdrop) turns the window: landscape, the view upright in it, clicks
+// reaching it where it shows; once it goes the window is upright again and
+// shows what the screen shows.
+TEST_F(DesktopDisplayTest, AViewTurnedAQuarterOverTheScreenTurnsTheWindowBack) {
+  struct Case {
+    const char* name;
+    double angle;
+    int turn;
+  };
+  const Case cases[] = {{"clockwise", M_PI / 2, 1}, {"the other way", -M_PI / 2, -1}};
+  auto list = openList(5);
+  ASSERT_TRUE(list);
+  const CGSize screen = UIScreen::mainScreen()->bounds().size;
+  const int portraitWidth = display->frameWidth(), portraitHeight = display->frameHeight();
+  const Window window = display->nativeWindowId();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As the video's backdrop: 20 points beyond the screen on each side, turned about the screen's middle.
+    auto backdrop = std::make_shared<UIView>(CGRectMake(0, 0, screen.height + 40, screen.width + 40));
+    backdrop->setBackgroundColor(UIColor::blackColor());
+    backdrop->setCenter({screen.width / 2, screen.height / 2});
+    backdrop->setTransform(CGAffineTransformMakeRotation(c.angle));
+    auto presses = std::make_shared<Presses>();
+    // At (40, 40) of the landscape picture, 120 × 60.
+    backdrop->addSubview(pressCounter(CGRectMake(60, 60, 120, 60), presses));
+    auto target = UIApplication::sharedApplication()->delegateWindowOrFirst();
+    ASSERT_TRUE(target);
+    RunLoop::main().post([target, backdrop] { target->addSubview(backdrop); });
+    ASSERT_TRUE(waitUntil([&] {
+      const CGSize size = windowSize(person.display(), window);
+      return display->frameTurn() == c.turn && int(size.width) == portraitHeight && int(size.height) == portraitWidth;
+    })) << display->frameTurn();
+    EXPECT_EQ(display->frameWidth(), portraitHeight);
+    EXPECT_EQ(display->frameHeight(), portraitWidth);
+    // Upright: the button's orange at its landscape place, black left of it and under it.
+    const auto pixels = windowPixels();
+    ASSERT_EQ(pixels.size(), std::size_t(portraitWidth) * std::size_t(portraitHeight));
+    auto at = [&](double x, double y) { return pixels[std::size_t(y * 2) * std::size_t(portraitHeight) + std::size_t(x * 2)]; };
+    auto near = [](std::uint32_t shown, std::uint32_t want) {
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((shown >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) return false;
+      return true;
+    };
+    const std::uint32_t orange = 0xFF8000, black = 0;
+    EXPECT_TRUE(near(at(45, 45), orange)) << std::hex << at(45, 45);
+    EXPECT_TRUE(near(at(155, 95), orange)) << std::hex << at(155, 95);
+    EXPECT_EQ(at(45, 105), black);
+    EXPECT_EQ(at(165, 45), black);
+    EXPECT_EQ(at(35, 95), black);
+    // A click where the button shows presses it.
+    person.setWindow(window, UIScreen::mainScreen()->scale());
+    person.click({100, 70});
+    ASSERT_TRUE(waitUntil([&] { return presses->count == 1; }));
+
+    // Gone, the window is upright again and shows the screen.
+    RunLoop::main().post([backdrop] { backdrop->removeFromSuperview(); });
+    ASSERT_TRUE(waitUntil([&] {
+      const CGSize size = windowSize(person.display(), window);
+      return display->frameTurn() == 0 && int(size.width) == portraitWidth && int(size.height) == portraitHeight;
+    }));
+    EXPECT_EQ(display->frameWidth(), portraitWidth);
+    ASSERT_TRUE(waitUntil([&] { return compareWithPng().different == 0; }));
+    EXPECT_EQ(topController(), list);
+  }
+}
+
+// A window the person resizes shows the screen in its proportions, as large
+// as fits, with black bars beside it; a click on the screen reaches what
+// shows there, a click on a bar reaches nothing.
+TEST_F(DesktopDisplayTest, AResizedWindowKeepsTheScreensProportionsWithBarsBeside) {
+  struct Case {
+    const char* name;
+    int width, height;  // the window, pixels
+  };
+  const Case cases[] = {{"wider, the screen at its size", 1000, 1136},
+                        {"smaller and wider, the screen at half its size", 800, 568},
+                        {"taller, the screen at half its size", 320, 1000}};
+  auto list = openList(5);
+  ASSERT_TRUE(list);
+  auto presses = std::make_shared<Presses>();
+  auto button = pressCounter(CGRectMake(10, 300, 100, 60), presses);
+  RunLoop::main().post([list, button] { list->view()->addSubview(button); });
+  driver.runUntilIdle();
+  const Window window = display->nativeWindowId();
+  const int fw = display->frameWidth(), fh = display->frameHeight();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double zoom = std::min(double(c.width) / fw, double(c.height) / fh);
+    const int pw = int(std::lround(fw * zoom)), ph = int(std::lround(fh * zoom));
+    const int px = (c.width - pw) / 2, py = (c.height - ph) / 2;
+    // Moved to the corner so that the whole window is on the display server's screen.
+    XMoveResizeWindow(person.display(), window, 0, 0, unsigned(c.width), unsigned(c.height));
+    XSync(person.display(), False);
+    const auto& frame = display->frame();
+    // Bars black; the screen's pixels where it shows, each frame pixel (at
+    // half size, each in a flat patch of the frame) at its place.
+    auto showsInProportion = [&](std::string* why) {
+      const CGSize size = windowSize(person.display(), window);
+      if (int(size.width) != c.width || int(size.height) != c.height) return false;
+      XImage* image =
+          XGetImage(person.display(), window, 0, 0, unsigned(c.width), unsigned(c.height), AllPlanes, ZPixmap);
+      if (!image) return false;
+      bool right = true;
+      for (int y = 0; y < c.height && right; y += 7) {
+        for (int x = 0; x < c.width && right; x += 5) {
+          const std::uint32_t shown = std::uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+          if (x < px || x >= px + pw || y < py || y >= py + ph) {
+            right = shown == 0;
+            if (!right) *why = "bar at " + std::to_string(x) + ", " + std::to_string(y);
+            continue;
+          }
+          const int fx = int((x - px) / zoom), fy = int((y - py) / zoom);
+          auto pixel = [&](int dx, int dy) {
+            const int ax = std::clamp(fx + dx, 0, fw - 1), ay = std::clamp(fy + dy, 0, fh - 1);
+            return frame[std::size_t(ay) * std::size_t(fw) + std::size_t(ax)] & 0xFFFFFF;
+          };
+          bool flat = true;
+          for (int dy = -2; dy <= 2 && flat; ++dy)
+            for (int dx = -2; dx <= 2 && flat; ++dx) flat = pixel(dx, dy) == pixel(0, 0);
+          if (!flat && zoom != 1) continue;
+          const std::uint32_t want = pixel(0, 0);
+          for (int shift = 0; shift < 24 && right; shift += 8) {
+            right = std::abs(int((shown >> shift) & 0xFF) - int((want >> shift) & 0xFF)) <= 2;
+          }
+          if (!right) *why = "screen at " + std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+      XDestroyImage(image);
+      return right;
+    };
+    std::string why;
+    EXPECT_TRUE(waitUntil([&] { return showsInProportion(&why); })) << why;
+    // A click on the bar beside the button, then on the button: one press.
+    person.setWindow(window, 1);
+    const double scale = UIScreen::mainScreen()->scale();
+    const CGRect place = driver.visibleFrame(button);
+    const double y = py + CGRectGetMidY(place) * scale * zoom;
+    if (px > 0) person.click({px / 2.0, y});
+    if (py > 0) person.click({px + CGRectGetMidX(place) * scale * zoom, py / 2.0});
+    const int before = presses->count;
+    person.click({px + CGRectGetMidX(place) * scale * zoom, y});
+    ASSERT_TRUE(waitUntil([&] { return presses->count > before; }));
+    EXPECT_EQ(presses->count, before + 1) << "a click on a bar pressed the button";
+  }
 }
 
 TEST_F(DesktopDisplayTest, ClosingTheWindowIsReported) {

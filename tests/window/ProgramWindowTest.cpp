@@ -185,6 +185,37 @@ TEST_F(ProgramWindowTest, EscapeClosesWhatIsInFront) {
   EXPECT_FALSE(refused(closed)) << closed;
 }
 
+// A clip in full screen shows in a landscape window, upright, as a person
+// turning the phone sees it; left (Escape), the window is upright again.
+TEST_F(ProgramWindowTest, AFullScreenClipTurnsTheWindowToLandscapeAndBack) {
+  auto size = [&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(person.display(), program.window(), &attributes);
+    return std::make_pair(attributes.width, attributes.height);
+  };
+  auto waitForSize = [&](bool landscape) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto [width, height] = size();
+      if (landscape ? width > height : height > width) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  const auto [portraitWidth, portraitHeight] = size();
+  ASSERT_GT(portraitHeight, portraitWidth);
+  command("tab 3");
+  command("tap 江边的晚霞太美了");
+  const std::string full = command("until movieFullscreen.png then tapimage movieFullscreen.png");
+  ASSERT_FALSE(refused(full)) << full;
+  ASSERT_TRUE(waitForSize(true)) << size().first << " x " << size().second;
+  EXPECT_EQ(size(), std::make_pair(portraitHeight, portraitWidth));
+  person.key(XK_Escape);
+  EXPECT_FALSE(refused(command("until not full-screen video")));
+  ASSERT_TRUE(waitForSize(false)) << size().first << " x " << size().second;
+  EXPECT_EQ(size(), std::make_pair(portraitWidth, portraitHeight));
+}
+
 // While the radio plays in the window (its disc turning for ever) every
 // answer comes once the application has settled, not at the settle limit.
 TEST_F(ProgramWindowTest, AnswersComeAtOnceWhileTheRadioPlays) {

@@ -1,5 +1,5 @@
 // The desktop window's tests: one program with a display server of its own
-// (a private Xvfb, tall enough for the screen at scale 2), whatever DISPLAY
+// (a private Xvfb, wide and tall enough for the screen at scale 2 either way up), whatever DISPLAY
 // the person running it has, so nothing shows or moves on their desktop.
 
 #include <cstdio>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   unsetenv("WAYLAND_DISPLAY");
   const std::string scratch = Sandbox::makeTemporaryRoot();
   std::string error;
-  if (!PrivateDisplay::begin(scratch, &error, "1024x1400x24") || !PrivateDisplay::finish(&error)) {
+  if (!PrivateDisplay::begin(scratch, &error, "1200x1400x24") || !PrivateDisplay::finish(&error)) {
     std::fprintf(stderr, "no display server for the window's tests: %s\n", error.c_str());
     return 1;
   }

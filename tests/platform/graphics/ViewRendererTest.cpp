@@ -548,3 +548,64 @@ TEST_F(ViewRendererTest, AShadowTakesOnlyThePlaceItReaches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Translucent views over a screen (the scanner's dimmed bands, a faded
+// picture, a faded panel whose content reaches past its edge) are drawn each
+// in a picture as large as where it draws, not as the whole screen, and all
+// they hold shows, faded, even beyond their bounds.
+TEST_F(ViewRendererTest, ATranslucentViewTakesOnlyThePlaceItDraws) {
+  auto root = box(CGRectMake(0, 0, 375, 667), UIColor::whiteColor());
+  // A band of black at 0.5: mid grey.
+  auto band = box(CGRectMake(0, 0, 375, 80), UIColor::blackColor());
+  band->setAlpha(0.5);
+  root->addSubview(band);
+  // A panel at 0.5 whose red child reaches 40 points below it.
+  auto panel = box(CGRectMake(20, 120, 200, 100), UIColor::blueColor());
+  panel->setAlpha(0.5);
+  panel->addSubview(box(CGRectMake(10, 60, 50, 80), UIColor::redColor()));
+  root->addSubview(panel);
+  // A picture at 0.5, 60 points square, in the middle of a 20-point view that does not clip it.
+  auto picture = std::make_shared<UIImageView>(CGRectMake(280, 400, 20, 20));
+  std::vector<std::uint32_t> green(120 * 120, kGreen);
+  picture->setImage(std::make_shared<UIImage>(120, 120, std::move(green), 2.0));
+  picture->setContentMode(UIViewContentModeCenter);
+  picture->setAlpha(0.5);
+  root->addSubview(picture);
+  root->layoutIfNeeded();
+  std::shared_ptr<UIImage> image;
+  std::size_t peak = 0;
+  {
+    PeakHeapBytes measure;
+    image = ViewRenderer::renderView(root, {2.0, nullptr});
+    peak = measure.growth();
+  }
+  ASSERT_TRUE(image);
+  const std::size_t screenBytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+  if (PeakHeapBytes::measures()) {
+    EXPECT_LT(peak, screenBytes + (1 << 20)) << peak << " bytes at the peak for a picture of " << screenBytes;
+  }
+  struct Case {
+    const char* name;
+    double x, y;
+    std::uint32_t colour;
+  };
+  const Case cases[] = {
+      {"the band", 100, 40, 0xff808080},
+      {"the panel", 150, 140, 0xff8080ff},
+      {"the child within the panel", 40, 200, 0xffff8080},
+      {"the child below the panel", 40, 250, 0xffff8080},
+      {"beside the child, below the panel", 100, 250, kWhite},
+      {"the picture within its view", 290, 410, 0xff80ff80},
+      {"the picture beyond its view", 265, 395, 0xff80ff80},
+      {"beyond the picture", 240, 395, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LE(distance(image->pixelAt(int(c.x * 2), int(c.y * 2)), c.colour), 2)
+        << std::hex << image->pixelAt(int(c.x * 2), int(c.y * 2));
+  }
+}
+
+}  // namespace
