@@ -22,6 +22,8 @@ struct WebEngineLoadState {
   bool tried = false;
   WebEngine* engine = nullptr;  // lives as long as the process
   std::string error;
+  // Why the engine started can show no page any more ("" while it can).
+  std::string lost;
 };
 
 WebEngineLoadState& webEngineLoadState() {
@@ -70,6 +72,10 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
   };
   host.log = [](const std::string& line) { NSLog(line); };
   host.carriesCredential = [](const std::string& url) { return Log::withoutCredentials(url) != url; };
+  host.lost = [](const std::string& reason) {
+    webEngineLoadState().lost = reason;
+    NSLog("web pages cannot be shown any more: " + reason);
+  };
   std::string why;
   WebEngine* engine = start(&host, &why);
   if (!engine) {
@@ -88,6 +94,10 @@ std::string WebEngineLoader::defaultModulePath() {
 
 WebEngine* WebEngineLoader::engine(std::string* error) {
   auto& state = webEngineLoadState();
+  if (!state.lost.empty()) {
+    if (error) *error = state.lost;
+    return nullptr;
+  }
   if (!state.tried) {
     state.tried = true;
     state.error.clear();
@@ -100,6 +110,8 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
 }
 
 bool WebEngineLoader::isStarted() { return webEngineLoadState().engine != nullptr; }
+
+const std::string& WebEngineLoader::lostReason() { return webEngineLoadState().lost; }
 
 void WebEngineLoader::setModulePathForTesting(std::string path) {
   auto& state = webEngineLoadState();

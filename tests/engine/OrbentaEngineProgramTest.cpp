@@ -1,9 +1,15 @@
+#include <signal.h>
+#include <sqlite3.h>
+
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "graphics/UIImage.h"
+#include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
+#include "support/RunningProgram.h"
 
 namespace {
 
@@ -55,4 +61,76 @@ TEST_F(OrbentaEngineProgramTest, TheArticlePageShowsThePageAndTakesTaps) {
   EXPECT_TRUE(UIImage::imageWithContentsOfFile(png));
 }
 
+// The processes `parent` started that run the program `name`.
+std::vector<int> childProcessesNamed(int parent, const std::string& name) {
+  std::vector<int> found;
+  for (const int child : runningChildProcesses(parent)) {
+    std::string comm = readProcFile("/proc/" + std::to_string(child) + "/comm");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm == name) found.push_back(child);
+  }
+  return found;
+}
+
+// What SQLite's own check says of a database file ("ok" when it is sound).
+std::string databaseIntegrity(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string answer = "cannot be opened";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    answer = "cannot be checked";
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+      answer.clear();
+      while (sqlite3_step(check) == SQLITE_ROW) answer += reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    }
+    sqlite3_finalize(check);
+  }
+  sqlite3_close(db);
+  return answer;
+}
+
+// Text the program never prints: a wait for it reads all the program prints
+// until it ends.
+constexpr const char* kUntilTheOutputEnds = "\n(nothing the program prints)\n";
+constexpr const char* kDemoArticleShown = "/wap/showplay.php?aid=12 \"新能源公交车全面上线\"";
+constexpr const char* kDisplayGone = "(not shown: the display for web pages has gone";
+
+// Without a display of its own the program starts a private one for its
+// pages. That display killed while an article shows: the program answers
+// its next commands, its pages say why they show nothing (the article shown
+// and the next one opened), it ends as asked, and its database is sound.
+TEST_F(OrbentaEngineProgramTest, TheProgramRunsOnWhenItsPrivateDisplayIsKilled) {
+  RunningProgramOptions options;
+  options.unsetEnvironment = {"DISPLAY", "XAUTHORITY"};
+  const std::string errors = sandboxRoot + "/err.txt";
+  RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
+  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nuntil aid=12 \"新能源公交车全面上线\"\n");
+  ASSERT_TRUE(program.waitForOutput(kDemoArticleShown, 120)) << program.output() << readAll(errors);
+  const auto displays = childProcessesNamed(program.pid(), "Xvfb");
+  ASSERT_EQ(displays.size(), 1u) << "the program started no private display";
+  program.clearOutput();
+  ASSERT_EQ(kill(displays.front(), SIGKILL), 0);
+  program.send(std::string("until ") + kDisplayGone + "\nshow\npush 12 台风预警\nalert 1\nshow\nquit\n");
+  program.waitForOutput(kUntilTheOutputEnds, 180);
+  EXPECT_EQ(program.waitForExit(60), 0) << program.output() << readAll(errors);
+  const std::string& out = program.output();
+  EXPECT_FALSE(anUntilRanOut(out)) << out << readAll(errors);
+  const auto after = out.find("> show");
+  ASSERT_NE(after, std::string::npos) << out << readAll(errors);
+  // (Its title went with its process.)
+  const auto shown = out.find("web page: ", after);
+  ASSERT_NE(shown, std::string::npos) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_NE(line.find("/wap/showplay.php?aid=12"), std::string::npos) << line;
+  EXPECT_NE(line.find(kDisplayGone), std::string::npos) << line;
+  const auto reopened = out.find("> alert 1", after);
+  ASSERT_NE(reopened, std::string::npos) << out << readAll(errors);
+  EXPECT_NE(out.find(kDisplayGone, reopened), std::string::npos) << out;
+  EXPECT_NE(readAll(errors).find("web pages cannot be shown any more: the display for web pages has gone"),
+            std::string::npos)
+      << readAll(errors);
+  EXPECT_EQ(databaseIntegrity(sandboxRoot + "/app/Documents/drq.db"), "ok");
+}
+
 }  // namespace
+
