@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +131,48 @@ TEST_F(OrbentaEngineProgramTest, TheProgramRunsOnWhenItsPrivateDisplayIsKilled) 
             std::string::npos)
       << readAll(errors);
   EXPECT_EQ(databaseIntegrity(sandboxRoot + "/app/Documents/drq.db"), "ok");
+}
+
+// Within limits the web engine cannot start in (it would abort the whole
+// program as it starts, or as its library loads), the article page says
+// why, as on a machine without the engine, and the program runs on.
+TEST_F(OrbentaEngineProgramTest, UnderTightLimitsThePageSaysWhyAndTheProgramRunsOn) {
+  struct Case {
+    const char* name;
+    int resource;
+    rlim_t value;
+    const char* reason;
+  };
+  constexpr rlim_t kGB = 1ULL << 30;
+  const Case cases[] = {
+      {"ulimit -n 20", RLIMIT_NOFILE, 20, "ulimit -n allows 20)"},
+      {"ulimit -v 4G", RLIMIT_AS, 4 * kGB, "ulimit -v allows 4.0 GB)"},
+      {"ulimit -v 2G", RLIMIT_AS, 2 * kGB, "ulimit -v allows 2.0 GB)"},
+      {"ulimit -v 1G", RLIMIT_AS, kGB, "ulimit -v allows 1.0 GB)"},
+      {"ulimit -v 512M", RLIMIT_AS, kGB / 2, "ulimit -v allows 0.5 GB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The address checker reserves terabytes of address space for itself:
+    // this build of the program cannot start under any address limit.
+    if (c.resource == RLIMIT_AS) continue;
+#endif
+#endif
+    RunningProgramOptions options;
+    options.unsetEnvironment = {"DISPLAY", "XAUTHORITY"};
+    options.limits = {{c.resource, c.value}};
+    const std::string errors = sandboxRoot + "/err-" + std::to_string(&c - cases) + ".txt";
+    RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
+    program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nuntil (not shown: \nquit\n");
+    program.waitForOutput(kUntilTheOutputEnds, 180);
+    EXPECT_EQ(program.waitForExit(60), 0) << program.output() << readAll(errors);
+    EXPECT_FALSE(anUntilRanOut(program.output())) << program.output();
+    EXPECT_NE(program.output().find("(not shown: the web engine needs "), std::string::npos)
+        << program.output() << readAll(errors);
+    EXPECT_NE(program.output().find(c.reason), std::string::npos) << program.output();
+  }
 }
 
 }  // namespace
