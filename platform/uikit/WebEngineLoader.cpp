@@ -82,7 +82,8 @@ bool webEngineFitsLimits(std::string& error) {
     const char* option;
     const char* statusField;
   };
-  for (const MemoryLimit& memory : {MemoryLimit{RLIMIT_AS, "-v", "VmSize:"}, MemoryLimit{RLIMIT_DATA, "-d", "VmData:"}}) {
+  for (const MemoryLimit& memory :
+       {MemoryLimit{RLIMIT_AS, "-v", "VmSize:"}, MemoryLimit{RLIMIT_DATA, "-d", "VmData:"}}) {
     rlimit limit{};
     if (getrlimit(memory.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
     const unsigned long long used = webEngineStatusBytes(memory.statusField);

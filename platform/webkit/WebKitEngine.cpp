@@ -768,8 +768,12 @@ void WebKitPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
   WebPageError failure;
   failure.kind = WebPageError::Kind::Other;
   failure.url = showsAPage ? uri : "";
-  failure.message = self->engine_.displayLost.empty() ? "the page's process ended" : self->engine_.displayLost;
-  if (self->engine_.displayLost.empty()) self->engine_.host.log("web engine: the page's process ended again: the page fails");
+  if (self->engine_.displayLost.empty()) {
+    failure.message = "the page's process ended";
+    self->engine_.host.log("web engine: the page's process ended again: the page fails");
+  } else {
+    failure.message = self->engine_.displayLost;
+  }
   self->post([self, failure] { self->client_.webPageDidFail(failure); });
 }
 
