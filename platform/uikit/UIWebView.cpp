@@ -220,6 +220,11 @@ void UIWebView::setUsesWebEngine(bool v) { webViewsUseWebEngine() = v; }
 bool UIWebView::usesWebEngine() { return webViewsUseWebEngine(); }
 
 bool UIWebView::ensurePage() {
+  if (page_ && !WebEngineLoader::lostReason().empty()) {
+    // The engine lost its display: the page shown stays as it was drawn last.
+    engineError_ = WebEngineLoader::lostReason();
+    return false;
+  }
   if (page_) return true;
   if (!realPages_) return false;
   WebEngine* engine = WebEngineLoader::engine(&engineError_);
@@ -233,6 +238,11 @@ bool UIWebView::ensurePage() {
       page_->scrollTo(scrollView.contentOffset().x, scrollView.contentOffset().y);
   });
   return true;
+}
+
+const std::string& UIWebView::engineError() const {
+  if (engineError_.empty() && page_) return WebEngineLoader::lostReason();
+  return engineError_;
 }
 
 void UIWebView::failWithoutEngine() {
@@ -271,7 +281,7 @@ bool UIWebView::showsWhileArriving() const { return loading_ && page_ && page_->
 bool UIWebView::isSettled() const {
   if (!realPages_) return !loading_;
   // Nothing was asked of a page yet, or no page can show.
-  if (!page_ || !engineError_.empty()) return true;
+  if (!page_ || !engineError().empty()) return true;
   // A page that keeps loading by itself never comes to rest.
   if (page_->loadsStartedByThePage() >= 2) return true;
   const bool waitsForAlert = pageClient_ && pageClient_->showsAlert();

@@ -127,8 +127,9 @@ class UIWebView : public UIView {
   static void setUsesWebEngine(bool v);
   static bool usesWebEngine();
   bool showsRealPages() const { return realPages_; }
-  // Why this view cannot show real pages ("" while it can).
-  const std::string& engineError() const { return engineError_; }
+  // Why this view cannot show real pages ("" while it can; also once the
+  // engine lost its display).
+  const std::string& engineError() const;
   // The page's title as the page sets it ("" until it has one).
   const std::string& pageTitle() const { return pageTitle_; }
   // How many times the page was drawn into the view's contents.

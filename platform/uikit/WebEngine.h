@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 4;
+inline constexpr int kWebEngineInterfaceVersion = 5;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -154,6 +154,10 @@ struct WebEngineHost {
   // Whether an address carries a credential (a password in its query or its
   // user information): such pages keep nothing on disk.
   std::function<bool(const std::string&)> carriesCredential;
+  // The engine can show no page any more (its display has gone); called once,
+  // with the reason, on the main thread from inside the engine: it only
+  // records the loss. The engine's pages do nothing more that shows.
+  std::function<void(const std::string&)> lost;
 };
 
 // The module's entry point: starts the engine on the calling (main) thread;

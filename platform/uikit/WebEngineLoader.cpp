@@ -1,9 +1,14 @@
 #include "uikit/WebEngineLoader.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "foundation/NSLog.h"
 #include "foundation/NSPathUtilities.h"
@@ -22,6 +27,8 @@ struct WebEngineLoadState {
   bool tried = false;
   WebEngine* engine = nullptr;  // lives as long as the process
   std::string error;
+  // Why the engine started can show no page any more ("" while it can).
+  std::string lost;
 };
 
 WebEngineLoadState& webEngineLoadState() {
@@ -30,12 +37,83 @@ WebEngineLoadState& webEngineLoadState() {
 }
 
 std::string webEngineTemporaryDirectory() { return FileUtil::join(Sandbox::temporaryDirectory(), "WebKit"); }
+// What the engine measurably needs beyond what the process holds already.
+// Its script engine reserves some 5 GB of address space as it starts (a
+// 1 GB area for compiled code, 4 GB or more for its heap), in this process
+// and again in its web process, and aborts the process when it cannot; its
+// processes' pipes and sockets take some 20 descriptors. Both come with room
+// for the pages.
+constexpr unsigned long long kWebEngineAddressSpaceBytes = 6ULL << 30;
+constexpr unsigned long long kWebEngineDescriptors = 64;
+
+// A size field of /proc/self/status in bytes (0 when it cannot be read).
+unsigned long long webEngineStatusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t length = std::strlen(field);
+  while (std::getline(status, line)) {
+    if (line.compare(0, length, field) == 0) return std::strtoull(line.c_str() + length, nullptr, 10) * 1024;
+  }
+  return 0;
+}
+
+unsigned long long webEngineOpenDescriptors() {
+  unsigned long long count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(dir);
+  }
+  return count;
+}
+
+std::string webEngineGigabytes(unsigned long long bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1ULL << 30));
+  return text;
+}
+
+// Whether the engine can start within the process's limits (ulimit -v, -d,
+// -n); else *error says which one stops it. The engine itself would abort
+// the whole process there.
+bool webEngineFitsLimits(std::string& error) {
+  struct MemoryLimit {
+    int resource;
+    const char* option;
+    const char* statusField;
+  };
+  for (const MemoryLimit& memory :
+       {MemoryLimit{RLIMIT_AS, "-v", "VmSize:"}, MemoryLimit{RLIMIT_DATA, "-d", "VmData:"}}) {
+    rlimit limit{};
+    if (getrlimit(memory.resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+    const unsigned long long used = webEngineStatusBytes(memory.statusField);
+    if (limit.rlim_cur >= used + kWebEngineAddressSpaceBytes) continue;
+    error = "the web engine needs " + webEngineGigabytes(kWebEngineAddressSpaceBytes) +
+            " of address space beside the program's " + webEngineGigabytes(used) + ", and ulimit " + memory.option +
+            " allows " + webEngineGigabytes(limit.rlim_cur);
+    return false;
+  }
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    const unsigned long long open = webEngineOpenDescriptors();
+    if (files.rlim_cur < open + kWebEngineDescriptors) {
+      error = "the web engine needs " + std::to_string(kWebEngineDescriptors) + " open files beside the program's " +
+              std::to_string(open) + ", and ulimit -n allows " + std::to_string(files.rlim_cur);
+      return false;
+    }
+  }
+  return true;
+}
 
 WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& error) {
   if (!searchToo && access(path.c_str(), R_OK) != 0) {
     error = "the web engine could not be loaded: there is no " + path;
     return nullptr;
   }
+  // Checked before anything of the engine loads: its libraries already
+  // reserve their memory as they load.
+  if (!webEngineFitsLimits(error)) return nullptr;
   const std::string temporary = webEngineTemporaryDirectory();
   FileUtil::createDirectories(temporary);
   // Without a display the engine gets a private one; it comes up while the
@@ -72,6 +150,10 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
   };
   host.log = [](const std::string& line) { NSLog(line); };
   host.carriesCredential = [](const std::string& url) { return Log::withoutCredentials(url) != url; };
+  host.lost = [](const std::string& reason) {
+    webEngineLoadState().lost = reason;
+    NSLog("web pages cannot be shown any more: " + reason);
+  };
   std::string why;
   WebEngine* engine = start(&host, &why);
   if (!engine) {
@@ -90,6 +172,10 @@ std::string WebEngineLoader::defaultModulePath() {
 
 WebEngine* WebEngineLoader::engine(std::string* error) {
   auto& state = webEngineLoadState();
+  if (!state.lost.empty()) {
+    if (error) *error = state.lost;
+    return nullptr;
+  }
   if (!state.tried) {
     state.tried = true;
     state.error.clear();
@@ -104,6 +190,7 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
 bool WebEngineLoader::isStarted() { return webEngineLoadState().engine != nullptr; }
 
 void WebEngineLoader::removeLeftoverFiles() { PrivateDisplay::removeStaleCookies(webEngineTemporaryDirectory()); }
+const std::string& WebEngineLoader::lostReason() { return webEngineLoadState().lost; }
 
 void WebEngineLoader::setModulePathForTesting(std::string path) {
   auto& state = webEngineLoadState();

@@ -13,12 +13,16 @@ class WebEngineLoader {
  public:
   // The engine, started on the first call. nullptr when it cannot start;
   // *error (when given) then says why, and every later call answers the same.
+  // Also nullptr, with lostReason(), once a started engine lost its display.
   static WebEngine* engine(std::string* error = nullptr);
   // Whether the engine runs in this process (without starting it).
   static bool isStarted();
   // Removes what a killed earlier process left in the engine's temporary
   // folder (its private display's cookie file). At start.
   static void removeLeftoverFiles();
+  // Why the engine started can show no page any more ("" while it can): its
+  // display has gone. The program runs on; its pages show nothing more.
+  static const std::string& lostReason();
   // The module's file name beside the running program.
   static std::string defaultModulePath();
   // Tests: load this file from now on (empty: the default); forgets a failed

@@ -5,6 +5,7 @@
 // to the run loop.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -22,12 +23,17 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/LifeToken.h"
 #include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
 #include "uikit/WebEngine.h"
+
+// Xlib's names last: its macros (None, Status...) would rename the program's.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -141,16 +147,19 @@ class WebKitPage : public WebPage {
   void loadHTML(const std::string& html, const std::string& baseURL) override;
   void stopLoading() override { webkit_web_view_stop_loading(view_); }
   void reload() override {
+    if (!mayLoad()) return;
     startedByProgramOrPerson_ = true;
     webkit_web_view_reload(view_);
   }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
   void goBack() override {
+    if (!mayLoad()) return;
     startedByProgramOrPerson_ = true;
     webkit_web_view_go_back(view_);
   }
   void goForward() override {
+    if (!mayLoad()) return;
     startedByProgramOrPerson_ = true;
     webkit_web_view_go_forward(view_);
   }
@@ -219,6 +228,11 @@ class WebKitPage : public WebPage {
   void confirmInput();
   // Ends the web process when this page leaves it busy.
   void endProcessIfBusy();
+  // The web process has gone: nothing it was asked will answer.
+  void forgetProcess();
+  // Whether a load may start: not once the display has gone (the load then
+  // fails with the reason).
+  bool mayLoad();
   void closeDialog(std::uint64_t id);
   // Makes the page's web view: related to the engine's first view, or to
   // its private one (a context that keeps nothing on disk).
@@ -284,6 +298,11 @@ class WebKitPage : public WebPage {
   // Who starts the next load: the program or a person, else the page itself.
   bool startedByProgramOrPerson_ = false;
   int loadsByThePage_ = 0;
+  // The web process died under the page this many times since the program
+  // or a person last started a load; the next load is the page shown again
+  // in a fresh process.
+  int processDeaths_ = 0;
+  bool reloadingAfterDeath_ = false;
 };
 
 class WebKitEngine : public WebEngine {
@@ -319,7 +338,20 @@ class WebKitEngine : public WebEngine {
     privateFirstView = nullptr;
   }
 
+  // Whether the display still answers (asked of it: a broken connection is
+  // found so); once it has gone, no page starts a web process again (one
+  // started without a display ends at once, and the engine aborts the
+  // process when it does).
+  bool displayAlive() {
+    if (!displayLost.empty()) return false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display)) XSync(gdk_x11_display_get_xdisplay(display), False);
+    return displayLost.empty();
+  }
+
   const WebEngineHost host;
+  // Why the display has gone ("" while it answers).
+  std::string displayLost;
   // A view that shows no page (a blank one, loaded to start the web process
   // early): every page is made related to it, so all share its settings,
   // scripts and web process.
@@ -428,6 +460,7 @@ void WebKitPage::post(std::function<void()> work) {
 }
 
 void WebKitPage::loadURL(const std::string& url) {
+  if (!mayLoad()) return;
   if (!privateData_ && engine_.host.carriesCredential && engine_.host.carriesCredential(url)) {
     // A page whose address carries a password moves to the private context
     // before it loads: neither the address nor the page reaches the disk.
@@ -441,6 +474,7 @@ void WebKitPage::loadURL(const std::string& url) {
 }
 
 void WebKitPage::loadHTML(const std::string& html, const std::string& baseURL) {
+  if (!mayLoad()) return;
   endProcessIfBusy();
   startedByProgramOrPerson_ = true;
   navigatingTo_.clear();
@@ -471,7 +505,9 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->committed_ = false;
     self->drawnSinceCommit_ = false;
     self->largeDocument_ = false;
-    self->loadsByThePage_ = self->startedByProgramOrPerson_ ? 0 : self->loadsByThePage_ + 1;
+    const bool pageShownAgain = std::exchange(self->reloadingAfterDeath_, false);
+    if (self->startedByProgramOrPerson_) self->processDeaths_ = 0;
+    self->loadsByThePage_ = self->startedByProgramOrPerson_ || pageShownAgain ? 0 : self->loadsByThePage_ + 1;
     self->startedByProgramOrPerson_ = false;
     self->forgetMainDocument();
     // The view's address is still the page before for a link the page
@@ -705,22 +741,60 @@ GtkWidget* WebKitPage::onCreate(WebKitWebView*, WebKitNavigationAction*, gpointe
 void WebKitPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* self = static_cast<WebKitPage*>(data);
   if (self->endingProcess_) return;
+  self->forgetProcess();
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool showsAPage = uri && *uri;
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     // Ended for another page that was left busy (endProcessIfBusy): this one
     // shows its page again in the next process.
-    self->lateScripts_ = 0;
-    if (webkit_web_view_get_uri(view)) webkit_web_view_reload(view);
+    if (showsAPage && self->mayLoad()) webkit_web_view_reload(view);
     return;
   }
-  const bool wasLoading = self->loading_;
-  self->loading_ = false;
+  const bool wasLoading = std::exchange(self->loading_, false);
+  ++self->processDeaths_;
   self->engine_.host.log(std::string("web engine: the page's process ended (") +
-                         (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended") + ")");
-  if (!wasLoading) return;
+                         (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "over its memory limit") + ")");
+  // (A process that lost its display is not started again.)
+  if (self->processDeaths_ == 1 && showsAPage && self->engine_.displayAlive()) {
+    // As a browser does: the page is loaded again, once, in a fresh process
+    // (its picture, title and scripts went with the old one).
+    self->reloadingAfterDeath_ = true;
+    webkit_web_view_reload(view);
+    return;
+  }
+  // Again without a load asked for between: the page kills its process and
+  // fails, as a load that cannot finish, until it is loaded anew.
+  if (!wasLoading && !showsAPage) return;
   WebPageError failure;
   failure.kind = WebPageError::Kind::Other;
-  failure.message = "the page's process ended";
+  failure.url = showsAPage ? uri : "";
+  if (self->engine_.displayLost.empty()) {
+    failure.message = "the page's process ended";
+    self->engine_.host.log("web engine: the page's process ended again: the page fails");
+  } else {
+    failure.message = self->engine_.displayLost;
+  }
   self->post([self, failure] { self->client_.webPageDidFail(failure); });
+}
+
+bool WebKitPage::mayLoad() {
+  if (engine_.displayAlive()) return true;
+  WebPageError failure;
+  failure.kind = WebPageError::Kind::Other;
+  failure.message = engine_.displayLost;
+  post([this, failure] { client_.webPageDidFail(failure); });
+  return false;
+}
+
+void WebKitPage::forgetProcess() {
+  // Scripts, pictures and taps on their way get their (failed) answers from
+  // the engine; what the page waited for in the old process is let go.
+  lateScripts_ = 0;
+  committed_ = false;
+  forgetMainDocument();
+  while (!dialogs_.empty()) closeDialog(dialogs_.begin()->first);
+  // Taps the old process took are not waited for: the page drawn next shows them.
+  confirmedInput_ = drawnInput_ = input_;
 }
 
 // A script on its way: its answer, and whether someone still waits for it.
@@ -1142,6 +1216,30 @@ void keepGLDriversOutOfThisProcess() {
   dlclose(egl);
 }
 
+// The engine, for the display's loss (it lives as long as the process).
+WebKitEngine* webEngineOfProcess = nullptr;
+
+// The display's connection broke (its server ended). The toolkit's own
+// handler would end the whole process at once, and Xlib's after it; this one
+// returns, so the program runs on without pages: from now on the broken
+// connection answers every call of the toolkit with nothing, and its
+// descriptor, made one that never becomes ready, no longer wakes the run loop.
+void webEngineDisplayLost(Display* display, void*) {
+  const int connection = ConnectionNumber(display);
+  const int quiet = eventfd(0, EFD_CLOEXEC);
+  if (quiet >= 0) {
+    dup3(quiet, connection, O_CLOEXEC);
+    close(quiet);
+  }
+  if (!webEngineOfProcess || !webEngineOfProcess->displayLost.empty()) return;
+  webEngineOfProcess->displayLost = std::string("the display for web pages has gone (") + DisplayString(display) + ")";
+  if (webEngineOfProcess->host.lost) webEngineOfProcess->host.lost(webEngineOfProcess->displayLost);
+}
+
+// Xlib calls the handler given for a broken connection and then ends the
+// process (the toolkit's handler ends it itself): both are replaced.
+int webEngineDisplayErrorReported(Display*) { return 0; }
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_start(const WebEngineHost* host,
@@ -1170,6 +1268,11 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
   // the "C" form ('.' as the decimal point) for the rest of the process.
   std::setlocale(LC_NUMERIC, "C");
   if (!displayOpened) return fail("the display could not be opened for web pages");
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(gdkDisplay)) {
+    XSetIOErrorHandler(webEngineDisplayErrorReported);
+    XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(gdkDisplay), webEngineDisplayLost, nullptr);
+  }
 
   WebKitWebsiteDataManager* manager =
       webkit_website_data_manager_new("base-data-directory", host->dataDirectory.c_str(), "base-cache-directory",
@@ -1209,5 +1312,7 @@ extern "C" __attribute__((visibility("default"))) WebEngine* orbenta_web_engine_
 
   auto source = std::make_shared<GLibEventSource>();
   host->installEventSource(source);
-  return new WebKitEngine(*host, firstView, source);
+  auto* engine = new WebKitEngine(*host, firstView, source);
+  webEngineOfProcess = engine;
+  return engine;
 }

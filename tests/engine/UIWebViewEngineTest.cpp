@@ -1,5 +1,7 @@
 #include "uikit/UIWebView.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -512,13 +514,59 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
 }
 
 // The web processes this process runs (the engine's children by that name).
-long runningWebProcesses() {
-  long count = 0;
+std::vector<int> webProcesses() {
+  std::vector<int> found;
   for (const int child : runningChildProcesses()) {
     const std::string name = readProcFile("/proc/" + std::to_string(child) + "/comm");
-    if (name.rfind("WebKitWebProc", 0) == 0) ++count;
+    if (name.rfind("WebKitWebProc", 0) == 0) found.push_back(child);
   }
-  return count;
+  return found;
+}
+
+long runningWebProcesses() { return static_cast<long>(webProcesses().size()); }
+
+// Kills every web process, as the system does one that runs out of memory;
+// answers how many there were.
+long killWebProcesses() {
+  const auto found = webProcesses();
+  for (const int process : found) kill(process, SIGKILL);
+  return static_cast<long>(found.size());
+}
+
+// A web process that dies fails only its pages, as a browser's does: the
+// page is loaded again, once, in a fresh process (its title, its scripts and
+// its picture back); when that process dies too, the page fails as a load
+// that cannot finish does, and rests. A load asked for afterwards shows
+// again, and meets the next death with a fresh load again.
+TEST_F(WebEnginePageTest, APageWhoseWebProcessDiesLoadsAgainOnceThenFails) {
+  portal.replyJSON("/page.html", "<html><head><title>兰维</title></head><body>兰维新闻</body></html>", kEngineHTML);
+  load(portal.url("/page.html"));
+  ASSERT_TRUE(waitForLoadsEnded(1));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }));
+  const unsigned long drawn = webView->drawCount();
+
+  ASSERT_GE(killWebProcesses(), 1);
+  ASSERT_TRUE(waitForLoadsEnded(2, 60)) << "the page was not loaded again";
+  EXPECT_EQ(recorder->count("finish"), 2);
+  EXPECT_EQ(recorder->count("fail"), 0);
+  EXPECT_TRUE(waitFor([&] { return webView->showsFinishedPage() && webView->drawCount() > drawn; }));
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "兰维"; }));
+  EXPECT_EQ(script("document.body.textContent"), "兰维新闻");
+
+  ASSERT_GE(killWebProcesses(), 1);
+  ASSERT_TRUE(waitForLoadsEnded(3, 60)) << "the page neither failed nor loaded";
+  EXPECT_EQ(recorder->count("fail"), 1);
+  EXPECT_EQ(recorder->count("finish"), 2) << "loaded again after a second death in a row";
+  EXPECT_TRUE(webView->lastLoadFailed());
+  EXPECT_TRUE(webView->isSettled());
+
+  load(portal.url("/page.html"));
+  ASSERT_TRUE(waitForLoadsEnded(4, 60));
+  EXPECT_EQ(recorder->count("finish"), 3);
+  ASSERT_GE(killWebProcesses(), 1);
+  ASSERT_TRUE(waitForLoadsEnded(5, 60));
+  EXPECT_EQ(recorder->count("finish"), 4) << "a load asked for anew is loaded again after its process died";
+  EXPECT_EQ(script("document.title"), "兰维");
 }
 
 // A page whose address carries a password loads in a private context with a

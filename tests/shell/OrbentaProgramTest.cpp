@@ -25,6 +25,7 @@
 #include "kits/DatabaseQueue.h"
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
+#include "support/RunningProgram.h"
 
 namespace {
 
@@ -245,116 +246,6 @@ TEST_F(OrbentaProgramTest, CommunityListsAndAVotePageWithoutThePasswordOnScreen)
 
 namespace {
 
-// The program started with pipes for its input and output, read as it
-// prints, so that a test can look at the running process; ended (killed if
-// need be) when the test ends.
-class RunningProgram {
- public:
-  struct Options {
-    // No DISPLAY: the web engine starts a private display of the program's.
-    bool privateDisplay = false;
-    // A process group of its own, as a terminal's job has (its Ctrl-C goes to the group).
-    bool ownProcessGroup = false;
-  };
-  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors)
-      : RunningProgram(program, sandbox, errors, Options{}) {}
-  RunningProgram(const std::string& program, const std::string& sandbox, const std::string& errors,
-                 const Options& options) {
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("ORBENTA_SERVER_ROOT=", 0) == 0 || entry.rfind("ORBENTA_SETTINGS_FILE=", 0) == 0) continue;
-      if (entry.rfind("ASAN_OPTIONS=", 0) == 0) continue;
-      if (options.privateDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) {
-        continue;
-      }
-      environment.push_back(entry);
-    }
-    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments{program, "--headless", "--sandbox", sandbox};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (options.ownProcessGroup) {
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-      posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    if (posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    input_ = input[1];
-    output_ = output[0];
-  }
-  ~RunningProgram() {
-    if (input_ >= 0) close(input_);
-    if (output_ >= 0) close(output_);
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return pid_; }
-  void send(const std::string& commands) {
-    ASSERT_EQ(write(input_, commands.data(), commands.size()), ssize_t(commands.size()));
-  }
-  // Reads what the program prints until it has printed `text` (true), it
-  // ends its output, or `seconds` pass.
-  bool waitForOutput(const std::string& text, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (out_.find(text) == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      pollfd readable{output_, POLLIN, 0};
-      if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(output_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      out_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  const std::string& output() const { return out_; }
-  // Forgets what was read so far (the next wait looks at what comes after).
-  void clearOutput() { out_.clear(); }
-  // Waits (at most `seconds`) for the program to end; its exit status, or -1.
-  int waitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
-  bool exited_ = false;
-  std::string out_;
-};
-
 // The files a running process has mapped (libraries, fonts...), one per line.
 std::string mappedFiles(pid_t pid) {
   std::istringstream maps(readProcFile("/proc/" + std::to_string(pid) + "/maps"));
@@ -538,7 +429,12 @@ void OrbentaProgramEndTest::expectAnEndLeavesNothingInTheTemporaryFolder(const E
   SCOPED_TRACE(c.name);
   const std::string sandbox = sandboxRoot + "/" + c.name;
   const std::string errors = sandboxRoot + "/err-" + c.name + ".txt";
-  RunningProgram program(programPath(), sandbox, errors, {true, true});
+  RunningProgramOptions options;
+  // No display of its own: the web engine starts a private one; and a process group of its own, as a
+  // terminal's job has (its Ctrl-C goes to the group).
+  options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.ownProcessGroup = true;
+  RunningProgram program(programPath(), sandbox, errors, options);
   ASSERT_GT(program.pid(), 0);
   program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nshow\n");
   ASSERT_TRUE(program.waitForOutput("web page: ", 60)) << program.output() << readAll(errors);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The processes this one started that still run (zombies left out), read
-// from /proc: the benchmarks count the media helpers' memory with them.
+// The processes this one (or another) started that still run (zombies left
+// out), read from /proc: the benchmarks count the media helpers' memory with them.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,9 +25,9 @@ inline std::string readProcFile(const std::string& path) {
   return text;
 }
 
-inline std::vector<int> runningChildProcesses() {
+inline std::vector<int> runningChildProcesses(int of = getpid()) {
   std::vector<int> children;
-  const std::string self = std::to_string(getpid());
+  const std::string self = std::to_string(of);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
