@@ -506,7 +506,6 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
   }
 }
 
-
 // The regular files under a folder, by their path below it.
 std::vector<std::string> filesUnder(const std::string& folder) {
   std::vector<std::string> files;
