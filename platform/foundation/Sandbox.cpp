@@ -177,7 +177,8 @@ bool isTemporaryFileName(const std::string& name) {
          endsInTemporaryLetters(name);
 }
 
-void removeLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& formerName) {
+void removeLeftoverTemporaryFiles(const std::string& folder,
+                                  const std::function<bool(const std::string&)>& formerName) {
   auto isLeftover = [&formerName](const std::string& name) {
     if (isTemporaryFileName(name)) return true;
     // An earlier build's: ".", the file's name, "." and the six letters or digits.

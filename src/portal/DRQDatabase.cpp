@@ -22,7 +22,9 @@ void createTables(Database& db) {
   db.executeUpdate(kCreateReadTable);
 }
 
-// Runs the statement; where its table is missing, makes the tables and runs it once more.
+// Runs the statement; where its table is missing, makes the tables and runs
+// it once more. For the statements that add a row: a read, or a delete, of a
+// table not there fails as before.
 template <typename Statement>
 auto withTables(Database& db, Statement statement) {
   auto result = statement();
@@ -34,7 +36,7 @@ auto withTables(Database& db, Statement statement) {
 }
 
 bool countIsPositive(Database& db, const char* sql, const std::string& itemId) {
-  auto rows = withTables(db, [&] { return db.executeQuery(sql, {itemId}); });
+  auto rows = db.executeQuery(sql, {itemId});
   if (!rows || !rows->next()) return false;
   return rows->longLongIntForColumn("count") >= 1;
 }
@@ -55,12 +57,10 @@ bool insertCollection(Database& db, const std::string& itemId, long long itemTyp
   });
 }
 
-bool deleteCollection(Database& db, const std::string& itemId) {
-  return withTables(db, [&] { return db.executeUpdate(kDeleteCollection, {itemId}); });
-}
+bool deleteCollection(Database& db, const std::string& itemId) { return db.executeUpdate(kDeleteCollection, {itemId}); }
 
 std::optional<std::vector<CollectionRow>> collectionsOfType(Database& db, long long itemType) {
-  auto rows = withTables(db, [&] { return db.executeQuery(kCollectionsOfType, {itemType}); });
+  auto rows = db.executeQuery(kCollectionsOfType, {itemType});
   if (!rows) return std::nullopt;
   std::vector<CollectionRow> list;
   while (rows->next()) {

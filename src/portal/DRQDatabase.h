@@ -62,6 +62,8 @@ struct CollectionRow {
 };
 
 // --- The statements, run on an open database ---
+// The two inserts make the tables first where they find them missing (the
+// start could not make them: another process held the file then).
 // Inserts the read mark with the current time; false when not done (among
 // others, an id already marked).
 bool insertReadMark(Database& db, const std::string& itemId);

@@ -397,7 +397,6 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
   }
 }
 
-
 // The regular files under a folder, by their path below it.
 std::vector<std::string> filesUnder(const std::string& folder) {
   std::vector<std::string> files;
@@ -545,14 +544,16 @@ TEST_F(OrbentaProgramTest, AFavouriteAfterTheDatabaseWasLockedAtTheStartIsKept) 
   // The first screen shows once the launch has run (and found the file locked).
   ASSERT_TRUE(program.waitForOutput("=== end ===", 60)) << program.output();
   ASSERT_TRUE(other.executeUpdate("ROLLBACK"));
-  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\ntapimage tabbar_favor\n");
-  ASSERT_TRUE(program.waitForOutput("> tapimage tabbar_favor", 60)) << program.output();
-  // Its answer shows in a toast.
-  ASSERT_TRUE(program.waitForOutput("UILabel \"收藏", 60)) << program.output();
-  const std::string favourite = program.output().substr(program.output().find("> tapimage tabbar_favor"));
-  EXPECT_NE(favourite.find("\"收藏成功\""), std::string::npos) << favourite;
-  EXPECT_EQ(favourite.find("\"收藏失败\""), std::string::npos) << favourite;
-  program.send("quit\n");
+  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\ntapimage tabbar_favor\nquit\n");
+  // The screen after the tap comes before the echo of quit.
+  ASSERT_TRUE(program.waitForOutput("> quit", 120)) << program.output();
+  const std::string& out = program.output();
+  const auto tap = out.find("> tapimage tabbar_favor");
+  ASSERT_NE(tap, std::string::npos) << out;
+  const std::string favourite = out.substr(tap, out.find("> quit") - tap);
+  // The button shows the article kept (its toast may have gone on a busy machine).
+  EXPECT_NE(favourite.find("[image: tabbar_favor_selected]"), std::string::npos) << favourite;
+  EXPECT_EQ(favourite.find("收藏失败"), std::string::npos) << favourite;
   EXPECT_EQ(program.waitForExit(60), 0);
   auto rows = other.executeQuery("SELECT itemid FROM t_collection");
   ASSERT_TRUE(rows && rows->next()) << "no favourite in the file";
