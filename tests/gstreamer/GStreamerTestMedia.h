@@ -13,11 +13,28 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RunLoop.h"
+#include "media/GStreamerMediaBackend.h"
 #include "support/TestMediaWriter.h"
 
 // How long a test waits for what it checks: what only a fault reaches (a
 // stream started by a helper of its own on a busy machine takes seconds).
 inline constexpr double kGstTestLimit = 60;
+
+// Whether what was set going has all come back: every helper has answered
+// what its stream asked, no helper still plays a stream that was closed, and
+// nothing waits to run on the main run loop. Only then does a check that no
+// further event came mean anything.
+inline bool gstTestHelpersAnswered(const GStreamerMediaBackend& backend) {
+  if (RunLoop::main().hasPostedWork()) return false;
+  const auto streams = backend.openStreams();
+  for (const auto& stream : streams) {
+    if (stream.questionsAsked > 0) return false;
+  }
+  std::size_t playing = 0;
+  for (const auto& helper : backend.helpers()) playing += helper.playing ? 1 : 0;
+  return playing <= streams.size();
+}
 
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;

@@ -130,7 +130,7 @@ TEST_F(VQPicGalleryTest, AFailedChannelRequestLeavesNoTabsSilently) {
     auto gallery = std::dynamic_pointer_cast<VQPagePicViewController>(openScreen("VQPagePicViewController", {}));
     ASSERT_TRUE(gallery);
     ASSERT_TRUE(portal.waitForRequests(apiPath("imglm.php"), before + 1));
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     driver.advance(5);
     EXPECT_TRUE(gallery->segment()->segItems().empty());
     EXPECT_EQ(gallery->pageViewController()->totalPages(), 0u);
@@ -241,7 +241,7 @@ TEST_F(VQPicGalleryTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
     portal.replyJSON(apiPath("imgcent.php"), reply);
     auto list = openPicList();
     ASSERT_TRUE(list);
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     const std::size_t before = heapBytesInUse();
     const std::size_t asked = portal.requestCount(apiPath("imgcent.php"));
     std::size_t peak = 0;
@@ -284,7 +284,7 @@ TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
   portal.replyStatus(apiPath("imgcent.php"), 500);
   tapSet(list, 0);
   waitForSet(list, 1);
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(topController(), list);
   EXPECT_FALSE(UIViewController_PhotoBrowser::photosForBrowser(*list));
 
@@ -295,10 +295,10 @@ TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
   tapSet(list, 0);
   ASSERT_TRUE(portal.waitForRequests(apiPath("imgcent.php"), 2));
   tapSet(list, 1);
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   portal.release(apiPath("imgcent.php"));
   waitForSet(list, 2);
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(apiPath("imgcent.php")), 2u);
   EXPECT_EQ(browsersPushed(), 1u);
   navigation()->popToViewController_animated(list, false);
@@ -312,7 +312,7 @@ TEST_F(VQPicGalleryTest, ASetThatCannotBeOpenedPushesNothing) {
   driver.runUntilIdle();
   EXPECT_EQ(list->tableView()->visibleCells().size(), 2u);
   tapSet(list, 0);
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(apiPath("imgcent.php")), 2u);
   EXPECT_EQ(topController(), list);
 }
@@ -333,7 +333,7 @@ TEST_F(VQPicGalleryTest, AListGoneBeforeItsSetArrivesPushesNothing) {
   driver.runUntilIdle();
   EXPECT_TRUE(gone.expired());
   portal.release(apiPath("imgcent.php"));
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
   EXPECT_EQ(stackClasses(), (std::vector<std::string>{"NQMainPagedViewController"}));
 }
