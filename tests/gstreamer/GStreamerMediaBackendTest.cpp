@@ -204,7 +204,7 @@ TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
   EXPECT_TRUE(std::isnan(record->last(MediaEventKind::Duration)->duration));
   EXPECT_FALSE(stream->isSeekable());
   advance(20.0);
-  ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
+  gstTestRoundTrip(*stream);
   EXPECT_FALSE(record->has(MediaEventKind::Failed));
   EXPECT_FALSE(record->has(MediaEventKind::Ended));
   EXPECT_GT(stream->position(), 1.0);
@@ -222,7 +222,7 @@ TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
   stream->playAtRate(1);
   ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; },
                       kGstTestLimit));
-  ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
+  gstTestRoundTrip(*stream);
   advance(0.5);
   EXPECT_NEAR(stream->position(), 1.5, 0.001);
 }

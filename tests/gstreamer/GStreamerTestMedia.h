@@ -21,19 +21,22 @@
 // stream started by a helper of its own on a busy machine takes seconds).
 inline constexpr double kGstTestLimit = 60;
 
-// Whether what was set going has all come back: every helper has answered
-// what its stream asked, no helper still plays a stream that was closed, and
-// nothing waits to run on the main run loop. Only then does a check that no
-// further event came mean anything.
+// Whether what was set going around closed or failed streams has come
+// back: no helper still plays a stream that is no longer open, and nothing
+// waits to run on the main run loop.
 inline bool gstTestHelpersAnswered(const GStreamerMediaBackend& backend) {
   if (RunLoop::main().hasPostedWork()) return false;
-  const auto streams = backend.openStreams();
-  for (const auto& stream : streams) {
-    if (stream.questionsAsked > 0) return false;
-  }
   std::size_t playing = 0;
   for (const auto& helper : backend.helpers()) playing += helper.playing ? 1 : 0;
-  return playing <= streams.size();
+  return playing <= backend.openStreams().size();
+}
+
+// Asks a playing stream's helper where it stands and waits for the answer:
+// what the helper sent before it has then arrived, and the main run loop has
+// run what that brought. Then a check that no further event came means it.
+inline void gstTestRoundTrip(MediaStream& stream) {
+  stream.position();
+  RunLoop::main().runUntilIdle();
 }
 
 struct GStreamerTestMedia {
