@@ -40,7 +40,7 @@ class OrbentaTest : public ::testing::Test {
   // Whether that is so now (waitUntilIdle's condition).
   static bool isIdle(std::size_t requestsInFlight = 0);
   // Waits until the HTTP worker has freed what it was given to free (a
-  // parsed reply let go), as a measure of the memory held needs.
+  // parsed reply let go), before a test reads how much memory is still held.
   bool waitForWorkerReleases();
 
   // The sandbox root of this test (Documents, Library/Caches, ... below it).
