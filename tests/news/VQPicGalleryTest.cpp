@@ -217,12 +217,14 @@ TEST_P(VQPicGalleryHeldOnceTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
   const Case cases[] = {
       // A copy a photo would be two gigabytes.
       {"a megabyte under 2,000 photos", 1 << 20, 2000, "http://p/", 4, 10, true},
-      // The reply is just under the largest the HTTP layer takes in. At the
+      // Half the largest reply the HTTP layer takes in (the ceiling itself is
+      // held to the byte by the HTTP layer's own tests; a reply at it takes
+      // minutes to read in a sanitized build on a loaded machine). At the
       // peak it is held several times at once: by the loopback portal
       // sending it (in this process), as the body received, in the parser's
       // text buffer, parsed, and as the set's description and caption (about
       // 8 times in all).
-      {"a reply near the cap", kHTTPMaximumPortalReplyBytes - (1 << 20), 2000, "http://p/", 4, 10, true},
+      {"a reply of half the largest taken in", kHTTPMaximumPortalReplyBytes / 2, 2000, "http://p/", 4, 10, true},
       // The photos keep their addresses packed in one block until they
       // show: a few bytes a photo beside the address (16 of reply); the
       // parsed reply takes about three times the reply at the peak.
@@ -254,7 +256,7 @@ TEST_P(VQPicGalleryHeldOnceTest, ALongDescriptionUnderManyPhotosIsHeldOnce) {
   {
     PeakHeapBytes measure;
     tapSet(list, 1);
-    // Reading 32 MB takes seconds in a sanitized build, and a minute or more
+    // Reading 16 MB takes seconds in a sanitized build, and a minute or more
     // on a loaded machine: the watchdog lies far beyond, within the time a
     // test may take in all.
     waitForSet(list, asked + 1, 240);
