@@ -252,6 +252,11 @@ void HTTPRequestOperation::cancelAllInFlightOperationsForTesting() {
   for (const auto& operation : operations) operation->cancel();
 }
 
+std::size_t HTTPRequestOperation::inFlightOperationCountForTesting() {
+  std::lock_guard lock(gInFlightMutex);
+  return inFlight().size();
+}
+
 std::string HTTPRequestOperation::description() const {
   return "<HTTPRequestOperation " + request_.method + " " + request_.URLString + ">";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,10 @@ class HTTPRequestOperation : public NSObject {
   // Cancels every operation of the process whose transfer is in flight (test
   // fixtures call it between tests).
   static void cancelAllInFlightOperationsForTesting();
+  // Operations started and not yet completed, cancelled or timed out: their
+  // reply may still be on the wire or being parsed on the worker (tests wait
+  // for none before they check that nothing more comes).
+  static std::size_t inFlightOperationCountForTesting();
 
  private:
   friend class HTTPOperationQueue;

@@ -1054,8 +1054,13 @@ void TerminalConsole::leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls
 void TerminalConsole::showWhen(const Until& until, double deadline, std::function<void()> show) {
   if (holds(until) && !until.then.empty()) {
     // Acted on in the very turn it shows; the screen then shows once settled.
+    // What the command brings may not last either (a tap on a video brings its
+    // controls back for a few seconds): the screen shows when the command's
+    // animations have ended, as for "until" itself, unless the command waits
+    // for something of its own.
+    until_.reset();
     out_ << Log::withoutCredentials(execute(until.then)) << std::flush;
-    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show));
+    showWhenSettled(RunLoop::main().now() + settleLimit_, false, std::move(show), !until_);
     return;
   }
   if (holds(until)) {

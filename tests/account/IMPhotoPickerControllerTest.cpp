@@ -369,7 +369,7 @@ TEST_F(IMPhotoPickerControllerTest, AFailedExportOrAGonePickerDeliversNothing) {
   present(3);
   ASSERT_TRUE(picker->imagePicker()->pickMovie(NSURL::fileURLWithPath(text)));
   ASSERT_TRUE(waitFor([&] { return ProgressHUD::allHUDsForView(window).empty(); }));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_TRUE(delegate->calls.empty());
   EXPECT_TRUE(presented());
   EXPECT_TRUE(temporaryFiles().empty());

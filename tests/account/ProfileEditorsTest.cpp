@@ -220,7 +220,7 @@ TEST_F(ProfileEditorsTest, SexChooserRowsAndCurrentRow) {
   ASSERT_TRUE(tapSexRow(chooser, 1));
   finishTransitions();
   EXPECT_EQ(nav->topViewController(), rootScreen);
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
   EXPECT_TRUE(recorder->reports.empty());
 }
@@ -264,7 +264,7 @@ TEST_F(ProfileEditorsTest, EditorsStartOneUpdateAtATime) {
   ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
   // The overlay covers the rows; a selection reaching the chooser anyway starts nothing.
   chooser->tableView_didSelectRowAtIndexPath(chooser->tableView(), NSIndexPath::indexPathForRow_inSection(0, 0));
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("memberinfo.php")), 1u);
   portal.release(apiPath("memberinfo.php"));
   ASSERT_TRUE(waitFor([&] { return !chooser->isSaving(); }));
@@ -280,7 +280,7 @@ TEST_F(ProfileEditorsTest, EditorsStartOneUpdateAtATime) {
   ASSERT_TRUE(tapButton("完成"));
   ASSERT_TRUE(portal.waitForRequests(apiPath("memberinfo.php"), 1));
   form->save(nullptr);
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("memberinfo.php")), 1u);
   portal.release(apiPath("memberinfo.php"));
   ASSERT_TRUE(waitFor([&] { return !form->isSaving(); }));
@@ -326,7 +326,7 @@ TEST_F(ProfileEditorsTest, ChangesAcceptedAfterTheEditorWasLeftStillReachTheProf
     clearToasts();
     portal.release(apiPath("memberinfo.php"));
     ASSERT_TRUE(waitFor([&] { return !recorder->reports.empty(); }));
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     finishTransitions();
     EXPECT_EQ(recorder->reports, std::vector<std::string>{c.report});
     EXPECT_TRUE(shownToasts().empty());
@@ -428,7 +428,7 @@ TEST_F(ProfileEditorsTest, PasswordChecksSendNothing) {
     ASSERT_TRUE(tapButton("完成"));
     driver.runUntilIdle();
     EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});
-    settle(0.1);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(portal.requestCount(), 0u);
     EXPECT_EQ(nav->topViewController(), form);
     nav->popToRootViewControllerAnimated(false);

@@ -242,10 +242,10 @@ TEST_F(VQBLViewControllerTest, ASecondSubmitWhileOneIsInFlightSendsNothing) {
   // The overlay takes the taps; the action itself must start nothing either.
   EXPECT_FALSE(driver.tapText("提交"));
   tip->submit(nullptr);
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   portal.release(apiPath("upload.php"));
   ASSERT_TRUE(waitForToast("提交成功"));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(apiPath("upload.php")), 1u);
 }
 
@@ -256,9 +256,9 @@ TEST_F(VQBLViewControllerTest, ATipNeverAnsweredEndsAtTheTimeOut) {
   typeTip("第一次");
   submit();
   ASSERT_TRUE(portal.waitForRequests(apiPath("upload.php"), 1));
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   driver.advance(59);
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_TRUE(tip->isSubmitting());
   EXPECT_FALSE(driver.tapText("提交"));  // the overlay takes the taps
   driver.advance(1);

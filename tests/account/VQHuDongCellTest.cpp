@@ -243,7 +243,7 @@ TEST_F(VQHuDongCellTest, NoPostShowsAnEmptyRow) {
   EXPECT_FALSE(cell->imgView()->image());
   EXPECT_FALSE(markShown());
   portal.release("/pics/avatar.png");
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_FALSE(cell->imgView()->image()) << "the still of the earlier clip does not arrive";
   EXPECT_EQ(cell->userImage()->image()->name(), "defaultuser.png") << "the earlier avatar does not arrive";
 }

@@ -99,7 +99,7 @@ TEST_F(VQLoginViewControllerTest, ChecksThenSendsTheFieldsAsTyped) {
     driver.runUntilIdle();
     if (c.toast) {
       EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});
-      settle(0.1);
+      ASSERT_TRUE(waitUntilIdle());
       EXPECT_EQ(portal.requestCount(apiPath("login.php")), 0u);
       EXPECT_TRUE(onStack());
     } else {
@@ -127,7 +127,7 @@ TEST_F(VQLoginViewControllerTest, AcceptedLogInPopsThenRunsTheCallbackOnce) {
   EXPECT_TRUE(waitForToast("登录成功"));
   finishTransitions();
   EXPECT_EQ(nav->topViewController(), rootScreen);
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(callbacks, 1);
   auto user = FCUser::currentUser();
   ASSERT_TRUE(user);
@@ -184,13 +184,13 @@ TEST_F(VQLoginViewControllerTest, TapsWhileTheRequestIsHeldStartNothing) {
   ASSERT_TRUE(tapButton("注册"));
   driver.runUntilIdle();
   EXPECT_FALSE(login->presentedViewController());
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("login.php")), 1u);
 
   portal.release(apiPath("login.php"));
   ASSERT_TRUE(waitFor([&] { return callbacks > 0; }));
   finishTransitions();
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);  // one pop: the caller stays
   EXPECT_EQ(nav->topViewController(), rootScreen);
@@ -205,7 +205,7 @@ TEST_F(VQLoginViewControllerTest, ALogInNeverAnsweredEndsAtTheTimeOut) {
   typeCredentials("lanvey", "demo123");
   ASSERT_TRUE(tapButton("登录"));
   ASSERT_TRUE(portal.waitForRequests(apiPath("login.php"), 1));
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   driver.advance(60);
   ASSERT_TRUE(waitForToast("The request timed out."));
   EXPECT_FALSE(login->isLoggingIn());
@@ -248,7 +248,7 @@ TEST_F(VQLoginViewControllerTest, LeavingWhileHeldStillRunsTheCallbackOfAnAccept
 
     portal.release(apiPath("login.php"));
     ASSERT_TRUE(waitFor([&] { return !login->isLoggingIn(); }));
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     finishTransitions();
     EXPECT_EQ(FCUser::currentUser() != nullptr, c.accepted);
     EXPECT_EQ(nav->topViewController(), caller);
@@ -304,7 +304,7 @@ TEST_F(VQLoginViewControllerTest, RegistrationFromTheLogInScreen) {
   EXPECT_FALSE(transitioningAtCallback);
   EXPECT_EQ(nav->topViewController(), rootScreen);
   finishTransitions();
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(callbacks, 1);
   EXPECT_EQ(FCUser::currentUser()->name.value_or(""), "newbie");
 }

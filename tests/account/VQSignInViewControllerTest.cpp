@@ -126,7 +126,7 @@ TEST_F(VQSignInViewControllerTest, ChecksInOrder) {
     ASSERT_TRUE(tapButton("注册"));
     driver.runUntilIdle();
     EXPECT_EQ(shownToasts(), std::vector<std::string>{c.toast});
-    settle(0.1);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(portal.requestCount(apiPath("reg.php")), 0u);
     closeForm();
   }
@@ -205,7 +205,7 @@ TEST_F(VQSignInViewControllerTest, CancelSendsAndPostsNothing) {
   ASSERT_TRUE(tapButton("取消"));
   finishTransitions();
   EXPECT_FALSE(rootScreen->presentedViewController());
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
   EXPECT_EQ(notifications, 0);
 }
@@ -221,7 +221,7 @@ TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndAnnouncedAfterCa
   ASSERT_TRUE(tapButton("注册"));
   ASSERT_TRUE(portal.waitForRequests(apiPath("reg.php"), 1));
   ASSERT_TRUE(tapButton("注册"));
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("reg.php")), 1u);
 
   ASSERT_TRUE(tapButton("取消"));
@@ -229,7 +229,7 @@ TEST_F(VQSignInViewControllerTest, HeldRegistrationIsSentOnceAndAnnouncedAfterCa
   portal.release(apiPath("reg.php"));
   ASSERT_TRUE(waitFor([&] { return !form->isRegistering(); }));
   finishTransitions();
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(notifications, 1);
   EXPECT_TRUE(shownToasts().empty());
   EXPECT_TRUE(FCUser::currentUser());  // the portal client stored the user all the same

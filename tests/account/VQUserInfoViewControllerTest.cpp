@@ -351,7 +351,7 @@ TEST_F(VQUserInfoViewControllerTest, AvatarWithoutAFileSendsNothing) {
   openProfile();
   const std::string missing = FileUtil::join(Sandbox::temporaryDirectory(), "o_gone.jpg");
   profile->imPhotoPickerController_selectImage_thumbnailImage_attribute(profile->photoPicker(), missing, missing, {});
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(profile->filePath().value_or(""), missing);
   EXPECT_EQ(portal.requestCount(apiPath("icon.php")), 0u);
   EXPECT_TRUE(ProgressHUD::visibleHUDs().empty());
@@ -369,7 +369,7 @@ TEST_F(VQUserInfoViewControllerTest, OneUploadAtATimeAndAnUploadOutlivingTheScre
   // A second pick while the first upload runs starts nothing.
   const std::string second = *profile->filePath();
   profile->imPhotoPickerController_selectImage_thumbnailImage_attribute(profile->photoPicker(), second, second, {});
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("icon.php")), 1u);
 
   // The screen goes before the reply: the stored user still gets the avatar.
@@ -397,10 +397,10 @@ TEST_F(VQUserInfoViewControllerTest, AnAvatarUploadNeverAnsweredEndsAtTheTimeOut
   // counts from there.
   driver.runUntilIdle();
   ASSERT_TRUE(portal.waitForRequests(apiPath("icon.php"), 1));
-  settle();
+  ASSERT_TRUE(waitUntilIdle(1));
   finishTransitions();
   driver.advance(58.9);
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_TRUE(profile->isUploading());
   driver.advance(0.1);
   ASSERT_TRUE(waitForToast("The request timed out."));
@@ -427,7 +427,7 @@ TEST_F(VQUserInfoViewControllerTest, LogOutForgetsTheUserBeforeTellingAndPops) {
   EXPECT_EQ(profileOnTopSeen, std::vector<bool>{true});
   EXPECT_FALSE(FileUtil::exists(FCUser::userSavedPath()));
   EXPECT_EQ(nav->topViewController(), rootScreen);
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
 }
 

@@ -59,10 +59,10 @@ class NQPageVideoViewControllerTest : public NewsScreenTest {
     tab = std::make_shared<VideoTabCountingSelections>();
     navigation()->pushViewController_animated(tab, false);
     driver.runUntilIdle();
-    settle(1);
+    waitForPages(1);
   }
   // Lets the pages' loads answer.
-  void settle(std::size_t livelists) {
+  void waitForPages(std::size_t livelists) {
     EXPECT_TRUE(portal.waitForRequests(apiPath("livelist.php"), livelists));
     EXPECT_TRUE(waitForTouchOverlaysToLeave());
     driver.advance(1);
@@ -168,7 +168,7 @@ TEST_F(NQPageVideoViewControllerTest, DroppedTvPageComesBackNewAndStartsTheFirst
   EXPECT_EQ(playing(), "");
 
   select(0);
-  settle(2);
+  waitForPages(2);
   ASSERT_TRUE(tvPage());
   EXPECT_EQ(playing(), kVideoTabStreamA);
 }

@@ -135,7 +135,7 @@ class LivePlayerScheduleTest : public NewsScreenTest {
       auto list = page();
       return list && list->isScolled() && portal.requestCount(scheduleEndpoint(screen->channeltype())) == requestsSoFar;
     }));
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     driver.runUntilIdle();
   }
   // Turns to a day tab through the segment bar and waits for its first reply.
@@ -249,7 +249,7 @@ TEST_F(LivePlayerScheduleTest, TodayMarksTheProgrammeOnAirPlaysItAndAsksAgainWhe
 
     // 10:00 is 1800 s away.
     driver.advance(1799);
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(dayRequests(c.type, kScheduleToday), 1u);
     driver.advance(1);
     EXPECT_TRUE(waitForScheduleRequests(c.type, 2));
@@ -276,7 +276,7 @@ TEST_F(LivePlayerScheduleTest, AllStartedPlaysTheLastOnceAndAsksNoMore) {
   EXPECT_EQ(contentURLCalls(), calls);
   EXPECT_EQ(statuses(), (std::vector<std::string>{"回播", "回播", "直播*"}));
   driver.advance(86400);
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(dayRequests(0, kScheduleToday), 1u);
 }
 
@@ -298,7 +298,7 @@ TEST_F(LivePlayerScheduleTest, AnUnreadableNextTimeAsksAgainAfterFiveSeconds) {
     openChannel(type);
     EXPECT_EQ(statuses(), (std::vector<std::string>{"直播*", "等待"}));
     driver.advance(4.9);
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(dayRequests(type, kScheduleToday), 1u);
     driver.advance(0.1);
     EXPECT_TRUE(waitForScheduleRequests(type, 2));
@@ -317,7 +317,7 @@ TEST_F(LivePlayerScheduleTest, ReappearingKeepsOneWaitingRequestAndAClosedScreen
   }
   driver.advance(1800);
   ASSERT_TRUE(waitForScheduleRequests(0, 2));
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(dayRequests(0, kScheduleToday), 2u);
 
   // Closed: nothing waits for it any more.
@@ -326,7 +326,7 @@ TEST_F(LivePlayerScheduleTest, ReappearingKeepsOneWaitingRequestAndAClosedScreen
   screen.reset();
   driver.runUntilIdle();
   driver.advance(7200);
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(dayRequests(0, kScheduleToday), 2u);
 }
 
@@ -401,10 +401,10 @@ TEST_F(LivePlayerScheduleTest, TheNextProgrammeUnderASecondAwayIsAskedAfterOneSe
     ASSERT_TRUE(waitFor([&] { return page() && page()->isScolled(); }));
     const double wait = type == 0 ? 1 : 5;
     // Replies arriving while the loop turns leave the count where it is.
-    settle(0.2);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(portal.requestCount(scheduleEndpoint(type)), 1u);
     driver.advance(wait - 0.1);
-    settle(0.1);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(portal.requestCount(scheduleEndpoint(type)), 1u);
     // Ten seconds more ask at most once a `wait`.
     for (int second = 0; second < 10; ++second) {

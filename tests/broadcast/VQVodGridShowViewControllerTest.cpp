@@ -264,7 +264,7 @@ TEST_F(VideoLMCellTest, AReusedRowWithoutALogoShowsThePlaceholder) {
   ASSERT_TRUE(waitFor([&] { return portal.requestCount("/lm/old.png") > 0; }));
   cell->setLiveObj(videoLMColumn("2", nullptr));
   portal.release("/lm/old.png");
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
   ASSERT_TRUE(cell->imgView()->image());
   EXPECT_EQ(cell->imgView()->image()->name(), "defaultimg");

@@ -115,7 +115,10 @@ TEST_F(BusyPageEngineTest, APageThatReloadsItselfSettles) {
   load(portal.url("/again.html"));
   ASSERT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= 4; }, 60));
   EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
-  EXPECT_GE(portal.requestCount("/again.html"), 4u);
+  // Settled, it goes on reloading, and stays settled as it does.
+  const std::size_t settledAt = portal.requestCount("/again.html");
+  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= settledAt + 2; }, 60));
+  EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
 }
 
 }  // namespace

@@ -84,6 +84,11 @@ class WebEnginePageTest : public OrbentaTest {
     return waitFor([&] { return recorder->count("finish") + recorder->count("fail") >= loads; }, seconds);
   }
   std::string script(const std::string& text) { return webView->stringByEvaluatingJavaScriptFromString(text); }
+  // Waits until the page has come to rest (its load ended and drawn, the
+  // effect of the last click drawn, no navigation about to load) and the
+  // run loop has nothing left to do: what a click or a load set going has
+  // all happened.
+  bool waitForPageAtRest() { return waitFor([&] { return webView->isSettled() && isIdle(); }); }
 
   TestPortal portal;
   std::shared_ptr<UIWebView> webView;
@@ -117,7 +122,7 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   EXPECT_EQ(alert->message().value_or(""), "投票已截止");
   EXPECT_EQ(alert->title().value_or(""), "127.0.0.1");
   EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
-  settle(0.3);
+  ASSERT_TRUE(waitForPageAtRest());
   EXPECT_NE(webView->pageTitle(), "answered") << "the page waits for the answer";
   alert->clickButtonAtIndex(0);
   ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "answered"; }));
@@ -153,7 +158,7 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
       "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
   EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; })) << script("window.permission");
   EXPECT_TRUE(webView->clickAt(CGPoint{100, 30}));
-  settle(0.5);
+  ASSERT_TRUE(waitForPageAtRest());
   EXPECT_EQ(script("String(document.getElementById('file').files.length)"), "0");
   EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
@@ -182,7 +187,7 @@ TEST_F(WebEnginePageTest, EveryLoadEndsOnceAndFailuresShowNoErrorPage) {
     recorder->events.clear();
     load(c.url);
     ASSERT_TRUE(waitForLoadsEnded(1));
-    settle(0.5);  // a second ending would show now
+    ASSERT_TRUE(waitForPageAtRest());  // a second ending would show now
     EXPECT_EQ(recorder->count("finish"), c.fails ? 0 : 1);
     EXPECT_EQ(recorder->count("fail"), c.fails ? 1 : 0);
     EXPECT_EQ(recorder->count("other " + c.url), 1) << "the delegate is asked once";
@@ -334,7 +339,7 @@ TEST_F(WebEnginePageTest, LinksAskTheDelegateAndOnlyAllowedOnesLoad) {
       EXPECT_EQ(recorder->count("finish"), 1);
       EXPECT_EQ(script("location.pathname"), "/next.html");
     } else {
-      settle(0.5);
+      ASSERT_TRUE(waitForPageAtRest());
       EXPECT_EQ(recorder->count("start"), 0) << "nothing loads";
       EXPECT_EQ(recorder->count("fail"), 0);
       EXPECT_EQ(portal.requests().size(), requestsBefore);
@@ -509,7 +514,7 @@ TEST_F(WebEnginePageTest, ADelegateMayLetItsViewGoWhileItAnswers) {
     delegate->held->setDelegate(delegate);
     delegate->held->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/page.html"))));
     ASSERT_TRUE(waitFor([&] { return delegate->released; }));
-    settle(0.5);
+    ASSERT_TRUE(waitUntilIdle());
   }
 }
 

@@ -250,7 +250,7 @@ TEST_F(AdViewTest, PicturesLoadOverTheWireAndFailuresKeepTheDefault) {
   ASSERT_TRUE(second);
   ASSERT_TRUE(waitFor([&] { return portal.requestCount("/pics/missing.png") >= 1; }))
       << portal.requestCount("/pics/missing.png");
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(second->image(), placeholder);
   ImageLoader::resetForTesting();
 }

@@ -149,7 +149,7 @@ TEST_F(ListScreenFlowTest, PullDuringLoadMoreEndsBothAnimationsWithOneChange) {
   portal.replyJSON(path, page(50, 20, 1));
   portal.release(path);
   ASSERT_TRUE(waitForChanges(2));
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(screen->changes, 2);
   EXPECT_EQ(screen->table->numberOfRowsInSection(0), 20);
   EXPECT_EQ(PullToRefresh::infiniteScrollingView(*screen->table)->state(), PullToRefreshStateStopped)
@@ -182,7 +182,7 @@ TEST_F(ListScreenFlowTest, ScreenGoneInFlightGetsNothing) {
   screen.reset();
   EXPECT_TRUE(weak.expired());
   portal.release(path);
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
 }
 
 }  // namespace

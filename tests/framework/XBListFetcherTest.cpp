@@ -161,7 +161,7 @@ TEST_F(XBListFetcherTest, LoadMoreWithoutMorePagesSendsNothing) {
   ASSERT_TRUE(waitForChanges(1));
   portal.clearRequests();
   EXPECT_FALSE(loadMore());
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
   EXPECT_EQ(changes.size(), 1u);
 
@@ -258,7 +258,7 @@ TEST_F(XBListFetcherTest, RefreshDuringLoadMoreGivesOneCallbackAndTheNewList) {
   ASSERT_TRUE(portal.waitForRequests(path, 3));
   portal.release(path);
   ASSERT_TRUE(waitForChanges(2));
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   ASSERT_EQ(changes.size(), 2u) << "the superseded load-more calls nothing";
   EXPECT_FALSE(changes[1].loadMore);
   EXPECT_FALSE(changes[1].error) << "no cancellation error reaches the screen";
@@ -275,7 +275,7 @@ TEST_F(XBListFetcherTest, RefreshDuringRefreshAppliesOnlyTheLastOne) {
   ASSERT_TRUE(portal.waitForRequests(path, 2));
   portal.release(path);
   ASSERT_TRUE(waitForChanges(1));
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(changes.size(), 1u);
   EXPECT_EQ(idsOf(fetcher->list()), (std::vector<std::string>{"1"}));
 }
@@ -308,7 +308,7 @@ TEST_F(XBListFetcherTest, LoaderGoneInFlightCallsNothingAndCancelsItsRequests) {
   EXPECT_TRUE(weak.expired());
   ASSERT_TRUE(waitFor([&] { return client->operationQueue()->operationCount() == 0; })) << "the request was cancelled";
   portal.release(path);
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_FALSE(called);
 }
 
@@ -450,7 +450,7 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
     loader->setDataChangedBlock([&calls](const std::shared_ptr<XBListFetcher>&, bool, const std::optional<XBListItems>&,
                                          const std::shared_ptr<NSError>&) { ++calls; });
     loader->webRequest();
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     std::size_t peak = 0;
     {
       PeakHeapBytes measure;
@@ -463,7 +463,8 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
     // What the loader holds: what goes with it.
     const std::size_t with = heapBytesInUse();
     loader.reset();
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(waitForWorkerReleases());
     const std::size_t held = with - std::min(with, heapBytesInUse());
     EXPECT_LT(held, c.heldTimes * c.text.size() + (1 << 20)) << held << " bytes held for a reply of " << c.text.size();
     if (PeakHeapBytes::measures()) {

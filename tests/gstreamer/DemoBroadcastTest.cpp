@@ -60,7 +60,7 @@ TEST_F(DemoBroadcastTest, ChannelsAndStationsPlay) {
     // stands is the channel's own time; it plays on with the clock from there.
     const double ready = stream->position();
     for (int i = 0; i < 6; ++i) loop().advance(0.5);
-    settle(0.1);
+    gstTestRoundTrip(*stream);
     EXPECT_FALSE(has(MediaEventKind::Failed));
     EXPECT_FALSE(has(MediaEventKind::Ended));
     EXPECT_NEAR(stream->position() - ready, 3.0, 0.5);

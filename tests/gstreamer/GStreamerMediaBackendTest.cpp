@@ -204,7 +204,7 @@ TEST_F(GStreamerBackendTest, ALiveStreamPlaysWithoutDurationOrSeeking) {
   EXPECT_TRUE(std::isnan(record->last(MediaEventKind::Duration)->duration));
   EXPECT_FALSE(stream->isSeekable());
   advance(20.0);
-  settle(0.1);
+  gstTestRoundTrip(*stream);
   EXPECT_FALSE(record->has(MediaEventKind::Failed));
   EXPECT_FALSE(record->has(MediaEventKind::Ended));
   EXPECT_GT(stream->position(), 1.0);
@@ -222,7 +222,7 @@ TEST_F(GStreamerBackendTest, PauseHoldsThePositionAndPlayGoesOn) {
   stream->playAtRate(1);
   ASSERT_TRUE(waitFor([&] { return record->count(MediaEventKind::Playthrough) >= 1 && stream->position() >= 1.0; },
                       kGstTestLimit));
-  settle(0.1);
+  gstTestRoundTrip(*stream);
   advance(0.5);
   EXPECT_NEAR(stream->position(), 1.5, 0.001);
 }
@@ -246,7 +246,7 @@ TEST_F(GStreamerBackendTest, UnplayableAddressesFailOnce) {
     record = std::make_shared<GstTestEvents>();
     open(c.url)->playAtRate(1);
     ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
-    settle(0.3);
+    ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->last(MediaEventKind::Failed)->error.empty());
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
@@ -260,7 +260,7 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   play(portal.url("/media/tone.aac"));
   ASSERT_TRUE(portal.waitForRequests("/media/tone.aac", 1, kGstTestLimit));
   stream->close();
-  settle(0.2);
+  ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
   // The test's own wait for the portal's request drives the HTTP engine,
   // whose worker thread starts with it and stays: started here, before the
   // count.
@@ -279,7 +279,7 @@ TEST_F(GStreamerBackendTest, AStreamClosedWhileLoadingLeavesNoThreadBehind) {
   // Threads end on their own.
   EXPECT_TRUE(waitFor([&] { return gstTestThreadCount() <= before; }, kGstTestLimit))
       << gstTestThreadCount() << " threads, " << before << " before";
-  settle(0.2);
+  ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
   EXPECT_TRUE(record->events.size() <= 1u) << "nothing after the close but the opening report";
 }
 
@@ -300,7 +300,7 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
   struct Case {
     const char* name;
     std::string url;
-    int signal;  // sent to the helper once it plays; 0: none
+    int signal;  // sent to the helper once it plays
   };
   const std::vector<Case> cases = {
       {"a helper that falls over while playing", portal.url("/live/channel.m3u8"), SIGSEGV},
@@ -312,19 +312,15 @@ TEST_F(GStreamerBackendTest, AFaultInsideTheEngineFailsOnlyItsStream) {
     open(c.url)->playAtRate(1);
     const pid_t helper = gstTestNewestHelper(*backend);
     ASSERT_GT(helper, 0);
-    if (c.signal) {
-      ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, kGstTestLimit));
-      ASSERT_EQ(kill(helper, c.signal), 0);
-    }
+    ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Playthrough); }, kGstTestLimit));
+    ASSERT_EQ(kill(helper, c.signal), 0);
     ASSERT_TRUE(waitFor([&] { return record->has(MediaEventKind::Failed); }, kGstTestLimit));
-    settle(0.3);
+    ASSERT_TRUE(waitFor([&] { return gstTestHelpersAnswered(*backend); }, kGstTestLimit));
     EXPECT_EQ(record->count(MediaEventKind::Failed), 1);
     EXPECT_FALSE(record->has(MediaEventKind::Ended));
-    if (c.signal) {
-      EXPECT_NE(record->last(MediaEventKind::Failed)->error.find("cannot be played"), std::string::npos)
-          << record->last(MediaEventKind::Failed)->error;
-      EXPECT_TRUE(gstTestProcessGone(helper));
-    }
+    EXPECT_NE(record->last(MediaEventKind::Failed)->error.find("cannot be played"), std::string::npos)
+        << record->last(MediaEventKind::Failed)->error;
+    EXPECT_TRUE(gstTestProcessGone(helper));
     // A failed stream answers without asking (and waiting on) a helper that is gone.
     ASSERT_FALSE(backend->openStreams().empty());
     const unsigned asked = backend->openStreams().back().questionsAsked;

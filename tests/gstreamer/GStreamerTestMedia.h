@@ -13,11 +13,31 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RunLoop.h"
+#include "media/GStreamerMediaBackend.h"
 #include "support/TestMediaWriter.h"
 
 // How long a test waits for what it checks: what only a fault reaches (a
 // stream started by a helper of its own on a busy machine takes seconds).
 inline constexpr double kGstTestLimit = 60;
+
+// Whether what was set going around closed or failed streams has come
+// back: no helper still plays a stream that is no longer open, and nothing
+// waits to run on the main run loop.
+inline bool gstTestHelpersAnswered(const GStreamerMediaBackend& backend) {
+  if (RunLoop::main().hasPostedWork()) return false;
+  std::size_t playing = 0;
+  for (const auto& helper : backend.helpers()) playing += helper.playing ? 1 : 0;
+  return playing <= backend.openStreams().size();
+}
+
+// Asks a playing stream's helper where it stands and waits for the answer:
+// what the helper sent before it has then arrived, and the main run loop has
+// run what that brought. Then a check that no further event came means it.
+inline void gstTestRoundTrip(MediaStream& stream) {
+  stream.position();
+  RunLoop::main().runUntilIdle();
+}
 
 struct GStreamerTestMedia {
   std::string aac, mp3, mp4;

@@ -94,7 +94,11 @@ bool showsControlsBar(const std::string& screen) {
 }
 
 // The TV page's controls hide by themselves while the channel plays; a tap
-// on the video brings them back.
+// on the video brings them back. They hide again a few seconds later, on the
+// real clock: the tap comes once they have gone (not while they fade out,
+// when it would hide them), and its screen shows as soon as they are back,
+// not once the whole application settles, which on a busy machine may be
+// after they have faded again.
 TEST_F(FirstMinutesJourney, AVideosControlsComeBackWithATapOnTheVideo) {
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                  "tab 2\n"
@@ -103,12 +107,14 @@ TEST_F(FirstMinutesJourney, AVideosControlsComeBackWithATapOnTheVideo) {
                                  // plays on, then until they have hidden by themselves.
                                  "until media advances\n"
                                  "until not DRQMoviePlayerControlsBar\n"
-                                 "tapat 160 150\n"
+                                 "until not DRQMoviePlayerControlsBar then tapat 160 150\n"
                                  "media\n");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
   EXPECT_FALSE(showsControlsBar(run.after("until not DRQ").screen)) << run.after("until not DRQ").screen;
-  EXPECT_TRUE(showsControlsBar(run.after("tapat 160 150").screen)) << run.after("tapat 160 150").screen;
+  const JourneyStep& tapped = run.after("until not DRQ", 2);
+  EXPECT_EQ(tapped.said, "") << "the tap was delivered";
+  EXPECT_TRUE(showsControlsBar(tapped.screen)) << tapped.screen;
   EXPECT_NE(run.after("media").said.find("/demo/live/news.m3u8 (playing"), std::string::npos) << run.transcript();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,7 +101,13 @@ class ScreenGeometryTest : public ShellTest {
 
 // The visible area of a pushed screen: from under the navigation bar (64) to
 // the bottom edge of the screen.
-TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
+// Each screen on each size in a fresh application, sandbox and run loop.
+class ScreenGeometryCaseTest : public ScreenGeometryTest,
+                               public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
+constexpr std::size_t kScreenGeometrySizes = 2;
+constexpr std::size_t kScreenGeometryCases = 14;
+
+TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
   struct Size {
     const char* name;
     CGSize size;
@@ -291,15 +298,17 @@ TEST_F(ScreenGeometryTest, PushedScreensFillTheAreaUnderTheBars) {
          EXPECT_TRUE(t.driver.findViewWithText("交通广播"));
        }},
   };
-  for (const auto& s : sizes) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(s.name) + ": " + c.name);
-      TearDown();
-      SetUp();
-      launchOn(s.size);
-      c.check(*this, s.size.width, s.size.height);
-    }
-  }
+  ASSERT_EQ(std::size(sizes), kScreenGeometrySizes) << "each size runs as tests of its own";
+  ASSERT_EQ(cases.size(), kScreenGeometryCases) << "each case runs as a test of its own";
+  const auto& s = sizes[std::get<0>(GetParam())];
+  const auto& c = cases[std::get<1>(GetParam())];
+  SCOPED_TRACE(std::string(s.name) + ": " + c.name);
+  launchOn(s.size);
+  c.check(*this, s.size.width, s.size.height);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSizeAndCase, ScreenGeometryCaseTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, kScreenGeometrySizes),
+                                            ::testing::Range<std::size_t>(0, kScreenGeometryCases)));
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(VQCommentListViewControllerTest, PostingChecksTheTextAndTheUser) {
       ASSERT_TRUE(portal.waitForRequests(apiPath("conmmentlist.php"), 2));
       EXPECT_EQ(portal.lastRequest(apiPath("conmmentlist.php"))->query, (CommentListQuery{{"aid", "42"}}));
     } else {
-      settle(0.1);
+      ASSERT_TRUE(waitUntilIdle());
       EXPECT_EQ(portal.requestCount(apiPath("conmment.php")), 0u);
     }
     auto toasts = commentListToasts();
@@ -210,7 +210,7 @@ TEST_F(VQCommentListViewControllerTest, AHeldPostIsSentOnceAndARefusalKeepsTheTe
   EXPECT_FALSE(UIKeyboard::isVisible()) << "sending closes the keyboard";
   ASSERT_TRUE(tapSend(list));
   ASSERT_TRUE(tapSend(list));
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle(1));
   EXPECT_EQ(portal.requestCount(apiPath("conmment.php")), 1u);
   portal.release(apiPath("conmment.php"));
   ASSERT_TRUE(waitFor([&] { return !list->isSending(); }));

@@ -107,7 +107,7 @@ TEST_F(VQNewsImageCellTest, AReusedRowNeverShowsThePictureOfItsOldItem) {
   cell->setObj(imageCellItem("新新闻", {next}));
   ASSERT_TRUE(waitForPictures(cell, 1));
   portal.release("/pic/held.png");
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
 
   ASSERT_TRUE(cell->imgView1()->image());

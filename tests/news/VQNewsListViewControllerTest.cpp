@@ -144,7 +144,7 @@ TEST_F(VQNewsListViewControllerTest, RefreshDuringAHeldNextPageReplacesTheList) 
   portal.replyJSON(apiPath("xwlist.php"), newsReply({"21"}));
   portal.release(apiPath("xwlist.php"));
   ASSERT_TRUE(waitFor([&] { return list->listFetcher()->list().size() == 1; }));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   ASSERT_EQ(rows(list), 1);
   EXPECT_EQ(list->itemAtIndex(0)->mid, "21");
 }
@@ -263,7 +263,7 @@ TEST_F(VQNewsListViewControllerTest, AColumnWithoutAnIdAsksForNothing) {
   list->setModel(std::make_shared<RUVKModel>());
   navigation()->pushViewController_animated(list, false);
   driver.runUntilIdle();
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(apiPath("xwlist.php")), 0u);
   EXPECT_EQ(portal.requestCount(apiPath("xwimg.php")), 0u);
   EXPECT_EQ(rows(list), 0);
@@ -314,7 +314,7 @@ TEST_F(VQNewsCellTest, AReusedRowKeepsNothingOfItsPreviousItem) {
   EXPECT_EQ(cell->maskLayer()->superlayer(), nullptr);
   EXPECT_EQ(cell->nameLabel()->text(), "标题2");
   portal.release("/pic/old.png");
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
   ASSERT_TRUE(cell->imgView()->image());
   EXPECT_EQ(cell->imgView()->image()->name(), "defaultimg");

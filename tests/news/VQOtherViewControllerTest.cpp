@@ -151,7 +151,7 @@ TEST_F(VQOtherViewControllerTest, WithoutAColumnOrAfterAFailureTheBarStaysEmpty)
   pager->setCusTitle("便民服务");
   navigation()->pushViewController_animated(pager, false);
   driver.runUntilIdle();
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(apiPath("xwlm.php")), 0u);
   EXPECT_TRUE(pager->segment()->segItems().empty());
   closePager();
@@ -167,7 +167,7 @@ TEST_F(VQOtherViewControllerTest, WithoutAColumnOrAfterAFailureTheBarStaysEmpty)
     const std::size_t before = portal.requestCount(apiPath("xwlm.php"));
     pager = openPager("46");
     ASSERT_TRUE(pager);
-    settle(0.3);
+    ASSERT_TRUE(waitUntilIdle());
     driver.advance(5);
     EXPECT_EQ(portal.requestCount(apiPath("xwlm.php")), before + 1);  // no retry
     EXPECT_TRUE(pager->segment()->segItems().empty());

@@ -175,7 +175,7 @@ TEST_F(VQPagedCollectionViewConrollerTest, AReusedRowDropsTheVideoMarkAndItsPend
   EXPECT_EQ(cell->maskLayer()->superlayer(), nullptr);
   EXPECT_FALSE(cell->tagView()->image());
   portal.release("/pic/old.png");
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
   ASSERT_TRUE(cell->imgView()->image());
   EXPECT_EQ(cell->imgView()->image()->name(), "defaultimg");

@@ -48,7 +48,7 @@ TEST_F(VQTJProListViewControllerTest, OnlyTheFirstPageIsAskedForWithoutAQuery) {
   // The reply says more follow, but nothing asks for them: scrolling to the end sends nothing.
   EXPECT_FALSE(PullToRefresh::showsInfiniteScrolling(*list->tableView()));
   driver.swipe(list->tableView(), CGPointMake(0, -2000));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   driver.runUntilIdle();
   EXPECT_EQ(portal.requestCount(apiPath("recommend.php")), 1u);
 

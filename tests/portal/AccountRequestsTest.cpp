@@ -394,7 +394,7 @@ TEST_F(AccountRequestsTest, UploadsOfAMissingFileSendNothing) {
     EXPECT_EQ(tip.error->code(), 1);
     EXPECT_EQ(tip.description(), "file does not exists");
   }
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
 }
 

@@ -417,7 +417,7 @@ TEST_F(ContentRequestsTest, RequestsWithoutCompletionAreStillSent) {
   EXPECT_NE(FCHTTPClient_VQHome::gdckWithCompletion(*client, nullptr), nullptr);
   EXPECT_TRUE(portal.waitForRequests("/do/myapi/index_top.php"));
   EXPECT_TRUE(portal.waitForRequests("/do/myapi/index_contingency.php"));
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
 }
 
 }  // namespace

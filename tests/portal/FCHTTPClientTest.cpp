@@ -222,7 +222,7 @@ TEST_F(FCHTTPClientTest, RepliesAreAcceptedOnlyAsTextHTMLOrTextJSON) {
     PostRecorder post;
     FCHTTPClient::sharedClient()->POST_parameters_success_failure("xwlist.php", {}, post.success(), post.failure());
     ASSERT_TRUE(waitFor([&] { return get.called() && post.called(); }));
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(get.calls, 1);
     EXPECT_EQ(post.calls, 1);
     EXPECT_FALSE(get.offMainThread || post.offMainThread);
@@ -326,7 +326,7 @@ TEST_F(FCHTTPClientTest, CancelAllEndsThisInstanceOnlyEachCompletionOnce) {
 
   portal.release(apiPath("xwlist.php"));
   ASSERT_TRUE(waitFor([&] { return otherPage.called() && sharedPage.called(); }));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(page.calls, 1);
   EXPECT_EQ(otherPage.calls, 1);
   EXPECT_EQ(sharedPage.calls, 1);
@@ -360,7 +360,7 @@ TEST_F(FCHTTPClientTest, UploadOfAMissingFileFailsAtOnceAndSendsNothing) {
   // Without a completion nothing happens either.
   EXPECT_FALSE(listClient->uploadFile_toURL_params_progress_completion("", NSURL::URLWithString(portal.rootURL()), {},
                                                                        nullptr, nullptr));
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount(), 0u);
 }
 
@@ -392,7 +392,7 @@ TEST_F(FCHTTPClientTest, UploadSendsTheFileAndFieldsWithProgressOnTheMainQueue) 
     ASSERT_TRUE(operation);
     EXPECT_EQ(operation->request().cachePolicy, NSURLRequestReloadIgnoringLocalAndRemoteCacheData);
     ASSERT_TRUE(waitFor([&] { return done.called(); }));
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(done.calls, 1);
     EXPECT_FALSE(done.error);
     EXPECT_EQ(done.reply, nlohmann::json({{"isOK", true}, {"icon", "http://x/a.jpg"}}));
@@ -502,7 +502,7 @@ TEST_F(FCHTTPClientDownloadTest, FailedDownloadsLeaveNoFileBehind) {
   EXPECT_EQ(cancelled.error->code(), NSURLErrorCancelled);
   EXPECT_TRUE(leftovers().empty());
   portal.release("/slow.png");
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(cancelled.calls, 1);
   EXPECT_EQ(readFile(destination()), "kept");
 }

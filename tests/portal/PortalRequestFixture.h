@@ -28,7 +28,7 @@ class PortalRequestFixture : public OrbentaTest {
   }
   void TearDown() override {
     // A late second call of any completion would show now.
-    settle(0.05);
+    EXPECT_TRUE(waitUntilIdle());
     for (const auto& outcome : tracked_) EXPECT_LE(outcome->calls, 1) << "the completion runs exactly once";
     tracked_.clear();
     client.reset();

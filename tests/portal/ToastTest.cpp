@@ -168,11 +168,20 @@ TEST_F(ToastTest, NothingWithoutAWindowOrAView) {
   EXPECT_EQ(ProgressHUD::describeVisibleHUDs(), "");
   RunLoop::main().advance(3.0);
 
+  // Without a view, none shows: not on a window that shows, nor on a view in it.
+  UIApplication::sharedApplication()->setDelegate(delegate);
+  makeMainWindow();
   auto view = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+  delegate->window_->addSubview(view);
   FCUtil::showInfo_onView("x", nullptr);
   FCUtil::showInfo_detail_onView("x", "y", nullptr);
   FCUtil::showInfoWithText_detailText_customImage_delay_onView("x", "y", nullptr, 1.0, nullptr);
+  EXPECT_EQ(ProgressHUD::describeVisibleHUDs(), "");
+  EXPECT_TRUE(toastsOn(delegate->window_).empty());
   EXPECT_TRUE(toastsOn(view).empty());
+  // Given the view, the same toast shows on it.
+  FCUtil::showInfo_onView("x", view);
+  EXPECT_EQ(toastsOn(view).size(), 1u);
 }
 
 TEST_F(ToastTest, PrimitiveOnAViewWithAnImageAndItsOwnDelay) {

@@ -37,7 +37,12 @@ class AppDelegateEventsTest : public ShellTest {
 
 using Article = std::pair<std::optional<std::string>, std::optional<std::string>>;
 
-TEST_F(AppDelegateEventsTest, PushRoutingByStateAndAnswer) {
+// Each push in a fresh application, sandbox and run loop.
+class AppDelegatePushRoutingTest : public AppDelegateEventsTest,
+                                   public ::testing::WithParamInterface<std::size_t> {};
+constexpr std::size_t kAppDelegatePushRoutingTestCount = 11;
+
+TEST_P(AppDelegatePushRoutingTest, PushRoutingByStateAndAnswer) {
   struct Case {
     const char* name;
     UIApplicationState state;
@@ -109,36 +114,36 @@ TEST_F(AppDelegateEventsTest, PushRoutingByStateAndAnswer) {
        3},
       {"active without id: 启动 opens nothing", UIApplicationStateActive, {{"aps", {{"alert", "n"}}}}, 1, true, {}, 3},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    launch();
-    auto application = UIApplication::sharedApplication();
-    if (c.state == UIApplicationStateBackground) application->enterBackground();
-    if (c.state == UIApplicationStateInactive) application->resignActive();
-    ASSERT_EQ(application->applicationState(), c.state);
-    application->setApplicationIconBadgeNumber(3);
+  ASSERT_EQ(std::size(cases), kAppDelegatePushRoutingTestCount) << "each case runs as a test of its own";
+  const auto& c = cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  launch();
+  auto application = UIApplication::sharedApplication();
+  if (c.state == UIApplicationStateBackground) application->enterBackground();
+  if (c.state == UIApplicationStateInactive) application->resignActive();
+  ASSERT_EQ(application->applicationState(), c.state);
+  application->setApplicationIconBadgeNumber(3);
 
-    application->deliverRemoteNotification(c.payload);
-    driver.runUntilIdle();
-    auto alert = driver.visibleAlert();
-    EXPECT_EQ(alert != nullptr, c.alertShown);
-    if (alert) {
-      EXPECT_EQ(alert->title(), "推送消息");
-      EXPECT_EQ(alert->message(), JSON::stringValue(JSON::objectOrNil(JSON::objectOrNil(c.payload, "aps"), "alert")));
-      EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"关闭", "启动"}));
-      EXPECT_EQ(app->strTempTitle(), alert->message());
-    }
-    if (c.answer >= 0) {
-      ASSERT_TRUE(driver.answerAlert(c.answer));
-      driver.runUntilIdle();
-    }
-    EXPECT_EQ(driver.visibleAlert(), nullptr);
-    EXPECT_EQ(articles(), c.opened);
-    EXPECT_EQ(application->applicationIconBadgeNumber(), c.badgeAfter);
+  application->deliverRemoteNotification(c.payload);
+  driver.runUntilIdle();
+  auto alert = driver.visibleAlert();
+  EXPECT_EQ(alert != nullptr, c.alertShown);
+  if (alert) {
+    EXPECT_EQ(alert->title(), "推送消息");
+    EXPECT_EQ(alert->message(), JSON::stringValue(JSON::objectOrNil(JSON::objectOrNil(c.payload, "aps"), "alert")));
+    EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{"关闭", "启动"}));
+    EXPECT_EQ(app->strTempTitle(), alert->message());
   }
+  if (c.answer >= 0) {
+    ASSERT_TRUE(driver.answerAlert(c.answer));
+    driver.runUntilIdle();
+  }
+  EXPECT_EQ(driver.visibleAlert(), nullptr);
+  EXPECT_EQ(articles(), c.opened);
+  EXPECT_EQ(application->applicationIconBadgeNumber(), c.badgeAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCase, AppDelegatePushRoutingTest, ::testing::Range<std::size_t>(0, kAppDelegatePushRoutingTestCount));
 
 TEST_F(AppDelegateEventsTest, EachAlertOpensItsOwnPushWhateverCameAfter) {
   launch();

@@ -97,7 +97,12 @@ const std::vector<std::string> kTablesOK{"log 创建表成功", "log 创建表�
 
 class AppDelegateStartupTest : public ShellTest {};
 
-TEST_F(AppDelegateStartupTest, JournalFollowsTheStartUpOrderInEveryVariant) {
+// Each start-up variant in a fresh application, sandbox and run loop.
+class AppDelegateStartupVariantTest : public AppDelegateStartupTest,
+                                      public ::testing::WithParamInterface<std::size_t> {};
+constexpr std::size_t kAppDelegateStartupVariantTestCount = 5;
+
+TEST_P(AppDelegateStartupVariantTest, JournalFollowsTheStartUpOrderInEveryVariant) {
   auto categoryError = NSError::withDescription("AVFoundationErrorDomain", -11800, "category refused");
   auto activeError = NSError::withDescription("AVFoundationErrorDomain", -11801, "activation refused");
   struct Case {
@@ -123,38 +128,38 @@ TEST_F(AppDelegateStartupTest, JournalFollowsTheStartUpOrderInEveryVariant) {
             kTablesOK)},
       {"tables cannot be made", true, false, false, true, tail(true, kAudioOK, {"log 创建表失败", "log 创建表失败2"})},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    UIDevice::currentDevice()->setMultitaskingSupported(c.multitasking);
-    if (c.categoryFails) AVAudioSession::sharedInstance()->setCategoryErrorForTesting(categoryError);
-    if (c.activationFails) AVAudioSession::sharedInstance()->setActivationErrorForTesting(activeError);
-    if (c.tableFails) std::filesystem::create_directories(DRQDatabase::databasePath());  // a folder, not a file
-    UIApplication::sharedApplication()->setApplicationIconBadgeNumber(7);
-    UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyleLightContent);
+  ASSERT_EQ(std::size(cases), kAppDelegateStartupVariantTestCount) << "each case runs as a test of its own";
+  const auto& c = cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  UIDevice::currentDevice()->setMultitaskingSupported(c.multitasking);
+  if (c.categoryFails) AVAudioSession::sharedInstance()->setCategoryErrorForTesting(categoryError);
+  if (c.activationFails) AVAudioSession::sharedInstance()->setActivationErrorForTesting(activeError);
+  if (c.tableFails) std::filesystem::create_directories(DRQDatabase::databasePath());  // a folder, not a file
+  UIApplication::sharedApplication()->setApplicationIconBadgeNumber(7);
+  UIApplication::sharedApplication()->setStatusBarStyle(UIStatusBarStyleLightContent);
 
-    StartupJournal journal(app);
-    AppDelegate::setLaunchPauseHandler([&](double seconds) {
-      // The status bar is set before the pause.
-      EXPECT_EQ(UIApplication::sharedApplication()->statusBarStyle(), UIStatusBarStyleDefault);
-      journal.add("pause " + std::string(seconds == 0.5 ? "0.5" : std::to_string(seconds)));
-    });
-    app = std::make_shared<AppDelegate>();
-    EXPECT_TRUE(app->application_didFinishLaunchingWithOptions(UIApplication::sharedApplication(), nullptr));
-    EXPECT_EQ(journal.finish(), c.expected);
+  StartupJournal journal(app);
+  AppDelegate::setLaunchPauseHandler([&](double seconds) {
+    // The status bar is set before the pause.
+    EXPECT_EQ(UIApplication::sharedApplication()->statusBarStyle(), UIStatusBarStyleDefault);
+    journal.add("pause " + std::string(seconds == 0.5 ? "0.5" : std::to_string(seconds)));
+  });
+  app = std::make_shared<AppDelegate>();
+  EXPECT_TRUE(app->application_didFinishLaunchingWithOptions(UIApplication::sharedApplication(), nullptr));
+  EXPECT_EQ(journal.finish(), c.expected);
 
-    auto application = UIApplication::sharedApplication();
-    EXPECT_EQ(application->applicationIconBadgeNumber(), 0);
-    EXPECT_EQ(AVAudioSession::sharedInstance()->category(),
-              c.multitasking && !c.categoryFails ? AVAudioSessionCategoryPlayback : AVAudioSessionCategorySoloAmbient);
-    ASSERT_TRUE(app->mainvc());
-    auto nav = std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
-    ASSERT_TRUE(nav);
-    EXPECT_EQ(nav->viewControllers().front(), app->mainvc());
-    EXPECT_EQ(app->window()->frame().size.width, UIScreen::mainScreen()->bounds().size.width);
-  }
+  auto application = UIApplication::sharedApplication();
+  EXPECT_EQ(application->applicationIconBadgeNumber(), 0);
+  EXPECT_EQ(AVAudioSession::sharedInstance()->category(),
+            c.multitasking && !c.categoryFails ? AVAudioSessionCategoryPlayback : AVAudioSessionCategorySoloAmbient);
+  ASSERT_TRUE(app->mainvc());
+  auto nav = std::dynamic_pointer_cast<UINavigationController>(app->window()->rootViewController());
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->viewControllers().front(), app->mainvc());
+  EXPECT_EQ(app->window()->frame().size.width, UIScreen::mainScreen()->bounds().size.width);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCase, AppDelegateStartupVariantTest, ::testing::Range<std::size_t>(0, kAppDelegateStartupVariantTestCount));
 
 TEST_F(AppDelegateStartupTest, HandsOverSettingsAndRegistersForNotifications) {
   Settings::setServerRoot(std::string("http://portal.example/"));

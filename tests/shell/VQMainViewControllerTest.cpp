@@ -148,7 +148,12 @@ TEST_F(VQMainViewControllerTest, AnIndexOfTenThousandItemsMakesRowsOnlyForWhatSh
   EXPECT_LT(table->reloadCount(), 10u) << "loads of the table";
 }
 
-TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
+// Each screen size in a fresh application, sandbox and run loop.
+class VQMainHeaderGeometryTest : public VQMainViewControllerTest,
+                                 public ::testing::WithParamInterface<std::size_t> {};
+constexpr std::size_t kVQMainHeaderGeometryTestCount = 3;
+
+TEST_P(VQMainHeaderGeometryTest, HeaderGeometryFollowsTheScreen) {
   struct Case {
     double width, height;
     double banner, itemWidth, grid, header;
@@ -159,33 +164,33 @@ TEST_F(VQMainViewControllerTest, HeaderGeometryFollowsTheScreen) {
       {375, 667, 210.9375, 55, 215, 431.4375, 25, 115},
       {414, 736, 232.875, 64, 237, 475.375, 27, 126},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    TearDown();
-    SetUp();
-    UIScreen::mainScreen()->setSize(CGSizeMake(c.width, c.height));
-    launch();
-    auto page = home();
-    ASSERT_TRUE(page);
-    ASSERT_EQ(page->view()->bounds().size.width, c.width);
-    auto header = page->tableView()->tableHeaderView();
-    EXPECT_DOUBLE_EQ(page->firstCellHeight(), c.banner);
-    EXPECT_DOUBLE_EQ(page->adView()->frame().size.height, c.banner);
-    EXPECT_DOUBLE_EQ(header->frame().size.height, c.header);
-    auto one = gridItem(page, 1);
-    auto five = gridItem(page, 5);
-    auto eight = gridItem(page, 8);
-    ASSERT_TRUE(one && five && eight);
-    EXPECT_EQ(one->frame(), CGRectMake(25, c.firstItemY, c.itemWidth, c.itemWidth + 20));
-    EXPECT_EQ(five->frame().origin, CGPointMake(25, c.secondRowY));
-    EXPECT_EQ(eight->frame().origin.x, 25 + 3 * (c.itemWidth + 35));
-    auto grid = one->superview();
-    EXPECT_DOUBLE_EQ(grid->frame().origin.y, c.banner);
-    EXPECT_DOUBLE_EQ(grid->frame().size.height, c.grid);
-    // Until a section reply arrives the table has no sections.
-    EXPECT_EQ(page->tableView()->numberOfSections(), 0);
-  }
+  ASSERT_EQ(std::size(cases), kVQMainHeaderGeometryTestCount) << "each case runs as a test of its own";
+  const auto& c = cases[GetParam()];
+  SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+  UIScreen::mainScreen()->setSize(CGSizeMake(c.width, c.height));
+  launch();
+  auto page = home();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->view()->bounds().size.width, c.width);
+  auto header = page->tableView()->tableHeaderView();
+  EXPECT_DOUBLE_EQ(page->firstCellHeight(), c.banner);
+  EXPECT_DOUBLE_EQ(page->adView()->frame().size.height, c.banner);
+  EXPECT_DOUBLE_EQ(header->frame().size.height, c.header);
+  auto one = gridItem(page, 1);
+  auto five = gridItem(page, 5);
+  auto eight = gridItem(page, 8);
+  ASSERT_TRUE(one && five && eight);
+  EXPECT_EQ(one->frame(), CGRectMake(25, c.firstItemY, c.itemWidth, c.itemWidth + 20));
+  EXPECT_EQ(five->frame().origin, CGPointMake(25, c.secondRowY));
+  EXPECT_EQ(eight->frame().origin.x, 25 + 3 * (c.itemWidth + 35));
+  auto grid = one->superview();
+  EXPECT_DOUBLE_EQ(grid->frame().origin.y, c.banner);
+  EXPECT_DOUBLE_EQ(grid->frame().size.height, c.grid);
+  // Until a section reply arrives the table has no sections.
+  EXPECT_EQ(page->tableView()->numberOfSections(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCase, VQMainHeaderGeometryTest, ::testing::Range<std::size_t>(0, kVQMainHeaderGeometryTestCount));
 
 TEST_F(VQMainViewControllerTest, IndexFailureShowsTheFailImageAndItsTapReloadsBoth) {
   serveHome();
@@ -242,7 +247,12 @@ struct RowTapCase {
   bool radioPausedAfter;
 };
 
-TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
+// Each row tap in a fresh application, sandbox and run loop.
+class VQMainRowTapTest : public VQMainViewControllerTest,
+                         public ::testing::WithParamInterface<std::size_t> {};
+constexpr std::size_t kVQMainRowTapTestCount = 6;
+
+TEST_P(VQMainRowTapTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
   const RowTapCase cases[] = {
       {"unread news, radio off", 0, 1, false, false, 1, 0, false},
       {"unread news, radio on", 0, 1, false, true, 1, 0, false},
@@ -251,38 +261,38 @@ TEST_F(VQMainViewControllerTest, RowTapWritesTheReadMarkAndOpensTheArticle) {
       {"read video, radio on", 1, 0, true, true, 0, 1, true},
       {"unread video, radio off", 1, 0, false, false, 1, 1, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    serveHome();
-    auto page = launchHome();
-    ASSERT_TRUE(page);
-    auto item = page->itemAtIndexPath(NSIndexPath::indexPathForRow_inSection(c.row, c.section));
-    ASSERT_TRUE(item);
-    item->isRead = c.alreadyRead;
-    auto radio = CustomPlayer::sharedInstance();
-    radio->setPlayobj(radioStation("1", "兰维之声"));
-    radio->setIsApplicationEnterBackground(true);
-    if (c.radioPlaying) radio->play();
-    const long before = readMarkCount();
-    const auto reloads = page->tableView()->reloadCount();
+  ASSERT_EQ(std::size(cases), kVQMainRowTapTestCount) << "each case runs as a test of its own";
+  const auto& c = cases[GetParam()];
+  SCOPED_TRACE(c.name);
+  serveHome();
+  auto page = launchHome();
+  ASSERT_TRUE(page);
+  auto item = page->itemAtIndexPath(NSIndexPath::indexPathForRow_inSection(c.row, c.section));
+  ASSERT_TRUE(item);
+  item->isRead = c.alreadyRead;
+  auto radio = CustomPlayer::sharedInstance();
+  radio->setPlayobj(radioStation("1", "兰维之声"));
+  radio->setIsApplicationEnterBackground(true);
+  if (c.radioPlaying) radio->play();
+  const long before = readMarkCount();
+  const auto reloads = page->tableView()->reloadCount();
 
-    tapRow(page, c.section, c.row);
+  tapRow(page, c.section, c.row);
 
-    EXPECT_EQ(readMarkCount() - before, c.expectedInserts);
-    EXPECT_TRUE(item->isRead);
-    EXPECT_EQ(page->tableView()->reloadCount() - reloads, static_cast<unsigned long>(c.expectedInserts));
-    auto article = std::dynamic_pointer_cast<GWebViewController>(topController());
-    ASSERT_TRUE(article);
-    EXPECT_EQ(article->dataObj().get(), item.get());
-    EXPECT_EQ(article->collectionType(), c.collectionType);
-    ASSERT_TRUE(article->URL());
-    EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=" + *item->mid);
-    EXPECT_EQ(radio->isPlaying(), c.radioPlaying && !c.radioPausedAfter);
-    EXPECT_EQ(lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
-  }
+  EXPECT_EQ(readMarkCount() - before, c.expectedInserts);
+  EXPECT_TRUE(item->isRead);
+  EXPECT_EQ(page->tableView()->reloadCount() - reloads, static_cast<unsigned long>(c.expectedInserts));
+  auto article = std::dynamic_pointer_cast<GWebViewController>(topController());
+  ASSERT_TRUE(article);
+  EXPECT_EQ(article->dataObj().get(), item.get());
+  EXPECT_EQ(article->collectionType(), c.collectionType);
+  ASSERT_TRUE(article->URL());
+  EXPECT_EQ(article->URL()->absoluteString(), portal.rootURL() + "wap/showplay.php?aid=" + *item->mid);
+  EXPECT_EQ(radio->isPlaying(), c.radioPlaying && !c.radioPausedAfter);
+  EXPECT_EQ(lockScreenTitle().has_value(), c.radioPlaying && !c.radioPausedAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCase, VQMainRowTapTest, ::testing::Range<std::size_t>(0, kVQMainRowTapTestCount));
 
 // A radio page kept by the video tab's pager while the home page pauses the
 // radio for a video article shows the pause at once: its disc stops and its

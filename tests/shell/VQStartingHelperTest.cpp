@@ -194,7 +194,7 @@ TEST_F(VQStartingHelperTest, RefreshDownloadsOnlyMissingWebPicturesAndArchivesTh
   ASSERT_TRUE(waitFor([&] {
     return portal.requestCount("/img/bad.png") > 0 && FileUtil::exists(VQStartingHelper::imagePathWithUrl(b));
   }));
-  settle(0.5);
+  ASSERT_TRUE(waitUntilIdle());
 
   EXPECT_EQ(portal.requestCount("/img/a.png"), 0u);  // already on disk
   EXPECT_EQ(portal.requestCount("/img/b.png"), 1u);  // listed twice, fetched once
@@ -245,7 +245,7 @@ TEST_F(VQStartingHelperTest, FailedRequestLeavesTheArchiveAsItWas) {
     portal.clearRequests();
     VQStartingHelper::downLoadStartImage();
     ASSERT_TRUE(portal.waitForRequests(apiPath("startimg.php")));
-    settle(0.3);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(fileContents(VQStartingHelper::saveurl()), before);
   }
   EXPECT_EQ(VQStartingHelper::archivedImages().size(), 2u);
@@ -284,7 +284,7 @@ TEST_F(VQStartingHelperTest, AHugeListKeepsAFewPicturesAndLeavesNoTemporaryFile)
     return portal.requestCount("/img/huge.png") == 16u &&
            FCHTTPClient::sharedClient()->operationQueue()->operationCount() == 0;
   }));
-  settle(0.3);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount("/img/huge.png"), 16u);
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(XBPathUtil::cacheDirectory()))

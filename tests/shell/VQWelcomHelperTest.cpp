@@ -84,7 +84,7 @@ TEST_F(VQWelcomHelperTest, GuideShowsOnlyForAHigherInstalledVersion) {
     EXPECT_EQ(defaults.floatForKey("lastversion"), c.storedAfter);
     // The launch-image list is fetched in every case.
     EXPECT_TRUE(portal.waitForRequests(apiPath("startimg.php"), before + 1));
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     if (auto g = guide()) {
       EXPECT_EQ(g->frame(), UIScreen::mainScreen()->bounds());
       EXPECT_EQ(pageNames(*g),

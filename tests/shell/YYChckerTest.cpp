@@ -129,7 +129,7 @@ TEST_F(YYChckerTest, FailuresAreLoggedAndShowNothingEvenWhenAsked) {
     Log::beginCapture();
     checker()->updatecheck(1);
     ASSERT_TRUE(waitFor([] { return !Log::captured().empty(); }));
-    settle();
+    ASSERT_TRUE(waitUntilIdle());
     const auto lines = Log::endCapture();
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());

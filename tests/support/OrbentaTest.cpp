@@ -1,11 +1,14 @@
 #include "support/OrbentaTest.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "foundation/Sandbox.h"
 #include "kits/ImageLoader.h"
+#include "net/HTTPEngine.h"
 #include "net/HTTPRequestOperation.h"
 #include "net/Reachability.h"
 
@@ -38,6 +41,23 @@ bool OrbentaTest::waitFor(const std::function<bool()>& predicate, double seconds
   return RunLoop::main().runUntil(predicate, seconds);
 }
 
-void OrbentaTest::settle(double seconds) {
-  RunLoop::main().runUntil([] { return false; }, seconds);
+bool OrbentaTest::isIdle(std::size_t requestsInFlight) {
+  auto& loop = RunLoop::main();
+  if (loop.hasPostedWork()) return false;
+  const double next = loop.nextOneShotFireDate();
+  if (next >= 0 && next <= loop.now()) return false;
+  return HTTPRequestOperation::inFlightOperationCountForTesting() == requestsInFlight &&
+         HTTPEngine::shared().activeTransferCount() == requestsInFlight &&
+         ImageLoader::pendingDecodeCountForTesting() == 0;
+}
+
+bool OrbentaTest::waitUntilIdle(std::size_t requestsInFlight, double seconds) {
+  return RunLoop::main().runUntil([requestsInFlight] { return isIdle(requestsInFlight); }, seconds);
+}
+
+bool OrbentaTest::waitForWorkerReleases() {
+  // The worker frees what it was handed before it runs its next work.
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  HTTPEngine::runOnWorker([done] { done->store(true); });
+  return waitFor([done] { return done->load(); });
 }

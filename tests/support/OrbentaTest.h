@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -28,9 +29,19 @@ class OrbentaTest : public ::testing::Test {
   // predicate's last value; wrap it in ASSERT_TRUE. The limit is a watchdog
   // that only a fault reaches, however busy the machine.
   bool waitFor(const std::function<bool()>& predicate, double seconds = kWatchdogSeconds);
-  // Turns the loop for a short real time so that late or duplicate callbacks
-  // would show (use after a completion to check that no second one comes).
-  void settle(double seconds = 0.2);
+  // Turns the main run loop until what the test set going has ended: no
+  // HTTP request in flight (nor its reply being parsed), no picture being
+  // decoded, nothing posted and no timer due on the clock. Only then does a
+  // check that something did not happen (a second completion, a request not
+  // sent) mean what it says. With requestsInFlight, that many requests may
+  // stay in flight (those a held portal keeps waiting), and no more. Answers
+  // whether it came to rest before the watchdog.
+  bool waitUntilIdle(std::size_t requestsInFlight = 0, double seconds = kWatchdogSeconds);
+  // Whether that is so now (waitUntilIdle's condition).
+  static bool isIdle(std::size_t requestsInFlight = 0);
+  // Waits until the HTTP worker has freed what it was given to free (a
+  // parsed reply let go), before a test reads how much memory is still held.
+  bool waitForWorkerReleases();
 
   // The sandbox root of this test (Documents, Library/Caches, ... below it).
   std::string sandboxRoot;

@@ -79,6 +79,15 @@ class DesktopDisplayTest : public NewsScreenTest {
     NewsScreenTest::TearDown();
   }
 
+  // Waits until the input sent so far has been handled: the display server
+  // has taken it in (a round trip, after which it has given the window what
+  // it made of it), the window has read it, and the run loop has done what
+  // it set going. Then a check that the input changed nothing means it.
+  void waitForInputHandled() {
+    XSync(person.display(), False);
+    display->readEvents();
+    driver.runUntilIdle();
+  }
   // Turns the loop until the predicate holds, then until nothing is left to do.
   bool waitUntil(const std::function<bool()>& predicate) {
     const bool held = waitFor(predicate);
@@ -155,7 +164,7 @@ TEST_F(DesktopDisplayTest, TheWindowShowsWhatPngWritesAndIdleSendsNothing) {
   const auto frames = display->framesShown();
   person.moveTo({100, 100});
   person.moveTo({120, 300});
-  settle(0.3);
+  waitForInputHandled();
   EXPECT_EQ(display->framesShown(), frames);
 
   // An alert shows in the window over the list, as in the picture, and a click on a button answers it.
@@ -338,8 +347,7 @@ TEST_F(DesktopDisplayTest, TheWheelScrollsTheListUnderThePointer) {
   // Over the navigation bar nothing scrolls.
   const double top = table->contentOffset().y;
   person.wheel({160, 40}, 2);
-  settle(0.3);
-  driver.runUntilIdle();
+  waitForInputHandled();
   EXPECT_EQ(table->contentOffset().y, top);
   EXPECT_EQ(compareWithPng().different, 0);
 }
@@ -412,8 +420,7 @@ TEST_F(DesktopDisplayTest, TypingReachesTheFieldBeingEditedAndEscapeGoesBack) {
   ASSERT_TRUE(waitUntil([&] { return topController() != screen; }));
   // At the root there is nothing to go back to.
   person.key(XK_Escape);
-  settle(0.3);
-  driver.runUntilIdle();
+  waitForInputHandled();
   EXPECT_EQ(navigation()->viewControllers().size(), 1u);
 }
 

@@ -117,7 +117,7 @@ TEST_F(ImageLoaderTest, LoadsIntoAViewThroughTheDiskAndMemoryCaches) {
   EXPECT_EQ(fromDisk.type, ImageCacheTypeDisk);
   EXPECT_TRUE(shows(third, 4));
   EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(first.calls, 1);
 }
 
@@ -134,7 +134,7 @@ TEST_F(ImageLoaderTest, OneDownloadPerURLForManyViews) {
   ASSERT_TRUE(turnUntilRequested("/pics/a.png"));
   portal.release("/pics/a.png");
   ASSERT_TRUE(waitFor([&] { return outcomes[2].calls > 0 && outcomes[0].calls > 0; }));
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
   for (std::size_t i = 0; i < views.size(); ++i) {
     SCOPED_TRACE(i);
@@ -170,7 +170,7 @@ TEST_F(ImageLoaderTest, ANewerLoadOrAPlainImageCancelsTheOlderLoad) {
       EXPECT_TRUE(shows(target, 6));
     }
     portal.release("/pics/a.png");
-    settle(0.3);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(older.calls, 0);
     if (c.plainImage) {
       EXPECT_EQ(target->image(), plain);
@@ -243,7 +243,7 @@ TEST_F(ImageLoaderTest, AViewGoneOrALoadCancelledGetsNothing) {
   doomed.reset();
   ImageLoader::cancelCurrentImageLoad(view);
   portal.release("/pics/a.png");
-  settle(0.3);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(gone.calls, 0);
   EXPECT_EQ(cancelled.calls, 0);
   EXPECT_EQ(view->image(), placeholder);
@@ -271,7 +271,7 @@ TEST_F(ImageLoaderTest, ButtonImagesPerState) {
                                                                    placeholder, newer.completion());
   ASSERT_TRUE(waitFor([&] { return newer.calls > 0; }));
   portal.release("/pics/b.png");
-  settle(0.2);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(older.calls, 0);
   EXPECT_EQ(button->imageForState(UIControlStateNormal)->pixelWidth(), 4);
 }
@@ -338,7 +338,7 @@ TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoa
       EXPECT_EQ(portal.requestCount("/pics/a.png"), 1u);
       EXPECT_EQ(portal.requestCount("/pics/b.png"), 1u);
     }
-    settle(0.05);
+    loop().runUntilIdle();
     EXPECT_EQ(current->image(), placeholder);
     EXPECT_EQ(currentOutcome.calls, 0);
 
@@ -348,7 +348,7 @@ TEST_F(ImageLoaderTest, DecodingIsOffTheMainThreadAndDeliversOnceToTheCurrentLoa
     ImageLoader::cancelCurrentImageLoad(cancelled);
     ImageLoader::setDecodingSuspendedForTesting(false);
     ASSERT_TRUE(waitFor([&] { return currentOutcome.calls > 0 && newerOutcome.calls > 0; }));
-    settle(0.1);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(currentOutcome.calls, 1);
     EXPECT_EQ(currentOutcome.type, fromDisk ? ImageCacheTypeDisk : ImageCacheTypeNone);
     EXPECT_TRUE(shows(current, 4));

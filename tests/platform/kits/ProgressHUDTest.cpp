@@ -236,13 +236,17 @@ TEST_F(ProgressHUDTest, HideAllRemovesEveryOverlayDirectlyOnTheView) {
 }
 
 TEST_F(ProgressHUDTest, AnOverlayGoneBeforeItsDelayedHideIsForgotten) {
+  std::weak_ptr<ProgressHUD> gone;
   {
     auto host = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
     auto hud = ProgressHUD::showHUDAddedTo_animated(host, true);
     hud->hide_afterDelay(true, 1.0);
+    gone = hud;
   }  // host and overlay released here
+  EXPECT_TRUE(gone.expired()) << "the delayed hide does not keep the overlay";
   RunLoop::main().advance(2.0);
-  SUCCEED();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(RunLoop::main().pendingTimerCount(), 0u) << "nothing is left waiting for it";
 }
 
 TEST_F(ProgressHUDTest, RecordsWhatShowsAcrossWindows) {

@@ -257,15 +257,22 @@ TEST_F(CaptureTest, SessionMembership) {
 TEST_F(CaptureTest, RectOfInterestAndPreviewLayer) {
   const Chain chain = makeChain(delegate);
   EXPECT_EQ(chain.output->rectOfInterest(), CGRectMake(0, 0, 1, 1));
+  // The codes shown to the camera carry no place: one narrowed to the
+  // scanner's square still reaches the output.
   chain.output->setRectOfInterest(CGRectMake(80.0 / 568, 60.0 / 320, 200.0 / 568, 200.0 / 320));
-  EXPECT_EQ(chain.output->rectOfInterest(), CGRectMake(80.0 / 568, 60.0 / 320, 200.0 / 568, 200.0 / 320));
+  EXPECT_EQ(AVCaptureSession::showMetadataObjectsToCamera({qr("square")}), 1);
+  loop().runUntilIdle();
+  EXPECT_EQ(delegate->deliveries, (std::vector<std::vector<std::string>>{{"square"}}));
 
+  // The preview says how it fills its place and whether its session runs.
   const auto preview = AVCaptureVideoPreviewLayer::layerWithSession(chain.session);
   EXPECT_EQ(preview->session(), chain.session);
   EXPECT_EQ(preview->videoGravity(), AVLayerVideoGravityResizeAspect);
+  EXPECT_EQ(preview->description(), "<AVCaptureVideoPreviewLayer gravity=AVLayerVideoGravityResizeAspect running>");
   preview->setVideoGravity(AVLayerVideoGravityResizeAspectFill);
   preview->setFrame(CGRectMake(0, 0, 320, 568));
-  EXPECT_EQ(preview->frame(), CGRectMake(0, 0, 320, 568));
+  chain.session->stopRunning();
+  EXPECT_EQ(preview->description(), "<AVCaptureVideoPreviewLayer gravity=AVLayerVideoGravityResizeAspectFill>");
 
   const auto host = CALayer::layer();
   host->addSublayer(CALayer::layer());

@@ -168,7 +168,7 @@ TEST_F(HTTPRequestOperationManagerTest, RepliesBecomeObjectsOrErrors) {
     Outcome outcome;
     manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
-    settle(0.05);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_FALSE(outcome.offMainThread);
     if (c.errorDomain.empty()) {
@@ -347,7 +347,7 @@ TEST_F(HTTPRequestOperationManagerTest, CancelAllEndsOnlyThisQueueEachRequestOnc
 
   portal.release("/slow");
   ASSERT_TRUE(waitFor([&] { return b.done(); }));
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_FALSE(b.error);
   EXPECT_EQ((*b.object)["ok"], 1);
   EXPECT_EQ(a1.calls, 1);
@@ -371,7 +371,7 @@ TEST_F(HTTPRequestOperationManagerTest, DestroyingAManagerCancelsItsRequests) {
   // The transfer itself stops, not only its callbacks.
   EXPECT_TRUE(waitFor([] { return HTTPEngine::shared().activeTransferCount() == 0; }));
   portal.release("/slow");
-  settle();
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(outcome.calls, 1);
   outcome.operation.reset();
   EXPECT_TRUE(operation.expired());
@@ -386,7 +386,7 @@ TEST_F(HTTPRequestOperationManagerTest, AnOperationCancelledBeforeItStartsSendsN
   operation->cancel();
   operation->start();
   ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_EQ(outcome.error->code(), NSURLErrorCancelled);
   EXPECT_EQ(portal.requestCount(), 0u);
@@ -399,7 +399,7 @@ TEST_F(HTTPRequestOperationManagerTest, CancelAfterCompletionChangesNothing) {
   auto operation = manager->GET_parameters_success_failure("r", {}, outcome.success(), outcome.failure());
   ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
   operation->cancel();
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_FALSE(outcome.error);
   EXPECT_TRUE(operation->isFinished());
@@ -429,7 +429,7 @@ TEST_F(HTTPRequestOperationManagerTest, MultipartUploadSendsTextAndFilePartsWith
   operation->setUploadProgressBlock(outcome.onProgress());
   manager->operationQueue()->addOperation(operation);
   ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   ASSERT_FALSE(outcome.error);
 
   auto received = portal.lastRequest("/upload.php");
@@ -536,7 +536,7 @@ TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheS
       }));
     }
     loop().advance(kHTTPDefaultTimeoutInterval - 1);
-    settle(0.1);
+    loop().runUntilIdle();
     EXPECT_FALSE(outcome.done());
     loop().advance(1);
     ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
@@ -545,7 +545,7 @@ TEST_F(HTTPRequestOperationManagerTest, EveryRequestEndsAtItsTimeOutWhateverTheS
     EXPECT_EQ(outcome.error->code(), NSURLErrorTimedOut);
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(manager->operationQueue()->operationCount(), 0u);
-    settle(0.1);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(outcome.calls, 1);
   }
   EXPECT_TRUE(waitFor([] { return HTTPEngine::shared().activeTransferCount() == 0; }));
@@ -601,7 +601,7 @@ TEST_F(HTTPRequestOperationManagerTest, LargeRepliesAreParsedOnTheWorkerAndAllAr
         [&](const std::shared_ptr<HTTPRequestOperation>&, const std::shared_ptr<NSError>&) { ++failures; });
   }
   ASSERT_TRUE(waitFor([&] { return int(delivered.size()) + failures == kRequests; }));
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(failures, 0);
   EXPECT_FALSE(offMainThread);
   std::lock_guard lock(serializer->mutex);
@@ -679,7 +679,7 @@ TEST_F(HTTPRequestOperationManagerTest, AReplyParsedBeforeItsCancellationIsNever
   HTTPEngine::shared().driveUntil([&] { return serializer->parsedCount() > 0; }, kWatchdogSeconds);
   ASSERT_EQ(serializer->parsedCount(), 1u);
   operation->cancel();
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_FALSE(outcome.object);
   ASSERT_TRUE(outcome.error);

@@ -59,9 +59,11 @@ TEST_F(ManyTransfersTest, ThousandsStartedAtOnceKeepDescriptorsBoundedAndAllComp
     operation->start();
   }
   ASSERT_TRUE(portal.waitForRequests("/many.bin", 8));
+  // The portal holds every reply: the transfers on the wire and those
+  // waiting their turn stay as they are, turn after turn.
   std::size_t most = 0;
   for (int i = 0; i < 20; ++i) {
-    settle(0.01);
+    loop().runOnce();
     most = std::max(most, manyTransfersOpenDescriptors());
   }
   EXPECT_LT(most - std::min(most, before), kDescriptorBound);
@@ -71,7 +73,7 @@ TEST_F(ManyTransfersTest, ThousandsStartedAtOnceKeepDescriptorsBoundedAndAllComp
     return std::count(successes.begin(), successes.end(), 1) + std::count(failures.begin(), failures.end(), 1) ==
            kTransfers;
   }));
-  settle(0.05);
+  ASSERT_TRUE(waitUntilIdle());
   for (int i = 0; i < kTransfers; ++i) {
     SCOPED_TRACE(i);
     ASSERT_EQ(successes[i], 1);
@@ -107,7 +109,7 @@ TEST_F(ManyTransfersTest, ATransferCancelledWhileWaitingNeverRuns) {
   operations.back()->cancel();  // the last one started still waits its turn
   portal.release("/wait.bin");
   ASSERT_TRUE(waitFor([&] { return std::count(successes.begin(), successes.end(), 1) == kTransfers - 1; }));
-  settle(0.1);
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_EQ(failures.back(), 1);
   EXPECT_EQ(successes.back(), 0);
   EXPECT_EQ(portal.requestCount("/wait.bin"), static_cast<std::size_t>(kTransfers - 1))
