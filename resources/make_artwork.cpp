@@ -209,6 +209,14 @@ Draw placeholder(double glyphShare) {
 // The load-failure picture: a glyph and a line of Chinese under it.
 Draw failure(const std::string& glyphName, const std::string& text, const RGB& colour) {
   return [=](cairo_t* cr, double w, double h) {
+    // A white card under the picture and its words, so they read over
+    // whatever the page showed when the load failed.
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 10);
+    setColour(cr, kWhite);
+    cairo_fill_preserve(cr);
+    setColour(cr, rgb(220, 220, 220));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     icon(cr, glyphName, w / 2, h / 2 - 16, 48, colour);
     caption(cr, text, w / 2, h / 2 + 30, 14, colour);
   };
