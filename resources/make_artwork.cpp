@@ -398,10 +398,12 @@ int main(int argc, char** argv) {
       {"dot_none", 8, 8, [](cairo_t* cr, double w, double h) { disc(cr, w / 2, h / 2, w / 2, rgb(200, 200, 200)); }},
       {"dot_selected", 8, 8, [](cairo_t* cr, double w, double h) { disc(cr, w / 2, h / 2, w / 2, kMain); }},
       // Players and lists.
-      {"video_playbtn_s", 30, 30,
+      // Stretched over the rows' 80×50 and 96×60 thumbnails: drawn 8 by 5, so
+      // its ring is round there.
+      {"video_playbtn_s", 48, 30,
        [](cairo_t* cr, double w, double h) {
-         disc(cr, w / 2, h / 2, w / 2 - 1, rgb(0, 0, 0, 0.35));
-         icon(cr, "play-circle-outline", w / 2, h / 2, w - 2, kWhite);
+         disc(cr, w / 2, h / 2, h / 2 - 1, rgb(0, 0, 0, 0.35));
+         icon(cr, "play-circle-outline", w / 2, h / 2, h - 2, kWhite);
        }},
       {"video_playbtn_m", 50, 50,
        [](cairo_t* cr, double w, double h) {
