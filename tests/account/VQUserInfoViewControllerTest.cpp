@@ -447,8 +447,13 @@ TEST_F(VQUserInfoViewControllerTest, FailedLoadKeepsTheLogOutRowAndSaysWhy) {
     } else {
       portal.replyStatus(apiPath("member.php"), 500);
     }
-    openProfile();
+    // Opened as openProfile() does, but its load ends with a toast.
+    profile = std::make_shared<VQUserInfoViewController>();
+    profile->setUid(std::string("8"));
+    push(profile);
+    ASSERT_TRUE(portal.waitForRequests(apiPath("member.php"), 1));
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    finishTransitions();
     const std::string toast = shownToasts().back();
     if (c.why) EXPECT_EQ(toast, c.why);
     EXPECT_FALSE(profile->userinfo());
