@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -326,6 +328,27 @@ TEST_F(ViewRendererTest, AButtonDrawsALargePictureByItsContentMode) {
           minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
     EXPECT_EQ(CGRectMake(minX - 10, minY - 10, maxX - minX + 1, maxY - minY + 1), c.expected);
   }
+}
+
+// Emoji in a text show in colour (the emoji font found through fontconfig),
+// not as boxes of hex digits drawn in the text's own black.
+TEST_F(ViewRendererTest, EmojiInALabelShowInColour) {
+  auto root = box(CGRectMake(0, 0, 120, 40), UIColor::whiteColor());
+  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 120, 40));
+  label->setFont(UIFont::systemFontOfSize(20));
+  label->setTextColor(UIColor::blackColor());
+  label->setText(std::string("好👍🎉"));
+  root->addSubview(label);
+  auto image = ViewRenderer::renderView(root);
+  int coloured = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const std::uint32_t p = image->pixelAt(x, y);
+      const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++coloured;
+    }
+  }
+  EXPECT_GT(coloured, 40) << "the thumb and the party popper in their colours";
 }
 
 TEST_F(ViewRendererTest, TemplateImagesTakeTheTint) {
