@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -89,6 +90,8 @@ std::string digitsOnly(const std::string& text) {
 
 struct DemoPortal::Impl {
   std::string dataDir;
+  // Where the demo keeps what it accepts between runs; empty: nothing is kept.
+  std::string stateDir;
   json data;
   httplib::Server server;
   std::thread thread;
@@ -105,6 +108,11 @@ struct DemoPortal::Impl {
   std::map<std::string, std::string> pictures;
 
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+  // An address of this demo kept as a path ("demo/..."), so it still serves
+  // after a restart on another port; full URLs stay as they are.
+  std::string absolute(const std::string& address) const {
+    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0 ? address : root() + address;
+  }
   std::string pic(const std::string& name) const { return root() + "demo/img/" + name + ".png"; }
   // A video clip of the sample data (demo/data/NAME.mp4).
   std::string clip(const std::string& name) const { return root() + "demo/video/" + name + ".mp4"; }
@@ -395,6 +403,10 @@ struct DemoPortal::Impl {
         auto it = tips.find(paramOr(req, "lmid"));
         if (it != tips.end()) all.assign(it->second.rbegin(), it->second.rend());
       }
+      for (auto& tip : all) {
+        tip["icon"] = absolute(tip.value("icon", ""));
+        for (auto& picture : tip["picurl"]) picture = absolute(picture.get<std::string>());
+      }
       // Every category shows the sample posts, each beginning at another one.
       const auto& posts = data["posts"];
       const std::string lmid = digitsOnly(paramOr(req, "lmid", "71"));
@@ -465,6 +477,7 @@ struct DemoPortal::Impl {
                       {"content", content},
                       {"username", userName(paramOr(req, "uid"))},
                       {"posttime", std::to_string(std::time(nullptr))}});
+      saveState();
       reply(res, {{"isOK", true}});
     });
     api("login.php", [this](const httplib::Request& req, httplib::Response& res) {
@@ -497,6 +510,7 @@ struct DemoPortal::Impl {
                    {"email", paramOr(req, "email")},
                    {"sex", paramOr(req, "sex")}};
       data["users"].push_back(user);
+      saveState();
       reply(res, {{"status", 1}, {"user", publicUser(user)}});
     });
     api("member.php", [this](const httplib::Request& req, httplib::Response& res) {
@@ -520,6 +534,7 @@ struct DemoPortal::Impl {
           for (const char* key : {"truename", "email", "question", "sex", "password"}) {
             if (req.has_param(key)) u[std::string(key) == "truename" ? "nickname" : key] = req.get_param_value(key);
           }
+          saveState();
           reply(res, {{"status", 1}, {"msg", "修改成功"}});
           return;
         }
@@ -546,8 +561,9 @@ struct DemoPortal::Impl {
       }
       const std::string name = digitsOnly(uid) + "_" + std::to_string(avatars.size() + 1);
       avatars[name] = picture;
-      (*user)["icon"] = root() + "demo/avatar/" + name + ".jpg";
-      reply(res, {{"isOK", true}, {"icon", (*user)["icon"]}, {"msg", "上传成功"}});
+      (*user)["icon"] = "demo/avatar/" + name + ".jpg";
+      saveState(uploadFile("avatar_" + name, picture));
+      reply(res, {{"isOK", true}, {"icon", absolute((*user)["icon"])}, {"msg", "上传成功"}});
     });
     server.Get(R"(/demo/avatar/([0-9]+_[0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex);
@@ -572,10 +588,12 @@ struct DemoPortal::Impl {
       std::size_t count = 0;
       for (const auto& [category, list] : tips) count += list.size();
       const std::string id = std::to_string(9001 + count);
-      std::string picture = pic("post_" + id);
+      std::string picture = "demo/img/post_" + id + ".png";
+      std::string photoFile;
       if (!video && req.has_file("onefile") && !req.get_file_value("onefile").content.empty()) {
         tipPhotos[id] = req.get_file_value("onefile").content;
-        picture = root() + "demo/tip/" + id + ".jpg";
+        picture = "demo/tip/" + id + ".jpg";
+        photoFile = uploadFile("tip_" + id, tipPhotos[id]);
       }
       tips[lmid].push_back({{"id", id},
                             {"title", poster},
@@ -584,8 +602,9 @@ struct DemoPortal::Impl {
                             {"posttime", std::to_string(std::time(nullptr))},
                             {"type", video ? "vod" : "img"},
                             {"vodid", ""},
-                            {"icon", pic("avatar_" + uid)},
+                            {"icon", "demo/img/avatar_" + digitsOnly(uid) + ".png"},
                             {"picurl", json::array({picture})}});
+      saveState(photoFile);
       reply(res, {{"isOK", true}, {"msg", "爆料成功，感谢您的参与"}});
     });
     server.Get(R"(/demo/tip/([0-9]+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -833,19 +852,102 @@ struct DemoPortal::Impl {
     return "网友";
   }
 
+  // --- What the demo accepted, kept between runs in stateDir ---
+  // The state file holds the users (the sample ones as changed, and those
+  // registered), the comments and the news tips; each uploaded picture is a
+  // file of its own beside it. Every file is written atomically, a picture
+  // before the state that names it. Called with the mutex held.
+
+  static constexpr const char* kStateFile = "portal-state.json";
+
+  // Writes an uploaded picture; answers its file name ("" when nothing is kept).
+  std::string uploadFile(const std::string& name, const std::string& bytes) const {
+    if (stateDir.empty()) return "";
+    if (!FileUtil::writeFileAtomically(FileUtil::join(stateDir, name), bytes, 0600)) {
+      std::fprintf(stderr, "orbenta-demo: could not keep the picture %s in %s\n", name.c_str(), stateDir.c_str());
+    }
+    return name;
+  }
+
+  void saveState(const std::string& = "") const {
+    if (stateDir.empty()) return;
+    json state = {{"users", data["users"]}, {"comments", comments}, {"tips", tips}};
+    json avatarNames = json::array(), photoIds = json::array();
+    for (const auto& [name, bytes] : avatars) avatarNames.push_back(name);
+    for (const auto& [id, bytes] : tipPhotos) photoIds.push_back(id);
+    state["avatars"] = avatarNames;
+    state["tipPhotos"] = photoIds;
+    if (!FileUtil::writeFileAtomically(FileUtil::join(stateDir, kStateFile), state.dump(1), 0600)) {
+      std::fprintf(stderr, "orbenta-demo: could not keep its data in %s\n", stateDir.c_str());
+    }
+  }
+
+  // Reads what an earlier run kept; a missing or unreadable file keeps nothing.
+  void loadState() {
+    if (stateDir.empty()) return;
+    FileUtil::createDirectories(stateDir);
+    FileUtil::removeLeftoverTemporaryFiles(stateDir);
+    std::string text;
+    if (!FileUtil::readFile(FileUtil::join(stateDir, kStateFile), text)) return;
+    auto parsed = JSON::parse(text);
+    if (!parsed || !parsed->is_object()) {
+      std::fprintf(stderr, "orbenta-demo: %s in %s is not readable; starting afresh\n", kStateFile, stateDir.c_str());
+      return;
+    }
+    const json& state = *parsed;
+    // Users by id: a kept user replaces the sample one of its id.
+    if (state.contains("users") && state["users"].is_array()) {
+      for (const auto& kept : state["users"]) {
+        if (!kept.is_object() || !kept.contains("id") || !kept["id"].is_string()) continue;
+        bool replaced = false;
+        for (auto& u : data["users"]) {
+          if (u["id"] == kept["id"]) {
+            u = kept;
+            replaced = true;
+          }
+        }
+        if (!replaced) data["users"].push_back(kept);
+      }
+    }
+    auto readLists = [&state](const char* key, std::map<std::string, std::vector<json>>& into) {
+      if (!state.contains(key) || !state[key].is_object()) return;
+      for (const auto& [id, list] : state[key].items()) {
+        if (!list.is_array()) continue;
+        for (const auto& item : list) {
+          if (item.is_object()) into[id].push_back(item);
+        }
+      }
+    };
+    readLists("comments", comments);
+    readLists("tips", tips);
+    auto readPictures = [&](const char* key, const char* prefix, std::map<std::string, std::string>& into) {
+      if (!state.contains(key) || !state[key].is_array()) return;
+      for (const auto& name : state[key]) {
+        if (!name.is_string()) continue;
+        const std::string file = name.get<std::string>();
+        // Names are the demo's own ("12_1", "9001"); nothing else is opened.
+        if (file.empty() || file.find_first_not_of("0123456789_") != std::string::npos) continue;
+        std::string bytes;
+        if (FileUtil::readFile(FileUtil::join(stateDir, prefix + file), bytes)) into[file] = bytes;
+      }
+    };
+    readPictures("avatars", "avatar_", avatars);
+    readPictures("tipPhotos", "tip_", tipPhotos);
+  }
+
   // A user as the portal's "user" objects carry it: the log-in name under
   // "name", the nickname under "truename".
   json publicUser(const json& u) const {
     return {{"id", u["id"]},
             {"name", u["username"]},
             {"truename", u.value("nickname", "")},
-            {"icon", u.value("icon", pic("avatar_" + u["id"].get<std::string>()))}};
+            {"icon", absolute(u.value("icon", "demo/img/avatar_" + u["id"].get<std::string>() + ".png"))}};
   }
 };
 
 std::vector<std::string> DemoPortal::pickableFolders() const { return {impl_->dataDir + "/photos", impl_->dataDir}; }
 
-DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
+DemoPortal::DemoPortal(std::string dataDir, std::string stateDir) : impl_(std::make_unique<Impl>()) {
   impl_->dataDir = dataDir.empty() ? std::string(ORBENTA_DEMO_DIR) + "/data" : std::move(dataDir);
   std::string text;
   if (FileUtil::readFile(impl_->dataDir + "/portal.json", text)) {
@@ -858,6 +960,8 @@ DemoPortal::DemoPortal(std::string dataDir) : impl_(std::make_unique<Impl>()) {
     if (!impl_->data.contains(key) || !impl_->data[key].is_array()) impl_->data[key] = json::array();
   }
   if (!impl_->data.contains("latestVersion")) impl_->data["latestVersion"] = "1.0";
+  impl_->stateDir = std::move(stateDir);
+  impl_->loadState();
   impl_->routes();
 }
 

@@ -8,8 +8,11 @@
 // 127.0.0.1 from the sample data in demo/data, with drawn pictures.
 class DemoPortal {
  public:
-  // Loads the sample data from dataDir (the bundled folder when empty).
-  explicit DemoPortal(std::string dataDir = "");
+  // Loads the sample data from dataDir (the bundled folder when empty). With a
+  // stateDir, what the demo accepts (users, their changes and avatars,
+  // comments, news tips and their photos) is kept there and read again on the
+  // next start, as a real portal keeps it; without one nothing is kept.
+  explicit DemoPortal(std::string dataDir = "", std::string stateDir = "");
   ~DemoPortal();
   DemoPortal(const DemoPortal&) = delete;
   DemoPortal& operator=(const DemoPortal&) = delete;

@@ -2,6 +2,8 @@
 // orbenta program starts when no portal is set. It serves on 127.0.0.1 (a
 // free port), tells where on its standard output, and serves until its
 // standard input ends (the program that started it closes it, or ends).
+// With --state FOLDER it keeps what it accepts (accounts, comments, tips) in
+// that folder between runs.
 //
 // Standard output, once serving, one line each:
 //   root URL        the server root ("http://127.0.0.1:PORT/")
@@ -27,12 +29,15 @@ int main(int argc, char* argv[]) {
   // Ends with the program that started it, also when that one is killed.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   const pid_t starter = getppid();
-  std::string dataDir;
+  std::string dataDir, stateDir;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
       dataDir = argv[++i];
+    } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+      stateDir = argv[++i];
     } else {
-      std::fprintf(stderr, "orbenta-demo: unknown argument %s\nUsage: orbenta-demo [--data FOLDER]\n", argv[i]);
+      std::fprintf(stderr, "orbenta-demo: unknown argument %s\nUsage: orbenta-demo [--data FOLDER] [--state FOLDER]\n",
+                   argv[i]);
       return 2;
     }
   }
@@ -41,7 +46,7 @@ int main(int argc, char* argv[]) {
   // A client that leaves mid-reply must not end the server.
   signal(SIGPIPE, SIG_IGN);
 
-  auto* demo = new DemoPortal(dataDir);  // lives as long as the process
+  auto* demo = new DemoPortal(dataDir, stateDir);  // lives as long as the process
   if (!demo->start(0)) {
     std::fprintf(stderr, "orbenta-demo: no port on 127.0.0.1 to serve on\n");
     std::fputs("failed\n", stdout);
@@ -61,6 +66,6 @@ int main(int argc, char* argv[]) {
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n == 0 || (n < 0 && errno != EINTR)) break;
   }
-  // The demo keeps nothing on disk: its threads end with the process.
+  // What it accepted is already on disk (written as it came): its threads end with the process.
   std::_Exit(0);
 }

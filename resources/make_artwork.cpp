@@ -209,6 +209,14 @@ Draw placeholder(double glyphShare) {
 // The load-failure picture: a glyph and a line of Chinese under it.
 Draw failure(const std::string& glyphName, const std::string& text, const RGB& colour) {
   return [=](cairo_t* cr, double w, double h) {
+    // A white card under the picture and its words, so they read over
+    // whatever the page showed when the load failed.
+    roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 10);
+    setColour(cr, kWhite);
+    cairo_fill_preserve(cr);
+    setColour(cr, rgb(220, 220, 220));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     icon(cr, glyphName, w / 2, h / 2 - 16, 48, colour);
     caption(cr, text, w / 2, h / 2 + 30, 14, colour);
   };
@@ -286,6 +294,8 @@ bool writeGIF(const std::string& path, const std::vector<std::shared_ptr<UIImage
 
 }  // namespace
 
+constexpr double kArticleBarIcon = 49;
+
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : "resources";
   if (glyphs().empty()) {
@@ -346,15 +356,17 @@ int main(int argc, char** argv) {
        }},
       {"close", 24, 24, glyph("close", kWhite, 0.75)},
       // The article's bar: grey when idle, the main colour when pressed or chosen.
-      {"tabbar_share", 30, 30, glyph("share-variant", kGrey, 0.8)},
-      {"tabbar_share_press", 30, 30, glyph("share-variant", kMain, 0.8)},
-      {"tabbar_comment", 30, 30, glyph("comment-text-outline", kGrey, 0.8)},
-      {"tabbar_comment_press", 30, 30, glyph("comment-text", kMain, 0.8)},
-      {"tabbar_favor", 30, 30, glyph("star-outline", kGrey, 0.86)},
-      {"tabbar_favor_press", 30, 30, glyph("star-outline", kMain, 0.86)},
-      {"tabbar_favor_selected", 30, 30, glyph("star", kMain, 0.86)},
-      {"tabbar_font", 30, 30, glyph("format-size", kGrey, 0.8)},
-      {"tabbar_font_press", 30, 30, glyph("format-size", kMain, 0.8)},
+      // The article's bar: drawn as high as the bar (aspect-fit there, so at their own size),
+      // a 24-point glyph in the middle, clear of the line above.
+      {"tabbar_share", kArticleBarIcon, kArticleBarIcon, glyph("share-variant", kGrey, 24 / kArticleBarIcon)},
+      {"tabbar_share_press", kArticleBarIcon, kArticleBarIcon, glyph("share-variant", kMain, 24 / kArticleBarIcon)},
+      {"tabbar_comment", kArticleBarIcon, kArticleBarIcon, glyph("comment-text-outline", kGrey, 24 / kArticleBarIcon)},
+      {"tabbar_comment_press", kArticleBarIcon, kArticleBarIcon, glyph("comment-text", kMain, 24 / kArticleBarIcon)},
+      {"tabbar_favor", kArticleBarIcon, kArticleBarIcon, glyph("star-outline", kGrey, 25.8 / kArticleBarIcon)},
+      {"tabbar_favor_press", kArticleBarIcon, kArticleBarIcon, glyph("star-outline", kMain, 25.8 / kArticleBarIcon)},
+      {"tabbar_favor_selected", kArticleBarIcon, kArticleBarIcon, glyph("star", kMain, 25.8 / kArticleBarIcon)},
+      {"tabbar_font", kArticleBarIcon, kArticleBarIcon, glyph("format-size", kGrey, 24 / kArticleBarIcon)},
+      {"tabbar_font_press", kArticleBarIcon, kArticleBarIcon, glyph("format-size", kMain, 24 / kArticleBarIcon)},
       // Pictures standing in for content that has not loaded.
       {"defaultimg", 100, 75, placeholder(0.45)},
       {"defaultimaglarge", 320, 160, placeholder(0.3)},
@@ -390,10 +402,12 @@ int main(int argc, char** argv) {
       {"dot_none", 8, 8, [](cairo_t* cr, double w, double h) { disc(cr, w / 2, h / 2, w / 2, rgb(200, 200, 200)); }},
       {"dot_selected", 8, 8, [](cairo_t* cr, double w, double h) { disc(cr, w / 2, h / 2, w / 2, kMain); }},
       // Players and lists.
-      {"video_playbtn_s", 30, 30,
+      // Stretched over the rows' 80×50 and 96×60 thumbnails: drawn 8 by 5, so
+      // its ring is round there.
+      {"video_playbtn_s", 48, 30,
        [](cairo_t* cr, double w, double h) {
-         disc(cr, w / 2, h / 2, w / 2 - 1, rgb(0, 0, 0, 0.35));
-         icon(cr, "play-circle-outline", w / 2, h / 2, w - 2, kWhite);
+         disc(cr, w / 2, h / 2, h / 2 - 1, rgb(0, 0, 0, 0.35));
+         icon(cr, "play-circle-outline", w / 2, h / 2, h - 2, kWhite);
        }},
       {"video_playbtn_m", 50, 50,
        [](cairo_t* cr, double w, double h) {

@@ -13,6 +13,8 @@ packages=(
   locales
   # The icon font the artwork is drawn from (resources/make_artwork.cpp).
   fonts-materialdesignicons-webfont
+  # Emoji in comments and pages, in colour, found through fontconfig.
+  fonts-noto-color-emoji
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb

@@ -149,6 +149,11 @@ CGRect placeBox(const CGRect& content, CGSize size, double offsetX, double total
     case UIControlContentHorizontalAlignmentRight:
       x = content.origin.x + content.size.width - totalWidth + offsetX + insets.left - insets.right;
       break;
+    case UIControlContentHorizontalAlignmentFill:
+      // The box takes the width the other one leaves.
+      x = content.origin.x + offsetX + insets.left;
+      size.width = std::max(0.0, content.size.width - (totalWidth - size.width) - insets.left - insets.right);
+      break;
     default:
       x = content.origin.x + (content.size.width - totalWidth) / 2 + offsetX + (insets.left - insets.right) / 2;
       break;
@@ -198,6 +203,15 @@ void UIButton::layoutSubviews() {
   backgroundView_->setFrame(bounds());
   imageView_->setFrame(imageRectForContentRect(content));
   titleLabel_->setFrame(titleRectForContentRect(content));
+}
+
+void UIButton::setContentMode(UIViewContentMode mode) {
+  UIControl::setContentMode(mode);
+  if (mode == UIViewContentModeScaleAspectFit || mode == UIViewContentModeScaleAspectFill) {
+    imageView_->setContentMode(mode);
+  } else {
+    imageView_->setContentMode(UIViewContentModeScaleToFill);
+  }
 }
 
 CGSize UIButton::sizeThatFits(const CGSize&) const {

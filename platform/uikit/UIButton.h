@@ -76,6 +76,9 @@ class UIButton : public UIControl {
   CGRect titleRectForContentRect(const CGRect& contentRect) const;
 
   void layoutSubviews() override;
+  // An aspect-fit or aspect-fill button draws its image so, in the image's
+  // own proportions, where the image is squeezed into the button.
+  void setContentMode(UIViewContentMode mode) override;
   CGSize sizeThatFits(const CGSize& size) const override;
   CGSize intrinsicContentSize() const override;
   void setTintColor(std::shared_ptr<UIColor> color) override;

@@ -214,7 +214,12 @@ void UIImagePickerController::showLibrary() {
       tile->setTitle_forState("▶ " + path.stem().string(), UIControlStateNormal);
       tile->titleLabel()->setFont(UIFont::systemFontOfSize(11));
     } else {
+      // The photo fills its square, cropped, as the platform's picker shows it.
       tile->setBackgroundColor(UIColor::lightGrayColor());
+      tile->setContentMode(UIViewContentModeScaleAspectFill);
+      tile->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
+      tile->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
+      tile->setClipsToBounds(true);
       tile->setImage_forState(UIImage::imageWithContentsOfFile(items[i]), UIControlStateNormal);
     }
     const long index = static_cast<long>(i);

@@ -513,6 +513,25 @@ void UITableView::tile() {
     bringSubviewToFront(tableFooterView_);
   }
   if (tableHeaderView_) bringSubviewToFront(tableHeaderView_);
+  // The views the app put into the table (a picture over the rows, the pull
+  // view) stay in front of everything the table lays out itself.
+  std::vector<std::shared_ptr<UIView>> added;
+  for (const auto& v : subviews()) {
+    if (v != tableHeaderView_ && v != tableFooterView_ && v != backgroundView_ && !ownsRowView(v)) added.push_back(v);
+  }
+  for (const auto& v : added) bringSubviewToFront(v);
+}
+
+bool UITableView::ownsRowView(const std::shared_ptr<UIView>& view) const {
+  for (const auto& [ip, cell] : visible_) {
+    if (cell == view) return true;
+  }
+  for (const auto* map : {&headers_, &footers_}) {
+    for (const auto& [s, v] : *map) {
+      if (v == view) return true;
+    }
+  }
+  return false;
 }
 
 void UITableView::layoutSubviews() {

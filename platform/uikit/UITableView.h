@@ -294,6 +294,8 @@ class UITableView : public UIScrollView {
   void layoutGeometry();
   void enqueue(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& indexPath);
   void tile();
+  // Whether the view is a row, section header or section footer the table laid out.
+  bool ownsRowView(const std::shared_ptr<UIView>& view) const;
   std::shared_ptr<UIView> makeSupplementaryView(long section, bool header);
   bool validIndexPath(const NSIndexPath& indexPath) const;
   // The editing style a row gets (none when it cannot be edited).

@@ -88,11 +88,31 @@ void VQUserInfoViewController::requestWeb() {
       *FCHTTPClient::sharedClient(), uid_, [weak](std::shared_ptr<UserInfo> info, std::shared_ptr<NSError> error) {
         ProgressOverlay::hideAll();
         auto strong = weak.lock();
-        // A failed load stays silent: the screen keeps only its log-out row.
-        if (!strong || error || !info) return;
+        if (!strong) return;
+        // A failed load says why (a toast, and a line over the log-out row
+        // that stays), so the screen is never an empty page without a word.
+        if (error || !info) {
+          const std::string why = FCUtil::errorInfoMessage(error);
+          FCUtil::showErrorInfo(error);
+          strong->showLoadFailure(why);
+          return;
+        }
         strong->userinfo_ = std::move(info);
+        strong->tableView()->setTableHeaderView(nullptr);
         strong->tableView()->reloadData();
       });
+}
+
+void VQUserInfoViewController::showLoadFailure(const std::string& why) {
+  auto table = tableView();
+  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, table->bounds().size.width, 64));
+  label->setNumberOfLines(0);
+  label->setTextAlignment(NSTextAlignmentCenter);
+  label->setFont(UIFont::systemFontOfSize(14));
+  label->setTextColor(UIColor::grayColor());
+  label->setBackgroundColor(UIColor::clearColor());
+  label->setText("未能读取用户信息：" + why);
+  table->setTableHeaderView(label);
 }
 
 // --- Table ---

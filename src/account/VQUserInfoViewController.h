@@ -86,6 +86,8 @@ class VQUserInfoViewController : public KDTableBaseViewController,
                                          const NSIndexPath& indexPath) override;
 
  private:
+  // A line over the log-out row saying why the profile could not be read.
+  void showLoadFailure(const std::string& why);
   void uploadIcon();
   void showNewIcon(const std::string& icon);
 

@@ -502,9 +502,15 @@ void DRQMoviePlayerControls::movieFinished(const NSNotification& notification) {
 void DRQMoviePlayerControls::movieContentURLDidChange(const NSNotification&) {
   if (failureLabel_) failureLabel_->setHidden(true);
   std::weak_ptr<DRQMoviePlayerControls> weak = std::static_pointer_cast<DRQMoviePlayerControls>(shared_from_this());
-  hideControls([weak] {
+  const unsigned long urlChange = ++urlChanges_;
+  const unsigned long loadStates = loadStateChanges_;
+  hideControls([weak, urlChange, loadStates] {
     auto self = weak.lock();
     if (!self) return;
+    // Once a newer URL came, or the player told how this one loads while the
+    // bars faded (a quick stream is ready within the fade), that state holds:
+    // the spinner does not come back over a stream that already plays.
+    if (urlChange != self->urlChanges_ || loadStates != self->loadStateChanges_) return;
     self->setState(controlsURLIsFile(self->moviePlayer()) ? DRQMoviePlayerControlsStateReady
                                                           : DRQMoviePlayerControlsStateLoading);
   });
@@ -515,6 +521,7 @@ void DRQMoviePlayerControls::movieDurationAvailable(const NSNotification&) { set
 void DRQMoviePlayerControls::movieLoadStateDidChange(const NSNotification&) {
   auto player = moviePlayer();
   if (!player) return;
+  ++loadStateChanges_;
   if (player->loadState() & MPMovieLoadStatePlaythroughOK) {
     showControls(nullptr);
     setState(DRQMoviePlayerControlsStateReady);

@@ -171,6 +171,10 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   std::weak_ptr<DRQMoviePlayer> moviePlayer_;
   int style_ = DRQMoviePlayerControlsStyleDefault;
   int state_ = DRQMoviePlayerControlsStateIdle;
+  // Counts of content URL changes and of load-state notifications, so that
+  // the end of the bars' fade after a URL change knows whether it is stale.
+  unsigned long urlChanges_ = 0;
+  unsigned long loadStateChanges_ = 0;
   std::shared_ptr<UIColor> barColor_;
   double barHeight_ = 40.0;
   double fadeDelay_ = 5.0;

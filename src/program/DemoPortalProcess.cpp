@@ -36,7 +36,7 @@ std::vector<std::string> DemoPortalProcess::helperPaths() {
   return paths;
 }
 
-std::unique_ptr<DemoPortalProcess> DemoPortalProcess::start(std::string* error) {
+std::unique_ptr<DemoPortalProcess> DemoPortalProcess::start(std::string* error, const std::string& stateFolder) {
   std::string helper;
   std::string tried;
   for (const auto& path : helperPaths()) {
@@ -68,7 +68,8 @@ std::unique_ptr<DemoPortalProcess> DemoPortalProcess::start(std::string* error) 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  char* argv[] = {helper.data(), nullptr};
+  std::string stateOption = "--state", state = stateFolder;
+  char* argv[] = {helper.data(), state.empty() ? nullptr : stateOption.data(), state.data(), nullptr};
   pid_t process = -1;
   const int spawned = posix_spawn(&process, helper.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

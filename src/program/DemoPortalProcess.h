@@ -14,8 +14,9 @@
 // program, closes then).
 class DemoPortalProcess {
  public:
-  // Starts the helper; nothing, with *error set, when it cannot be run.
-  static std::unique_ptr<DemoPortalProcess> start(std::string* error);
+  // Starts the helper; nothing, with *error set, when it cannot be run. With a
+  // stateFolder the demo keeps what it accepts there between runs.
+  static std::unique_ptr<DemoPortalProcess> start(std::string* error, const std::string& stateFolder = "");
   ~DemoPortalProcess();
   DemoPortalProcess(const DemoPortalProcess&) = delete;
   DemoPortalProcess& operator=(const DemoPortalProcess&) = delete;

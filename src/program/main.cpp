@@ -295,7 +295,9 @@ int main(int argc, char* argv[]) {
   std::unique_ptr<DemoPortalProcess> demo;
   if (!Settings::hasConfiguredServerRoot()) {
     std::string error;
-    demo = DemoPortalProcess::start(&error);
+    // The demo keeps the accounts, comments and tips it accepts in the
+    // sandbox, so they last from one run to the next as a portal's do.
+    demo = DemoPortalProcess::start(&error, FileUtil::join(Sandbox::root(), "Library/DemoPortal"));
     if (!demo) {
       std::cerr << "orbenta: the demo portal could not start: " << error << "\n";
       return 1;

@@ -92,7 +92,21 @@ void VQMainViewController::viewDidLoad() {
   firstCellHeight_ = view()->bounds().size.width * 9 / 16;
   freshList();
   table->setTableFooterView(std::make_shared<UIView>());
+  // The load-failure image lies in the table, kept over the part of it that
+  // shows: a drag on it still scrolls and pulls the page, a tap loads again.
+  table->addSubview(refreshBtn());
+  pinFailureImage();
 }
+
+void VQMainViewController::pinFailureImage() {
+  auto table = tableView();
+  auto image = refreshBtn();
+  if (image->superviewPtr() != table.get()) return;
+  image->setFrame(table->bounds());
+  if (!image->isHidden()) table->bringSubviewToFront(image);
+}
+
+void VQMainViewController::scrollViewDidScroll(const std::shared_ptr<UIScrollView>&) { pinFailureImage(); }
 
 std::shared_ptr<UIView> VQMainViewController::tableHeaderView() {
   if (header_) return header_;
@@ -192,9 +206,15 @@ void VQMainViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fet
   refreshBtn()->setHighlighted(false);
   if (error) {
     refreshBtn()->setHidden(false);
+    pinFailureImage();
     return;
   }
   isGetData_ = true;
+  // The table shows the sections of this reply until the next successful
+  // one: a failed refresh empties the loader but leaves the page as it was.
+  shownSections_.clear();
+  for (std::size_t i = 0; i < fetcher->list().size(); ++i)
+    shownSections_.push_back(XBListFetcher_Records::recordAtIndex<VQIndexModel>(*fetcher, static_cast<long>(i)));
   refreshBtn()->setHidden(true);
   table->reloadData();
 }
@@ -202,7 +222,8 @@ void VQMainViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fet
 // --- Records of the loader's current list ---
 
 std::shared_ptr<VQIndexModel> VQMainViewController::sectionModelAtIndex(long section) {
-  return XBListFetcher_Records::recordAtIndex<VQIndexModel>(*listFetcher(), section);
+  if (section < 0 || section >= static_cast<long>(shownSections_.size())) return nullptr;
+  return shownSections_[static_cast<std::size_t>(section)];
 }
 
 std::shared_ptr<VQImageObj> VQMainViewController::itemAtIndexPath(const NSIndexPath& indexPath) {
@@ -216,7 +237,7 @@ std::shared_ptr<VQImageObj> VQMainViewController::itemAtIndexPath(const NSIndexP
 // --- Table ---
 
 long VQMainViewController::numberOfSectionsInTableView(const std::shared_ptr<UITableView>&) {
-  return isGetData_ ? static_cast<long>(listFetcher()->list().size()) : 0;
+  return isGetData_ ? static_cast<long>(shownSections_.size()) : 0;
 }
 
 long VQMainViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long section) {

@@ -57,8 +57,8 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
   // reloads, otherwise nothing changes.
   void ReadItem(const std::shared_ptr<VQImageObj>& item);
 
-  // The section record and the item at a place of the loader's current
-  // list; nullptr where the list holds none.
+  // The section record and the item at a place of the sections shown (the
+  // list of the last successful reply); nullptr where they hold none.
   std::shared_ptr<VQIndexModel> sectionModelAtIndex(long section);
   std::shared_ptr<VQImageObj> itemAtIndexPath(const NSIndexPath& indexPath);
 
@@ -87,6 +87,7 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
                                                            long section) override;
   void tableView_didSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
                                          const NSIndexPath& indexPath) override;
+  void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& scrollView) override;
 
   // The reuse identifiers of the two row cells.
   static constexpr const char* kLargeCellIdentifier = "mainlargecell";
@@ -94,6 +95,8 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
 
  private:
   void dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore, const std::shared_ptr<NSError>& error);
+  // Keeps the load-failure image over the visible part of the table, in front.
+  void pinFailureImage();
   // Pushes the article page of a row or banner record.
   void openArticle(const std::shared_ptr<VQImageObj>& item);
   void pushController(const std::shared_ptr<UIViewController>& controller, bool animated);
@@ -108,4 +111,5 @@ class VQMainViewController : public KDTableBaseViewController, public AdViewDele
   std::vector<std::shared_ptr<VQImageObj>> banners_;
   std::shared_ptr<AdView> adView_;
   std::shared_ptr<UIView> header_;
+  std::vector<std::shared_ptr<VQIndexModel>> shownSections_;
 };

@@ -106,6 +106,61 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
   EXPECT_EQ(status, 404);
 }
 
+// With a state folder the demo keeps what it accepted: after a restart (on
+// another port) a registered account logs in, an uploaded avatar and a
+// comment are still there, at addresses of the new port. Without one a
+// restart forgets them; a damaged state file starts afresh.
+TEST_F(DemoPortalAvatarTest, WhatTheDemoAcceptedLastsAcrossARestartInItsStateFolder) {
+  const std::string state = FileUtil::join(Sandbox::root(), "Library/DemoPortal");
+  struct Case {
+    const char* name;
+    bool keeps;
+    const char* damage;  // written over the state file before the restart
+  };
+  const Case cases[] = {{"kept", true, nullptr}, {"not kept", false, nullptr}, {"damaged", false, "{\"users\": [1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileUtil::removeItem(state);
+    int status = 0;
+    std::string root;
+    {
+      DemoPortal first("", c.keeps || c.damage ? state : "");
+      ASSERT_TRUE(first.start());
+      root = first.serverRoot();
+      fetch(root + "do/myapi/reg.php?username=ming01&password=secret1&truename=%E5%B0%8F%E6%98%8E", &status);
+      ASSERT_EQ(status, 200);
+      fetch(root + "do/myapi/conmment.php?aid=12&uid=101&content=good", &status);
+      Settings::setServerRoot(root);
+      client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(root + "do/myapi/"));
+      const std::string file = FileUtil::join(Sandbox::temporaryDirectory(), "face.png");
+      ASSERT_TRUE(FileUtil::writeFileAtomically(file, std::string("\x89PNG\r\n\x1a\n", 8) + "face"));
+      ASSERT_TRUE(upload("101", file));
+      first.stop();
+    }
+    if (c.damage) ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(state, "portal-state.json"), c.damage));
+    DemoPortal again("", c.keeps || c.damage ? state : "");
+    ASSERT_TRUE(again.start());
+    const std::string newRoot = again.serverRoot();
+    const std::string login = fetch(newRoot + "do/myapi/login.php?username=ming01&password=secret1", &status);
+    const std::string comments = fetch(newRoot + "do/myapi/conmmentlist.php?aid=12", &status);
+    if (!c.keeps) {
+      EXPECT_NE(login.find("用户名或密码错误"), std::string::npos) << login;
+      EXPECT_EQ(comments.find("good"), std::string::npos) << comments;
+      again.stop();
+      continue;
+    }
+    EXPECT_NE(login.find("\"status\":1"), std::string::npos) << login;
+    EXPECT_NE(login.find("小明"), std::string::npos) << login;
+    EXPECT_NE(comments.find("\"content\":\"good\",\"id\":\"100\",\"posttime\""), std::string::npos) << comments;
+    EXPECT_NE(comments.find("ming01"), std::string::npos) << "the comment is still the user's\n" << comments;
+    const std::string avatar = newRoot + "demo/avatar/101_1.jpg";
+    EXPECT_NE(login.find(avatar), std::string::npos) << login;
+    EXPECT_EQ(fetch(avatar, &status), std::string("\x89PNG\r\n\x1a\n", 8) + "face");
+    EXPECT_EQ(status, 200);
+    again.stop();
+  }
+}
+
 }  // namespace
 
 namespace {

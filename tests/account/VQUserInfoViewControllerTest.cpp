@@ -431,27 +431,39 @@ TEST_F(VQUserInfoViewControllerTest, LogOutForgetsTheUserBeforeTellingAndPops) {
   EXPECT_EQ(portal.requestCount(), 0u);
 }
 
-TEST_F(VQUserInfoViewControllerTest, FailedLoadShowsOnlyTheLogOutRowSilently) {
+// A failed load keeps the log-out row and says why: a toast, and a line over
+// the row that stays, so the page is never empty without a word.
+TEST_F(VQUserInfoViewControllerTest, FailedLoadKeepsTheLogOutRowAndSaysWhy) {
   struct Case {
     const char* name;
-    bool refused;  // else the portal is unreachable
+    bool refused;  // else the portal answers with a server error
+    const char* why;
   };
-  for (const Case& c : std::vector<Case>{{"refused", true}, {"no answer", false}}) {
+  for (const Case& c : std::vector<Case>{{"refused", true, "Response Param Error[用户不存在]"},
+                                         {"server error", false, nullptr}}) {
     SCOPED_TRACE(c.name);
     if (c.refused) {
       portal.replyJSON(apiPath("member.php"), R"({"status":0,"msg":"用户不存在"})");
     } else {
       portal.replyStatus(apiPath("member.php"), 500);
     }
-    openProfile();
-    driver.runUntilIdle();
+    // Opened as openProfile() does, but its load ends with a toast.
+    profile = std::make_shared<VQUserInfoViewController>();
+    profile->setUid(std::string("8"));
+    push(profile);
+    ASSERT_TRUE(portal.waitForRequests(apiPath("member.php"), 1));
+    ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
+    finishTransitions();
+    const std::string toast = shownToasts().back();
+    if (c.why) EXPECT_EQ(toast, c.why);
     EXPECT_FALSE(profile->userinfo());
     EXPECT_EQ(profile->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(profile->tableView()->numberOfRowsInSection(1), 1);
     EXPECT_TRUE(driver.findViewWithText("退出登录"));
-    EXPECT_TRUE(ProgressHUD::visibleHUDs().empty());
-    EXPECT_TRUE(shownToasts().empty());
     EXPECT_TRUE(profile->refreshBtn()->isHidden());
+    clearToasts();
+    EXPECT_TRUE(shownToasts().empty());
+    EXPECT_TRUE(driver.findViewWithText("未能读取用户信息：" + toast)) << "the reason stays after the toast";
     nav->popToRootViewControllerAnimated(false);
     driver.runUntilIdle();
   }

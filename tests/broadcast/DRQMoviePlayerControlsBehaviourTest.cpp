@@ -250,6 +250,47 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, PlayerNotificationsDriveStateIndicat
   EXPECT_EQ(countingHost->timedOut, 1);
 }
 
+// Channels switched quickly: a stream that can play through before the bars
+// have faded out (or the next URL that comes meanwhile) ends with its picture
+// and no spinner; a stream slower than the fade still shows it until ready.
+TEST_F(DRQMoviePlayerControlsBehaviourTest, AStreamReadyWhileTheBarsFadeLeavesNoSpinner) {
+  struct Case {
+    const char* name;
+    double readyAfter;  // seconds after the URL was set that the stream can play through
+    int urlsInARow;
+  };
+  const Case cases[] = {
+      {"ready within the fade", 0.1, 1},
+      {"ready after the fade", 0.5, 1},
+      {"two switches, the last ready within the fade", 0.1, 2},
+      {"three switches, the last ready after the fade", 0.5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    makeBehaviourPlayer(DRQMoviePlayerControlsStyleDefault, true);
+    auto indicator = controls->activityIndicator();
+    playNetworkClip("http://127.0.0.1/live/first.m3u8");
+    stream()->playthrough();
+    driver.runUntilIdle();
+    driver.advance(0.3);
+    ASSERT_TRUE(controls->isShowing());
+    for (int i = 0; i < c.urlsInARow; ++i) {
+      player->stop();
+      playNetworkClip("http://127.0.0.1/live/channel" + std::to_string(i) + ".m3u8");
+      driver.advance(0.1);
+    }
+    driver.advance(c.readyAfter - 0.1);
+    if (c.readyAfter > 0.3) EXPECT_TRUE(indicator->isAnimating()) << "loading until ready";
+    stream()->playthrough();
+    driver.runUntilIdle();
+    driver.advance(5.5);
+    EXPECT_EQ(controls->state(), DRQMoviePlayerControlsStateReady);
+    EXPECT_FALSE(indicator->isAnimating());
+  }
+}
+
 // A stream that fails is no longer loading: the spinner stops and the
 // controls say so, until the player plays again or gets another URL.
 TEST_F(DRQMoviePlayerControlsBehaviourTest, AFailedStreamStopsTheSpinnerAndSaysSo) {

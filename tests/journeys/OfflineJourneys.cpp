@@ -70,4 +70,35 @@ TEST_F(OfflineJourney, TheHomePageFitsItsTabAndOfflineShowsItsFailurePictureInIt
   EXPECT_TRUE(showsText(again, "兰维要闻")) << again;
 }
 
+// A pull on a home page that shows its news, without a network: the failure
+// picture comes over the page, the news stay and the page still scrolls;
+// with the network back, a pull (starting on the picture) loads the page
+// again and the picture goes, as after the first load.
+TEST_F(OfflineJourney, APulledHomePageKeepsItsNewsOfflineAndAPullLoadsItWhenTheNetworkIsBack) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "until 兰维要闻\n"
+                                     "net none\n"
+                                     "scroll up 200\n"
+                                     "show frames\n"
+                                     "scroll down 400\n"
+                                     "scroll up 400\n"
+                                     "net wifi\n"
+                                     "scroll up 200\n"
+                                     "until not velto_loadfail_bg.png\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string& failed = run.after("show frames").screen;
+  EXPECT_NE(failed.find("UIImageView (0, 64, 320, 450) [image: velto_loadfail_bg.png]"), std::string::npos)
+      << failed;
+  const JourneyStep& scrolled = run.after("scroll down 400");
+  EXPECT_EQ(scrolled.said.find("refused"), std::string::npos) << scrolled.said;
+  EXPECT_TRUE(showsText(scrolled.screen, "老城区燃气管网改造完成八成")) << "the news stay\n" << scrolled.screen;
+  EXPECT_TRUE(showsText(scrolled.screen, "视听兰维")) << scrolled.screen;
+  const JourneyStep& pulled = run.after("scroll up 200", 2);
+  EXPECT_EQ(pulled.said.find("refused"), std::string::npos) << pulled.said;
+  const std::string& back = run.after("until not velto_loadfail_bg.png").screen;
+  EXPECT_EQ(back.find("velto_loadfail_bg.png"), std::string::npos) << run.transcript();
+  EXPECT_TRUE(showsText(back, "兰维要闻")) << back;
+}
+
 }  // namespace

@@ -366,24 +366,63 @@ TEST_F(VQMainViewControllerTest, BannerTapOpensTheArticleWithoutReadMarkOrPausin
   EXPECT_EQ(navigation()->viewControllers().size(), depth);
 }
 
-TEST_F(VQMainViewControllerTest, RowLeftAfterAFailedRefreshOpensNothing) {
+// A failed refresh leaves the page as it was: the rows shown stay whole
+// (scrolled back into view too) and still open their articles.
+TEST_F(VQMainViewControllerTest, RowsShownBeforeAFailedRefreshStayAndOpen) {
   serveHome();
   auto page = launchHome();
   ASSERT_TRUE(page);
+  auto shown = page->itemAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0));
+  ASSERT_TRUE(shown);
   portal.replyStatus(apiPath("index.php"), 500);
   page->freshList();
   ASSERT_TRUE(waitFor([&] { return page->listFetcher()->lastError() != nullptr; }));
   driver.runUntilIdle();
   EXPECT_TRUE(driver.isShowing(page->refreshBtn()));
+  EXPECT_TRUE(page->listFetcher()->list().empty());
   EXPECT_TRUE(page->isGetData());
-  const long before = readMarkCount();
-  const auto depth = navigation()->viewControllers().size();
-  tapRow(page, 0, 1);
-  EXPECT_EQ(readMarkCount(), before);
-  EXPECT_EQ(navigation()->viewControllers().size(), depth);
+  EXPECT_EQ(page->tableView()->numberOfSections(), 2);
   auto cell = page->tableView_cellForRowAtIndexPath(page->tableView(), NSIndexPath::indexPathForRow_inSection(1, 0));
-  ASSERT_TRUE(cell);
-  EXPECT_FALSE(std::dynamic_pointer_cast<MainPageSmallCell>(cell));
+  auto small = std::dynamic_pointer_cast<MainPageSmallCell>(cell);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(page->itemAtIndexPath(NSIndexPath::indexPathForRow_inSection(1, 0)), shown);
+  EXPECT_TRUE(page->tableView_viewForHeaderInSection(page->tableView(), 1));
+  tapRow(page, 0, 1);
+  auto article = std::dynamic_pointer_cast<GWebViewController>(topController());
+  ASSERT_TRUE(article);
+  EXPECT_EQ(article->dataObj().get(), shown.get());
+}
+
+// The load-failure picture over a page that shows rows lies in the table, in
+// front of the rows: a drag on it scrolls the page (and a pull loads again),
+// a tap on it loads again.
+TEST_F(VQMainViewControllerTest, TheFailurePictureOverRowsLetsThePageScrollAndPull) {
+  serveHome();
+  auto page = launchHome();
+  ASSERT_TRUE(page);
+  portal.replyStatus(apiPath("index.php"), 500);
+  PullToRefresh::triggerPullToRefresh(*page->tableView());
+  ASSERT_TRUE(waitFor([&] { return page->listFetcher()->lastError() != nullptr; }));
+  driver.runUntilIdle();
+  auto image = page->refreshBtn();
+  ASSERT_TRUE(driver.isShowing(image));
+  auto table = page->tableView();
+  const auto& views = table->subviews();
+  ASSERT_FALSE(views.empty());
+  EXPECT_EQ(views.back(), image) << "in front of the rows and the header";
+
+  const CGRect onScreen = image->convertRect_toView(image->bounds(), nullptr);
+  const CGPoint centre = CGPointMake(CGRectGetMidX(onScreen), CGRectGetMidY(onScreen));
+  ASSERT_TRUE(driver.swipeAtScreenPoint(centre, CGPointMake(0, -300)));
+  driver.runUntilIdle();
+  EXPECT_GT(table->contentOffset().y, 0);
+  EXPECT_EQ(image->frame().origin.y, table->contentOffset().y) << "it stays over the part that shows";
+  EXPECT_EQ(table->subviews().back(), image);
+
+  serveHome();
+  ASSERT_TRUE(driver.swipeAtScreenPoint(centre, CGPointMake(0, table->contentOffset().y + 200)));
+  ASSERT_TRUE(waitFor([&] { return image->isHidden(); }));
+  EXPECT_EQ(page->tableView()->numberOfSections(), 2);
 }
 
 TEST_F(VQMainViewControllerTest, ForumEntryWithAndWithoutAUser) {

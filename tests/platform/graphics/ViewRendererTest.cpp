@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -287,6 +289,66 @@ TEST_F(ViewRendererTest, ButtonsShowTheImageAndTitleOfTheirState) {
   button->setHighlighted(true);
   auto highlighted = ViewRenderer::renderView(root);
   EXPECT_EQ(highlighted->pixelAt(int(imageMid.x), int(imageMid.y)), kBlue);
+}
+
+// A button whose picture is larger than it: aspect fit shows the whole
+// picture in its proportions, aspect fill (with the content filling the
+// button) covers it, cropped; the default squeezes it into the button.
+TEST_F(ViewRendererTest, AButtonDrawsALargePictureByItsContentMode) {
+  // An 80 × 40 red picture in a 40 × 40 button on white.
+  auto picture = UIImage::imageWithSolidColor(UIColor::redColor(), CGSizeMake(80, 40));
+  struct Case {
+    const char* name;
+    UIViewContentMode mode;
+    bool fill;  // content aligned to fill the button
+    CGRect expected;
+  } cases[] = {
+      {"default", UIViewContentModeScaleToFill, false, CGRectMake(0, 0, 40, 40)},
+      {"aspect fit", UIViewContentModeScaleAspectFit, false, CGRectMake(0, 10, 40, 20)},
+      {"aspect fill, filling", UIViewContentModeScaleAspectFill, true, CGRectMake(0, 0, 40, 40)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = box(CGRectMake(0, 0, 60, 60), UIColor::whiteColor());
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(10, 10, 40, 40));
+    button->setContentMode(c.mode);
+    button->setClipsToBounds(true);
+    if (c.fill) {
+      button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
+      button->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
+    }
+    button->setImage_forState(picture, UIControlStateNormal);
+    root->addSubview(button);
+    auto image = ViewRenderer::renderView(root);
+    int minX = 99, minY = 99, maxX = -1, maxY = -1;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x)
+        if (image->pixelAt(x, y) == kRed)
+          minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    EXPECT_EQ(CGRectMake(minX - 10, minY - 10, maxX - minX + 1, maxY - minY + 1), c.expected);
+  }
+}
+
+// Emoji in a text show in colour (the emoji font found through fontconfig),
+// not as boxes of hex digits drawn in the text's own black.
+TEST_F(ViewRendererTest, EmojiInALabelShowInColour) {
+  auto root = box(CGRectMake(0, 0, 120, 40), UIColor::whiteColor());
+  auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 120, 40));
+  label->setFont(UIFont::systemFontOfSize(20));
+  label->setTextColor(UIColor::blackColor());
+  label->setText(std::string("好👍🎉"));
+  root->addSubview(label);
+  auto image = ViewRenderer::renderView(root);
+  int coloured = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const std::uint32_t p = image->pixelAt(x, y);
+      const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++coloured;
+    }
+  }
+  EXPECT_GT(coloured, 40) << "the thumb and the party popper in their colours";
 }
 
 TEST_F(ViewRendererTest, TemplateImagesTakeTheTint) {
