@@ -48,8 +48,8 @@ class SystemZone : public icu::TimeZone {
     getOffset(local, true, raw, dst, ec);
     return raw + dst;
   }
-  int32_t getOffset(uint8_t era, int32_t year, int32_t month, int32_t day, uint8_t dayOfWeek, int32_t millis,
-                    int32_t, UErrorCode& ec) const override {
+  int32_t getOffset(uint8_t era, int32_t year, int32_t month, int32_t day, uint8_t dayOfWeek, int32_t millis, int32_t,
+                    UErrorCode& ec) const override {
     return getOffset(era, year, month, day, dayOfWeek, millis, ec);
   }
 
@@ -116,7 +116,8 @@ std::unique_ptr<icu::Calendar> gregorian(const icu::Locale& locale, const icu::T
   if (U_FAILURE(status)) calendar = std::make_unique<icu::GregorianCalendar>(zone, icu::Locale::getRoot(), status);
   // Gregorian years before 1582 too, as the date arithmetic always counted them.
   calendar->setGregorianChange(std::numeric_limits<double>::lowest(), status);
-  if (firstWeekday >= 1 && firstWeekday <= 7) calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
+  if (firstWeekday >= 1 && firstWeekday <= 7)
+    calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
   if (minimumDaysInFirstWeek >= 1 && minimumDaysInFirstWeek <= 7) {
     calendar->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDaysInFirstWeek));
   }

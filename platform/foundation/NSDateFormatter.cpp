@@ -70,10 +70,29 @@ std::vector<PatternField> patternFields(const std::string& pattern) {
 
 bool isNumberField(const PatternField& f) {
   switch (f.letter) {
-    case 'y': case 'Y': case 'u': case 'd': case 'D': case 'F': case 'w': case 'W':
-    case 'h': case 'H': case 'K': case 'k': case 'm': case 's': case 'S': case 'A':
+    case 'y':
+    case 'Y':
+    case 'u':
+    case 'd':
+    case 'D':
+    case 'F':
+    case 'w':
+    case 'W':
+    case 'h':
+    case 'H':
+    case 'K':
+    case 'k':
+    case 'm':
+    case 's':
+    case 'S':
+    case 'A':
       return true;
-    case 'M': case 'L': case 'Q': case 'q': case 'e': case 'c':
+    case 'M':
+    case 'L':
+    case 'Q':
+    case 'q':
+    case 'e':
+    case 'c':
       return f.count <= 2;
     default:
       return false;
@@ -97,7 +116,8 @@ std::string icuPattern(const std::string& pattern, bool reading) {
       continue;
     }
     int count = f.count;
-    const bool abuts = (k > 0 && isNumberField(fields[k - 1])) || (k + 1 < fields.size() && isNumberField(fields[k + 1]));
+    const bool abuts =
+        (k > 0 && isNumberField(fields[k - 1])) || (k + 1 < fields.size() && isNumberField(fields[k + 1]));
     if (reading && !abuts && std::string_view("udDFwWmsA").find(f.letter) != std::string_view::npos) count = 1;
     out.append(static_cast<std::size_t>(count), f.letter);
   }

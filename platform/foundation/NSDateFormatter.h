@@ -59,7 +59,6 @@ class NSDateFormatter : public NSObject {
   // One-off formatting with a pattern, in the given zone (null: the default zone).
   static std::string format(const NSDate& date, const std::string& pattern, std::shared_ptr<NSTimeZone> zone = nullptr);
 
-
  private:
   void applyStyles();
 

@@ -117,11 +117,13 @@ TEST_F(DateFormattingTest, PatternLetters) {
       {"12-hour clock at noon", "en_US_POSIX", noon, "hh:mm a|K|k|H", "12:30 PM|0|12|12"},
       {"quotes", "en_US_POSIX", kMoment, "'at' HH 'o''clock' ''", "at 22 o'clock '"},
       // A zone without a short name in the locale shows its offset; the long form is its name.
-      {"zone", "en_US_POSIX", kMoment, "Z|ZZZZZ|z|zzzz|X|O|OOOO", "+0800|+08:00|GMT+8|China Standard Time|+08|GMT+8|GMT+08:00"},
+      {"zone", "en_US_POSIX", kMoment, "Z|ZZZZZ|z|zzzz|X|O|OOOO",
+       "+0800|+08:00|GMT+8|China Standard Time|+08|GMT+8|GMT+08:00"},
       {"year forms", "en_US_POSIX", kMoment, "y|yy|yyyyy|G", "2024|24|02024|AD"},
       {"day of year, week, quarter", "en_US_POSIX", kMoment, "D|w|W|F|Q|QQQ|e", "65|10|2|1|1|Q1|3"},
       {"fraction", "en_US_POSIX", kMoment + 0.25, "ss.SSS", "09.250"},
       {"unknown letters stay", "en_US_POSIX", kMoment, "yyyy-MM-dd'T'HH", "2024-03-05T22"},
+      {"letters it does not know are text", "en_US_POSIX", kMoment, "'at'T HH|b g|U", "atT 22|b g|U"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
