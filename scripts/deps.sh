@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config ninja-build ccache lld
   # The tests' compiler (clang with its sanitizer runtimes): it builds them in half of GCC's time.
   clang-14 libclang-rt-14-dev
-  libglib2.0-dev liburiparser-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
+  libglib2.0-dev libicu-dev liburiparser-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libcpp-httplib-dev
   libcairo2-dev libpango1.0-dev fonts-wqy-microhei libpng-dev libjpeg-dev libgif-dev libdeflate-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libzxing-dev libqrencode-dev
   libgtest-dev libbenchmark-dev time

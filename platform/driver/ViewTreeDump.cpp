@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "foundation/NumberText.h"
+#include "foundation/TypeName.h"
 #include "graphics/UIImage.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIButton.h"
@@ -18,7 +19,7 @@
 namespace ViewTreeDump {
 
 std::string className(const UIView& view) {
-  std::string name = uikit_internal::className(view);
+  std::string name = TypeName::ofObject(view);
   const std::string anon = "(anonymous namespace)::";
   if (auto at = name.find(anon); at != std::string::npos) name.erase(at, anon.size());
   return name;

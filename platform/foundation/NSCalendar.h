@@ -1,7 +1,6 @@
 #pragma once
 
 #include <climits>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +47,7 @@ struct NSDateComponents {
   long yearForWeekOfYear = NSDateComponentUndefined;
 };
 
-// The Gregorian calendar in a time zone, with the week rules of a locale.
+// The Gregorian calendar (ICU's) in a time zone, with the week rules of a locale.
 class NSCalendar : public NSObject {
  public:
   // A Gregorian calendar following the default time zone and the current
@@ -94,28 +93,3 @@ class NSCalendar : public NSObject {
   int firstWeekday_ = 0;  // 0: from the locale
   int minimumDays_ = 0;   // 0: from the locale
 };
-
-// Gregorian arithmetic shared by the calendar and the date formatter.
-namespace Gregorian {
-std::int64_t daysFromCivil(std::int64_t year, int month, int day);
-void civilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day);
-bool isLeapYear(std::int64_t year);
-int daysInMonth(std::int64_t year, int month);
-// 1 = Sunday ... 7 = Saturday.
-int weekdayOfDays(std::int64_t days);
-// Week of the year and the year it belongs to under the given week rules.
-void weekOfYear(std::int64_t days, int firstWeekday, int minimumDays, long& week, long& yearForWeek);
-long weekOfMonth(std::int64_t days, int firstWeekday, int minimumDays);
-
-// A moment broken into wall-clock fields in a zone.
-struct Fields {
-  std::int64_t year = 1970;
-  int month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  double fraction = 0;    // of the second
-  std::int64_t days = 0;  // days since 1970-01-01 on the wall clock
-  int weekday = 5;
-  int dayOfYear = 1;
-  long offset = 0;
-};
-Fields fieldsOf(double unixSeconds, const NSTimeZone& zone);
-}  // namespace Gregorian

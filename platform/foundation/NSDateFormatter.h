@@ -19,23 +19,19 @@ enum NSDateFormatterStyle {
   NSDateFormatterFullStyle = 4,
 };
 
-// Formats dates as text and reads them back, with the platform's pattern
-// letters (Unicode date patterns) in the Gregorian calendar:
-//   G era; y year (yy: two digits); Y year of the week; u extended year;
-//   Q/q quarter; M/L month (M, MM, MMM short name, MMMM full name, MMMMM
-//   narrow); w week of year; W week of month; d day; D day of year;
-//   F weekday ordinal in the month; E weekday (E-EEE short, EEEE full, EEEEE
-//   narrow); e/c local weekday number (or names from 3 letters); a AM/PM;
-//   h hour 1-12; H 0-23; K 0-11; k 1-24; m minute; s second; S fraction;
-//   A milliseconds in day; z/Z/O/v/V/x/X zone (GMT+8, +0800, +08:00...).
-// Text in single quotes is literal ('' is a quote); other characters are
-// copied as they are ("yyyy年MM月dd日 HH点mm分").
+// Formats dates as text and reads them back through ICU, with the platform's
+// pattern letters (Unicode date patterns: y year, M month, d day, E weekday,
+// a AM/PM, h/H hour, m minute, s second, S fraction, z/Z/X zone...) in the
+// Gregorian calendar and the locale's names. Text in single quotes is literal
+// ('' is a quote); other characters are copied as they are
+// ("yyyy年MM月dd日 HH点mm分").
 //
-// Parsing reads the same patterns: a number field next to another number
-// field reads exactly its width, elsewhere as many digits as are there;
-// names are matched without regard to case; the whole text must be used.
-// Fields the pattern lacks read as 1970-01-01 00:00:00; h without a day half
-// reads as the morning.
+// Parsing is strict: the fields must name a real moment (no 30 February, no
+// hour 24 with HH) and the whole text must be used. A number field next to
+// another number field reads exactly its width, elsewhere one digit or more;
+// names are matched without regard to case. Fields the pattern lacks read as
+// 1970-01-01 00:00:00; h without a day half reads as the morning; a two-digit
+// year falls in the century that starts 80 years before this year.
 class NSDateFormatter : public NSObject {
  public:
   // A formatter in the default time zone and the current locale.

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "foundation/NSObject.h"
 
-// A locale as far as date formatting needs one: names of months, weekdays,
-// day halves and eras, the first day of the week and the standard date and
-// time patterns. Chinese ("zh...") and English (everything else) are known.
+// A locale, by its identifier ("zh_CN", "en_US_POSIX"): ICU's data for it
+// names the months, weekdays and zones and gives the date and time styles
+// and the week rules.
 class NSLocale : public NSObject {
  public:
   explicit NSLocale(std::string identifier);
@@ -21,30 +21,19 @@ class NSLocale : public NSObject {
   static void setCurrentLocale(std::shared_ptr<NSLocale> locale);
 
   const std::string& localeIdentifier() const { return identifier_; }
-  bool isChinese() const { return chinese_; }
 
-  // Index 0 = January / Sunday.
-  const std::array<std::string, 12>& monthNames() const;
-  const std::array<std::string, 12>& shortMonthNames() const;
-  const std::array<std::string, 7>& weekdayNames() const;
-  const std::array<std::string, 7>& shortWeekdayNames() const;
-  const std::string& amSymbol() const;
-  const std::string& pmSymbol() const;
-  const std::string& eraSymbol(bool anno) const;
-  // 1 = Sunday. Both known locales start weeks on Sunday; a week belongs to
-  // a year when it holds at least one of its days.
-  int firstWeekday() const { return 1; }
-  int minimumDaysInFirstWeek() const { return 1; }
-
-  // Patterns of the platform's formatter styles (1 short, 2 medium, 3 long,
-  // 4 full) and the text that joins a date to a time.
-  std::string datePattern(int style) const;
-  std::string timePattern(int style) const;
-  std::string dateTimeJoiner() const;
+  // The locale's week: its first day (1 = Sunday) and how many of a year's
+  // days its first week holds at least.
+  int firstWeekday() const;
+  int minimumDaysInFirstWeek() const;
 
   std::string description() const override { return identifier_; }
 
  private:
+  void readWeekRules() const;
+
   std::string identifier_;
-  bool chinese_;
+  mutable std::once_flag weekRulesRead_;
+  mutable int firstWeekday_ = 1;
+  mutable int minimumDays_ = 1;
 };

@@ -40,7 +40,4 @@ void resetScrollStateForTesting();
 void addResetForTesting(std::function<void()> reset);
 void runResetsForTesting();
 
-// The demangled dynamic class name of an object ("UILabel").
-std::string className(const NSObject& object);
-
 }  // namespace uikit_internal

@@ -1,7 +1,5 @@
 #include "uikit/UIView.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "foundation/NSLog.h"
 #include "foundation/NumberText.h"
 #include "foundation/RunLoop.h"
+#include "foundation/TypeName.h"
 #include "graphics/UIColor.h"
 #include "uikit/CALayer.h"
 #include "uikit/NSLayoutConstraint.h"
@@ -22,15 +21,6 @@
 #include "uikit/UIWindow.h"
 
 using uikit_internal::sharedOrAlias;
-
-std::string uikit_internal::className(const NSObject& object) {
-  const char* mangled = typeid(object).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = (status == 0 && demangled) ? demangled : mangled;
-  std::free(demangled);
-  return name;
-}
 
 // ---------------------------------------------------------------- layout queue
 
@@ -933,7 +923,7 @@ std::string UIView::description() const {
   const CGRect f = frame();
   char address[32];
   std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-  return "<" + uikit_internal::className(*this) + ": " + address + "; frame = (" + NumberText::general(f.origin.x) +
+  return "<" + TypeName::ofObject(*this) + ": " + address + "; frame = (" + NumberText::general(f.origin.x) +
          " " + NumberText::general(f.origin.y) + "; " + NumberText::general(f.size.width) + " " +
          NumberText::general(f.size.height) + ")>";
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/NSLog.h"
 #include "foundation/RunLoop.h"
+#include "foundation/TypeName.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIKitInternal.h"
 #include "uikit/UINavigationController.h"
@@ -178,11 +179,11 @@ void UIViewController::presentViewController_animated_completion(const std::shar
   if (!controller) return;
   UIViewController* ctx = presentationContext();
   if (ctx->presented_) {
-    NSLog("Warning: a presentation is already shown; " + uikit_internal::className(*controller) + " is not presented");
+    NSLog("Warning: a presentation is already shown; " + TypeName::ofObject(*controller) + " is not presented");
     return;
   }
   if (controller->parent_ || controller->presenting_.lock() || controller.get() == ctx) {
-    NSLog("Warning: " + uikit_internal::className(*controller) + " is already on screen; it is not presented");
+    NSLog("Warning: " + TypeName::ofObject(*controller) + " is already on screen; it is not presented");
     return;
   }
   auto ctxShared = std::dynamic_pointer_cast<UIViewController>(ctx->weak_from_this().lock());

@@ -1,14 +1,9 @@
 #include "framework/XBClass.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
+#include "foundation/TypeName.h"
 
 std::string XBClass::name() const {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type_.name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && demangled ? demangled : type_.name();
-  std::free(demangled);
+  std::string text = TypeName::of(type_);
   // Drop namespaces and template arguments' outer qualifiers.
   const std::size_t template_start = text.find('<');
   const std::size_t colon = text.rfind("::", template_start);

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/JSON.h"
@@ -20,14 +22,60 @@ std::map<std::string, std::string>& overrides() {
   return *values;
 }
 
-std::optional<std::string> fileValue(const std::string& key) {
+// The settings file as last read: parsed once, and again only when another
+// file takes its place (another sandbox, or the file written anew: its
+// identity, size or modification time differ).
+struct FileVersion {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileVersion& o) const {
+    return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::mutex gFileMutex;
+std::optional<FileVersion> gReadVersion;
+std::map<std::string, std::string> gFileValues;
+
+FileVersion currentVersion() {
+  FileVersion version;
+  version.path = Settings::settingsFilePath();
+  struct stat info {};
+  if (::stat(version.path.c_str(), &info) == 0) {
+    version.device = info.st_dev;
+    version.inode = info.st_ino;
+    version.size = info.st_size;
+    version.modified = info.st_mtim;
+  }
+  return version;
+}
+
+// The file's texts by key; a missing or malformed file has none.
+std::map<std::string, std::string> readFileValues(const std::string& path) {
+  std::map<std::string, std::string> values;
   std::string contents;
-  if (!FileUtil::readFile(Settings::settingsFilePath(), contents)) return std::nullopt;
+  if (!FileUtil::readFile(path, contents)) return values;
   auto parsed = JSON::parse(contents);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  auto it = parsed->find(key);
-  if (it == parsed->end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  if (!parsed || !parsed->is_object()) return values;
+  for (const auto& [key, item] : parsed->items()) {
+    if (item.is_string()) values.emplace(key, item.get<std::string>());
+  }
+  return values;
+}
+
+std::optional<std::string> fileValue(const std::string& key) {
+  const FileVersion version = currentVersion();
+  std::lock_guard lock(gFileMutex);
+  if (!gReadVersion || !(*gReadVersion == version)) {
+    gFileValues = readFileValues(version.path);
+    gReadVersion = version;
+  }
+  if (auto it = gFileValues.find(key); it != gFileValues.end()) return it->second;
+  return std::nullopt;
 }
 
 // The root as a usable server root, or nothing.

@@ -11,8 +11,6 @@
 #include <sstream>
 #include <typeinfo>
 
-#include <cxxabi.h>
-
 #include <nlohmann/json.hpp>
 
 #include "foundation/DispatchQueue.h"
@@ -21,6 +19,7 @@
 #include "foundation/NSURL.h"
 #include "foundation/NumberText.h"
 #include "foundation/StringText.h"
+#include "foundation/TypeName.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UTF8.h"
 #include "foundation/NSError.h"
@@ -71,14 +70,6 @@
 namespace {
 
 using StringText::trim;
-
-std::string className(const NSObject& object) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : typeid(object).name();
-  std::free(demangled);
-  return name;
-}
 
 // The photo or camera picker on screen: the frontmost controller presented
 // from the application window's root, when it is one.
@@ -632,7 +623,7 @@ std::string TerminalConsole::pageCommand(const std::string&, ConsoleArguments& a
 std::string TerminalConsole::stackText() const {
   std::ostringstream text;
   auto named = [&text](const std::shared_ptr<UIViewController>& controller) {
-    text << className(*controller);
+    text << TypeName::ofObject(*controller);
     if (controller->title() && !controller->title()->empty()) text << " \"" << *controller->title() << "\"";
   };
   auto app = AppDelegate::sharedDelegate();
@@ -818,7 +809,7 @@ std::string TerminalConsole::back() {
     if (auto nav = std::dynamic_pointer_cast<UINavigationController>(modal); nav && nav->topViewController()) {
       shown = nav->topViewController();
     }
-    return "refused: " + className(*shown) + " shows over the screen without a back button" +
+    return "refused: " + TypeName::ofObject(*shown) + " shows over the screen without a back button" +
            (buttons.empty() ? std::string() : ": tap one of its buttons (" + buttons + ")") + "\n";
   }
   return refusedText(result);

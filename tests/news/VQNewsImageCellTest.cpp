@@ -133,7 +133,8 @@ TEST_F(VQNewsImageCellTest, RowsRenderWithTheirPicturesSideBySide) {
   ASSERT_TRUE(waitForPictures(one, 1));
   column->layoutIfNeeded();
 
-  const std::string path = ::testing::TempDir() + "VQNewsImageCell.png";
+  // In the test's own sandbox: a fixed name in /tmp may belong to another user.
+  const std::string path = sandboxRoot + "/VQNewsImageCell.png";
   ASSERT_TRUE(ViewRenderer::writePNG(column, path)) << path;
   auto image = ViewRenderer::renderView(column);
   // Centres of the three pictures of the first row, then of the second row's.

@@ -39,9 +39,10 @@ TEST_F(NSDateXBTest, FormattingAndParsing) {
 
   EXPECT_EQ(NSDate_XB::dateWithTimeStr_format("2024-03-05 22:07:09", "yyyy-MM-dd HH:mm:ss"), now);
   EXPECT_EQ(NSDate_XB::dateWithTimeStr_format("2024-03-05", "HH:mm:ss"), std::nullopt);
-  EXPECT_EQ(NSDate_XB::mediumString(now), "Mar 5, 2024, 10:07:09 PM");
+  // The locale's patterns put a narrow no-break space (U+202F) before the day half.
+  EXPECT_EQ(NSDate_XB::mediumString(now), "Mar 5, 2024, 10:07:09\u202FPM");
   EXPECT_EQ(NSDate_XB::shortDateString(now), "3/5/24");
-  EXPECT_EQ(NSDate_XB::shortTimeString(now), "10:07 PM");
+  EXPECT_EQ(NSDate_XB::shortTimeString(now), "10:07\u202FPM");
   EXPECT_EQ(NSDate_XB::longDateString(now), "March 5, 2024");
 }
 

@@ -1,10 +1,8 @@
 #include "ShellTest.h"
 
-#include <cctype>
-#include <typeinfo>
-
 #include "broadcast/CustomPlayer.h"
 #include "foundation/NSUserDefaults.h"
+#include "foundation/TypeName.h"
 #include "kits/DatabaseQueue.h"
 #include "kits/ProgressHUD.h"
 #include "kits/PushClient.h"
@@ -72,11 +70,7 @@ std::vector<std::string> ShellTest::stackClasses() const {
   std::vector<std::string> names;
   if (auto nav = navigation()) {
     for (auto& c : nav->viewControllers()) {
-      std::string name = typeid(*c).name();
-      // Drop the length prefix of the mangled name ("20GWebViewController").
-      std::size_t i = 0;
-      while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
-      names.push_back(name.substr(i));
+      names.push_back(TypeName::ofObject(*c));
     }
   }
   return names;

@@ -1,10 +1,6 @@
 #include "Common/Base/KDBaseViewController.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
+#include "foundation/TypeName.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -17,16 +13,6 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIView.h"
-
-namespace {
-std::string demangledName(const std::type_info& type) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string result = (status == 0 && name) ? name : type.name();
-  std::free(name);
-  return result;
-}
-}  // namespace
 
 KDBaseViewController::~KDBaseViewController() {
   const std::string name = className_.empty() ? std::string("KDBaseViewController") : className_;
@@ -44,7 +30,7 @@ std::shared_ptr<UIImage> KDBaseViewController::navImage() {
 
 void KDBaseViewController::viewDidLoad() {
   XBBaseViewController::viewDidLoad();
-  className_ = demangledName(typeid(*this));
+  className_ = TypeName::ofObject(*this);
 
   KeyboardManager::sharedManager()->setEnable(false);
   view()->setBackgroundColor(UIColor::whiteColor());

@@ -116,11 +116,14 @@ TEST_F(DateFormattingTest, PatternLetters) {
       {"12-hour clock at midnight", "en_US_POSIX", midnight, "hh:mm a|K|k|H", "12:30 AM|0|24|0"},
       {"12-hour clock at noon", "en_US_POSIX", noon, "hh:mm a|K|k|H", "12:30 PM|0|12|12"},
       {"quotes", "en_US_POSIX", kMoment, "'at' HH 'o''clock' ''", "at 22 o'clock '"},
-      {"zone", "en_US_POSIX", kMoment, "Z|ZZZZZ|z|zzzz|X", "+0800|+08:00|GMT+8|GMT+08:00|+08"},
+      // A zone without a short name in the locale shows its offset; the long form is its name.
+      {"zone", "en_US_POSIX", kMoment, "Z|ZZZZZ|z|zzzz|X|O|OOOO",
+       "+0800|+08:00|GMT+8|China Standard Time|+08|GMT+8|GMT+08:00"},
       {"year forms", "en_US_POSIX", kMoment, "y|yy|yyyyy|G", "2024|24|02024|AD"},
       {"day of year, week, quarter", "en_US_POSIX", kMoment, "D|w|W|F|Q|QQQ|e", "65|10|2|1|1|Q1|3"},
       {"fraction", "en_US_POSIX", kMoment + 0.25, "ss.SSS", "09.250"},
       {"unknown letters stay", "en_US_POSIX", kMoment, "yyyy-MM-dd'T'HH", "2024-03-05T22"},
+      {"letters it does not know are text", "en_US_POSIX", kMoment, "'at'T HH|b g|U", "atT 22|b g|U"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +179,14 @@ TEST_F(DateFormattingTest, ParsingUsesTheZoneTheHalfDayAndTheCenturyWindow) {
   formatter.setDateFormat("yyyy-MM-dd hh:mm:ss");
   EXPECT_EQ(formatter.dateFromString("2024-03-05 12:07:09")->timeIntervalSince1970(), kMoment - 14 * 3600);
 
+  // A time the clock skips reads with the offset before the change (03:30 EDT); a repeated one is
+  // its first occurrence (EDT).
+  formatter.setTimeZone(NSTimeZone::timeZoneWithName("America/New_York"));
+  formatter.setDateFormat("yyyy-MM-dd HH:mm");
+  EXPECT_EQ(formatter.dateFromString("2024-03-10 02:30")->timeIntervalSince1970(), 1710054000 + 1800);
+  EXPECT_EQ(formatter.dateFromString("2024-11-03 01:30")->timeIntervalSince1970(), 1730613600 - 1800);
+  formatter.setTimeZone(NSTimeZone::timeZoneWithName("UTC"));
+
   formatter.setDateFormat("yy-MM-dd");
   EXPECT_EQ(formatter.stringFromDate(*formatter.dateFromString("50-01-01")), "50-01-01");
   formatter.setDateFormat("yyyy");
@@ -197,7 +208,8 @@ TEST_F(DateFormattingTest, StylesFollowTheLocale) {
   NSDateFormatter formatter;
   formatter.setDateStyle(NSDateFormatterMediumStyle);
   formatter.setTimeStyle(NSDateFormatterShortStyle);
-  EXPECT_EQ(formatter.stringFromDate(NSDate::dateWithTimeIntervalSince1970(kMoment)), "Mar 5, 2024, 10:07 PM");
+  // The locale's patterns put a narrow no-break space (U+202F) before the day half.
+  EXPECT_EQ(formatter.stringFromDate(NSDate::dateWithTimeIntervalSince1970(kMoment)), "Mar 5, 2024, 10:07\u202FPM");
   formatter.setLocale(NSLocale::localeWithLocaleIdentifier("zh_CN"));
   EXPECT_EQ(formatter.stringFromDate(NSDate::dateWithTimeIntervalSince1970(kMoment)), "2024年3月5日 22:07");
   formatter.setTimeStyle(NSDateFormatterNoStyle);
