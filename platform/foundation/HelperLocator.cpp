@@ -25,13 +25,27 @@ std::string FindHelperProgram(const std::vector<std::string>& candidates, std::s
   return "";
 }
 
-void* OpenHelperModule(const std::vector<std::string>& candidates, std::string* error) {
-  std::string failures;
+void* LoadHelperModule(const std::vector<std::string>& candidates, const std::string& module, const std::string& name,
+                       const std::string& needs, const char* symbol, std::string* error) {
+  std::string tried;
   for (const auto& path : candidates) {
-    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
-    const char* why = dlerror();
-    failures += (failures.empty() ? "" : "; ") + std::string(why ? why : path + ": not loaded");
+    if (access(path.c_str(), F_OK) != 0) {
+      tried += (tried.empty() ? "" : ", ") + path;
+      continue;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      *error = module + " " + path + " could not be loaded (" + needs + ")" + (why ? std::string(": ") + why : "");
+      return nullptr;
+    }
+    void* entry = dlsym(handle, symbol);
+    if (!entry) {
+      *error = module + " " + path + " has no entry point " + symbol;
+      dlclose(handle);
+    }
+    return entry;
   }
-  if (error) *error = failures.empty() ? "nowhere to look" : failures;
+  *error = module + " " + name + " was not found (looked at " + tried + ")";
   return nullptr;
 }

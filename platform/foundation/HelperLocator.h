@@ -12,6 +12,10 @@ std::vector<std::string> HelperCandidates(const char* variable, const std::strin
 // in *tried (", " between them), when none can.
 std::string FindHelperProgram(const std::vector<std::string>& candidates, std::string* tried = nullptr);
 
-// Opens the first of `candidates` that loads (dlopen, its symbols local);
-// nullptr, with *error holding each candidate's failure, when none does.
-void* OpenHelperModule(const std::vector<std::string>& candidates, std::string* error);
+// Loads the first of `candidates` that is there (dlopen, its symbols local)
+// and gives its entry point `symbol`; nullptr, with *error set, when none is
+// there ("MODULE NAME was not found (looked at ...)"), it does not load
+// ("MODULE PATH could not be loaded (NEEDS): why") or it lacks the entry
+// point. `module` names the kind ("the window module"), `needs` what it loads.
+void* LoadHelperModule(const std::vector<std::string>& candidates, const std::string& module, const std::string& name,
+                       const std::string& needs, const char* symbol, std::string* error);
