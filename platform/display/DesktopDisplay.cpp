@@ -1,6 +1,5 @@
 #include "display/DesktopDisplay.h"
 
-#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "display/DisplayModule.h"
+#include "foundation/HelperLocator.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSPathUtilities.h"
 #include "foundation/RunLoop.h"
@@ -59,31 +59,10 @@ OrbentaDisplayOpen displayModuleOpener(std::string& error) {
     return state.open;
   }
   state.tried = true;
-  std::string tried;
-  for (const auto& path : DesktopDisplay::modulePaths()) {
-    if (access(path.c_str(), F_OK) != 0) {
-      tried += (tried.empty() ? "" : ", ") + path;
-      continue;
-    }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = dlerror();
-      state.error = "the window module " + path + " could not be loaded (SDL 2: libsdl2-2.0-0)" +
-                    (why ? std::string(": ") + why : std::string());
-      break;
-    }
-    auto open = reinterpret_cast<OrbentaDisplayOpen>(dlsym(handle, kDisplayOpenSymbol));
-    if (!open) {
-      state.error = "the window module " + path + " has no entry point " + kDisplayOpenSymbol;
-      dlclose(handle);
-      break;
-    }
-    state.open = open;
-    break;
-  }
-  if (!state.open && state.error.empty()) {
-    state.error = std::string("the window module ") + kDisplayModuleName + " was not found (looked at " + tried + ")";
-  }
+  state.open = reinterpret_cast<OrbentaDisplayOpen>(LoadHelperModule(DesktopDisplay::modulePaths(),
+                                                                     "the window module", kDisplayModuleName,
+                                                                     "SDL 2: libsdl2-2.0-0", kDisplayOpenSymbol,
+                                                                     &state.error));
   error = state.error;
   return state.open;
 }
@@ -116,13 +95,7 @@ class DesktopDisplay::Watcher : public RunLoopPollSource {
 };
 
 std::vector<std::string> DesktopDisplay::modulePaths() {
-  std::vector<std::string> paths;
-  if (const char* chosen = std::getenv("ORBENTA_DISPLAY_MODULE"); chosen && *chosen) paths.emplace_back(chosen);
-  const std::string folder = NSExecutableFolder();
-  if (!folder.empty()) paths.push_back(folder + "/" + kDisplayModuleName);
-  const std::string built = ORBENTA_DISPLAY_MODULE;
-  if (!built.empty() && std::find(paths.begin(), paths.end(), built) == paths.end()) paths.push_back(built);
-  return paths;
+  return HelperCandidates("ORBENTA_DISPLAY_MODULE", kDisplayModuleName, ORBENTA_DISPLAY_MODULE);
 }
 
 bool DesktopDisplay::desktopAvailable() {

@@ -1,16 +1,11 @@
 #include "kits/BarcodeDecoder.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "foundation/HelperLocator.h"
 #include "foundation/NSLog.h"
-#include "foundation/NSPathUtilities.h"
 #include "graphics/UIImage.h"
 #include "kits/BarcodeModule.h"
 
@@ -35,29 +30,9 @@ OrbentaBarcodeRead barcodeReader() {
   auto& state = barcodeModuleState();
   std::call_once(state.once, [&state] {
     std::string error;
-    std::string tried;
-    for (const auto& path : BarcodeDecoder::modulePaths()) {
-      if (access(path.c_str(), F_OK) != 0) {
-        tried += (tried.empty() ? "" : ", ") + path;
-        continue;
-      }
-      void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!handle) {
-        const char* why = dlerror();
-        error = "the barcode module " + path + " could not be loaded (zxing-cpp: libzxing2)" +
-                (why ? std::string(": ") + why : std::string());
-        break;
-      }
-      state.read = reinterpret_cast<OrbentaBarcodeRead>(dlsym(handle, kBarcodeReadSymbol));
-      if (!state.read) {
-        error = "the barcode module " + path + " has no entry point " + kBarcodeReadSymbol;
-        dlclose(handle);
-      }
-      break;
-    }
-    if (!state.read && error.empty()) {
-      error = std::string("the barcode module ") + kBarcodeModuleName + " was not found (looked at " + tried + ")";
-    }
+    state.read = reinterpret_cast<OrbentaBarcodeRead>(LoadHelperModule(
+        BarcodeDecoder::modulePaths(), "the barcode module", kBarcodeModuleName, "zxing-cpp: libzxing2",
+        kBarcodeReadSymbol, &error));
     if (!state.read) NSLog("BarcodeDecoder: " + error + "; no picture is read");
   });
   return state.read;
@@ -66,13 +41,7 @@ OrbentaBarcodeRead barcodeReader() {
 }  // namespace
 
 std::vector<std::string> BarcodeDecoder::modulePaths() {
-  std::vector<std::string> paths;
-  if (const char* chosen = std::getenv("ORBENTA_BARCODE_MODULE"); chosen && *chosen) paths.emplace_back(chosen);
-  if (const std::string folder = NSExecutableFolder(); !folder.empty())
-    paths.push_back(folder + "/" + kBarcodeModuleName);
-  const std::string built = ORBENTA_BARCODE_MODULE;
-  if (!built.empty() && std::find(paths.begin(), paths.end(), built) == paths.end()) paths.push_back(built);
-  return paths;
+  return HelperCandidates("ORBENTA_BARCODE_MODULE", kBarcodeModuleName, ORBENTA_BARCODE_MODULE);
 }
 
 std::optional<BarcodeResult> BarcodeDecoder::decodeImage(const std::shared_ptr<UIImage>& image) {

@@ -4,7 +4,6 @@
 #include <glob.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -21,6 +20,8 @@
 #include <optional>
 #include <thread>
 
+#include "foundation/ChildProcess.h"
+#include "foundation/HelperLocator.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSPathUtilities.h"
 #include "foundation/NSURL.h"
@@ -116,13 +117,6 @@ bool gstreamerRegistryExists(const std::vector<std::string>& environment) {
   return exists;
 }
 
-std::vector<char*> gstreamerEnvironmentPointers(std::vector<std::string>& environment) {
-  std::vector<char*> pointers;
-  for (auto& entry : environment) pointers.push_back(entry.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // A stream that cannot play: it reports the error once and does nothing else.
 class GStreamerUnplayableStream : public MediaStream, public std::enable_shared_from_this<GStreamerUnplayableStream> {
  public:
@@ -172,7 +166,7 @@ struct GStreamerHelperLink {
   }
 
   int socket = -1;
-  pid_t process = -1;
+  std::unique_ptr<ChildProcess> process;
   std::uint8_t* frames = nullptr;
   std::weak_ptr<GStreamerHelperPool> pool;
   std::atomic<int> streamsPlayed{0};
@@ -313,7 +307,7 @@ class GStreamerHelperStream : public MediaStream, public std::enable_shared_from
   const std::string& url() const { return url_; }
   bool isOpen() const { return !closed_; }
   bool isPlaying() const { return playing_; }
-  int helperProcess() const { return link_ ? link_->process : -1; }
+  int helperProcess() const { return link_ ? link_->process->pid() : -1; }
   unsigned questionsAsked() const { return nextQuestion_ - 1; }
 
   // The reading thread of a helper, for its whole life.
@@ -374,16 +368,8 @@ std::shared_ptr<GStreamerHelperLink> gstreamerStartHelper(const std::string& hel
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return failed("socket");
   link->socket = pair[0];
-  // The helper's descriptors are moved above the ones it takes, then put in place.
-  int helperSocket = fcntl(pair[1], F_DUPFD_CLOEXEC, 10);
-  ::close(pair[1]);
-  if (helperSocket < 0) return failed("socket");
-  int frames = memfd_create("orbenta-frames", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (frames >= 0 && frames < 10) {
-    const int moved = fcntl(frames, F_DUPFD_CLOEXEC, 10);
-    ::close(frames);
-    frames = moved;
-  }
+  const int helperSocket = pair[1];
+  const int frames = memfd_create("orbenta-frames", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   // The size is sealed: a helper that ends cannot leave the program a mapping past the memory's end.
   if (frames < 0 || ftruncate(frames, static_cast<off_t>(media_helper::kFramesBytes)) != 0 ||
       fcntl(frames, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
@@ -399,25 +385,20 @@ std::shared_ptr<GStreamerHelperLink> gstreamerStartHelper(const std::string& hel
   }
   link->frames = static_cast<std::uint8_t*>(mapped);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, helperSocket, media_helper::kSocketDescriptor);
-  posix_spawn_file_actions_adddup2(&actions, frames, media_helper::kFramesDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, media_helper::kFramesDescriptor + 1);
-  std::string program = helper;
-  char* argv[] = {program.data(), nullptr};
-  auto environment = gstreamerHelperEnvironment();
-  auto environmentPointers = gstreamerEnvironmentPointers(environment);
-  pid_t process = -1;
-  const int spawned = posix_spawn(&process, helper.c_str(), &actions, nullptr, argv, environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
+  ChildProcess::Launch launch;
+  launch.arguments = {helper};
+  launch.environment = gstreamerHelperEnvironment();
+  launch.descriptors = {{helperSocket, media_helper::kSocketDescriptor}, {frames, media_helper::kFramesDescriptor}};
+  launch.closeOthers = true;
+  auto process = ChildProcess::start(launch, nullptr);
+  const int startError = errno;
   ::close(helperSocket);
   ::close(frames);
-  if (spawned != 0) {
-    errno = spawned;
+  if (!process) {
+    errno = startError;
     return failed(helper);
   }
-  link->process = process;
+  link->process = std::move(process);
   link->pool = pool;
   std::thread(&GStreamerHelperStream::readSocket, link).detach();
   return link;
@@ -429,21 +410,11 @@ std::shared_ptr<GStreamerHelperLink> gstreamerStartHelper(const std::string& hel
 void gstreamerPrepareRegistry(const std::string& helper) {
   auto environment = gstreamerHelperEnvironment();
   if (gstreamerRegistryExists(environment)) return;
-  auto environmentPointers = gstreamerEnvironmentPointers(environment);
-  std::string program = helper;
-  std::string mode = "--registry";
-  char* argv[] = {program.data(), mode.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  pid_t process = -1;
-  const int spawned = posix_spawn(&process, helper.c_str(), &actions, nullptr, argv, environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return;
-  std::thread([process] {
-    while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ChildProcess::Launch launch;
+  launch.arguments = {helper, "--registry"};
+  launch.environment = std::move(environment);
+  launch.closeOthers = true;
+  if (auto process = ChildProcess::start(launch, nullptr)) ChildProcess::reapInBackground(std::move(process));
 }
 
 }  // namespace
@@ -457,10 +428,8 @@ bool gstreamerHelperAlive(const GStreamerHelperLink& link) {
   if (link.gone) return false;
   pollfd watch{link.socket, POLLRDHUP, 0};
   if (poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))) return false;
-  // Looked at without reaping (its reading thread reaps it); an error means it was reaped already.
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(link.process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-  return info.si_pid == 0;
+  // Looked at without reaping (its reading thread reaps it).
+  return link.process->running();
 }
 
 }  // namespace
@@ -635,7 +604,7 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
     if (link->closing) {
       const auto now = std::chrono::steady_clock::now();
       if (!link->closingSince) link->closingSince = now;
-      if (now - *link->closingSince > kMediaClosePatience) kill(link->process, SIGKILL);
+      if (now - *link->closingSince > kMediaClosePatience) link->process->kill();
     }
     pollfd watch{link->socket, POLLIN, 0};
     if (poll(&watch, 1, 200) == 0) {
@@ -751,9 +720,7 @@ void GStreamerHelperStream::readSocket(std::shared_ptr<GStreamerHelperLink> link
     }
   }
   const bool unheard = !link->heard;
-  int status = 0;
-  while (waitpid(link->process, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = link->process->wait();
   {
     std::lock_guard lock(link->mutex);
     link->gone = true;
@@ -824,7 +791,7 @@ void GStreamerHelperStream::followVirtualClock(double now) {
       !link_->gone) {
     // A helper that cannot follow the clock would hold the program: it ends,
     // and the stream fails as for a helper that fell over.
-    kill(link_->process, SIGKILL);
+    link_->process->kill();
   }
 }
 
@@ -889,11 +856,7 @@ std::vector<std::string> GStreamerMediaBackend::helperPaths() {
     std::lock_guard lock(state.mutex);
     if (!state.pathForTesting.empty()) return {state.pathForTesting};
   }
-  std::vector<std::string> paths;
-  if (const char* env = std::getenv("ORBENTA_MEDIA_HELPER"); env && *env) paths.emplace_back(env);
-  if (auto folder = NSExecutableFolder(); !folder.empty()) paths.push_back(folder + "/" + kMediaHelperName);
-  if (*ORBENTA_MEDIA_HELPER) paths.emplace_back(ORBENTA_MEDIA_HELPER);
-  return paths;
+  return HelperCandidates("ORBENTA_MEDIA_HELPER", kMediaHelperName, ORBENTA_MEDIA_HELPER);
 }
 
 void GStreamerMediaBackend::setHelperPathForTesting(std::string path) {
@@ -919,13 +882,7 @@ bool GStreamerMediaBackend::load(std::string* error) {
   if (!tried_) {
     tried_ = true;
     std::string tried;
-    for (const auto& path : helperPaths()) {
-      if (access(path.c_str(), X_OK) == 0) {
-        helper_ = path;
-        break;
-      }
-      tried += (tried.empty() ? "" : ", ") + path;
-    }
+    helper_ = FindHelperProgram(helperPaths(), &tried);
     if (helper_.empty()) {
       error_ = std::string("Video and sound cannot play: the media engine ") + kMediaHelperName +
                " was not found (looked at " + tried + ")";
@@ -999,7 +956,7 @@ std::vector<GStreamerMediaBackend::HelperState> GStreamerMediaBackend::helpers()
   }
   for (const auto& link : pool_->alive()) {
     HelperState state;
-    state.process = link->process;
+    state.process = link->process->pid();
     state.waiting = link == waiting;
     state.streamsPlayed = link->streamsPlayed;
     auto stream = link->currentStream().lock();

@@ -1,22 +1,16 @@
 #include "media/VideoStillHelper.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
-#include "foundation/NSPathUtilities.h"
-
-extern char** environ;
+#include "foundation/ChildProcess.h"
+#include "foundation/HelperLocator.h"
 
 #ifndef ORBENTA_STILL_HELPER
 #define ORBENTA_STILL_HELPER ""
@@ -63,14 +57,7 @@ bool parseHeader(const std::string& line, int& width, int& height) {
 }  // namespace
 
 std::string VideoStillHelper::findHelper() {
-  std::vector<std::string> paths;
-  if (const char* env = std::getenv("ORBENTA_STILL_HELPER"); env && *env) paths.emplace_back(env);
-  if (auto folder = NSExecutableFolder(); !folder.empty()) paths.push_back(folder + "/" + kStillHelperName);
-  if (*ORBENTA_STILL_HELPER) paths.emplace_back(ORBENTA_STILL_HELPER);
-  for (const auto& path : paths) {
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return "";
+  return FindHelperProgram(HelperCandidates("ORBENTA_STILL_HELPER", kStillHelperName, ORBENTA_STILL_HELPER));
 }
 
 bool VideoStillHelper::writeFrame(int descriptor, const std::optional<VideoFrame>& frame) {
@@ -87,26 +74,13 @@ bool VideoStillHelper::writeFrame(int descriptor, const std::optional<VideoFrame
 std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helper, const std::string& source,
                                                         double seconds, double timeoutSeconds) {
   if (helper.empty() || !std::isfinite(seconds) || !(timeoutSeconds > 0)) return std::nullopt;
-  int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   // The source goes in as one argument of its own: nothing in it reaches a shell.
-  std::string program = helper;
-  std::string sourceArgument = source;
-  std::string secondsArgument = numberText(seconds);
-  std::string timeoutArgument = numberText(timeoutSeconds);
-  char* argv[] = {program.data(), sourceArgument.data(), secondsArgument.data(), timeoutArgument.data(), nullptr};
-  pid_t process = -1;
-  const int spawned = posix_spawn(&process, helper.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(output[1]);
-  if (spawned != 0) {
-    ::close(output[0]);
-    return std::nullopt;
-  }
+  ChildProcess::Launch launch;
+  launch.arguments = {helper, source, numberText(seconds), numberText(timeoutSeconds)};
+  launch.input = ChildProcess::Stream::Null;
+  launch.output = ChildProcess::Stream::Pipe;
+  auto process = ChildProcess::start(launch, nullptr);
+  if (!process) return std::nullopt;
 
   // Reads the header, then exactly the frame's bytes, within the time allowed.
   const auto deadline =
@@ -119,17 +93,10 @@ std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helpe
   bool failed = false;
   char buffer[65536];
   while (!complete && !failed) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
-    pollfd readable{output[0], POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
     const bool inHeader = frame.rgba.empty();
-    const std::size_t want = inHeader ? sizeof buffer : std::min(sizeof buffer, frame.rgba.size() - filled);
-    const ssize_t n =
-        ::read(output[0], inHeader ? buffer : reinterpret_cast<char*>(frame.rgba.data() + filled), inHeader ? 1 : want);
-    if (n < 0 && errno == EINTR) continue;
+    const std::size_t want = inHeader ? 1 : std::min(sizeof buffer, frame.rgba.size() - filled);
+    const long n =
+        process->read(inHeader ? buffer : reinterpret_cast<char*>(frame.rgba.data() + filled), want, deadline);
     if (n <= 0) break;
     if (inHeader) {
       if (buffer[0] != '\n') {
@@ -147,11 +114,10 @@ std::optional<VideoFrame> VideoStillHelper::frameAtTime(const std::string& helpe
       complete = filled == frame.rgba.size();
     }
   }
-  ::close(output[0]);
+  process->closeOutput();
   // A helper still at work past the time allowed is stopped.
-  if (!complete) kill(process, SIGKILL);
-  while (waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  if (!complete) process->kill();
+  process->wait();
   if (!complete) return std::nullopt;
   return frame;
 }

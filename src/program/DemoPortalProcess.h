@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "foundation/ChildProcess.h"
 
 // The bundled demo portal in a process of its own (orbenta-demo, beside the
 // program), started when no portal is set: its server, threads and libraries
@@ -41,9 +41,8 @@ class DemoPortalProcess {
  private:
   DemoPortalProcess() = default;
 
-  pid_t process_ = -1;
-  int input_ = -1;   // the helper's standard input: closed, the helper ends
-  int output_ = -1;  // the helper's standard output, read until it serves
+  // Its standard input: closed, the helper ends; its standard output, read until it serves.
+  std::unique_ptr<ChildProcess> process_;
   std::string read_;
   bool serving_ = false;
   std::string serverRoot_;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where a helper program or an engine's module is looked for, in order: the
+// path in the environment variable `variable` (when set), `name` beside the
+// running program, then `built` (where the build put it, when known).
+std::vector<std::string> HelperCandidates(const char* variable, const std::string& name, const std::string& built);
+
+// The first of `candidates` that can be run; empty, with the paths looked at
+// in *tried (", " between them), when none can.
+std::string FindHelperProgram(const std::vector<std::string>& candidates, std::string* tried = nullptr);
+
+// Loads the first of `candidates` that is there (dlopen, its symbols local)
+// and gives its entry point `symbol`; nullptr, with *error set, when none is
+// there ("MODULE NAME was not found (looked at ...)"), it does not load
+// ("MODULE PATH could not be loaded (NEEDS): why") or it lacks the entry
+// point. `module` names the kind ("the window module"), `needs` what it loads.
+void* LoadHelperModule(const std::vector<std::string>& candidates, const std::string& module, const std::string& name,
+                       const std::string& needs, const char* symbol, std::string* error);
