@@ -122,7 +122,10 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   EXPECT_EQ(alert->message().value_or(""), "投票已截止");
   EXPECT_EQ(alert->title().value_or(""), "127.0.0.1");
   EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"OK"});
-  ASSERT_TRUE(waitForPageAtRest());
+  // The page's script stands in alert() until it is answered (the page is not
+  // at rest meanwhile: it draws nothing more); the program's side has nothing
+  // left to do.
+  ASSERT_TRUE(waitUntilIdle());
   EXPECT_NE(webView->pageTitle(), "answered") << "the page waits for the answer";
   alert->clickButtonAtIndex(0);
   ASSERT_TRUE(waitFor([&] { return webView->pageTitle() == "answered"; }));
