@@ -15,6 +15,7 @@
 // GstTestClock that follows the program's clock step by step.
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
+#include <gst/base/gstbasesrc.h>
 #include <gst/check/gsttestclock.h>
 #include <gst/gst.h>
 #include <glib-unix.h>
@@ -98,6 +99,71 @@ bool gstReadsPlaylist(GstElement* pipeline) {
   return found;
 }
 
+// The source that stands for every scheme but http and https while a web
+// stream plays. Its start fails as a download the server refused, so that a
+// playlist's fragment, key or variant of another scheme takes the demuxers'
+// path for a fragment the network failed (with no source at all for its
+// scheme, the HLS demuxer posts a missing-plugin error while it holds its own
+// lock, which can deadlock against the decoder's threads).
+struct GstRefusingSource {
+  GstBaseSrc parent;
+  gchar* uri;
+};
+struct GstRefusingSourceClass {
+  GstBaseSrcClass parent_class;
+};
+
+// The schemes it stands for: those of the sources taken out (set once, before
+// its type is made).
+std::vector<std::string>& gstRefusedSchemes() {
+  static std::vector<std::string> schemes;
+  return schemes;
+}
+
+GType gst_refusing_source_get_type();
+
+void gstRefusingSourceInitHandler(gpointer iface, gpointer) {
+  auto* handler = static_cast<GstURIHandlerInterface*>(iface);
+  handler->get_type = [](GType) { return GST_URI_SRC; };
+  handler->get_protocols = [](GType) -> const gchar* const* {
+    static const std::vector<const gchar*> names = [] {
+      std::vector<const gchar*> list;
+      for (const auto& scheme : gstRefusedSchemes()) list.push_back(scheme.c_str());
+      list.push_back(nullptr);
+      return list;
+    }();
+    return names.data();
+  };
+  handler->get_uri = [](GstURIHandler* self) { return g_strdup(reinterpret_cast<GstRefusingSource*>(self)->uri); };
+  handler->set_uri = [](GstURIHandler* self, const gchar* uri, GError**) -> gboolean {
+    auto* source = reinterpret_cast<GstRefusingSource*>(self);
+    g_free(source->uri);
+    source->uri = g_strdup(uri);
+    return TRUE;
+  };
+}
+
+G_DEFINE_TYPE_WITH_CODE(GstRefusingSource, gst_refusing_source, GST_TYPE_BASE_SRC,
+                        G_IMPLEMENT_INTERFACE(GST_TYPE_URI_HANDLER, gstRefusingSourceInitHandler))
+
+void gst_refusing_source_init(GstRefusingSource*) {}
+
+void gst_refusing_source_class_init(GstRefusingSourceClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = [](GObject* object) {
+    g_free(reinterpret_cast<GstRefusingSource*>(object)->uri);
+    G_OBJECT_CLASS(gst_refusing_source_parent_class)->finalize(object);
+  };
+  static GstStaticPadTemplate source = GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+  gst_element_class_add_static_pad_template(GST_ELEMENT_CLASS(klass), &source);
+  gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "Refusing source", "Source",
+                                        "Fails every address it is given", "Orbenta");
+  GST_BASE_SRC_CLASS(klass)->start = [](GstBaseSrc* self) -> gboolean {
+    const gchar* uri = reinterpret_cast<GstRefusingSource*>(self)->uri;
+    GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ, ("Only http and https are fetched: %s", uri ? uri : ""), (nullptr));
+    return FALSE;
+  };
+}
+
 // What a stream may fetch. A stream the network named (an http or https
 // address) reaches only the network at every depth: GStreamer fetches a
 // playlist's variants, segments, keys and init sections with whichever
@@ -127,12 +193,14 @@ class GstSourcesAllowed {
 
  private:
   static constexpr const char* kHttpSource = "souphttpsrc";
+  static constexpr const char* kRefusingSource = "orbentarefusingsrc";
 
   static bool isLocalSource(GstPluginFeature* feature) {
     if (!GST_IS_ELEMENT_FACTORY(feature)) return false;
     auto* factory = GST_ELEMENT_FACTORY(feature);
     return gst_element_factory_get_uri_type(factory) == GST_URI_SRC &&
-           std::strcmp(GST_OBJECT_NAME(factory), kHttpSource) != 0;
+           std::strcmp(GST_OBJECT_NAME(factory), kHttpSource) != 0 &&
+           std::strcmp(GST_OBJECT_NAME(factory), kRefusingSource) != 0;
   }
 
   // Out of the registry, kept to be put back. The rank alone would not do: a
@@ -157,9 +225,32 @@ class GstSourcesAllowed {
     (void)watching;
     GList* sources = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_SRC, GST_RANK_NONE);
     for (GList* item = sources; item; item = item->next) {
-      if (isLocalSource(GST_PLUGIN_FEATURE(item->data))) takeOut(GST_PLUGIN_FEATURE(item->data));
+      auto* feature = GST_PLUGIN_FEATURE(item->data);
+      if (!isLocalSource(feature)) continue;
+      if (!refusing_) {
+        // The schemes the refusing source stands for, once.
+        for (const gchar* const* scheme = gst_element_factory_get_uri_protocols(GST_ELEMENT_FACTORY(feature));
+             scheme && *scheme; ++scheme) {
+          auto& schemes = gstRefusedSchemes();
+          if (std::find(schemes.begin(), schemes.end(), *scheme) == schemes.end()) schemes.emplace_back(*scheme);
+        }
+      }
+      takeOut(feature);
     }
     gst_plugin_feature_list_free(sources);
+    putRefusingSourceIn();
+  }
+
+  static void putRefusingSourceIn() {
+    GstRegistry* registry = gst_registry_get();
+    if (!refusing_) {
+      if (gstRefusedSchemes().empty()) return;
+      gst_element_register(nullptr, kRefusingSource, GST_RANK_NONE, gst_refusing_source_get_type());
+      refusing_ = gst_registry_lookup_feature(registry, kRefusingSource);  // kept for the life of the process
+    } else if (!refusingIn_) {
+      gst_registry_add_feature(registry, GST_PLUGIN_FEATURE(gst_object_ref(refusing_)));
+    }
+    refusingIn_ = refusing_ != nullptr;
   }
 
   // In the order taken out: a source registered anew replaces the one its
@@ -171,6 +262,10 @@ class GstSourcesAllowed {
       removed.swap(removed_);
     }
     GstRegistry* registry = gst_registry_get();
+    if (refusingIn_) {
+      gst_registry_remove_feature(registry, refusing_);
+      refusingIn_ = false;
+    }
     for (GstPluginFeature* feature : removed) {
       gst_registry_add_feature(registry, feature);
       gst_object_unref(feature);
@@ -207,6 +302,8 @@ class GstSourcesAllowed {
   static inline std::atomic<bool> networkOnly_{false};
   static inline std::mutex mutex_;
   static inline std::vector<GstPluginFeature*> removed_;
+  static inline GstPluginFeature* refusing_ = nullptr;  // made at the first web stream
+  static inline bool refusingIn_ = false;
   static inline gboolean (*httpSetUri_)(GstURIHandler*, const gchar*, GError**) = nullptr;
 };
 
