@@ -315,7 +315,13 @@ class GStreamerReachTest : public GStreamerNetworkTest {
     }
     // The helper those streams played in plays a file of the program's own
     // (a picked video) next, and after it fetches over the network only again.
-    ASSERT_EQ(backend->helpers().size(), 1u);
+    // Each stream starts once the helper has closed the last one and waits
+    // (else a busy machine may see a fresh helper start beside the closing one).
+    auto helperWaits = [&] {
+      const auto helpers = backend->helpers();
+      return helpers.size() == 1 && helpers[0].waiting;
+    };
+    ASSERT_TRUE(waitFor(helperWaits, kGstTestLimit));
     const int helper = backend->helpers()[0].process;
     const std::string picked = sandboxRoot + "/picked.mp4";
     std::ofstream(picked, std::ios::binary) << gstreamerTestMedia().mp4;
@@ -324,6 +330,7 @@ class GStreamerReachTest : public GStreamerNetworkTest {
     ASSERT_EQ(backend->openStreams().size(), 1u);
     EXPECT_EQ(backend->openStreams()[0].helperProcess, helper);
     player->stop();
+    ASSERT_TRUE(waitFor(helperWaits, kGstTestLimit));
     GstTestOpenWatch watch(folder);
     play(cases().front().serve(*this, folder), live);
     ASSERT_TRUE(waitFor([&] { return failed(); }, kGstTestLimit));
