@@ -122,6 +122,22 @@ std::vector<std::string>& gstRefusedSchemes() {
 
 GType gst_refusing_source_get_type();
 
+// Told (on a streaming thread) of each address refused so. A fragment that
+// cannot be fetched ends the stream in GStreamer's demuxers anyway; the
+// stream fails at once rather than through their error path, which can hang
+// while they still expose the first fragment's streams.
+std::mutex gstRefusedMutex;
+std::function<void(const std::string&)> gstOnRefusedAddress;
+
+void gstRefusedAddress(const std::string& uri) {
+  std::function<void(const std::string&)> told;
+  {
+    std::lock_guard lock(gstRefusedMutex);
+    told = gstOnRefusedAddress;
+  }
+  if (told) told(uri);
+}
+
 void gstRefusingSourceInitHandler(gpointer iface, gpointer) {
   auto* handler = static_cast<GstURIHandlerInterface*>(iface);
   handler->get_type = [](GType) { return GST_URI_SRC; };
@@ -159,6 +175,7 @@ void gst_refusing_source_class_init(GstRefusingSourceClass* klass) {
                                         "Fails every address it is given", "Orbenta");
   GST_BASE_SRC_CLASS(klass)->start = [](GstBaseSrc* self) -> gboolean {
     const gchar* uri = reinterpret_cast<GstRefusingSource*>(self)->uri;
+    gstRefusedAddress(uri ? uri : "");
     GST_ELEMENT_ERROR(self, RESOURCE, OPEN_READ, ("Only http and https are fetched: %s", uri ? uri : ""), (nullptr));
     return FALSE;
   };
@@ -458,6 +475,15 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
     return false;
   }
   GstSourcesAllowed::networkOnly(!local);
+  {
+    WeakSelf weak = weak_from_this();
+    std::lock_guard lock(gstRefusedMutex);
+    gstOnRefusedAddress = [weak, host = host_](const std::string& refused) {
+      host->host.post([weak, refused] {
+        if (auto stream = weak.lock()) stream->fail("Only http and https are fetched: " + refused);
+      });
+    };
+  }
 
   const bool virtualClock = host_->host.isVirtualClock();
   const bool toDevice = !host_->host.mute && !virtualClock && gstHasSoundDevice();
