@@ -536,6 +536,14 @@ TEST_F(ViewRendererTest, PNGOutputHoldsExactlyThePixelsOfThePreviousWriter) {
 
 namespace {
 
+// The screen drawn at 2x, and how far the heap grew meanwhile.
+std::shared_ptr<UIImage> renderMeasuringPeak(const std::shared_ptr<UIView>& root, std::size_t& peak) {
+  PeakHeapBytes measure;
+  auto image = ViewRenderer::renderView(root, {2.0, nullptr});
+  peak = measure.growth();
+  return image;
+}
+
 TEST_F(ViewRendererTest, ALayerShadowOfASeeThroughLabelFollowsItsText) {
   struct Case {
     const char* name;
@@ -587,13 +595,8 @@ TEST_F(ViewRendererTest, AShadowTakesOnlyThePlaceItReaches) {
     root->addSubview(view);
   }
   root->layoutIfNeeded();
-  std::shared_ptr<UIImage> image;
   std::size_t peak = 0;
-  {
-    PeakHeapBytes measure;
-    image = ViewRenderer::renderView(root, {2.0, nullptr});
-    peak = measure.growth();
-  }
+  const auto image = renderMeasuringPeak(root, peak);
   ASSERT_TRUE(image);
   const std::size_t screenBytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
   if (PeakHeapBytes::measures()) {
@@ -636,13 +639,8 @@ TEST_F(ViewRendererTest, ATranslucentViewTakesOnlyThePlaceItDraws) {
   picture->setAlpha(0.5);
   root->addSubview(picture);
   root->layoutIfNeeded();
-  std::shared_ptr<UIImage> image;
   std::size_t peak = 0;
-  {
-    PeakHeapBytes measure;
-    image = ViewRenderer::renderView(root, {2.0, nullptr});
-    peak = measure.growth();
-  }
+  const auto image = renderMeasuringPeak(root, peak);
   ASSERT_TRUE(image);
   const std::size_t screenBytes = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
   if (PeakHeapBytes::measures()) {
