@@ -107,6 +107,14 @@ bool endsInTemporaryLetters(const std::string& name) {
   return true;
 }
 
+// Whether path still names the file open as fd (not removed or replaced).
+bool namesOpenFile(const std::string& path, int fd) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
 // Makes a new temporary file beside path, locked for as long as fd is open;
 // -1 when it cannot be made.
 int makeLockedTemporaryFile(const std::string& path, std::string& temporary) {
@@ -119,10 +127,7 @@ int makeLockedTemporaryFile(const std::string& path, std::string& temporary) {
     if (::flock(fd, LOCK_EX) != 0) return fd;
     // Between its making and its lock, another process's sweep may have
     // removed it: then it is made again.
-    struct stat made {};
-    struct stat there {};
-    if (::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 && made.st_dev == there.st_dev &&
-        made.st_ino == there.st_ino) {
+    if (namesOpenFile(temporary, fd)) {
       return fd;
     }
     ::close(fd);
@@ -153,10 +158,7 @@ bool writeTemporaryFileBeside(const std::string& path, const std::string& conten
   ok = ok && place && place(temporary);
   // Linked or not placed: removed while still locked (renamed, its name may
   // already be another's).
-  struct stat made {};
-  struct stat there {};
-  if (::fstat(fd, &made) == 0 && ::stat(temporary.c_str(), &there) == 0 && made.st_dev == there.st_dev &&
-      made.st_ino == there.st_ino) {
+  if (namesOpenFile(temporary, fd)) {
     ::unlink(temporary.c_str());
   }
   ok = (::close(fd) == 0) && ok;
