@@ -33,6 +33,10 @@ class UIActivityIndicatorView : public UIView {
 
   CGSize sizeThatFits(const CGSize& size) const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  private:
   UIActivityIndicatorViewStyle style_ = UIActivityIndicatorViewStyleWhite;
   std::shared_ptr<UIColor> color_;

@@ -45,6 +45,10 @@ class UIImageView : public UIView {
   CGSize intrinsicContentSize() const override;
   std::string description() const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  private:
   std::shared_ptr<UIImage> image_;
   std::shared_ptr<UIImage> highlightedImage_;

@@ -78,6 +78,11 @@ class UILabel : public UIView {
   CGSize intrinsicContentSize() const override;
   std::string description() const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+  bool drawsLayerShadow() const override;
+
  private:
   void contentChanged();
   std::string text_;

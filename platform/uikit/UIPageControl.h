@@ -42,6 +42,10 @@ class UIPageControl : public UIControl {
                                       const std::shared_ptr<UIEvent>& event) override;
   CGSize sizeThatFits(const CGSize& size) const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  private:
   long pages_ = 0;
   long current_ = 0;

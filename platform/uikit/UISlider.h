@@ -58,6 +58,10 @@ class UISlider : public UIControl {
                                       const std::shared_ptr<UIEvent>& event) override;
   CGSize sizeThatFits(const CGSize& size) const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  private:
   void trackTo(const std::shared_ptr<UITouch>& touch);
   double value_ = 0;

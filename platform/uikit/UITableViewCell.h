@@ -111,6 +111,9 @@ class UITableViewCell : public UIView {
   void touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   std::string description() const override;
 
+  // Drawing (ViewDrawing.h):
+  void drawOverSubviews(ViewDrawing& drawing) const override;
+
  private:
   void updateAccessory();
   UITableViewCellStyle style_ = UITableViewCellStyleDefault;

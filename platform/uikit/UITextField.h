@@ -138,6 +138,10 @@ class UITextField : public UIControl {
   void layoutSubviews() override;
   std::string description() const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  private:
   bool replace(NSRange range, const std::string& replacement);
   std::shared_ptr<UITextField> selfPtr();

@@ -80,6 +80,10 @@ class UITextView : public UIScrollView {
   CGSize sizeThatFits(const CGSize& size) const override;
   std::string description() const override;
 
+  // Drawing (ViewDrawing.h):
+  void draw(ViewDrawing& drawing) const override;
+  std::optional<CGRect> drawingReach(const CGRect& reach) const override;
+
  protected:
   void boundsSizeDidChange(const CGSize& oldSize) override;
 

@@ -16,6 +16,7 @@ class UIEvent;
 class UIGestureRecognizer;
 class UIViewController;
 class UIWindow;
+class ViewDrawing;
 
 // Which margins and sizes follow a change of the superview's size.
 enum UIViewAutoresizing : unsigned {
@@ -188,6 +189,21 @@ class UIView : public UIResponder {
   // calls drawRect with the current graphics context set.
   virtual bool hasCustomDrawing() const { return false; }
   virtual void drawRect(const CGRect& rect) {}
+  // Drawing (ViewDrawing.h): what this kind of view draws of its own (text,
+  // a picture, a control's parts) in bounds coordinates, over its colour and
+  // layer contents and under its subviews; drawRect runs after it. The base
+  // draws nothing.
+  virtual void draw(ViewDrawing& drawing) const {}
+  // What it draws over its subviews (a table row's separator).
+  virtual void drawOverSubviews(ViewDrawing& drawing) const {}
+  // Where it may draw, given where its colour, shadow and layer may (`reach`,
+  // in its own coordinates: the top left of its bounds at 0, 0): that
+  // widened by what it draws of its own, or nothing when that cannot be told
+  // without drawing. The base draws nothing of its own.
+  virtual std::optional<CGRect> drawingReach(const CGRect& reach) const { return reach; }
+  // Whether draw draws the layer's shadow itself (following its glyphs), so
+  // the shadow of the view's rectangle is not drawn.
+  virtual bool drawsLayerShadow() const { return false; }
   // Ends editing in this view's subtree (the first responder inside resigns).
   bool endEditing(bool force);
 

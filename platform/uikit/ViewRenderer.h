@@ -16,16 +16,19 @@ class UIImage;
 class UIView;
 class UIWindow;
 
-// Draws a view tree onto a cairo surface, as the screen would show it: each
-// view's shadow, background colour (with its corner radius), layer contents,
-// its own content (images with their content mode, label text, button title
-// and image for the current state, text-field text or placeholder, text-view
-// text, custom drawRect drawing), its standalone layers (shape layers among
-// them), its subviews in order, then its border. Hidden views and views with
-// alpha 0 are skipped; alpha is applied to the whole subtree; views that clip
-// to their bounds (scroll views at their content offset) cut their subtree to
-// the (rounded) bounds. The state is read as it is: layouts that are pending
-// run first.
+// Draws a view tree onto a cairo surface, as the screen would show it. The
+// renderer walks the tree: for each view its transform (and a running
+// rotation), its alpha (applied to the whole subtree), its shadow,
+// background colour (with its corner radius) and layer contents, then what
+// the view draws of its own (UIView::draw: images with their content mode,
+// label text, text-field and text-view text, controls; then a custom
+// drawRect), its standalone layers (shape layers among them), its subviews
+// in order, what it draws over them, then its border. Hidden views and views
+// with alpha 0 are skipped; views that clip to their bounds (scroll views at
+// their content offset) cut their subtree to the (rounded) bounds. The state
+// is read as it is: layouts that are pending run first. Over a screen come
+// the status bar, the keyboard, then the alerts and action sheets
+// (StatusBarRenderer, KeyboardRenderer, AlertSheetRenderer).
 class ViewRenderer {
  public:
   struct Options {
