@@ -161,7 +161,7 @@ void GStreamerHelperLink::onEvent(media_helper::Reader& in) {
   if (!in.ok() || kind < 0 || kind > static_cast<int>(MediaEventKind::Failed)) return;
   event.kind = static_cast<MediaEventKind>(kind);
   RunLoop::main().post([weak = currentStream(), event] {
-    if (auto stream = weak.lock()) stream->deliver(event);
+    if (auto current = weak.lock()) current->deliver(event);
   });
 }
 
@@ -192,7 +192,7 @@ void GStreamerHelperLink::onFrame(media_helper::Reader& in) {
     // Pictures come for as long as the video plays: the screen is not
     // waiting on them to settle.
     RunLoop::main().postOngoing([weak = currentStream()] {
-      if (auto stream = weak.lock()) stream->deliverFrame();
+      if (auto current = weak.lock()) current->deliverFrame();
     });
   }
 }
