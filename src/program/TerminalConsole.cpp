@@ -47,6 +47,8 @@ TerminalConsole::~TerminalConsole() {
 }
 
 const TerminalConsole::Commands& TerminalConsole::commands() {
+  // `help` keeps the order a person meets the commands in: an area whose
+  // commands it lists in two places gives two tables (the screen, touches, the device).
   static const Commands table = [] {
     Commands all;
     for (auto area : {showCommands, touchCommands, typingCommands, controlCommands, webPageCommands, shareCommands,
@@ -104,6 +106,5 @@ std::string TerminalConsole::refusedText(const UITouchResult& result) {
 }
 
 std::string TerminalConsole::back() {
-  // A full-screen video whose controls must come back first is left within the settle limit.
   return InFront::back(RunLoop::main().now() + settleLimit_);
 }

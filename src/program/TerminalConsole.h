@@ -58,8 +58,9 @@ class TerminalConsole {
   // "back" (and Escape in the window): leaves what is in front the way a
   // person does: a full-screen video by its 完成, a share sheet by its 取消,
   // a popup by a tap on its shade, the photo browser by its 完成, a pushed
-  // screen by the navigation bar's back button. Main thread; answers what
-  // the terminal says ("" when it went back).
+  // screen by the navigation bar's back button (InFront::back, a hidden
+  // video's controls awaited within the settle limit). Main thread; answers
+  // what the terminal says ("" when it went back).
   std::string back();
 
   // The commands, as `orbenta --help` lists them (made from the table of commands).
