@@ -17,9 +17,7 @@
 #include "driver/UITestDriver.h"
 
 class ConsoleArguments;
-class DRQMoviePlayerControls;
 class NSObject;
-class PhotoBrowser;
 class UIImagePickerController;
 class UIWebView;
 
@@ -29,6 +27,12 @@ class UIWebView;
 // line. Lines are read on a thread of their own and run on the main run loop;
 // after each command the screen is shown again as soon as the application
 // has settled (the portal's replies in, animations done).
+//
+// The class is written in a file per job: the table of commands, `execute`
+// and `help` here; each area's commands in TerminalConsole+Area.cpp; the
+// screen as text in TerminalConsole+Screen.cpp; the reader and the waits
+// before the screen shows in TerminalConsole+Waits.cpp. What "back" closes
+// is InFront's, which Escape in the window runs too.
 class TerminalConsole {
  public:
   TerminalConsole(std::istream& in, std::ostream& out);
@@ -54,8 +58,9 @@ class TerminalConsole {
   // "back" (and Escape in the window): leaves what is in front the way a
   // person does: a full-screen video by its 完成, a share sheet by its 取消,
   // a popup by a tap on its shade, the photo browser by its 完成, a pushed
-  // screen by the navigation bar's back button. Main thread; answers what
-  // the terminal says ("" when it went back).
+  // screen by the navigation bar's back button (InFront::back, a hidden
+  // video's controls awaited within the settle limit). Main thread; answers
+  // what the terminal says ("" when it went back).
   std::string back();
 
   // The commands, as `orbenta --help` lists them (made from the table of commands).
@@ -63,6 +68,8 @@ class TerminalConsole {
   // Left alone, a stream opened on an http(s) URL plays as a live stream:
   // playable (and able to play through) 0.5 s after it opens.
   static void playWebStreamsByThemselves();
+  // What the terminal answers for a touch: "" when it went through, else why not.
+  static std::string refusedText(const UITouchResult& result);
 
   // The longest a command waits (real seconds) for the application to
   // settle before the screen shows.
@@ -80,20 +87,58 @@ class TerminalConsole {
     std::vector<std::pair<std::string, std::string>> help;
     std::function<std::string(TerminalConsole&, const std::string&, ConsoleArguments&)> run;
   };
-  // Every command, in the order `help` lists them.
-  static const std::vector<Command>& commands();
+  using Commands = std::vector<Command>;
+  // Every command, in the order `help` lists them: the areas' tables below, joined.
+  static const Commands& commands();
+
+  // The screen (TerminalConsole+Screen.cpp): "show", and "png".
+  static Commands showCommands();
+  static Commands pictureCommands();
+  // The frontmost web view that shows, if any.
+  std::shared_ptr<UIWebView> frontWebView() const;
+
+  // Touches and navigation (TerminalConsole+Touch.cpp): tap ... back, and the
+  // slider, the alerts and the screens to open.
+  static Commands touchCommands();
+  static Commands controlCommands();
   std::string tabCommand(const std::string& name, ConsoleArguments& arguments);
   std::string scrollCommand(const std::string& name, ConsoleArguments& arguments);
-  std::string pickCommand(const std::string& name, ConsoleArguments& arguments);
+
+  // Typing (TerminalConsole+Typing.cpp).
+  static Commands typingCommands();
+  // The command as the terminal repeats it: what is typed into a secure
+  // field shows as asterisks, one a character.
+  std::string echoOf(const std::string& line) const;
+
+  // Web pages (TerminalConsole+WebPage.cpp).
+  static Commands webPageCommands();
   std::string pageCommand(const std::string& name, ConsoleArguments& arguments);
+
+  // The share sheet (TerminalConsole+Share.cpp).
+  static Commands shareCommands();
+
+  // The photo album, the pickers and their permissions (TerminalConsole+Album.cpp).
+  static Commands albumCommands();
+  std::string pickCommand(const std::string& name, ConsoleArguments& arguments);
   // The screen after a pick shows once the picker has closed (or stays
   // open with nothing more to do).
   void awaitPickerClosing(const std::shared_ptr<UIImagePickerController>& picker);
 
+  // What comes from outside the application (TerminalConsole+Device.cpp):
+  // pushes and remote controls; then the network, the orientation and the
+  // application's state.
+  static Commands remoteCommands();
+  static Commands deviceCommands();
+
+  // Media streams (TerminalConsole+Media.cpp).
+  static Commands mediaCommands();
+  std::string mediaCommand(const std::string& argument);
+  std::optional<double> newestStreamPosition() const;
+
+  // The reader and the waits before the screen shows (TerminalConsole+Waits.cpp):
+  // "wait" and "until".
+  static Commands waitCommands();
   void readLoop();
-  // The command as the terminal repeats it: what is typed into a secure
-  // field shows as asterisks, one a character.
-  std::string echoOf(const std::string& line) const;
   // Runs the command on the main loop, waits for the settle and shows the screen.
   void runOnMain(const std::string& line);
   // What "until" waits for: a text in the screen shown (or in what `media`
@@ -113,13 +158,8 @@ class TerminalConsole {
     // what shows only for a while (a video's controls).
     std::string then;
   };
-  std::optional<double> newestStreamPosition() const;
   static std::optional<Until> parseUntil(const std::string& argument);
   bool holds(const Until& until);
-  // Leaves the full-screen video by its 完成, bringing its controls back
-  // first when they are hidden or fading out; polls until then (nothing once
-  // the deadline passes or the video has left full screen).
-  void leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls>& video, double deadline);
   // Shows the screen once a text condition holds and the screen is at rest
   // (a command's own condition: once it holds and the application has
   // settled); at the deadline it says the condition failed and shows it.
@@ -130,12 +170,9 @@ class TerminalConsole {
   // Whether a video on screen is still loading (its spinner turning): the
   // screen has not settled until it plays or fails.
   bool videoLoading() const;
-  std::string mediaCommand(const std::string& argument);
 
-  std::string netCommand(const std::string& argument);
-  // The frontmost web view that shows, and the photo browser on top, if any.
-  std::shared_ptr<UIWebView> frontWebView() const;
-  std::shared_ptr<PhotoBrowser> frontPhotoBrowser() const;
+  // The console's own (here): "help" and "quit".
+  static Commands consoleCommands();
 
   std::istream& in_;
   std::ostream& out_;
