@@ -137,6 +137,12 @@ class UIWebView : public UIView {
   // Whether the view's contents show the page as its last finished load left
   // it (false while a load runs and until it is drawn after finishing).
   bool showsFinishedPage() const { return !loading_ && finishedLoads_ > 0 && drawnLoads_ == finishedLoads_; }
+  // Whether a real page has finished loading but is not drawn yet (its
+  // scrollable size comes with that picture): to a person it still comes.
+  bool isDrawingFinishedPage() const {
+    return realPages_ && !loading_ && !lastLoadFailed_ && engineError().empty() && finishedLoads_ > 0 &&
+           drawnLoads_ != finishedLoads_;
+  }
   // Whether the last load failed (the page shows what it showed before, if anything).
   bool lastLoadFailed() const { return !loading_ && lastLoadFailed_; }
   // The page takes a tap at a point of the view, the tapCount-th of a row of

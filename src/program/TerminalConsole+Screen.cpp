@@ -146,7 +146,7 @@ std::string TerminalConsole::screenText(ScreenDetail detail) const {
          << (request && request->URL() ? Log::withoutCredentials(request->URL()->absoluteString())
                                        : std::string("about:blank"));
     if (!page->pageTitle().empty()) text << " \"" << page->pageTitle() << "\"";
-    text << (page->isLoading() ? " (loading)" : "");
+    text << (page->isLoading() || page->isDrawingFinishedPage() ? " (loading)" : "");
     if (page->showsWhileArriving()) text << " (shown as it arrives)";
     if (!page->engineError().empty()) text << " (not shown: " << page->engineError() << ")";
     text << "\n";

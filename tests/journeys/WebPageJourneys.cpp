@@ -19,10 +19,9 @@ namespace {
 
 class WebPageJourney : public JourneyTest {};
 
-// The article of the demo portal opened from a push, shown loaded (on a busy
-// machine the engine's start may outlast one command's wait: the screen is
-// shown again until the page has come).
-constexpr const char* kOpenDemoArticle = "push 12 台风预警\nalert 1\nshow\nshow\n";
+// The article of the demo portal opened from a push, once it shows loaded and
+// drawn (its scrollable size comes with its first picture).
+constexpr const char* kOpenDemoArticle = "push 12 台风预警\nalert 1\nuntil 新能源公交车全面上线\nuntil not (loading)\n";
 constexpr const char* kDemoArticleLoaded = "/wap/showplay.php?aid=12 \"新能源公交车全面上线\"\n";
 
 // `page click` is one tap, wherever it falls on the picture and however soon
