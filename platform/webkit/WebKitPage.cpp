@@ -257,6 +257,11 @@ gboolean WebKitPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, G
   return TRUE;  // the engine's own error page never shows
 }
 
+std::string WebKitPage::title() const {
+  const char* title = webkit_web_view_get_title(view_);
+  return title ? title : "";
+}
+
 void WebKitPage::onTitle(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebKitPage*>(data);
   const std::string title = self->title();
@@ -457,13 +462,6 @@ WebScriptResult WebKitPage::evaluateScript(const std::string& script, double tim
   // The script may have changed the page.
   draw();
   return wait->result;
-}
-
-void WebKitPage::evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) {
-  sendScript(script, [this, answer = std::move(answer)](const WebScriptResult& result) {
-    draw();
-    if (answer) post([answer, result] { answer(result); });
-  });
 }
 
 void WebKitPage::onURI(GObject*, GParamSpec*, gpointer data) {

@@ -49,12 +49,7 @@ class WebKitPage : public WebPage {
     startedByProgramOrPerson_ = true;
     webkit_web_view_go_forward(view_);
   }
-  std::string title() const override {
-    const char* title = webkit_web_view_get_title(view_);
-    return title ? title : "";
-  }
   WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) override;
-  void evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) override;
   void setSize(double width, double height) override;
   void setScalesPageToFit(bool scales) override { scalesToFit_ = scales; }
   void scrollTo(double x, double y) override;
@@ -66,10 +61,6 @@ class WebKitPage : public WebPage {
   int loadsStartedByThePage() const override { return loadsByThePage_; }
   bool isBusy() const override { return !dialogs_.empty() || lateScripts_ > 0 || isStreaming(); }
   bool isStartingLoad() const override { return startsAwaited_ > 0; }
-  void draw() override;
-
-  // A script's answer that came (the page may be gone by then).
-  void scriptAnswered(bool waitedFor);
 
  private:
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -89,6 +80,12 @@ class WebKitPage : public WebPage {
   static void onURI(GObject* object, GParamSpec* spec, gpointer self);
   static gboolean onViewDrawn(GtkWidget* widget, cairo_t* cr, gpointer self);
 
+  std::string title() const;
+  // Draws the visible area on a turn of the run loop; the picture reaches
+  // the client's webPageDidDraw.
+  void draw();
+  // A script's answer that came (the page may be gone by then).
+  void scriptAnswered(bool waitedFor);
   // Posts work that runs only while this page lives.
   void post(std::function<void()> work);
   void answerDecision(std::uint64_t id, const std::string& url, bool linkClicked, bool newWindow);
