@@ -2,7 +2,8 @@
 
 // One page of the web engine: a WebKit view in a window nobody sees, whose
 // loads, scripts, alerts and taps the web view drives and whose pictures it
-// shows. Its work is spread over WebKitPage.cpp (life, loads, scripts),
+// shows. Its work is spread over WebKitPage.cpp (life, loads, alerts, the
+// web process), WebKitPage+Scripts.cpp (scripts and their answers),
 // WebKitPage+Input.cpp (taps and the links they follow) and
 // WebKitPage+Snapshot.cpp (pictures of the page).
 
