@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 5;
+inline constexpr int kWebEngineInterfaceVersion = 6;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -57,6 +57,8 @@ class WebPageClient {
   virtual void webPageTitleDidChange(const std::string& title) = 0;
   // The page's scrollable size in points, after a load finished.
   virtual void webPageContentSizeDidChange(double width, double height) = 0;
+  // A new picture of the page: the engine draws by itself whenever the page
+  // changes (a load, a script, a tap, a scroll, a new size).
   virtual void webPageDidDraw(WebPagePixels pixels) = 0;
   // The page's script called alert(): the page waits until `done` is called
   // (once, on the main thread; it does nothing once the page is gone).
@@ -90,7 +92,6 @@ class WebPage {
   virtual bool canGoForward() const = 0;
   virtual void goBack() = 0;
   virtual void goForward() = 0;
-  virtual std::string title() const = 0;
   // Runs a script in the page and waits for its answer, at most timeoutSeconds
   // (only the engine turns meanwhile, not the run loop). A busy page is not
   // waited for at all (Busy). Scripts run in the order given.
@@ -98,9 +99,6 @@ class WebPage {
   // Whether a script would wait in vain: the page shows an alert, has not
   // answered a script it was waited for, or streams (see isStreaming).
   virtual bool isBusy() const = 0;
-  // Runs a script without waiting; `answer` gets its result on a later turn
-  // of the run loop (never once the page is gone).
-  virtual void evaluateScriptLater(const std::string& script, std::function<void(WebScriptResult)> answer) = 0;
   // The view's size in points.
   virtual void setSize(double width, double height) = 0;
   // Whether a page wider than the view is zoomed out to the view's width.
@@ -124,9 +122,6 @@ class WebPage {
   // refresh, not the program nor a person's tap) since the last one that the
   // program or a person started.
   virtual int loadsStartedByThePage() const = 0;
-  // Draws the visible area; the picture reaches webPageDidDraw. The engine
-  // also draws by itself when the page changes.
-  virtual void draw() = 0;
 };
 
 // The engine: one per process, never destroyed.
