@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "support/ChildProcesses.h"
+#include "support/RunningProgram.h"
 
 namespace {
 
@@ -144,16 +144,7 @@ bool runsProgram(pid_t pid, const std::string& name) {
 // outright (it has no chance to end it itself). The program is this test
 // program again, running only ChildProcessStarter below.
 TEST(ChildProcessTest, AHelperThatEndsWithItsProgramEndsWhenTheProgramIsKilled) {
-  char self[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  ChildProcess::Launch launch;
-  launch.arguments = {self, "--gtest_filter=ChildProcessStarter.*"};
-  std::vector<std::string> environment{std::string(kStarterVariable) + "=1"};
-  // Not one shard of a sharded run, as this program may be: the starter runs whole.
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("GTEST_", 0) != 0) environment.emplace_back(*e);
-  }
-  launch.environment = environment;
+  ChildProcess::Launch launch = ThisTestProgram("ChildProcessStarter.*", {std::string(kStarterVariable) + "=1"});
   launch.input = ChildProcess::Stream::Pipe;
   launch.output = ChildProcess::Stream::Pipe;
   std::string error;
