@@ -16,12 +16,22 @@ std::vector<std::string> HelperCandidates(const char* variable, const std::strin
   return paths;
 }
 
-std::string FindHelperProgram(const std::vector<std::string>& candidates, std::string* tried) {
-  if (tried) tried->clear();
+namespace {
+
+std::string helperNotFound(const std::string& kind, const std::string& name, const std::string& tried) {
+  return kind + " " + name + " was not found (looked at " + tried + ")";
+}
+
+}  // namespace
+
+std::string FindHelperProgram(const std::vector<std::string>& candidates, const std::string& program,
+                              const std::string& name, std::string* error) {
+  std::string tried;
   for (const auto& path : candidates) {
     if (access(path.c_str(), X_OK) == 0) return path;
-    if (tried) *tried += (tried->empty() ? "" : ", ") + path;
+    tried += (tried.empty() ? "" : ", ") + path;
   }
+  if (error) *error = helperNotFound(program, name, tried);
   return "";
 }
 
@@ -32,7 +42,7 @@ std::string FindHelperModule(const std::vector<std::string>& candidates, const s
     if (path.find('/') == std::string::npos || access(path.c_str(), F_OK) == 0) return path;
     tried += (tried.empty() ? "" : ", ") + path;
   }
-  *error = module + " " + name + " was not found (looked at " + tried + ")";
+  *error = helperNotFound(module, name, tried);
   return "";
 }
 

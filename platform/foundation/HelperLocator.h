@@ -8,9 +8,11 @@
 // running program, then `built` (where the build put it, when known).
 std::vector<std::string> HelperCandidates(const char* variable, const std::string& name, const std::string& built);
 
-// The first of `candidates` that can be run; empty, with the paths looked at
-// in *tried (", " between them), when none can.
-std::string FindHelperProgram(const std::vector<std::string>& candidates, std::string* tried = nullptr);
+// The first of `candidates` that can be run; empty when none can, with
+// *error (when given) set: "PROGRAM NAME was not found (looked at ...)".
+// `program` names the kind ("the media engine").
+std::string FindHelperProgram(const std::vector<std::string>& candidates, const std::string& program = "",
+                              const std::string& name = "", std::string* error = nullptr);
 
 // The first of `candidates` that is there; a bare file name (no '/') is
 // left to the library search path, so it is taken as it is. Empty, with

@@ -29,6 +29,19 @@ TEST_F(HelperLocatorTest, CandidatesComeFromTheEnvironmentTheProgramsFolderAndTh
   EXPECT_EQ(HelperCandidates(nullptr, "helper", ""), (std::vector<std::string>{folder + "/helper"}));
 }
 
+// A helper program is the first candidate that can be run; else the error
+// names every path looked at.
+TEST_F(HelperLocatorTest, AProgramIsTheFirstThatRunsOrTheErrorSaysWhereItWasLooked) {
+  const std::string notRunnable = sandboxRoot + "/helper";
+  std::ofstream(notRunnable) << "#!/bin/sh\n";  // made without the right to run
+  std::string error;
+  EXPECT_EQ(FindHelperProgram({sandboxRoot + "/missing", notRunnable, "/bin/sh", "/bin/true"}, "the test helper",
+                              "helper", &error),
+            "/bin/sh");
+  EXPECT_EQ(FindHelperProgram({sandboxRoot + "/missing", notRunnable}, "the test helper", "helper", &error), "");
+  EXPECT_EQ(error, "the test helper helper was not found (looked at " + sandboxRoot + "/missing, " + notRunnable + ")");
+}
+
 // A module is loaded from the first candidate that is there (a bare name by
 // the library search path), and each way it can fail says what and where.
 TEST_F(HelperLocatorTest, AModuleLoadsOrSaysWhyNot) {
