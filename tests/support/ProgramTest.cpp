@@ -23,12 +23,13 @@ std::string ProgramTest::readAll(const std::string& path) {
   return text.str();
 }
 
-int ProgramTest::run(const std::string& commands, std::string& out, const std::string& argument) {
+int ProgramTest::run(const std::string& commands, std::string& out, const std::string& arguments) {
   const std::string input = sandboxRoot + "/commands.txt";
   const std::string output = sandboxRoot + "/out.txt";
   std::ofstream(input) << commands;
   RunningProgramOptions options;
-  if (!argument.empty()) options.arguments.push_back(argument);
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
   options.inputFile = input;
   options.outputFile = output;
   int status = -1;
