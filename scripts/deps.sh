@@ -19,6 +19,9 @@ packages=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb
   libsdl2-dev libx11-dev libxtst-dev
+  # setpriv, through which a helper starts that ends with the program (its private display), and
+  # prlimit, through which the tests start the program under limits (part of every Debian system).
+  util-linux
 )
 missing=()
 for p in "${packages[@]}"; do

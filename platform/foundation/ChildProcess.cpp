@@ -86,6 +86,14 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Launch& launch, std::str
   }
 
   std::vector<std::string> arguments = launch.arguments;
+  if (launch.endsWithProgram) {
+    // A program that ends before setpriv has set the signal would leave the
+    // helper running: the shell checks its parent is still this program.
+    std::vector<std::string> through = {
+        "/usr/bin/setpriv", "--pdeathsig", "TERM", "--", "/bin/sh", "-c", "[ \"$PPID\" = \"$0\" ] && exec \"$@\"",
+        std::to_string(getpid())};
+    arguments.insert(arguments.begin(), through.begin(), through.end());
+  }
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -94,7 +102,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Launch& launch, std::str
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  const int spawned = posix_spawn(&process->pid_, program.c_str(), &actions, &attributes, argv.data(),
+  const int spawned = posix_spawn(&process->pid_, arguments.front().c_str(), &actions, &attributes, argv.data(),
                                   launch.environment ? envp.data() : environ);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {

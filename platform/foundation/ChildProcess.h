@@ -42,6 +42,12 @@ class ChildProcess {
     // Whether the helper leads a process group of its own (a terminal's
     // Ctrl-C then reaches the program alone).
     bool ownGroup = false;
+    // Whether the helper is sent SIGTERM when the program ends, however it
+    // ends (killed too; when the thread that started it ends as well). It
+    // starts through util-linux's setpriv, which sets the parent-death
+    // signal, and a shell that runs the helper only while the program that
+    // started it still runs.
+    bool endsWithProgram = false;
   };
 
   // Starts the helper; nothing, with *error set ("PROGRAM could not start:

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "foundation/NSBundle.h"
 #include "foundation/NumberText.h"
 #include "foundation/Sandbox.h"
 #include "graphics/CGContext.h"
@@ -34,11 +35,6 @@ UIImageOrientation orientationFromExif(int exif) {
     default:
       return UIImageOrientationUp;
   }
-}
-
-std::string resourcesDirectory() {
-  if (const char* env = std::getenv("ORBENTA_RESOURCES_DIR"); env && *env) return env;
-  return ORBENTA_RESOURCES_DIR;
 }
 
 // Named pictures are decoded once and kept for the life of the program, except
@@ -88,7 +84,7 @@ UIImage::UIImage(int pixelWidth, int pixelHeight, std::vector<uint32_t> pixels, 
 
 std::optional<std::string> UIImage::pathForResource(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  const std::string dir = resourcesDirectory();
+  const std::string dir = NSBundle::mainBundle().resourcePath();
   auto [stem, ext] = splitExtension(name);
   std::vector<std::string> extensions =
       ext.empty() ? std::vector<std::string>{".png", ".jpg", ".gif"} : std::vector<std::string>{ext};

@@ -133,11 +133,9 @@ bool GStreamerMediaBackend::load(std::string* error) {
   std::lock_guard lock(mutex_);
   if (!tried_) {
     tried_ = true;
-    std::string tried;
-    helper_ = FindHelperProgram(helperPaths(), &tried);
+    helper_ = FindHelperProgram(helperPaths(), "the media engine", kMediaHelperName, &error_);
     if (helper_.empty()) {
-      error_ = std::string("Video and sound cannot play: the media engine ") + kMediaHelperName +
-               " was not found (looked at " + tried + ")";
+      error_ = "Video and sound cannot play: " + error_;
       NSLog(error_);
     } else {
       gstreamerPrepareRegistry(helper_);

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/random.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,17 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ChildProcess.h"
+
 namespace {
 
-pid_t privateDisplayServer = -1;
+ChildProcess* privateDisplayServer = nullptr;  // while it runs
 std::string privateDisplayCookieFile;
 int privateDisplayReadyPipe = -1;  // while the server begun has not said its number
 
 void endPrivateDisplay() {
-  if (privateDisplayServer > 0) {
-    kill(privateDisplayServer, SIGTERM);
-    waitpid(privateDisplayServer, nullptr, 0);
-    privateDisplayServer = -1;
+  if (privateDisplayServer) {
+    privateDisplayServer->kill(SIGTERM);
+    privateDisplayServer->wait();
+    delete privateDisplayServer;
+    privateDisplayServer = nullptr;
   }
   if (!privateDisplayCookieFile.empty()) {
     unlink(privateDisplayCookieFile.c_str());
@@ -131,7 +132,7 @@ void privateDisplayRemoveStaleCookies(const std::string& folder) {
 bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error, const std::string& screen) {
   const char* display = std::getenv("DISPLAY");
   if (display && *display) return true;
-  if (privateDisplayServer > 0) return true;
+  if (privateDisplayServer) return true;
   const std::string server = privateDisplayFindProgram("Xvfb");
   if (server.empty()) {
     *error = "there is no DISPLAY and no Xvfb to make one (Debian package xvfb)";
@@ -148,46 +149,32 @@ bool PrivateDisplay::begin(const std::string& scratchFolder, std::string* error,
     *error = "no pipe for the display server";
     return false;
   }
-  // Everything the child needs is made before fork: it only calls what is
-  // safe between fork and exec.
-  const std::string fdText = std::to_string(pipeFds[1]);
+  // The server writes its number on the descriptor it finds at 3.
+  constexpr int kNumberDescriptor = 3;
+  ChildProcess::Launch launch;
   // Nothing draws on this display with GLX (the web engine's process uses
   // EGL, the toolkit's GL is off): without the extension the server does not
   // load the software GL driver, some 60 MB of its memory and about half of its
   // start-up.
-  std::vector<std::string> arguments = {server, "-displayfd", fdText, "-screen", "0",        screen,    "-nolisten",
-                                        "tcp",  "-extension", "GLX",  "-auth",   cookieFile, "-noreset"};
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const pid_t parent = getpid();
-
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    // A group of its own: the terminal's Ctrl-C or hang-up goes to the
-    // program, which ends it once it has ended cleanly itself.
-    setpgid(0, 0);
-    fcntl(pipeFds[1], F_SETFD, 0);
-    if (devNull >= 0) {
-      dup2(devNull, STDIN_FILENO);
-      dup2(devNull, STDOUT_FILENO);
-      dup2(devNull, STDERR_FILENO);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  launch.arguments = {server, "-displayfd", std::to_string(kNumberDescriptor), "-screen", "0", screen, "-nolisten",
+                      "tcp",  "-extension", "GLX", "-auth", cookieFile, "-noreset"};
+  launch.input = launch.output = launch.errors = ChildProcess::Stream::Null;
+  launch.descriptors = {{pipeFds[1], kNumberDescriptor}};
+  launch.closeOthers = true;
+  // A group of its own: the terminal's Ctrl-C or hang-up goes to the
+  // program, which ends it once it has ended cleanly itself.
+  launch.ownGroup = true;
+  launch.endsWithProgram = true;
+  std::string why;
+  auto child = ChildProcess::start(launch, &why);
   close(pipeFds[1]);
-  if (devNull >= 0) close(devNull);
-  if (child < 0) {
+  if (!child) {
     close(pipeFds[0]);
     unlink(cookieFile.c_str());
-    *error = "the display server could not be started";
+    *error = "the display server could not be started: " + why;
     return false;
   }
-  privateDisplayServer = child;
+  privateDisplayServer = child.release();
   privateDisplayCookieFile = cookieFile;
   privateDisplayReadyPipe = pipeFds[0];
   return true;

@@ -1,15 +1,15 @@
 #include "uikit/WebEngineLoader.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
+#include "foundation/HelperLocator.h"
 #include "foundation/NSLog.h"
 #include "foundation/NSPathUtilities.h"
 #include "foundation/RunLoop.h"
@@ -106,11 +106,10 @@ bool webEngineFitsLimits(std::string& error) {
   return true;
 }
 
-WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& error) {
-  if (!searchToo && access(path.c_str(), R_OK) != 0) {
-    error = "the web engine could not be loaded: there is no " + path;
-    return nullptr;
-  }
+WebEngine* startWebEngine(const std::vector<std::string>& candidates, std::string& error) {
+  constexpr const char* kModule = "the web engine module";
+  const std::string path = FindHelperModule(candidates, kModule, kWebEngineModuleName, &error);
+  if (path.empty()) return nullptr;
   // Checked before anything of the engine loads: its libraries already
   // reserve their memory as they load.
   if (!webEngineFitsLimits(error)) return nullptr;
@@ -119,21 +118,9 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
   // Without a display the engine gets a private one; it comes up while the
   // engine's libraries load.
   if (!PrivateDisplay::begin(temporary, &error)) return nullptr;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module && searchToo) {
-    // Not beside the program: by the library search path.
-    module = dlopen(kWebEngineModuleName, RTLD_NOW | RTLD_LOCAL);
-  }
-  if (!module) {
-    const char* why = dlerror();
-    error = std::string("the web engine could not be loaded") + (why ? std::string(": ") + why : std::string());
-    PrivateDisplay::end();
-    return nullptr;
-  }
-  auto start = reinterpret_cast<OrbentaWebEngineStart>(dlsym(module, kWebEngineStartSymbol));
+  auto start = reinterpret_cast<OrbentaWebEngineStart>(
+      OpenHelperModule(path, kModule, "WebKitGTK: libwebkit2gtk-4.1-0", kWebEngineStartSymbol, &error));
   if (!start) {
-    error = "the web engine module has no entry point";
-    dlclose(module);
     PrivateDisplay::end();
     return nullptr;
   }
@@ -165,11 +152,6 @@ WebEngine* startWebEngine(const std::string& path, bool searchToo, std::string& 
 
 }  // namespace
 
-std::string WebEngineLoader::defaultModulePath() {
-  const std::string folder = NSExecutableFolder();
-  return folder.empty() ? std::string(kWebEngineModuleName) : folder + "/" + kWebEngineModuleName;
-}
-
 WebEngine* WebEngineLoader::engine(std::string* error) {
   auto& state = webEngineLoadState();
   if (!state.lost.empty()) {
@@ -179,8 +161,14 @@ WebEngine* WebEngineLoader::engine(std::string* error) {
   if (!state.tried) {
     state.tried = true;
     state.error.clear();
-    state.engine =
-        startWebEngine(state.path.empty() ? defaultModulePath() : state.path, state.path.empty(), state.error);
+    // Beside the program, else by the library search path; only the file
+    // set for a test is looked at alone.
+    std::vector<std::string> candidates{state.path};
+    if (state.path.empty()) {
+      candidates = HelperCandidates(nullptr, kWebEngineModuleName, "");
+      candidates.emplace_back(kWebEngineModuleName);
+    }
+    state.engine = startWebEngine(candidates, state.error);
     if (!state.engine) NSLog("web pages cannot be shown: " + state.error);
   }
   if (!state.engine && error) *error = state.error;

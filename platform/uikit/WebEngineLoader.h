@@ -23,8 +23,6 @@ class WebEngineLoader {
   // Why the engine started can show no page any more ("" while it can): its
   // display has gone. The program runs on; its pages show nothing more.
   static const std::string& lostReason();
-  // The module's file name beside the running program.
-  static std::string defaultModulePath();
   // Tests: load this file from now on (empty: the default); forgets a failed
   // start so the next call tries again. A started engine stays.
   static void setModulePathForTesting(std::string path);

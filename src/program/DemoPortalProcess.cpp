@@ -20,12 +20,8 @@ std::vector<std::string> DemoPortalProcess::helperPaths() {
 }
 
 std::unique_ptr<DemoPortalProcess> DemoPortalProcess::start(std::string* error, const std::string& stateFolder) {
-  std::string tried;
-  const std::string helper = FindHelperProgram(helperPaths(), &tried);
-  if (helper.empty()) {
-    *error = std::string("the demo portal's program ") + kDemoHelperName + " was not found (looked at " + tried + ")";
-    return nullptr;
-  }
+  const std::string helper = FindHelperProgram(helperPaths(), "the demo portal's program", kDemoHelperName, error);
+  if (helper.empty()) return nullptr;
   // The program holds the ends of both pipes, closed on exec in every other
   // process it starts, so that the helper sees its input end only when the
   // program ends.

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ChildProcess.h"
 #include "kits/DatabaseQueue.h"
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
@@ -482,6 +482,33 @@ TEST_F(OrbentaProgramEndTest, ATerminalsEndLeavesNothingInTheTemporaryFolder) {
   for (const auto& c : cases) expectAnEndLeavesNothingInTheTemporaryFolder(c);
 }
 
+// The private display a program without a display started for its pages
+// ends with it when it is killed outright (it cannot end it itself then).
+TEST_F(OrbentaProgramEndTest, AKilledProgramsPrivateDisplayEndsWithIt) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  const std::string errors = sandboxRoot + "/err.txt";
+  RunningProgramOptions options;
+  options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"};
+  RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
+  ASSERT_GT(program.pid(), 0);
+  program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nshow\n");
+  ASSERT_TRUE(program.waitForOutput("web page: ", 60)) << program.output() << readAll(errors);
+  pid_t display = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (display < 0 && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& [child, name] : childProcesses(program.pid())) {
+      if (name == "Xvfb") display = child;
+    }
+    if (display < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(display, 0) << "the program started no private display\n" << readAll(errors);
+  ASSERT_EQ(kill(program.pid(), SIGKILL), 0);
+  program.waitForExit(60);
+  const bool ended = processEnds(display, 60);
+  EXPECT_TRUE(ended) << "the private display outlives the program";
+  if (!ended) kill(display, SIGKILL);
+}
+
 // A start removes what a killed run left of the program's own temporary
 // files, in every folder it writes to (the album, the keychain, the
 // defaults, the temporary folder, the caches, the documents) and the cookie
@@ -489,10 +516,14 @@ TEST_F(OrbentaProgramEndTest, ATerminalsEndLeavesNothingInTheTemporaryFolder) {
 // cookie of a program still running on the same sandbox, stay.
 TEST_F(OrbentaProgramTest, AStartRemovesWhatAKilledRunLeftAndNothingElse) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
-  ASSERT_GT(gone, 0);
-  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  // The number of a process that has ended.
+  ChildProcess::Launch ended;
+  ended.arguments = {"/bin/true"};
+  std::string error;
+  const auto goneProcess = ChildProcess::start(ended, &error);
+  ASSERT_TRUE(goneProcess) << error;
+  goneProcess->wait();
+  const pid_t gone = goneProcess->pid();
   struct Case {
     std::string path;  // below the sandbox
     bool removed;

@@ -1,13 +1,13 @@
 #include "support/ProgramTest.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/RunningProgram.h"
 
 std::string ProgramTest::programPath() {
   char buffer[PATH_MAX] = {};
@@ -27,13 +27,18 @@ int ProgramTest::run(const std::string& commands, std::string& out, const std::s
   const std::string input = sandboxRoot + "/commands.txt";
   const std::string output = sandboxRoot + "/out.txt";
   std::ofstream(input) << commands;
-  // The limit only stops a program that hangs: a run waits for what it needs
-  // (each `until` a minute at most), however busy the machine.
-  const std::string command =
-      "env -u ORBENTA_SERVER_ROOT -u ORBENTA_SETTINGS_FILE ASAN_OPTIONS=detect_leaks=0 timeout 240 '" + programPath() +
-      "' --headless --sandbox '" + sandboxRoot + "/app' " + arguments + " < '" + input + "' > '" + output + "' 2> '" +
-      sandboxRoot + "/err.txt'";
-  const int status = std::system(command.c_str());
+  RunningProgramOptions options;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) options.arguments.push_back(word);
+  options.inputFile = input;
+  options.outputFile = output;
+  int status = -1;
+  {
+    RunningProgram program(programPath(), sandboxRoot + "/app", sandboxRoot + "/err.txt", options);
+    // The limit only stops a program that hangs: a run waits for what it needs
+    // (each `until` a minute at most), however busy the machine.
+    status = program.waitForExit(240);
+  }
   out = readAll(output);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }

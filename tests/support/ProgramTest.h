@@ -31,9 +31,11 @@ class ProgramTest : public OrbentaTest {
   static std::string programPath();
   // A whole file ("" when it cannot be read).
   static std::string readAll(const std::string& path);
-  // Runs the program with the commands as its input; answers its exit status
-  // and fills out with what it printed (its errors go to sandboxRoot/err.txt).
-  // It runs without a window, whatever desktop the tests run on.
+  // Runs the program with the commands as its input (and `arguments`,
+  // apart at spaces, after its own); answers its exit status (-1 when a
+  // signal ended it) and fills out with what it printed (its errors go to
+  // sandboxRoot/err.txt). It runs without a window, whatever desktop the
+  // tests run on.
   int run(const std::string& commands, std::string& out, const std::string& arguments = "");
   // Whether a wait of the program (`until`) ran out: what it waited for
   // never came.

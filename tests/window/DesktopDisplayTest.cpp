@@ -1,6 +1,4 @@
 #include <SDL2/SDL.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +26,7 @@
 #include "shell/VQWelcomHelper.h"
 #include "shell/VQWelcomeView.h"
 #include "support/ProgramTest.h"
+#include "support/RunningProgram.h"
 #include "uikit/CAAnimation.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIAlertView.h"
@@ -615,27 +614,19 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
   DesktopPerson person;
   ASSERT_TRUE(person.display());
   const std::string out = sandboxRoot + "/out.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    // The terminal's input ends at once: with a window the program stays.
-    freopen("/dev/null", "r", stdin);
-    freopen(out.c_str(), "w", stdout);
-    freopen((sandboxRoot + "/err.txt").c_str(), "w", stderr);
-    unsetenv("ORBENTA_SERVER_ROOT");
-    unsetenv("ORBENTA_SETTINGS_FILE");
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string program = programPath(), sandbox = sandboxRoot + "/app";
-    execl(program.c_str(), program.c_str(), "--sandbox", sandbox.c_str(), "--mute", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_GT(child, 0);
+  RunningProgramOptions options;
+  options.arguments = {"--mute"};
+  options.outputFile = out;
+  RunningProgram program(programPath(), sandboxRoot + "/app", sandboxRoot + "/err.txt", options);
+  ASSERT_GT(program.pid(), 0);
+  // The terminal's input ends at once: with a window the program stays.
+  program.closeInput();
   Window window = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!window && std::chrono::steady_clock::now() < deadline) {
-    window = windowOfProcess(person.display(), child);
+    window = windowOfProcess(person.display(), program.pid());
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!window) kill(child, SIGKILL);
   ASSERT_TRUE(window) << readAll(sandboxRoot + "/err.txt") << readAll(out);
 
   Atom protocols = XInternAtom(person.display(), "WM_PROTOCOLS", False);
@@ -650,19 +641,7 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
   XSendEvent(person.display(), window, False, NoEventMask, &event);
   XFlush(person.display());
 
-  int status = -1;
-  pid_t ended = 0;
-  const auto quitBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < quitBy) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  ASSERT_EQ(ended, child) << "the program did not quit";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readAll(sandboxRoot + "/err.txt");
+  EXPECT_EQ(program.waitForExit(60), 0) << "the program did not quit, or not with 0\n" << readAll(sandboxRoot + "/err.txt");
   EXPECT_EQ(readAll(out).find("no window"), std::string::npos) << readAll(out);
 }
 

@@ -2,19 +2,15 @@
 // person's keys and pointer reach it through the server, as on a desktop,
 // while its terminal takes commands beside it.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/ProgramTest.h"
+#include "support/RunningProgram.h"
 
 // The display server's own headers last: their macros would clash above.
 #include "window/DesktopPerson.h"
@@ -25,54 +21,22 @@ namespace {
 class WindowedProgram {
  public:
   ~WindowedProgram() {
-    if (pid_ <= 0) return;
-    if (in_ >= 0) {
-      const std::string quit = "quit\n";
-      if (write(in_, quit.data(), quit.size()) < 0) {
-        // Gone already: reaped below.
-      }
-      close(in_);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (out_ >= 0) close(out_);
+    if (!program_) return;
+    // As a person ends it (it may have ended already); killed when it has not ended by then.
+    program_->write("quit\n");
+    program_->closeInput();
+    program_->waitForExit(30);
   }
 
   // Starts the program and waits for its window and its first screen.
   bool start(const std::string& program, const std::string& sandbox, Display* display, std::string* error) {
-    int toProgram[2], fromProgram[2];
-    if (pipe(toProgram) != 0 || pipe(fromProgram) != 0) return fail(error, "no pipes");
-    pid_ = fork();
-    if (pid_ < 0) return fail(error, "no fork");
-    if (pid_ == 0) {
-      dup2(toProgram[0], 0);
-      dup2(fromProgram[1], 1);
-      const std::string err = sandbox + "/err.txt";
-      if (!freopen(err.c_str(), "w", stderr)) _exit(126);
-      close(toProgram[1]);
-      close(fromProgram[0]);
-      unsetenv("ORBENTA_SERVER_ROOT");
-      unsetenv("ORBENTA_SETTINGS_FILE");
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      const std::string app = sandbox + "/app";
-      execl(program.c_str(), program.c_str(), "--sandbox", app.c_str(), "--mute", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toProgram[0]);
-    close(fromProgram[1]);
-    in_ = toProgram[1];
-    out_ = fromProgram[0];
+    RunningProgramOptions options;
+    options.arguments = {"--mute"};
+    program_ = std::make_unique<RunningProgram>(program, sandbox + "/app", sandbox + "/err.txt", options);
+    if (program_->pid() <= 0) return fail(error, program_->startError());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!window_ && std::chrono::steady_clock::now() < deadline) {
-      window_ = windowOfProcess(display, pid_);
+      window_ = windowOfProcess(display, program_->pid());
       if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!window_) return fail(error, "no window");
@@ -84,41 +48,23 @@ class WindowedProgram {
   // Sends a command; answers what came for it, through the end of its screen
   // ("" when nothing came within 90 s).
   std::string command(const std::string& line) {
-    const std::string sent = line + "\n";
-    if (write(in_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return "";
+    if (!program_->write(line + "\n")) return "";
     return readScreen();
   }
 
  private:
-  static bool fail(std::string* error, const char* why) {
+  static bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
   }
   std::string readScreen() {
     static const std::string kEnd = "=== end ===\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    for (;;) {
-      if (const auto end = buffer_.find(kEnd); end != std::string::npos) {
-        std::string screen = buffer_.substr(0, end + kEnd.size());
-        buffer_.erase(0, end + kEnd.size());
-        return screen;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return "";
-      pollfd watch{out_, POLLIN, 0};
-      if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[65536];
-      const ssize_t got = read(out_, chunk, sizeof chunk);
-      if (got <= 0) return "";
-      buffer_.append(chunk, static_cast<std::size_t>(got));
-    }
+    if (!program_->waitForOutput(kEnd, 90)) return "";
+    return program_->takeOutput(program_->output().find(kEnd) + kEnd.size());
   }
 
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
+  std::unique_ptr<RunningProgram> program_;
   Window window_ = 0;
-  std::string buffer_;
 };
 
 class ProgramWindowTest : public ProgramTest {

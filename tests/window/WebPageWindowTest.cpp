@@ -3,9 +3,6 @@
 // clicks, drags and turns the wheel there (through the server, as a person's
 // would), and the terminal shows what happened.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +15,7 @@
 
 #include "graphics/CGGeometry.h"
 #include "support/ProgramTest.h"
+#include "support/RunningProgram.h"
 
 // The display server's own headers last: their macros (None, Bool, Status...) would clash above.
 #include <X11/Xatom.h>
@@ -42,53 +40,19 @@ std::string readWhole(const std::string& path) {
 // terminal; its screens are read from what it prints.
 class WindowedOrbenta {
  public:
-  WindowedOrbenta(const std::string& program, const std::string& folder) : folder_(folder) {
-    int input[2];
-    if (pipe(input) != 0) return;
-    out_ = folder + "/out.txt";
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(input[0], 0);
-      close(input[0]);
-      close(input[1]);
-      freopen(out_.c_str(), "w", stdout);
-      freopen((folder + "/err.txt").c_str(), "w", stderr);
-      unsetenv("ORBENTA_SERVER_ROOT");
-      unsetenv("ORBENTA_SETTINGS_FILE");
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      const std::string sandbox = folder + "/app";
-      execl(program.c_str(), program.c_str(), "--sandbox", sandbox.c_str(), "--mute", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(input[0]);
-    input_ = input[1];
-  }
-  ~WindowedOrbenta() {
-    if (input_ >= 0) close(input_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
+  WindowedOrbenta(const std::string& program, const std::string& folder)
+      : folder_(folder), program_(program, folder + "/app", folder + "/err.txt", windowed()) {}
+  pid_t pid() const { return program_.pid(); }
   // Waits for the first screen, shown when the program has started.
-  bool started() {
-    const auto deadline = WindowClock::now() + std::chrono::seconds(60);
-    while (screens() == 0 && WindowClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return screens() > 0;
-  }
+  bool started() { return program_.waitForOutput("=== end ===\n", 60); }
 
   // Sends the command and answers what the program printed for it (what it
   // said and the screen after it), once the screen has come.
   std::string command(const std::string& line) {
-    const std::size_t screensBefore = screens();
-    const std::string text = line + "\n";
-    if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
-    const auto deadline = WindowClock::now() + std::chrono::seconds(60);
-    while (screens() <= screensBefore && WindowClock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string all = readWhole(out_);
+    const std::size_t screensBefore = screens(program_.output());
+    if (!program_.write(line + "\n")) return "";
+    program_.waitUntil([screensBefore](const std::string& out) { return screens(out) > screensBefore; }, 60);
+    const std::string& all = program_.output();
     const auto at = all.rfind("> " + line + "\n");
     return at == std::string::npos ? "" : all.substr(at);
   }
@@ -102,20 +66,24 @@ class WindowedOrbenta {
     } while (screen.find(text) == std::string::npos && WindowClock::now() < deadline);
     return screen;
   }
-  std::string transcript() const { return readWhole(out_) + "\n--- stderr ---\n" + readWhole(folder_ + "/err.txt"); }
+  std::string transcript() const {
+    return program_.output() + "\n--- stderr ---\n" + readWhole(folder_ + "/err.txt");
+  }
 
  private:
-  std::size_t screens() const {
-    const std::string all = readWhole(out_);
+  static RunningProgramOptions windowed() {
+    RunningProgramOptions options;
+    options.arguments = {"--mute"};
+    return options;
+  }
+  static std::size_t screens(const std::string& all) {
     std::size_t count = 0;
     for (auto at = all.find("=== end ===\n"); at != std::string::npos; at = all.find("=== end ===\n", at + 1)) ++count;
     return count;
   }
 
   std::string folder_;
-  std::string out_;
-  pid_t pid_ = -1;
-  int input_ = -1;
+  RunningProgram program_;
 };
 
 // A person's mouse at the display server, on the program's window (points of

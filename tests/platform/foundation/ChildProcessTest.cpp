@@ -8,7 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "support/ChildProcesses.h"
+#include "support/RunningProgram.h"
 
 namespace {
 
@@ -124,4 +130,60 @@ TEST(ChildProcessTest, AMissingProgramGivesAClearError) {
   launch.arguments.clear();
   EXPECT_FALSE(ChildProcess::start(launch, &error));
   EXPECT_EQ(error, "a helper could not start: no program named");
+}
+
+constexpr const char* kStarterVariable = "ORBENTA_TEST_CHILD_PROCESS_STARTER";
+
+// Whether the process runs the program `name` (not once it has ended, a zombie included).
+bool runsProgram(pid_t pid, const std::string& name) {
+  const std::string stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+  return stat.find("(" + name + ") ") != std::string::npos && stat.find(") Z ") == std::string::npos;
+}
+
+// A helper started to end with its program ends when the program is killed
+// outright (it has no chance to end it itself). The program is this test
+// program again, running only ChildProcessStarter below.
+TEST(ChildProcessTest, AHelperThatEndsWithItsProgramEndsWhenTheProgramIsKilled) {
+  ChildProcess::Launch launch = ThisTestProgram("ChildProcessStarter.*", {std::string(kStarterVariable) + "=1"});
+  launch.input = ChildProcess::Stream::Pipe;
+  launch.output = ChildProcess::Stream::Pipe;
+  std::string error;
+  auto starter = ChildProcess::start(launch, &error);
+  ASSERT_TRUE(starter) << error;
+  std::string said;
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  while (said.find("helper ") == std::string::npos || said.back() != '\n') {
+    char buffer[256];
+    const long n = starter->read(buffer, sizeof buffer, deadline);
+    ASSERT_GT(n, 0) << said;
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  const pid_t helper = static_cast<pid_t>(std::atol(said.c_str() + said.find("helper ") + 7));
+  ASSERT_GT(helper, 0) << said;
+  // The helper runs once the checks before it have passed.
+  while (!runsProgram(helper, "sleep") && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(runsProgram(helper, "sleep")) << said;
+
+  starter->kill(SIGKILL);
+  starter->wait();
+  while (runsProgram(helper, "sleep") && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(runsProgram(helper, "sleep")) << "the helper outlived its program";
+  if (runsProgram(helper, "sleep")) ::kill(helper, SIGKILL);
+}
+
+// The program of the test above (skipped when run on its own): starts a
+// helper that ends with it, says its number, and waits to be killed.
+TEST(ChildProcessStarter, StartsAHelperAndWaits) {
+  if (!std::getenv(kStarterVariable)) GTEST_SKIP() << "the program of ChildProcessTest's helper that ends with it";
+  ChildProcess::Launch launch;
+  launch.arguments = {"/bin/sleep", "600"};
+  launch.endsWithProgram = true;
+  std::string error;
+  auto helper = ChildProcess::start(launch, &error);
+  ASSERT_TRUE(helper) << error;
+  std::printf("helper %d\n", static_cast<int>(helper->pid()));
+  std::fflush(stdout);
+  char byte;
+  while (read(STDIN_FILENO, &byte, 1) > 0) {
+  }
 }

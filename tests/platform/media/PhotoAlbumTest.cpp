@@ -8,11 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +24,7 @@
 #include "foundation/Sandbox.h"
 #include "graphics/UIImage.h"
 #include "support/OrbentaTest.h"
+#include "support/RunningProgram.h"
 
 namespace {
 
@@ -148,54 +149,33 @@ TEST_F(PhotoAlbumTest, TwoProcessesSavingAtOnceKeepEverySave) {
   const std::string usersPicture = FileUtil::join(PhotoAlbum::albumDirectory(), "IMG_0003.png");
   ASSERT_TRUE(FileUtil::writeFileAtomically(usersPicture, "the user's picture"));
 
-  char self[PATH_MAX] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string program = self;
-  std::string filter = "--gtest_filter=PhotoAlbumSaver.*";
-  std::string environment = std::string(kSaverRootVariable) + "=" + sandboxRoot;
   // Both wait on one pipe and start together when it is closed.
   int start[2];
   ASSERT_EQ(pipe2(start, O_CLOEXEC), 0);
   struct Saver {
-    pid_t pid = -1;
+    std::unique_ptr<ChildProcess> process;
     std::string output;
-    std::string identity;
   };
   Saver savers[2];
   for (int i = 0; i < 2; ++i) {
     savers[i].output = sandboxRoot + "/saver" + std::to_string(i) + ".txt";
-    savers[i].identity = "ORBENTA_TEST_ALBUM_SAVER_SHADE=" + std::to_string(0x100 * (i + 1));
     const int out = open(savers[i].output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(out, 0);
-    std::vector<char*> argv = {program.data(), filter.data(), nullptr};
-    std::vector<std::string> variables;
-    // Not one shard of a sharded run, as this program may be: the saver runs whole.
-    for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("GTEST_", 0) != 0) variables.emplace_back(*e);
-    }
-    variables.push_back(environment);
-    variables.push_back(savers[i].identity);
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(start[0], STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
+    ChildProcess::Launch launch =
+        ThisTestProgram("PhotoAlbumSaver.*", {std::string(kSaverRootVariable) + "=" + sandboxRoot,
+                                              "ORBENTA_TEST_ALBUM_SAVER_SHADE=" + std::to_string(0x100 * (i + 1))});
+    launch.descriptors = {{start[0], STDIN_FILENO}, {out, STDOUT_FILENO}};
+    std::string error;
+    savers[i].process = ChildProcess::start(launch, &error);
     close(out);
-    ASSERT_GT(pid, 0);
-    savers[i].pid = pid;
+    ASSERT_TRUE(savers[i].process) << error;
   }
   close(start[0]);
   close(start[1]);
 
   std::set<std::string> kept;
   for (const auto& saver : savers) {
-    int status = 0;
-    ASSERT_EQ(waitpid(saver.pid, &status, 0), saver.pid);
+    const int status = saver.process->wait();
     const std::string output = fileContents(saver.output);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     std::istringstream lines(output);

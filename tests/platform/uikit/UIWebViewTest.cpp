@@ -136,7 +136,9 @@ TEST_F(UIWebViewTest, WithoutTheEngineRealPagesFailWithTheReason) {
   struct ModulePathForTest {
     explicit ModulePathForTest(const std::string& path) { WebEngineLoader::setModulePathForTesting(path); }
     ~ModulePathForTest() { WebEngineLoader::setModulePathForTesting(""); }
-  } missingModule(sandboxRoot + "/none/liborbenta_webkit.so");
+  };
+  const std::string missing = sandboxRoot + "/none/liborbenta_webkit.so";
+  ModulePathForTest missingModule(missing);
   UIWebView::setUsesWebEngine(true);
   auto real = std::make_shared<UIWebView>(CGRectMake(0, 0, 320, 500));
   UIWebView::setUsesWebEngine(false);
@@ -147,7 +149,10 @@ TEST_F(UIWebViewTest, WithoutTheEngineRealPagesFailWithTheReason) {
   EXPECT_TRUE(recorder->events.empty()) << "the failure comes on a later turn";
   driver.runUntilIdle();
   EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail 0"}));
-  EXPECT_NE(real->engineError().find("the web engine could not be loaded"), std::string::npos) << real->engineError();
+  EXPECT_NE(real->engineError().find("the web engine module liborbenta_webkit.so was not found (looked at " + missing +
+                                     ")"),
+            std::string::npos)
+      << real->engineError();
   EXPECT_EQ(real->stringByEvaluatingJavaScriptFromString("1+1"), "");
   EXPECT_FALSE(real->clickAt(CGPointMake(10, 10)));
   EXPECT_FALSE(real->clickLinkWithText("下一页"));
