@@ -282,6 +282,8 @@ class WebKitPage : public WebPage {
   int lateScripts_ = 0;
   // The page's size was asked and has not been answered yet.
   bool sizeAsked_ = false;
+  // The size last told to the client (negative: none since the load started).
+  double toldWidth_ = -1, toldHeight_ = -1;
   // The load under way: committed, drawn since, its main document still coming.
   bool committed_ = false;
   bool drawnSinceCommit_ = false;
@@ -503,6 +505,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->loadFailed_ = false;
     self->loading_ = true;
     self->committed_ = false;
+    self->toldWidth_ = self->toldHeight_ = -1;
     self->drawnSinceCommit_ = false;
     self->largeDocument_ = false;
     const bool pageShownAgain = std::exchange(self->reloadingAfterDeath_, false);
@@ -564,7 +567,7 @@ void WebKitPage::askContentSize(bool again) {
   sendScript(
       "(function(){var e=document.documentElement,b=document.body||e;"
       "return Math.max(e.scrollWidth,b.scrollWidth)+' '+Math.max(e.scrollHeight,b.scrollHeight);})()",
-      [this](const WebScriptResult& size) {
+      [this, again](const WebScriptResult& size) {
         sizeAsked_ = false;
         // "WIDTH HEIGHT"
         std::size_t widthUsed = 0, heightUsed = 0;
@@ -573,6 +576,10 @@ void WebKitPage::askContentSize(bool again) {
             widthUsed ? NumberText::leading(std::string_view(size.value).substr(widthUsed), &heightUsed) : 0;
         if (!widthUsed || !heightUsed) return;
         const double zoom = webkit_web_view_get_zoom_level(view_);
+        // Asked at every redraw: told again only when it changed, or when asked anew.
+        if (!again && width * zoom == toldWidth_ && height * zoom == toldHeight_) return;
+        toldWidth_ = width * zoom;
+        toldHeight_ = height * zoom;
         post([this, width, height, zoom] { client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
       });
 }
@@ -791,6 +798,7 @@ void WebKitPage::forgetProcess() {
   // the engine; what the page waited for in the old process is let go.
   lateScripts_ = 0;
   committed_ = false;
+  toldWidth_ = toldHeight_ = -1;
   forgetMainDocument();
   while (!dialogs_.empty()) closeDialog(dialogs_.begin()->first);
   // Taps the old process took are not waited for: the page drawn next shows them.
@@ -984,8 +992,9 @@ void WebKitPage::pageChanged() {
       [](gpointer data) -> gboolean {
         auto* self = static_cast<WebKitPage*>(data);
         self->redrawTimer_ = 0;
-        // A page still loading grows: what has come can be scrolled to.
-        if (self->loading_ && self->committed_) self->askContentSize();
+        // A page grows while it loads, and after it too (a script adds to
+        // it, its text is made larger): what it holds can be scrolled to.
+        if (self->committed_) self->askContentSize();
         self->draw();
         return G_SOURCE_REMOVE;
       },
