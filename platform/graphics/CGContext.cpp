@@ -328,9 +328,10 @@ cairo_matrix_t orientationMatrix(UIImageOrientation o, double W, double H) {
 
 // Cairo's good filter is bilinear down to three quarters of the size; below
 // that it widens to the reduction, and a picture both turned (other than by
-// quarters) and reduced so is resampled by a slow general path: about a
-// tenth of a core for a 132-pixel turning disc. Such a picture is reduced
-// once, upright (UIImage::reducedBitmap), and the reduced copy is turned.
+// quarters) and reduced so is resampled by a slow general path: some 4 % of
+// a core for the radio's 132-pixel turning disc at 30 frames a second. Such a
+// picture is reduced once, upright (UIImage::reducedBitmap), and the reduced
+// copy is turned.
 // Answers the stored pixels' size as the current transform shows them when
 // it turns and reduces them so, else 0 × 0.
 std::pair<int, int> turnedReduction(cairo_t* cr, double W, double H) {
