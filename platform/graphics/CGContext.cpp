@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graphics/PangoText.h"
 #include "graphics/UIColor.h"
@@ -325,6 +326,28 @@ cairo_matrix_t orientationMatrix(UIImageOrientation o, double W, double H) {
   return m;
 }
 
+// Cairo's good filter is bilinear down to three quarters of the size; below
+// that it widens to the reduction, and a picture both turned (other than by
+// quarters) and reduced so is resampled by a slow general path: some 4 % of
+// a core for the radio's 132-pixel turning disc at 30 frames a second. Such a
+// picture is reduced once, upright (UIImage::reducedBitmap), and the reduced
+// copy is turned.
+// Answers the stored pixels' size as the current transform shows them when
+// it turns and reduces them so, else 0 × 0.
+std::pair<int, int> turnedReduction(cairo_t* cr, double W, double H) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  constexpr double kStraight = 1e-9;
+  if ((std::fabs(m.xy) < kStraight && std::fabs(m.yx) < kStraight) ||
+      (std::fabs(m.xx) < kStraight && std::fabs(m.yy) < kStraight))
+    return {0, 0};
+  const double sx = std::hypot(m.xx, m.yx), sy = std::hypot(m.xy, m.yy);
+  constexpr double kBilinearDown = 0.75;
+  if (!(sx < kBilinearDown || sy < kBilinearDown)) return {0, 0};
+  return {int(std::clamp(std::ceil(W * std::min(sx, 1.0)), 1.0, W)),
+          int(std::clamp(std::ceil(H * std::min(sy, 1.0)), 1.0, H))};
+}
+
 bool swapsSides(UIImageOrientation o) {
   return o == UIImageOrientationLeft || o == UIImageOrientationRight || o == UIImageOrientationLeftMirrored ||
          o == UIImageOrientationRightMirrored;
@@ -344,8 +367,17 @@ void CGContext::drawUIImage(const UIImage& image, CGRect rect, double alpha, con
   cairo_scale(cr_, rect.size.width / uprightW, rect.size.height / uprightH);
   cairo_matrix_t m = orientationMatrix(image.imageOrientation(), W, H);
   cairo_transform(cr_, &m);
+  double drawnW = W, drawnH = H;
+  if (const auto [w, h] = turnedReduction(cr_, W, H); w > 0 && (w < W || h < H)) {
+    if (const auto reduced = image.reducedBitmap(w, h)) {
+      surface = CairoSurfaceForImage(*reduced);
+      cairo_scale(cr_, W / w, H / h);
+      drawnW = w;
+      drawnH = h;
+    }
+  }
   cairo_new_path(cr_);
-  cairo_rectangle(cr_, 0, 0, W, H);
+  cairo_rectangle(cr_, 0, 0, drawnW, drawnH);
   cairo_clip(cr_);
   CairoPatternPtr pattern(cairo_pattern_create_for_surface(surface.get()));
   cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
@@ -430,16 +462,16 @@ void CGContext::drawText(const std::string& text, CGRect rect, const TextStyle& 
   if (s.maxWidth <= 0) s.maxWidth = rect.size.width;
   // Only what the rectangle shows is laid out.
   if (s.visibleHeight <= 0 || rect.size.height < s.visibleHeight) s.visibleHeight = rect.size.height;
-  PangoText::Prepared prepared = PangoText::prepare(text, s);
+  const auto prepared = PangoText::prepare(text, s);
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width,
-                  std::min(rect.size.height, prepared.visibleHeight + 1));
+                  std::min(rect.size.height, prepared->visibleHeight + 1));
   cairo_clip(cr_);
   withAlpha([&] {
     setSource(color ? color : UIColor::blackColor());
-    cairo_move_to(cr_, rect.origin.x + prepared.xOffset, rect.origin.y);
-    pango_cairo_show_layout(cr_, prepared.layout.get());
+    cairo_move_to(cr_, rect.origin.x + prepared->xOffset, rect.origin.y);
+    pango_cairo_show_layout(cr_, prepared->layout.get());
   });
   cairo_restore(cr_);
 }

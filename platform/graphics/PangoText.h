@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "graphics/CairoHandles.h"
@@ -21,5 +22,8 @@ struct Prepared {
   double visibleHeight = 0;
   double xOffset = 0;  // where an unwrapped line starts for its alignment
 };
-Prepared prepare(const std::string& text, const TextStyle& style);
+// The text laid out in the style: kept by this thread for the next ask of the
+// same text and style (see TextMeasure::kLayoutCacheEntries), so it is shared
+// and must not be changed.
+std::shared_ptr<const Prepared> prepare(const std::string& text, const TextStyle& style);
 }  // namespace PangoText

@@ -4,8 +4,12 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/UTF8.h"
@@ -105,6 +109,7 @@ double roundUp(double v) { return std::ceil(v - 1e-6); }
 // both. Past them the text is cut, and the layout says it was truncated.
 constexpr size_t kMaximumLaidOutLines = 500;
 constexpr size_t kMaximumLaidOutBytes = 128 * 1024;
+static_assert(kMaximumLaidOutBytes < TextMeasure::kLayoutCacheBytes / 4, "a laid-out text fits among those kept");
 
 // The most characters a line of the style can hold (none is narrower than a
 // fifth of the font's size); 0 without a width.
@@ -220,21 +225,19 @@ void removeZeroWidthSpaces(std::string& text) {
   }
 }
 
-}  // namespace
-
-Prepared prepare(const std::string& text, const TextStyle& style) {
+// Lays out the part of a text that can show (`shown`, a start of the text;
+// `cut` when the text goes on past it).
+Prepared layOut(std::string_view shown, bool cut, const TextStyle& style, const UIFont& font) {
   Prepared out;
-  const auto font = style.font ? style.font : UIFont::systemFontOfSize(17);
   out.layout.reset(pango_layout_new(threadContext()));
   PangoLayout* layout = out.layout.get();
-  auto desc = fontDescription(*font);
+  auto desc = fontDescription(font);
   pango_layout_set_font_description(layout, desc.get());
   // Pango refuses invalid UTF-8; show what can be read instead of nothing.
-  const std::string_view shown = showablePart(text, style, *font);
   std::string laidOut = UTF8::withReplacements(shown);
   const bool wraps = style.maxWidth > 0 && style.numberOfLines != 1;
   const bool brokenWords =
-      wraps && breakOverlongWords(laidOut, charactersPerLine(style, std::max(1.0, font->pointSize())));
+      wraps && breakOverlongWords(laidOut, charactersPerLine(style, std::max(1.0, font.pointSize())));
   pango_layout_set_text(layout, laidOut.data(), int(laidOut.size()));
   countWork(laidOut, wraps);
   // Words broken across lines get no hyphen, as on the platform.
@@ -246,7 +249,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   pango_layout_set_alignment(layout, alignmentFor(style.alignment));
   pango_layout_set_justify(layout, style.alignment == NSTextAlignmentJustified);
 
-  if (text.empty()) return out;
+  if (shown.empty() && !cut) return out;
 
   const bool singleLine = style.numberOfLines == 1;
   const bool limitedWidth = style.maxWidth > 0;
@@ -284,7 +287,7 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
     }
     if (boxes.size() > limit) boxes.resize(limit);
   }
-  if (pango_layout_is_ellipsized(layout) || shown.size() < text.size()) out.result.truncated = true;
+  if (pango_layout_is_ellipsized(layout) || cut) out.result.truncated = true;
 
   double width = 0;
   for (const auto& box : boxes) width = std::max(width, box.width);
@@ -310,6 +313,117 @@ Prepared prepare(const std::string& text, const TextStyle& style) {
   return out;
 }
 
+// What decides a layout: the part of the text laid out, whether the text goes
+// on past it, the face (weight and size: every font draws with one family)
+// and the style's measures.
+struct LayoutKey {
+  std::string shown;
+  bool cut = false;
+  bool bold = false;
+  double pointSize = 0;
+  double maxWidth = 0, maxHeight = 0, lineSpacing = 0, visibleHeight = 0;
+  int numberOfLines = 0;
+  NSLineBreakMode lineBreakMode = NSLineBreakByWordWrapping;
+  NSTextAlignment alignment = NSTextAlignmentLeft;
+
+  bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+  std::size_t operator()(const LayoutKey& key) const {
+    std::size_t hash = std::hash<std::string>()(key.shown);
+    auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    for (const double value : {key.pointSize, key.maxWidth, key.maxHeight, key.lineSpacing, key.visibleHeight})
+      mix(std::hash<double>()(value));
+    mix(std::size_t(key.numberOfLines));
+    mix(std::size_t(key.lineBreakMode) << 8 | std::size_t(key.alignment) << 4 | std::size_t(key.cut) << 1 |
+        std::size_t(key.bold));
+    return hash;
+  }
+};
+
+// The layouts made last on this thread, kept for the next ask of the same
+// text in the same style: a screen draws its labels again at each frame, and
+// laying a text out (shaping it) is most of what drawing it costs. A layout
+// belongs to its thread's pango context, so each thread keeps its own. Bounded
+// in layouts and in bytes of text; the least recently used goes first.
+class LayoutCache {
+ public:
+  static LayoutCache& forThisThread() {
+    thread_local LayoutCache cache;
+    return cache;
+  }
+
+  std::shared_ptr<const Prepared> find(const LayoutKey& key) {
+    const auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    entries_.splice(entries_.end(), entries_, it->second);  // now the most recent
+    return it->second->second;
+  }
+
+  void add(LayoutKey key, std::shared_ptr<const Prepared> prepared) {
+    const std::size_t cost = costOf(key);  // within the bound: no text is laid out past kMaximumLaidOutBytes
+    if (const auto it = index_.find(key); it != index_.end()) {
+      bytes_ -= costOf(it->first);
+      entries_.erase(it->second);
+      index_.erase(it);
+    }
+    entries_.emplace_back(key, std::move(prepared));
+    index_.emplace(std::move(key), std::prev(entries_.end()));
+    bytes_ += cost;
+    while (!entries_.empty() &&
+           (entries_.size() > TextMeasure::kLayoutCacheEntries || bytes_ > TextMeasure::kLayoutCacheBytes)) {
+      const auto it = index_.find(entries_.front().first);
+      bytes_ -= costOf(it->first);
+      index_.erase(it);
+      entries_.pop_front();
+    }
+  }
+
+  void clear() {
+    index_.clear();
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+  TextMeasure::LayoutCacheUse use() const { return {entries_.size(), bytes_}; }
+
+ private:
+  // The text's bytes and a share for the layout around them.
+  static std::size_t costOf(const LayoutKey& key) { return key.shown.size() + 256; }
+
+  using Entry = std::pair<LayoutKey, std::shared_ptr<const Prepared>>;
+  // Least recently used first. The index's keys are copies of the entries':
+  // a key's text is short for all but a few, which the bound in bytes counts.
+  std::list<Entry> entries_;
+  std::unordered_map<LayoutKey, std::list<Entry>::iterator, LayoutKeyHash> index_;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const Prepared> prepare(const std::string& text, const TextStyle& style) {
+  const auto font = style.font ? style.font : UIFont::systemFontOfSize(17);
+  const std::string_view shown = showablePart(text, style, *font);
+  LayoutKey key;
+  key.shown.assign(shown);
+  key.cut = shown.size() < text.size();
+  key.bold = font->isBold();
+  key.pointSize = font->pointSize();
+  key.maxWidth = style.maxWidth;
+  key.maxHeight = style.maxHeight;
+  key.lineSpacing = style.lineSpacing;
+  key.visibleHeight = style.visibleHeight;
+  key.numberOfLines = style.numberOfLines;
+  key.lineBreakMode = style.lineBreakMode;
+  key.alignment = style.alignment;
+  auto& cache = LayoutCache::forThisThread();
+  if (auto kept = cache.find(key)) return kept;
+  auto prepared = std::make_shared<const Prepared>(layOut(shown, key.cut, style, *font));
+  cache.add(std::move(key), prepared);
+  return prepared;
+}
+
 }  // namespace PangoText
 
 namespace TextMeasure {
@@ -325,10 +439,13 @@ CGSize sizeOfText(const std::string& text, const std::shared_ptr<UIFont>& font, 
 }
 
 TextLayoutResult layoutText(const std::string& text, const TextStyle& style) {
-  return PangoText::prepare(text, style).result;
+  return PangoText::prepare(text, style)->result;
 }
 
+LayoutCacheUse layoutCacheUse() { return PangoText::LayoutCache::forThisThread().use(); }
+
 LayoutWorkCounter::LayoutWorkCounter() {
+  PangoText::LayoutCache::forThisThread().clear();
   std::lock_guard lock(PangoText::gWorkMutex);
   PangoText::gWork = {};
   PangoText::gCountingWork.store(true);

@@ -65,6 +65,19 @@ TextLayoutResult layoutText(const std::string& text, const TextStyle& style);
 // stands alone.
 std::vector<std::size_t> cursorOffsets(const std::string& text);
 
+// Each thread keeps the layouts it made last, so that a text asked again in
+// the same style (a label drawn at every frame) is not laid out again: at
+// most kLayoutCacheEntries of them, holding at most kLayoutCacheBytes of text
+// (with a share for each layout); the least recently used goes first.
+inline constexpr std::size_t kLayoutCacheEntries = 512;
+inline constexpr std::size_t kLayoutCacheBytes = 1024 * 1024;
+struct LayoutCacheUse {
+  std::size_t layouts = 0;
+  std::size_t bytes = 0;
+};
+// What this thread keeps now.
+LayoutCacheUse layoutCacheUse();
+
 // The work the layouts of every thread handed to pango: layouts made, bytes
 // laid out, and the most characters a wrapping layout held without a place
 // to break a line (pango's cost for such a run grows with its square).
@@ -74,7 +87,8 @@ struct LayoutWork {
   std::size_t longestUnbrokenRun = 0;
 };
 // Counts that work from zero while it lives, so that a test can bound what a
-// text costs without timing it. One at a time.
+// text costs without timing it; the layouts this thread keeps for reuse are
+// forgotten first, so each text counts as it costs the first time. One at a time.
 class LayoutWorkCounter {
  public:
   LayoutWorkCounter();

@@ -234,6 +234,29 @@ std::shared_ptr<UIImage> UIImage::imageScaledToSize(CGSize size, double scale) c
   return context.makeImage();
 }
 
+std::shared_ptr<const UIImage> UIImage::reducedBitmap(int pixelWidth, int pixelHeight) const {
+  if (pixelWidth < 1 || pixelHeight < 1 || width_ < 1 || height_ < 1) return nullptr;
+  std::lock_guard lock(reducedMutex_);
+  if (reduced_ && reduced_->width_ == pixelWidth && reduced_->height_ == pixelHeight) return reduced_;
+  std::vector<uint32_t> pixels(size_t(pixelWidth) * size_t(pixelHeight), 0);
+  {
+    CairoSurfacePtr target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                               CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight,
+                                                               pixelWidth * 4));
+    CairoContextPtr cr(cairo_create(target.get()));
+    CairoSurfacePtr source = CairoSurfaceForImage(*this);
+    cairo_scale(cr.get(), double(pixelWidth) / width_, double(pixelHeight) / height_);
+    cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    cairo_surface_flush(target.get());
+  }
+  reduced_ = std::make_shared<UIImage>(pixelWidth, pixelHeight, std::move(pixels));
+  return reduced_;
+}
+
 const std::vector<uint32_t>& UIImage::pixels() const {
   std::call_once(decodeOnce_, [this] {
     if (encoded_.empty()) return;

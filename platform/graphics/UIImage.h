@@ -91,6 +91,13 @@ class UIImage : public NSObject {
   // aspect ratio is not kept).
   std::shared_ptr<UIImage> imageScaledToSize(CGSize size, double scale = 1.0) const;
 
+  // The stored bitmap resampled to pixelWidth × pixelHeight (orientation and
+  // scale left aside) through a filter as wide as the reduction; kept with the
+  // image for the next ask of that size. A picture drawn turned and reduced at
+  // every frame (a turning disc) is reduced once, then only turned. nullptr
+  // for an empty size.
+  std::shared_ptr<const UIImage> reducedBitmap(int pixelWidth, int pixelHeight) const;
+
   // The resource name it was loaded by (imageNamed), else nothing.
   const std::optional<std::string>& name() const { return name_; }
   // The file it was read from (imageNamed or imageWithContentsOfFile), else nothing.
@@ -122,6 +129,9 @@ class UIImage : public NSObject {
   double duration_ = 0;
   std::optional<std::string> name_;
   std::optional<std::string> path_;
+  // The last reducedBitmap made.
+  mutable std::mutex reducedMutex_;
+  mutable std::shared_ptr<const UIImage> reduced_;
 };
 
 // PNG bytes of the image (its stored bitmap); empty when it cannot be encoded.

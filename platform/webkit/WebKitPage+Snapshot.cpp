@@ -46,8 +46,9 @@ void WebKitPage::pageChanged() {
       [](gpointer data) -> gboolean {
         auto* self = static_cast<WebKitPage*>(data);
         self->redrawTimer_ = 0;
-        // A page still loading grows: what has come can be scrolled to.
-        if (self->loading_ && self->committed_) self->askContentSize();
+        // A page grows while it loads, and after it too (a script adds to
+        // it, its text is made larger): what it holds can be scrolled to.
+        if (self->committed_) self->askContentSize();
         self->draw();
         return G_SOURCE_REMOVE;
       },

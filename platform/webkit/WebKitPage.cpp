@@ -164,6 +164,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     self->loadFailed_ = false;
     self->loading_ = true;
     self->committed_ = false;
+    self->toldWidth_ = self->toldHeight_ = -1;
     self->drawnSinceCommit_ = false;
     self->largeDocument_ = false;
     const bool pageShownAgain = std::exchange(self->reloadingAfterDeath_, false);
@@ -222,7 +223,7 @@ void WebKitPage::finished(const std::string& url) {
 void WebKitPage::askContentSize(bool again) {
   if (sizeAsked_ && !again) return;
   sizeAsked_ = true;
-  sendScript(kContentSizeScript, [this](const WebScriptResult& size) {
+  sendScript(kContentSizeScript, [this, again](const WebScriptResult& size) {
     sizeAsked_ = false;
     // "WIDTH HEIGHT"
     std::size_t widthUsed = 0, heightUsed = 0;
@@ -231,6 +232,10 @@ void WebKitPage::askContentSize(bool again) {
         widthUsed ? NumberText::leading(std::string_view(size.value).substr(widthUsed), &heightUsed) : 0;
     if (!widthUsed || !heightUsed) return;
     const double zoom = webkit_web_view_get_zoom_level(view_);
+    // Asked at every redraw: told again only when it changed, or when asked anew.
+    if (!again && width * zoom == toldWidth_ && height * zoom == toldHeight_) return;
+    toldWidth_ = width * zoom;
+    toldHeight_ = height * zoom;
     post([this, width, height, zoom] { client_.webPageContentSizeDidChange(width * zoom, height * zoom); });
   });
 }
@@ -378,6 +383,7 @@ void WebKitPage::forgetProcess() {
   // the engine; what the page waited for in the old process is let go.
   lateScripts_ = 0;
   committed_ = false;
+  toldWidth_ = toldHeight_ = -1;
   forgetMainDocument();
   while (!dialogs_.empty()) closeDialog(dialogs_.begin()->first);
   // Taps the old process took are not waited for: the page drawn next shows them.

@@ -166,6 +166,8 @@ class WebKitPage : public WebPage {
   int lateScripts_ = 0;
   // The page's size was asked and has not been answered yet.
   bool sizeAsked_ = false;
+  // The size last told to the client (negative: none since the load started).
+  double toldWidth_ = -1, toldHeight_ = -1;
   // The load under way: committed, drawn since, its main document still coming.
   bool committed_ = false;
   bool drawnSinceCommit_ = false;

@@ -77,6 +77,30 @@ TEST_F(WebPageJourney, PageLinkShowsThePageItOpened) {
   EXPECT_NE(forum.screen.find("/bbs/discuz_login_api.php \"兰维论坛\"\n"), std::string::npos) << forum.screen;
 }
 
+// A page that grows after its load (a vote's thanks put under its button,
+// then its text made larger) scrolls on to all it holds: 感谢参与投票 is not
+// left under the article's bar.
+TEST_F(WebPageJourney, AVotePageThatGrowsAfterItsLoadScrollsToItsEnd) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
+                                     "tab 3\n"
+                                     "tap 活动\n"
+                                     "tap 评选最美社区工作者\n"
+                                     "until \"评选最美社区工作者\"\n"
+                                     "page click 100 103\n"
+                                     "page click 160 314\n"
+                                     "tapimage tabbar_font\n"
+                                     "slide 1.75\n"
+                                     "tapimage tabbar_font\n"
+                                     "scroll down\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  ASSERT_NE(run.after("until \"评选").screen.find("/wap/showplayatc.php?id=3002"), std::string::npos)
+      << run.transcript();
+  EXPECT_EQ(run.after("page click", 1).said, "") << run.transcript();
+  EXPECT_EQ(run.after("slide 1.75").said, "") << run.transcript();
+  EXPECT_EQ(run.after("scroll down").said, "") << "the page scrolls down to its end\n" << run.transcript();
+}
+
 constexpr std::size_t kJourneyMegabyte = 1024 * 1024;
 // Far more than a journey lasts: the page ends only when the program goes.
 constexpr std::size_t kJourneyNeverEnds = std::size_t{64} * 1024 * kJourneyMegabyte;

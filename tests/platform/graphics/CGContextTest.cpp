@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "graphics/CGContext.h"
@@ -220,3 +222,80 @@ TEST(CGContextTest, RoundedRectPathIsTheSameRectWhicheverWayItsSidesRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 640 × 360 picture with detail at every scale: stripes, a gradient, rings.
+std::shared_ptr<UIImage> detailedPicture() {
+  const int w = 640, h = 360;
+  std::vector<uint32_t> pixels(size_t(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t r = (x / 12) % 2 ? 230 : 20;
+      const uint32_t g = uint32_t(255 * y / h);
+      const double ring = std::hypot(x - 320.0, y - 180.0);
+      const uint32_t b = uint32_t(127.5 + 127.5 * std::sin(ring / 9));
+      pixels[size_t(y) * w + x] = 0xff000000u | r << 16 | g << 8 | b;
+    }
+  }
+  return std::make_shared<UIImage>(w, h, std::move(pixels));
+}
+
+// The picture drawn into 132 × 132 pixels, turned by `angle` about the
+// middle: through drawUIImage, or straight through cairo's good filter.
+std::vector<uint32_t> drawnTurned(const std::shared_ptr<UIImage>& image, double angle, bool throughCairo) {
+  CGContext context(132, 132, 1, true);
+  context.translateCTM(66, 66);
+  context.rotateCTM(angle);
+  context.translateCTM(-66, -66);
+  const CGRect rect = CGRectMake(0.3, 0.6, 132, 132);
+  if (throughCairo) {
+    cairo_t* cr = context.cairo();
+    CairoSurfacePtr surface = CairoSurfaceForImage(*image);
+    cairo_translate(cr, rect.origin.x, rect.origin.y);
+    cairo_scale(cr, rect.size.width / image->pixelWidth(), rect.size.height / image->pixelHeight());
+    cairo_rectangle(cr, 0, 0, image->pixelWidth(), image->pixelHeight());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+  } else {
+    context.drawUIImage(*image, rect);
+  }
+  return context.makeImage()->pixels();
+}
+
+}  // namespace
+
+// A picture reduced to a small part of its size is drawn upright exactly as
+// cairo's good filter draws it; turned (a turning disc), it is reduced once
+// and the reduced copy turned, which looks the same: on the whole the pixels
+// differ by a few steps of 255, and none by more than a sharp edge moved by a
+// fraction of a pixel.
+TEST(CGContextTest, AReducedPictureTurnedLooksAsCairoDrawsIt) {
+  const auto image = detailedPicture();
+  for (const double angle : {0.0, M_PI / 2, 0.3, 2.2, 4.0}) {
+    SCOPED_TRACE(angle);
+    const auto drawn = drawnTurned(image, angle, false);
+    const auto reference = drawnTurned(image, angle, true);
+    ASSERT_EQ(drawn.size(), reference.size());
+    const bool straight = std::fmod(angle, M_PI / 2) == 0;
+    double total = 0;
+    int largest = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      for (int shift : {0, 8, 16, 24}) {
+        const int d = std::abs(int(drawn[i] >> shift & 0xff) - int(reference[i] >> shift & 0xff));
+        total += d;
+        largest = std::max(largest, d);
+      }
+    }
+    const double mean = total / double(drawn.size() * 4);
+    if (straight) {
+      EXPECT_EQ(largest, 0) << "drawn as before";
+    } else {
+      EXPECT_LT(mean, 5.0);
+      EXPECT_LT(largest, 72) << "an edge moved by more than a fraction of a pixel";
+    }
+  }
+}

@@ -147,7 +147,8 @@ TEST(TextBounds, ALabelWithAHugeWordLaysOutOnlyWhatItShows) {
       EXPECT_LE(shown.size.height, 44);
       EXPECT_GT(shown.size.height, 30);
     });
-    EXPECT_GE(work.layouts, 2u);
+    // Measuring may reuse the layout drawing made (the same text in the same box).
+    EXPECT_GE(work.layouts, 1u);
     EXPECT_LE(work.bytes, kShownBytes);
     EXPECT_LE(work.longestUnbrokenRun, kLineCharacters);
   }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
+#include "graphics/CGContext.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
+#include "graphics/UIImage.h"
 
 namespace {
 
@@ -140,6 +143,111 @@ TEST(TextMeasureTest, MeasuresFromAnyThread) {
   std::thread worker([&] { there = TextMeasure::sizeOfText("澜溪新闻 Lanvey", font, 60); });
   worker.join();
   EXPECT_EQ(here, there);
+}
+
+// A text asked again in the same style reuses its layout; one that differs in
+// anything that decides the layout (text, face, width, lines, cut, alignment,
+// spacing, the box it shows in) is laid out afresh. Either way it measures and
+// draws as it would on a thread that never laid it out before.
+TEST(TextMeasureTest, AKeptLayoutMeasuresAndDrawsAsAFreshOne) {
+  TextStyle base;
+  base.font = UIFont::systemFontOfSize(15);
+  base.maxWidth = 120;
+  const std::string text = "兰维新闻 Lanvey news of the day, told in a few lines";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(TextStyle&)> change;
+    bool laidOutAgain;
+  };
+  const Case cases[] = {
+      {"the same text and style", text, [](TextStyle&) {}, false},
+      {"the same text in an equal font of its own", text,
+       [](TextStyle& s) { s.font = UIFont::systemFontOfSize(15); }, false},
+      {"another text", text + "!", [](TextStyle&) {}, true},
+      {"a larger font", text, [](TextStyle& s) { s.font = UIFont::systemFontOfSize(16); }, true},
+      {"a bold font", text, [](TextStyle& s) { s.font = UIFont::boldSystemFontOfSize(15); }, true},
+      {"a narrower width", text, [](TextStyle& s) { s.maxWidth = 100; }, true},
+      {"one line", text, [](TextStyle& s) { s.numberOfLines = 1; }, true},
+      {"two lines cut with an ellipsis", text,
+       [](TextStyle& s) {
+         s.numberOfLines = 2;
+         s.lineBreakMode = NSLineBreakByTruncatingTail;
+       },
+       true},
+      {"by character", text, [](TextStyle& s) { s.lineBreakMode = NSLineBreakByCharWrapping; }, true},
+      {"centred", text, [](TextStyle& s) { s.alignment = NSTextAlignmentCenter; }, true},
+      {"right", text, [](TextStyle& s) { s.alignment = NSTextAlignmentRight; }, true},
+      {"spaced lines", text, [](TextStyle& s) { s.lineSpacing = 4; }, true},
+      {"a lower box", text, [](TextStyle& s) { s.visibleHeight = 20; }, true},
+      {"a lower limit", text, [](TextStyle& s) { s.maxHeight = 40; }, true},
+  };
+  // What a style draws in a box 120 points wide, as pixels.
+  auto drawn = [](const std::string& text, const TextStyle& style) {
+    CGContext context(120, 120, 1, true);
+    context.drawText(text, CGRectMake(0, 0, 120, 120), style, nullptr);
+    return context.makeImage()->pixels();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStyle style = base;
+    c.change(style);
+    TextLayoutResult kept;
+    std::vector<uint32_t> keptPixels;
+    {
+      TextMeasure::LayoutWorkCounter counter;
+      TextMeasure::layoutText(text, base);
+      kept = TextMeasure::layoutText(c.text, style);
+      EXPECT_EQ(counter.work().layouts, c.laidOutAgain ? 2u : 1u);
+      drawn(text, base);
+      keptPixels = drawn(c.text, style);
+    }
+    TextMeasure::LayoutWorkCounter fresh;  // nothing kept
+    const TextLayoutResult afresh = TextMeasure::layoutText(c.text, style);
+    EXPECT_EQ(kept.size, afresh.size);
+    EXPECT_EQ(kept.lines, afresh.lines);
+    EXPECT_EQ(kept.lineCount, afresh.lineCount);
+    EXPECT_EQ(kept.truncated, afresh.truncated);
+    EXPECT_TRUE(keptPixels == drawn(c.text, style)) << "drawn otherwise than afresh";
+  }
+}
+
+// The layouts kept are bounded in count and in bytes of text, the least
+// recently used going first.
+TEST(TextMeasureTest, KeptLayoutsAreBoundedTheOldestGoingFirst) {
+  TextMeasure::LayoutWorkCounter counter;
+  TextStyle style;
+  style.font = UIFont::systemFontOfSize(13);
+  style.maxWidth = 200;
+  const std::size_t texts = TextMeasure::kLayoutCacheEntries + 50;
+  for (std::size_t i = 0; i < texts; ++i) TextMeasure::layoutText("label " + std::to_string(i), style);
+  EXPECT_EQ(TextMeasure::layoutCacheUse().layouts, TextMeasure::kLayoutCacheEntries);
+  EXPECT_EQ(counter.work().layouts, texts);
+  // The newest are kept (50 on), the oldest went; one asked again becomes the most recent.
+  TextMeasure::layoutText("label " + std::to_string(texts - 1), style);
+  TextMeasure::layoutText("label 50", style);
+  EXPECT_EQ(counter.work().layouts, texts);
+  TextMeasure::layoutText("label 0", style);  // pushes out 51, not 50
+  EXPECT_EQ(counter.work().layouts, texts + 1);
+  TextMeasure::layoutText("label 50", style);
+  EXPECT_EQ(counter.work().layouts, texts + 1);
+  TextMeasure::layoutText("label 51", style);
+  EXPECT_EQ(counter.work().layouts, texts + 2);
+
+  // Long texts: the bytes kept stay within the bound, and the latest is kept.
+  TextStyle oneLine;
+  oneLine.font = style.font;
+  const std::size_t longText = 100 * 1024;
+  for (char letter = 'a'; letter < 'a' + 12; ++letter) {
+    TextMeasure::layoutText(std::string(longText, letter), oneLine);
+    EXPECT_LE(TextMeasure::layoutCacheUse().bytes, TextMeasure::kLayoutCacheBytes);
+  }
+  EXPECT_GE(TextMeasure::layoutCacheUse().bytes, longText);
+  const std::size_t before = counter.work().layouts;
+  TextMeasure::layoutText(std::string(longText, 'a' + 11), oneLine);
+  EXPECT_EQ(counter.work().layouts, before);
+  TextMeasure::layoutText(std::string(longText, 'a'), oneLine);
+  EXPECT_EQ(counter.work().layouts, before + 1);
 }
 
 }  // namespace
