@@ -92,7 +92,7 @@ std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) 
 }
 
 long VQVodGridShowViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 CGSize VQVodGridShowViewController::sizeForItemsInGridView(const std::shared_ptr<GridView>&) {

@@ -26,6 +26,8 @@ std::shared_ptr<UITableViewCell> blankRow() {
   return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
 }
 
+long recordCount(const std::shared_ptr<XBListFetcher>& fetcher) { return static_cast<long>(fetcher->list().size()); }
+
 void addStatusController(const std::shared_ptr<UIScrollView>& scrollView) {
   UIScrollView_StatusController::addStatusController(scrollView)->setTextForContentEmpty(std::string());
 }

@@ -69,15 +69,14 @@ std::shared_ptr<VQPicListObj> VQPicListViewController::itemAtIndex(long row) {
 }
 
 long VQPicListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQPicListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<VQPicCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setObj(itemAtIndex(indexPath.row));
-  return cell;
+  return ListScreen::recordRow<VQPicCell>(
+      *table, kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+      [](VQPicCell& cell, const auto& set) { cell.setObj(set); }, ListScreen::MissingRecord::EmptyCell);
 }
 
 std::optional<double> VQPicListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

@@ -12,15 +12,12 @@
 #include "foundation/NSURL.h"
 #include "framework/ListScreen.h"
 #include "framework/TVLayout.h"
-#include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/DatabaseQueue.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/DRQDatabase.h"
@@ -79,15 +76,9 @@ void VQMainViewController::viewDidLoad() {
   table->setBackgroundColor(UIColor::whiteColor());
 
   auto weak = weakSelf<VQMainViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto page = weak.lock()) page->freshList();
-  });
-
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQMainViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQIndexModel>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQIndexModel>(*listFetcher(), weak, &VQMainViewController::dataChanged);
 
   firstCellHeight_ = view()->bounds().size.width * 9 / 16;
   freshList();
@@ -201,8 +192,7 @@ void VQMainViewController::requestWeb() {
 void VQMainViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                        const std::shared_ptr<NSError>& error) {
   auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  ListScreen::showStatus(table, fetcher, loadMore);
   refreshBtn()->setHighlighted(false);
   if (error) {
     refreshBtn()->setHidden(false);
