@@ -1,6 +1,7 @@
 #include "framework/ListScreen.h"
 
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "framework/LoopScrollView.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -47,7 +48,7 @@ std::shared_ptr<UIView> bannerHeader(double width, double height, std::weak_ptr<
   banner->setShowInfoView(true);
   banner->scrollView()->setPageControlPostion(2);
   banner->setDelegate(std::move(delegate));
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  banner->setDefaultImage(UIImage::imageNamed(LaunchPictures::kLargePlaceholder));
   header->addSubview(banner);
   banner->reloadData();
   adView = banner;

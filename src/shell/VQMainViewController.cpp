@@ -1,6 +1,7 @@
 #include "shell/VQMainViewController.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "framework/ListScreen.h"
 #include "framework/TVLayout.h"
 #include "framework/XBListFetcher+Records.h"
@@ -43,17 +45,11 @@ constexpr double kSectionHeaderHeight = 34;
 constexpr double kSectionFooterHeight = 5;
 constexpr double kSmallRowHeight = 60;
 
-struct GridItem {
-  const char* title;
-  const char* icon;
-};
 
 // The service grid, in order; an item's tag is its position from 1.
-constexpr GridItem kGridItems[] = {
-    {"直播", "main_zhibo.png"},    {"活动", "main_active.png"},   {"美食", "main_meishi.png"},
-    {"论坛", "main_pemvarin.png"}, {"违章", "main_weizhang.png"}, {"爆料", "main_baoliao.png"},
-    {"挂号", "main_gh.png"},       {"更多", "main_more.png"},
-};
+// Their icons are LaunchPictures::kHomeGridIcons, in the same order.
+constexpr const char* kGridTitles[] = {"直播", "活动", "美食", "论坛", "违章", "爆料", "挂号", "更多"};
+static_assert(std::size(kGridTitles) == LaunchPictures::kHomeGridIcons.size());
 
 std::shared_ptr<UIColor> bandColor() { return UIColorRGB255(239, 239, 239); }
 
@@ -111,7 +107,7 @@ std::shared_ptr<UIView> VQMainViewController::tableHeaderView() {
   banner->setShowInfoView(true);
   banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQMainViewController>()));
   banner->scrollView()->setPageControlPostion(2);
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  banner->setDefaultImage(UIImage::imageNamed(LaunchPictures::kLargePlaceholder));
   container->addSubview(banner);
 
   auto grid = std::make_shared<UIView>(CGRectMake(0, firstCellHeight_, width, 120));
@@ -132,12 +128,12 @@ std::shared_ptr<UIView> VQMainViewController::tableHeaderView() {
   const double itemWidth = std::floor((screen.width - 155) / 4);
   std::vector<std::shared_ptr<UIView>> items;
   long tag = 0;
-  for (const auto& entry : kGridItems) {
-    auto icon = UIImage::imageNamed(entry.icon);
+  for (std::size_t i = 0; i < std::size(kGridTitles); ++i) {
+    auto icon = UIImage::imageNamed(LaunchPictures::kHomeGridIcons[i]);
     auto item = std::make_shared<HomeItemView>(CGRectMake(0, 0, itemWidth, itemWidth + 20));
     item->setNormalImage(icon);
     item->setHighligthImage(icon);
-    item->lb()->setText(entry.title);
+    item->lb()->setText(kGridTitles[i]);
     item->setHighlighted(false);
     item->setBackgroundColor(UIColor::whiteColor());
     item->addTarget_action_forControlEvents(self<VQMainViewController>(), &VQMainViewController::itemAction,
