@@ -55,17 +55,11 @@ void VQSubjectVoteListViewController::freshList() {
   ProgressOverlay::hide(overlay_);
   overlay_ = ProgressOverlay::show();
   requestWeb();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {});
 }
 
 void VQSubjectVoteListViewController::loadMore() {
-  auto fetcher = listFetcher();
-  HTTPParameters parameters;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), {});
 }
 
 void VQSubjectVoteListViewController::requestWeb() {

@@ -27,6 +27,16 @@ std::shared_ptr<UITableViewCell> blankRow() {
   return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
 }
 
+void loadFirstPage(XBListFetcher& fetcher, HTTPParameters parameters) {
+  fetcher.setRequestParameters(std::move(parameters));
+  fetcher.refreshList();
+}
+
+void loadNextPage(XBListFetcher& fetcher, HTTPParameters parameters) {
+  fetcher.setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(fetcher, std::move(parameters)));
+  fetcher.loadMore();
+}
+
 long recordCount(const std::shared_ptr<XBListFetcher>& fetcher) { return static_cast<long>(fetcher->list().size()); }
 
 void addStatusController(const std::shared_ptr<UIScrollView>& scrollView) {

@@ -51,6 +51,12 @@ std::shared_ptr<UITableViewCell> recordRow(UITableView& table, const std::string
                                            const NSIndexPath& indexPath, const std::shared_ptr<Record>& record,
                                            Show show, MissingRecord missing = MissingRecord::BlankRow);
 
+// Asks for the first page again with the parameters.
+void loadFirstPage(XBListFetcher& fetcher, HTTPParameters parameters);
+// Asks for the next page: the parameters with "id" = the mid of the last
+// record held.
+void loadNextPage(XBListFetcher& fetcher, HTTPParameters parameters);
+
 // Pull-to-refresh calls the screen's freshList(); held weakly.
 template <class Screen>
 void addRefreshing(const std::shared_ptr<UIScrollView>& scrollView, std::weak_ptr<Screen> screen);

@@ -37,9 +37,7 @@ void LMListViewController::viewDidLoad() {
 
 void LMListViewController::freshList() {
   overlay_ = ProgressOverlay::show();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", kParentColumn}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", kParentColumn}});
 }
 
 void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,

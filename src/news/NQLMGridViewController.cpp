@@ -38,9 +38,7 @@ void NQLMGridViewController::viewDidLoad() {
 
 void NQLMGridViewController::freshList() {
   overlay_ = ProgressOverlay::show();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", kParentColumn}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", kParentColumn}});
 }
 
 void NQLMGridViewController::refreshAction(const std::shared_ptr<NSObject>&) { freshList(); }

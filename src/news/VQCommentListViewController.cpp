@@ -126,18 +126,13 @@ void VQCommentListViewController::freshList() {
   overlay_ = ProgressOverlay::show();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQCommentListViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQCommentListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,

@@ -56,23 +56,16 @@ void VQNewsListViewController::freshList() {
   if (!model_ || !model_->mid) return;
   overlay_ = ProgressOverlay::show();
   requestWeb();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", *model_->mid}, {"id", "0"}});
 }
 
 void VQNewsListViewController::loadMore() {
-  auto fetcher = listFetcher();
-  HTTPParameters parameters;
-  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   if (!model_ || !model_->mid) {
     // Nothing was loaded for a column without an id; stop the spinner.
-    ListScreen::showStatus(tableView(), fetcher, true);
+    ListScreen::showStatus(tableView(), listFetcher(), true);
     return;
   }
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), {{"lmid", *model_->mid}});
 }
 
 void VQNewsListViewController::requestWeb() {

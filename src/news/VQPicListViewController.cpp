@@ -44,17 +44,13 @@ void VQPicListViewController::freshList() {
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
   parameters["id"] = "0";
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQPicListViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  fetcher->setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters)));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQPicListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
