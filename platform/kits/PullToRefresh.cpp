@@ -39,9 +39,61 @@ struct PullToRefreshAccess {
   static bool shown(const InfiniteScrollingView& view) { return view.shown_; }
 };
 
+// ================================================================ PullToRefreshBaseView
+
+void PullToRefreshBaseView::observe(const std::shared_ptr<UIScrollView>& scrollView) {
+  scrollView_ = scrollView;
+  std::weak_ptr<PullToRefreshBaseView> weak = weakSelf<PullToRefreshBaseView>();
+  observation_ = scrollView->addScrollObserver([weak](UIScrollView& view, UIScrollEvent event) {
+    if (auto self = weak.lock()) self->scrollEvent(view, static_cast<int>(event));
+  });
+}
+
+void PullToRefreshBaseView::scrollEvent(UIScrollView& scrollView, int eventCode) {
+  const auto event = static_cast<UIScrollEvent>(eventCode);
+  if (event == UIScrollEvent::ContentSizeChanged) {
+    contentSizeDidChange();
+    return;
+  }
+  if (!shown_ || state_ == PullToRefreshStateLoading) return;
+  if (event == UIScrollEvent::DidEndDragging) {
+    if (state_ == PullToRefreshStateTriggered) setState(PullToRefreshStateLoading);
+    return;
+  }
+  if (event != UIScrollEvent::DidScroll) return;
+  if (scrollView.isDragging() && pastThreshold(scrollView)) {
+    if (state_ == PullToRefreshStateStopped) setState(PullToRefreshStateTriggered);
+  } else if (state_ == PullToRefreshStateTriggered) {
+    setState(PullToRefreshStateStopped);
+  }
+}
+
+void PullToRefreshBaseView::setState(PullToRefreshState state) {
+  if (state == state_) return;
+  const PullToRefreshState previous = state_;
+  state_ = state;
+  auto keep = self<PullToRefreshBaseView>();
+  stateDidChange();
+  if (state == PullToRefreshStateLoading && previous == PullToRefreshStateTriggered && actionHandler_) {
+    auto action = actionHandler_;
+    action();
+  }
+}
+
+void PullToRefreshBaseView::startAnimating() { setState(PullToRefreshStateLoading); }
+
+void PullToRefreshBaseView::stopAnimating() { setState(PullToRefreshStateStopped); }
+
+void PullToRefreshBaseView::triggerRefresh() {
+  if (!shown_ || state_ == PullToRefreshStateLoading) return;
+  state_ = PullToRefreshStateTriggered;
+  setState(PullToRefreshStateLoading);
+}
+
 // ================================================================ PullToRefreshView
 
-PullToRefreshView::PullToRefreshView() : UIView(CGRectMake(0, -kHeight, 320, kHeight)) {
+PullToRefreshView::PullToRefreshView() : PullToRefreshBaseView(CGRectMake(0, -kHeight, 320, kHeight)) {
+  shown_ = true;
   setBackgroundColor(UIColor::clearColor());
   setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
   titleLabel_ = std::make_shared<UILabel>(CGRectMake(0, 0, 320, 20));
@@ -116,34 +168,15 @@ void PullToRefreshView::attach(const std::shared_ptr<UIScrollView>& scrollView) 
   scrollView_ = scrollView;
   setFrame(CGRectMake(0, -kHeight, scrollView->bounds().size.width, kHeight));
   scrollView->addSubview(self<UIView>());
-  std::weak_ptr<PullToRefreshView> weak = weakSelf<PullToRefreshView>();
-  observation_ = scrollView->addScrollObserver([weak](UIScrollView& view, UIScrollEvent event) {
-    if (auto self = weak.lock()) self->scrollEvent(view, static_cast<int>(event));
-  });
+  observe(scrollView);
 }
 
-void PullToRefreshView::scrollEvent(UIScrollView& scrollView, int eventCode) {
-  if (!shown_ || state_ == PullToRefreshStateLoading) return;
-  const auto event = static_cast<UIScrollEvent>(eventCode);
-  if (event == UIScrollEvent::DidEndDragging) {
-    if (state_ == PullToRefreshStateTriggered) setState(PullToRefreshStateLoading);
-    return;
-  }
-  if (event != UIScrollEvent::DidScroll) return;
-  const double threshold = -(scrollView.contentInset().top + kHeight);
-  const double offset = scrollView.contentOffset().y;
-  if (scrollView.isDragging() && offset < threshold) {
-    if (state_ == PullToRefreshStateStopped) setState(PullToRefreshStateTriggered);
-  } else if (state_ == PullToRefreshStateTriggered) {
-    setState(PullToRefreshStateStopped);
-  }
+bool PullToRefreshView::pastThreshold(const UIScrollView& scrollView) const {
+  return scrollView.contentOffset().y < -(scrollView.contentInset().top + kHeight);
 }
 
-void PullToRefreshView::setState(PullToRefreshState state) {
-  if (state == state_) return;
-  const PullToRefreshState previous = state_;
-  state_ = state;
-  auto keep = self<PullToRefreshView>();
+void PullToRefreshView::stateDidChange() {
+  const PullToRefreshState state = state_;
   auto scrollView = scrollView_.lock();
   if (state == PullToRefreshStateLoading) {
     activity_->startAnimating();
@@ -180,20 +213,6 @@ void PullToRefreshView::setState(PullToRefreshState state) {
       if (view->contentOffset().y <= top + kHeight) view->setContentOffset(CGPointMake(view->contentOffset().x, top));
     });
   }
-  if (state == PullToRefreshStateLoading && previous == PullToRefreshStateTriggered && actionHandler_) {
-    auto action = actionHandler_;
-    action();
-  }
-}
-
-void PullToRefreshView::startAnimating() { setState(PullToRefreshStateLoading); }
-
-void PullToRefreshView::stopAnimating() { setState(PullToRefreshStateStopped); }
-
-void PullToRefreshView::triggerRefresh() {
-  if (!shown_ || state_ == PullToRefreshStateLoading) return;
-  state_ = PullToRefreshStateTriggered;
-  setState(PullToRefreshStateLoading);
 }
 
 void PullToRefreshView::setShown(bool shown) {
@@ -209,7 +228,7 @@ std::string PullToRefreshView::description() const {
 
 // ================================================================ InfiniteScrollingView
 
-InfiniteScrollingView::InfiniteScrollingView() : UIView(CGRectMake(0, 0, 320, kHeight)) {
+InfiniteScrollingView::InfiniteScrollingView() : PullToRefreshBaseView(CGRectMake(0, 0, 320, kHeight)) {
   setBackgroundColor(UIColor::clearColor());
   setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
   activity_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleGray);
@@ -232,10 +251,7 @@ void InfiniteScrollingView::attach(const std::shared_ptr<UIScrollView>& scrollVi
   scrollView_ = scrollView;
   scrollView->addSubview(self<UIView>());
   placeBelowContent();
-  std::weak_ptr<InfiniteScrollingView> weak = weakSelf<InfiniteScrollingView>();
-  observation_ = scrollView->addScrollObserver([weak](UIScrollView& view, UIScrollEvent event) {
-    if (auto self = weak.lock()) self->scrollEvent(view, static_cast<int>(event));
-  });
+  observe(scrollView);
   setShown(true);
 }
 
@@ -245,53 +261,19 @@ void InfiniteScrollingView::placeBelowContent() {
   setFrame(CGRectMake(0, scrollView->contentSize().height, scrollView->bounds().size.width, kHeight));
 }
 
-void InfiniteScrollingView::scrollEvent(UIScrollView& scrollView, int eventCode) {
-  const auto event = static_cast<UIScrollEvent>(eventCode);
-  if (event == UIScrollEvent::ContentSizeChanged) {
-    placeBelowContent();
-    return;
-  }
-  if (!shown_ || state_ == PullToRefreshStateLoading) return;
-  if (event == UIScrollEvent::DidEndDragging) {
-    if (state_ == PullToRefreshStateTriggered) setState(PullToRefreshStateLoading);
-    return;
-  }
-  if (event != UIScrollEvent::DidScroll) return;
+bool InfiniteScrollingView::pastThreshold(const UIScrollView& scrollView) const {
   // Past the end of the content (never by pulling down from the top).
   const double threshold =
       std::max(scrollView.contentSize().height - scrollView.bounds().size.height, scrollView.minimumContentOffset().y);
-  const double offset = scrollView.contentOffset().y;
-  if (scrollView.isDragging() && offset > threshold) {
-    if (state_ == PullToRefreshStateStopped) setState(PullToRefreshStateTriggered);
-  } else if (state_ == PullToRefreshStateTriggered) {
-    setState(PullToRefreshStateStopped);
-  }
+  return scrollView.contentOffset().y > threshold;
 }
 
-void InfiniteScrollingView::setState(PullToRefreshState state) {
-  if (state == state_) return;
-  const PullToRefreshState previous = state_;
-  state_ = state;
-  auto keep = self<InfiniteScrollingView>();
-  if (state == PullToRefreshStateLoading) {
+void InfiniteScrollingView::stateDidChange() {
+  if (state_ == PullToRefreshStateLoading) {
     activity_->startAnimating();
   } else {
     activity_->stopAnimating();
   }
-  if (state == PullToRefreshStateLoading && previous == PullToRefreshStateTriggered && actionHandler_) {
-    auto action = actionHandler_;
-    action();
-  }
-}
-
-void InfiniteScrollingView::startAnimating() { setState(PullToRefreshStateLoading); }
-
-void InfiniteScrollingView::stopAnimating() { setState(PullToRefreshStateStopped); }
-
-void InfiniteScrollingView::triggerRefresh() {
-  if (!shown_ || state_ == PullToRefreshStateLoading) return;
-  state_ = PullToRefreshStateTriggered;
-  setState(PullToRefreshStateLoading);
 }
 
 void InfiniteScrollingView::setShown(bool shown) {

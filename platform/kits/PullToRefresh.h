@@ -21,6 +21,51 @@ enum PullToRefreshState {
   PullToRefreshStateAll = 10,  // for the title and subtitle setters: every state
 };
 
+// What the two views share: the state a drag past the edge moves through.
+//
+// While shown and not loading, a drag past the view's threshold triggers it,
+// a drag back stops it, and letting go while triggered starts loading and
+// runs the action once. Loading lasts until stopAnimating.
+class PullToRefreshBaseView : public UIView {
+ public:
+  PullToRefreshState state() const { return state_; }
+
+  // Shows loading without running the action.
+  void startAnimating();
+  // Ends loading (or a trigger): back to idle.
+  void stopAnimating();
+  // As a drag past the edge and a release: starts loading and runs the
+  // action once (nothing while loading or hidden).
+  void triggerRefresh();
+
+  void setActionHandler(std::function<void()> handler) { actionHandler_ = std::move(handler); }
+  // The scroll view it is attached to, or nullptr.
+  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_.lock(); }
+
+ protected:
+  using UIView::UIView;
+
+  // Holds the scroll view weakly and follows its drags.
+  void observe(const std::shared_ptr<UIScrollView>& scrollView);
+  // Whether the content is dragged past the point that triggers the view.
+  virtual bool pastThreshold(const UIScrollView& scrollView) const = 0;
+  // What the view shows of a new state; the action runs after it.
+  virtual void stateDidChange() = 0;
+  // The scroll view's content changed size.
+  virtual void contentSizeDidChange() {}
+
+  PullToRefreshState state_ = PullToRefreshStateStopped;
+  std::weak_ptr<UIScrollView> scrollView_;
+  bool shown_ = false;
+
+ private:
+  void scrollEvent(UIScrollView& scrollView, int event);
+  void setState(PullToRefreshState state);
+
+  std::function<void()> actionHandler_;
+  Subscription observation_;
+};
+
 // The view above a scroll view's content that a downward pull reveals.
 //
 // Dragging the content down by more than the view's height (from the top
@@ -31,14 +76,12 @@ enum PullToRefreshState {
 // "释放立即刷新...", "正在加载..." unless set); the subtitle, set by the
 // caller, shows under it when not empty. While loading, the activity
 // indicator spins.
-class PullToRefreshView : public UIView {
+class PullToRefreshView : public PullToRefreshBaseView {
  public:
   static constexpr double kHeight = 60;
 
   PullToRefreshView();
   ~PullToRefreshView() override;
-
-  PullToRefreshState state() const { return state_; }
 
   // Title and subtitle of a state (PullToRefreshStateAll: every state);
   // nothing gives back the default (the default subtitle is empty).
@@ -51,18 +94,6 @@ class PullToRefreshView : public UIView {
   const std::shared_ptr<UILabel>& subtitleLabel() const { return subtitleLabel_; }
   const std::shared_ptr<UIActivityIndicatorView>& activityIndicatorView() const { return activity_; }
 
-  // Shows loading without running the action.
-  void startAnimating();
-  // Ends loading (or a trigger): back to idle, top inset given back.
-  void stopAnimating();
-  // As a pull and release: starts loading and runs the action once
-  // (nothing while already loading).
-  void triggerRefresh();
-
-  void setActionHandler(std::function<void()> handler) { actionHandler_ = std::move(handler); }
-  // The scroll view it is attached to, or nullptr.
-  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_.lock(); }
-
   void layoutSubviews() override;
   std::string description() const override;
 
@@ -70,22 +101,17 @@ class PullToRefreshView : public UIView {
   friend struct PullToRefreshAccess;
   void attach(const std::shared_ptr<UIScrollView>& scrollView);
   void setShown(bool shown);
-  void scrollEvent(UIScrollView& scrollView, int event);
-  void setState(PullToRefreshState state);
+  bool pastThreshold(const UIScrollView& scrollView) const override;
+  void stateDidChange() override;
   void updateLabels();
 
-  PullToRefreshState state_ = PullToRefreshStateStopped;
   std::array<std::optional<std::string>, 3> titles_;
   std::array<std::string, 3> subtitles_;
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UILabel> subtitleLabel_;
   std::shared_ptr<UIActivityIndicatorView> activity_;
-  std::function<void()> actionHandler_;
-  std::weak_ptr<UIScrollView> scrollView_;
-  Subscription observation_;
   double originalTopInset_ = 0;
   bool insetTaken_ = false;
-  bool shown_ = true;
 };
 
 // The view under a scroll view's content that shows while the next page
@@ -95,24 +121,14 @@ class PullToRefreshView : public UIView {
 // triggered starts loading and runs the action once. While shown, the
 // bottom inset is larger by the view's height; hidden, it neither shows nor
 // triggers.
-class InfiniteScrollingView : public UIView {
+class InfiniteScrollingView : public PullToRefreshBaseView {
  public:
   static constexpr double kHeight = 60;
 
   InfiniteScrollingView();
   ~InfiniteScrollingView() override;
 
-  PullToRefreshState state() const { return state_; }
   const std::shared_ptr<UIActivityIndicatorView>& activityIndicatorView() const { return activity_; }
-
-  void startAnimating();
-  void stopAnimating();
-  // As dragging past the end and letting go: starts loading and runs the
-  // action once (nothing while loading or hidden).
-  void triggerRefresh();
-
-  void setActionHandler(std::function<void()> handler) { actionHandler_ = std::move(handler); }
-  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_.lock(); }
 
   void layoutSubviews() override;
   std::string description() const override;
@@ -121,16 +137,12 @@ class InfiniteScrollingView : public UIView {
   friend struct PullToRefreshAccess;
   void attach(const std::shared_ptr<UIScrollView>& scrollView);
   void setShown(bool shown);
-  void scrollEvent(UIScrollView& scrollView, int event);
-  void setState(PullToRefreshState state);
+  bool pastThreshold(const UIScrollView& scrollView) const override;
+  void stateDidChange() override;
+  void contentSizeDidChange() override { placeBelowContent(); }
   void placeBelowContent();
 
-  PullToRefreshState state_ = PullToRefreshStateStopped;
   std::shared_ptr<UIActivityIndicatorView> activity_;
-  std::function<void()> actionHandler_;
-  std::weak_ptr<UIScrollView> scrollView_;
-  Subscription observation_;
-  bool shown_ = false;
   double insetTaken_ = 0;
 };
 

@@ -15,17 +15,14 @@
 #include "framework/ListScreen.h"
 #include "framework/PopupViewAnimationSpring.h"
 #include "framework/ProgressOverlay.h"
-#include "framework/UIScrollView+StatusController.h"
 #include "framework/UIViewController+PhotoBrowser.h"
 #include "framework/UIViewController+PopupViewController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/BrowserPhoto.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
 #include "portal/FCUser.h"
 #include "portal/FCUtil.h"
@@ -76,13 +73,9 @@ void VQHuDongListViewController::viewDidLoad() {
   table->setFrame(CGRectMake(0, 0, size.width, size.height));
 
   auto weak = weakSelf<VQHuDongListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addPaging(table, weak);
+  ListScreen::addStatusController(table);
 
   auto fetcher = listFetcher();
   fetcher->setDataChangedBlock(
@@ -118,34 +111,20 @@ void VQHuDongListViewController::freshList() {
   refreshBtn()->setHidden(true);
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQHuDongListViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQHuDongListViewController::refreshAction(const std::shared_ptr<NSObject>&) { freshList(); }
 
 void VQHuDongListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                              const std::shared_ptr<NSError>& error) {
-  auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  ProgressOverlay::hideAll();
-  if (error) {
-    refreshBtn()->setHidden(false);
-    return;
-  }
-  refreshBtn()->setHidden(true);
-  table->reloadData();
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true, .failureView = refreshBtn()});
 }
 
 // --- Publishing ---
@@ -200,15 +179,14 @@ double VQHuDongListViewController::getTheHeight(long row) {
 }
 
 long VQHuDongListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQHuDongListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<VQHuDongCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(VQHuDongCell::kCellIdentifier, indexPath));
-  cell->setObj(itemAtIndex(indexPath.row));
-  return cell;
+  return ListScreen::recordRow<VQHuDongCell>(
+      *table, VQHuDongCell::kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+      [](VQHuDongCell& cell, const auto& post) { cell.setObj(post); }, ListScreen::MissingRecord::EmptyCell);
 }
 
 std::optional<double> VQHuDongListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

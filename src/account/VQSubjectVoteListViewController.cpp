@@ -55,17 +55,11 @@ void VQSubjectVoteListViewController::freshList() {
   ProgressOverlay::hide(overlay_);
   overlay_ = ProgressOverlay::show();
   requestWeb();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {});
 }
 
 void VQSubjectVoteListViewController::loadMore() {
-  auto fetcher = listFetcher();
-  HTTPParameters parameters;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), {});
 }
 
 void VQSubjectVoteListViewController::requestWeb() {
@@ -87,15 +81,14 @@ std::shared_ptr<VQActiveVoeteObj> VQSubjectVoteListViewController::itemAtIndex(l
 }
 
 long VQSubjectVoteListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQSubjectVoteListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<VQActiveVoteCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(VQActiveVoteCell::kCellIdentifier, indexPath));
-  cell->setObj(itemAtIndex(indexPath.row));
-  return cell;
+  return ListScreen::recordRow<VQActiveVoteCell>(
+      *table, VQActiveVoteCell::kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+      [](VQActiveVoteCell& cell, const auto& item) { cell.setObj(item); }, ListScreen::MissingRecord::EmptyCell);
 }
 
 std::optional<double> VQSubjectVoteListViewController::tableView_heightForRowAtIndexPath(

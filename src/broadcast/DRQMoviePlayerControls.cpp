@@ -88,8 +88,6 @@ std::shared_ptr<DRQMoviePlayerControls> DRQMoviePlayerControls::initWithMoviePla
   return controls;
 }
 
-double DRQMoviePlayerControls::screenWidth() { return controlsScreenWidth(); }
-
 bool DRQMoviePlayerControls::usesFullscreenLayout() const {
   if (style_ == DRQMoviePlayerControlsStyleFullscreen) return true;
   if (style_ != DRQMoviePlayerControlsStyleDefault) return false;

@@ -91,9 +91,6 @@ class DRQMoviePlayerControls : public UIView, public DRQAirplayViewDelegate, pub
   const std::shared_ptr<DRQButton>& seekBackwardButton() const { return seekBackwardButton_; }
   const std::shared_ptr<DRQAirplayView>& airplayView() const { return airplayView_; }
 
-  // The main screen's width as the last controls made saw it.
-  static double screenWidth();
-
   // Builds the views of the current style (none in style 3).
   void setup();
   // Stops the playback timer, clears the buttons' delegates and removes both bars.

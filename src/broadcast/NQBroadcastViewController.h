@@ -24,8 +24,6 @@ class NQBroadcastViewController : public KDTableBaseViewController {
   ~NQBroadcastViewController() override;
 
   static constexpr const char* kCellIdentifier = "VQLiveCell";
-  // The disc's turning animation.
-  static constexpr const char* kAnimatedKey = "AnimatedKey";
 
   const std::shared_ptr<UIView>& viewPlayContent() const { return viewPlayContent_; }
   const std::shared_ptr<FMPAImageView>& backImageView() const { return backImageView_; }

@@ -65,18 +65,13 @@ void VQVodGridShowViewController::freshList() {
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
   parameters["id"] = "0";
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQVodGridShowViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
@@ -92,7 +87,7 @@ std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) 
 }
 
 long VQVodGridShowViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 CGSize VQVodGridShowViewController::sizeForItemsInGridView(const std::shared_ptr<GridView>&) {

@@ -2,6 +2,7 @@
 
 #include "foundation/NSURL.h"
 #include "framework/AdInfoView.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
@@ -179,7 +180,7 @@ void AdView::showPicture(const std::shared_ptr<UIImageView>& view, const std::sh
 
 void AdView::addVideoBadge(const std::shared_ptr<UIImageView>& view) {
   auto badge = CALayer::layer();
-  badge->setContents(UIImage::imageNamed("video_playbtn_m.png"));
+  badge->setContents(UIImage::imageNamed(LaunchPictures::kPlayBadge));
   badge->setFrame(CGRectMake(startPoint_.x - 20, startPoint_.y - 20, 40, 40));
   badge->setOpacity(1);
   view->layer()->addSublayer(badge);

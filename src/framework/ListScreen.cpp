@@ -1,6 +1,7 @@
 #include "framework/ListScreen.h"
 
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "framework/LoopScrollView.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/UIScrollView+StatusController.h"
@@ -26,6 +27,18 @@ std::shared_ptr<UITableViewCell> blankRow() {
   return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, std::nullopt);
 }
 
+void loadFirstPage(XBListFetcher& fetcher, HTTPParameters parameters) {
+  fetcher.setRequestParameters(std::move(parameters));
+  fetcher.refreshList();
+}
+
+void loadNextPage(XBListFetcher& fetcher, HTTPParameters parameters) {
+  fetcher.setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(fetcher, std::move(parameters)));
+  fetcher.loadMore();
+}
+
+long recordCount(const std::shared_ptr<XBListFetcher>& fetcher) { return static_cast<long>(fetcher->list().size()); }
+
 void addStatusController(const std::shared_ptr<UIScrollView>& scrollView) {
   UIScrollView_StatusController::addStatusController(scrollView)->setTextForContentEmpty(std::string());
 }
@@ -45,7 +58,7 @@ std::shared_ptr<UIView> bannerHeader(double width, double height, std::weak_ptr<
   banner->setShowInfoView(true);
   banner->scrollView()->setPageControlPostion(2);
   banner->setDelegate(std::move(delegate));
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  banner->setDefaultImage(UIImage::imageNamed(LaunchPictures::kLargePlaceholder));
   header->addSubview(banner);
   banner->reloadData();
   adView = banner;

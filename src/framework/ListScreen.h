@@ -13,6 +13,9 @@
 #include "kits/PullToRefresh.h"
 #include "portal/RUVKModel.h"
 
+#include "uikit/NSIndexPath.h"
+#include "uikit/UITableView.h"
+
 class NSError;
 class UIScrollView;
 class UITableViewCell;
@@ -34,6 +37,26 @@ std::shared_ptr<XBListFetcher> listFetcher(std::shared_ptr<XBListFetcher>& held,
 // way): a plain cell that shows nothing of an old record.
 std::shared_ptr<UITableViewCell> blankRow();
 
+// The rows (or grid items) of a list: the records of the loader's current list.
+long recordCount(const std::shared_ptr<XBListFetcher>& fetcher);
+// What a row the current list no longer holds shows.
+enum class MissingRecord {
+  BlankRow,  // blankRow()
+  EmptyCell, // the screen's cell, handed no record
+};
+// A row's cell: a Cell dequeued by the identifier and handed the row's record
+// by show(cell, record).
+template <class Cell, class Record, class Show>
+std::shared_ptr<UITableViewCell> recordRow(UITableView& table, const std::string& identifier,
+                                           const NSIndexPath& indexPath, const std::shared_ptr<Record>& record,
+                                           Show show, MissingRecord missing = MissingRecord::BlankRow);
+
+// Asks for the first page again with the parameters.
+void loadFirstPage(XBListFetcher& fetcher, HTTPParameters parameters);
+// Asks for the next page: the parameters with "id" = the mid of the last
+// record held.
+void loadNextPage(XBListFetcher& fetcher, HTTPParameters parameters);
+
 // Pull-to-refresh calls the screen's freshList(); held weakly.
 template <class Screen>
 void addRefreshing(const std::shared_ptr<UIScrollView>& scrollView, std::weak_ptr<Screen> screen);
@@ -54,6 +77,9 @@ void loadRecords(XBListFetcher& fetcher, std::weak_ptr<Screen> screen,
 struct ReplyHandling {
   bool hidesOverlays = false;     // takes every progress overlay off the window
   bool reloadsOnFailure = false;  // reloads after a failed page too
+  // Shown after a failed reply, hidden after a good one (the screen's
+  // load-failure picture).
+  std::shared_ptr<UIView> failureView;
 };
 // The status controller shows the loader's state, then the overlays and the
 // reload as the screen asked.
@@ -107,11 +133,22 @@ void loadRecords(XBListFetcher& fetcher, std::weak_ptr<Screen> screen,
 
 void hideOverlays();
 
+template <class Cell, class Record, class Show>
+std::shared_ptr<UITableViewCell> recordRow(UITableView& table, const std::string& identifier,
+                                           const NSIndexPath& indexPath, const std::shared_ptr<Record>& record,
+                                           Show show, MissingRecord missing) {
+  if (!record && missing == MissingRecord::BlankRow) return blankRow();
+  auto cell = std::dynamic_pointer_cast<Cell>(table.dequeueReusableCellWithIdentifier_forIndexPath(identifier, indexPath));
+  show(*cell, record);
+  return cell;
+}
+
 template <class ListView>
 void showReply(const std::shared_ptr<ListView>& listView, const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                const std::shared_ptr<NSError>& error, ReplyHandling handling) {
   showStatus(listView, fetcher, loadMore);
   if (handling.hidesOverlays) hideOverlays();
+  if (handling.failureView) handling.failureView->setHidden(!error);
   if (!error || handling.reloadsOnFailure) listView->reloadData();
 }
 

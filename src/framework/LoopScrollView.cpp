@@ -1,6 +1,7 @@
 #include "framework/LoopScrollView.h"
 
 #include "foundation/RunLoop.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "kits/ImagePageControl.h"
@@ -44,8 +45,8 @@ LoopScrollView::LoopScrollView(const CGRect& frame) : UIView(frame) {
 
   pageControl_ = std::make_shared<ImagePageControl>(
       CGRectMake(0, bounds.size.height - kDotsHeight, bounds.size.width, kDotsHeight));
-  pageControl_->setDotImage(UIImage::imageNamed("dot_none"));
-  pageControl_->setCurrentDotImage(UIImage::imageNamed("dot_selected"));
+  pageControl_->setDotImage(UIImage::imageNamed(LaunchPictures::kDot));
+  pageControl_->setCurrentDotImage(UIImage::imageNamed(LaunchPictures::kCurrentDot));
   pageControl_->setUserInteractionEnabled(false);
   pageControl_->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
   addSubview(pageControl_);

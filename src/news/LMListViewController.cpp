@@ -37,9 +37,7 @@ void LMListViewController::viewDidLoad() {
 
 void LMListViewController::freshList() {
   overlay_ = ProgressOverlay::show();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", kParentColumn}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", kParentColumn}});
 }
 
 void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
@@ -52,17 +50,13 @@ std::shared_ptr<LMObject> LMListViewController::itemAtIndex(long row) {
 }
 
 long LMListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> LMListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto column = itemAtIndex(indexPath.row);
-  if (!column) return ListScreen::blankRow();
-  auto cell = std::dynamic_pointer_cast<VideoLMCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setLiveObj(column);
-  return cell;
+  return ListScreen::recordRow<VideoLMCell>(*table, kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+                                           [](VideoLMCell& cell, const auto& column) { cell.setLiveObj(column); });
 }
 
 std::optional<double> LMListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

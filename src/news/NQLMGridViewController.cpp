@@ -5,14 +5,11 @@
 #include "framework/GridTileViews.h"
 #include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
-#include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"
-#include "kits/PullToRefresh.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/LMObject.h"
 #include "portal/UIColor+QELA.h"
@@ -33,38 +30,22 @@ void NQLMGridViewController::viewDidLoad() {
 
   auto grid = gridView();
   auto weak = weakSelf<NQLMGridViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(grid, [weak] {
-    if (auto screen = weak.lock()) screen->freshList();
-  });
-  UIScrollView_StatusController::addStatusController(grid)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &NQLMGridViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<LMObject>());
+  ListScreen::addRefreshing(grid, weak);
+  ListScreen::addStatusController(grid);
+  ListScreen::loadRecords<LMObject>(*listFetcher(), weak, &NQLMGridViewController::dataChanged);
   freshList();
 }
 
 void NQLMGridViewController::freshList() {
   overlay_ = ProgressOverlay::show();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", kParentColumn}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", kParentColumn}});
 }
 
 void NQLMGridViewController::refreshAction(const std::shared_ptr<NSObject>&) { freshList(); }
 
 void NQLMGridViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                          const std::shared_ptr<NSError>& error) {
-  auto grid = gridView();
-  if (auto status = UIScrollView_StatusController::statusController(grid))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
-  ProgressOverlay::hideAll();
-  if (error) {
-    refreshBtn()->setHidden(false);
-    return;
-  }
-  refreshBtn()->setHidden(true);
-  grid->reloadData();
+  ListScreen::showReply(gridView(), fetcher, loadMore, error, {.hidesOverlays = true, .failureView = refreshBtn()});
 }
 
 std::shared_ptr<LMObject> NQLMGridViewController::itemAtIndex(long index) {
@@ -72,7 +53,7 @@ std::shared_ptr<LMObject> NQLMGridViewController::itemAtIndex(long index) {
 }
 
 long NQLMGridViewController::numberOfItemsInGridView(const std::shared_ptr<GridView>&) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 CGSize NQLMGridViewController::sizeForItemsInGridView(const std::shared_ptr<GridView>&) {

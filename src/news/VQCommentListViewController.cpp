@@ -6,15 +6,12 @@
 #include "framework/ListScreen.h"
 #include "framework/ProgressOverlay.h"
 #include "framework/TextHeightCache.h"
-#include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "kits/KeyboardManager.h"
-#include "kits/PullToRefresh.h"
 #include "news/VQCommentCell.h"
 #include "portal/FCHTTPClient+Comment.h"
 #include "portal/FCUser.h"
@@ -80,18 +77,10 @@ void VQCommentListViewController::viewDidLoad() {
   table->setFrame(CGRectMake(5, 0, W - 10, H - 40));
 
   auto weak = weakSelf<VQCommentListViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->freshList();
-  });
-  PullToRefresh::addInfiniteScrollingWithActionHandler(table, [weak] {
-    if (auto list = weak.lock()) list->loadMore();
-  });
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(
-      XBListFetcher_Records::dataChangedCalling(weak, &VQCommentListViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQCommentModel>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addPaging(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQCommentModel>(*listFetcher(), weak, &VQCommentListViewController::dataChanged);
 
   critiqueView_ = std::make_shared<UIView>(CGRectMake(0, H - 104, W, 40));
   critiqueView_->setBackgroundColor(UIColor::whiteColor());
@@ -137,25 +126,19 @@ void VQCommentListViewController::freshList() {
   overlay_ = ProgressOverlay::show();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQCommentListViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (obj_ && obj_->mid) parameters["aid"] = *obj_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQCommentListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                               const std::shared_ptr<NSError>& error) {
   auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  ListScreen::showStatus(table, fetcher, loadMore);
   // The progress overlays go; a toast such as "评论成功", shown just before
   // the list is asked again, stays its time.
   ProgressOverlay::hideAllProgress();
@@ -218,18 +201,16 @@ double VQCommentListViewController::getTheHeight(long row) {
 }
 
 long VQCommentListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQCommentListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto comment = commentAtIndex(indexPath.row);
-  if (!comment) return ListScreen::blankRow();
-  auto cell = std::dynamic_pointer_cast<VQCommentCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setCommentObj(comment);
-  cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
-  return cell;
+  return ListScreen::recordRow<VQCommentCell>(*table, kCellIdentifier, indexPath, commentAtIndex(indexPath.row),
+                                             [](VQCommentCell& cell, const auto& comment) {
+                                               cell.setCommentObj(comment);
+                                               cell.setSelectionStyle(UITableViewCellSelectionStyleNone);
+                                             });
 }
 
 std::optional<double> VQCommentListViewController::tableView_heightForRowAtIndexPath(

@@ -56,23 +56,16 @@ void VQNewsListViewController::freshList() {
   if (!model_ || !model_->mid) return;
   overlay_ = ProgressOverlay::show();
   requestWeb();
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters({{"lmid", *model_->mid}, {"id", "0"}});
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), {{"lmid", *model_->mid}, {"id", "0"}});
 }
 
 void VQNewsListViewController::loadMore() {
-  auto fetcher = listFetcher();
-  HTTPParameters parameters;
-  if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  parameters = XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters));
   if (!model_ || !model_->mid) {
     // Nothing was loaded for a column without an id; stop the spinner.
-    ListScreen::showStatus(tableView(), fetcher, true);
+    ListScreen::showStatus(tableView(), listFetcher(), true);
     return;
   }
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), {{"lmid", *model_->mid}});
 }
 
 void VQNewsListViewController::requestWeb() {
@@ -98,17 +91,13 @@ std::shared_ptr<VQNewsObj> VQNewsListViewController::itemAtIndex(long row) {
 }
 
 long VQNewsListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQNewsListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto item = itemAtIndex(indexPath.row);
-  if (!item) return ListScreen::blankRow();
-  auto cell = std::dynamic_pointer_cast<VQNewsCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setObj(item);
-  return cell;
+  return ListScreen::recordRow<VQNewsCell>(*table, kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+                                          [](VQNewsCell& cell, const auto& item) { cell.setObj(item); });
 }
 
 std::optional<double> VQNewsListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

@@ -1,6 +1,7 @@
 #include "news/VQPicCell.h"
 
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -35,6 +36,6 @@ VQPicCell::VQPicCell(UITableViewCellStyle style, std::optional<std::string> reus
 void VQPicCell::setObj(std::shared_ptr<VQPicListObj> obj) {
   obj_ = std::move(obj);
   ImageLoader::setImageWithURL_placeholderImage(imgv_, obj_ ? obj_->picURL : nullptr,
-                                                UIImage::imageNamed("defaultimaglarge"));
+                                                UIImage::imageNamed(LaunchPictures::kLargePlaceholder));
   nameLabel_->setText(obj_ ? obj_->desc.value_or("") : std::string());
 }

@@ -44,17 +44,13 @@ void VQPicListViewController::freshList() {
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
   parameters["id"] = "0";
-  auto fetcher = listFetcher();
-  fetcher->setRequestParameters(std::move(parameters));
-  fetcher->refreshList();
+  ListScreen::loadFirstPage(*listFetcher(), std::move(parameters));
 }
 
 void VQPicListViewController::loadMore() {
-  auto fetcher = listFetcher();
   HTTPParameters parameters;
   if (model_ && model_->mid) parameters["lmid"] = *model_->mid;
-  fetcher->setRequestParameters(XBListFetcher_Records::parametersAfterLastRecord(*fetcher, std::move(parameters)));
-  fetcher->loadMore();
+  ListScreen::loadNextPage(*listFetcher(), std::move(parameters));
 }
 
 void VQPicListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
@@ -69,15 +65,14 @@ std::shared_ptr<VQPicListObj> VQPicListViewController::itemAtIndex(long row) {
 }
 
 long VQPicListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQPicListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto cell = std::dynamic_pointer_cast<VQPicCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setObj(itemAtIndex(indexPath.row));
-  return cell;
+  return ListScreen::recordRow<VQPicCell>(
+      *table, kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+      [](VQPicCell& cell, const auto& set) { cell.setObj(set); }, ListScreen::MissingRecord::EmptyCell);
 }
 
 std::optional<double> VQPicListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

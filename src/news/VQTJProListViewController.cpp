@@ -41,17 +41,13 @@ std::shared_ptr<VQNewsObj> VQTJProListViewController::itemAtIndex(long row) {
 }
 
 long VQTJProListViewController::tableView_numberOfRowsInSection(const std::shared_ptr<UITableView>&, long) {
-  return static_cast<long>(listFetcher()->list().size());
+  return ListScreen::recordCount(listFetcher());
 }
 
 std::shared_ptr<UITableViewCell> VQTJProListViewController::tableView_cellForRowAtIndexPath(
     const std::shared_ptr<UITableView>& table, const NSIndexPath& indexPath) {
-  auto item = itemAtIndex(indexPath.row);
-  if (!item) return ListScreen::blankRow();
-  auto cell = std::dynamic_pointer_cast<VQNewsCell>(
-      table->dequeueReusableCellWithIdentifier_forIndexPath(kCellIdentifier, indexPath));
-  cell->setObj(item);
-  return cell;
+  return ListScreen::recordRow<VQNewsCell>(*table, kCellIdentifier, indexPath, itemAtIndex(indexPath.row),
+                                          [](VQNewsCell& cell, const auto& item) { cell.setObj(item); });
 }
 
 std::optional<double> VQTJProListViewController::tableView_heightForRowAtIndexPath(const std::shared_ptr<UITableView>&,

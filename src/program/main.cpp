@@ -19,6 +19,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
 #include "foundation/TerminationSignals.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/TextMeasure.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -165,35 +166,7 @@ void pauseWithWarmUp(double seconds, const std::function<void()>& first) {
       if (db.executeUpdate(DRQDatabase::kCreateCollectionTable)) db.executeUpdate(DRQDatabase::kCreateReadTable);
     });
   }
-  std::vector<std::string> pictures;
-  const long level = FCUtil::getScreenLevel();
-  for (int page = 1; page <= 3; ++page) {
-    pictures.push_back(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
-  }
-  for (const char* name : {"main_normal",
-                           "news_normal",
-                           "video_normal",
-                           "hudong_normal",
-                           "my_normal",
-                           "main_zhibo.png",
-                           "main_active.png",
-                           "main_meishi.png",
-                           "main_pemvarin.png",
-                           "main_weizhang.png",
-                           "main_baoliao.png",
-                           "main_gh.png",
-                           "main_more.png",
-                           "defaultimaglarge",
-                           "maintoptile.png",
-                           "dot_none",
-                           "dot_selected",
-                           "menu-button-left.png",
-                           "menu-button-right.png",
-                           "velto_loadfail_bg.png",
-                           "velto_loadfail_bg2.png",
-                           "video_playbtn_m.png"}) {
-    pictures.emplace_back(name);
-  }
+  const auto pictures = LaunchPictures::names(FCUtil::getScreenLevel());
   for (const auto& name : pictures) {
     if (!inPause()) break;
     UIImage::imageNamed(name);

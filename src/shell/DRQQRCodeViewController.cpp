@@ -54,7 +54,6 @@ std::shared_ptr<NSURL> webURL(const std::string& text) {
 
 }  // namespace
 
-bool DRQQRCodeViewController::lineRestartFlag() { return gLineRestart; }
 void DRQQRCodeViewController::setLineRestartFlagForTesting(bool flag) { gLineRestart = flag; }
 
 DRQQRCodeViewController::~DRQQRCodeViewController() {

@@ -107,8 +107,7 @@ class DRQQRCodeViewController : public KDBaseViewController,
   const ScannerBlock& DRQQRCodeCancleBlock() const { return cancelBlock_; }
   void setDRQQRCodeCancleBlock(ScannerBlock block) { cancelBlock_ = std::move(block); }
 
-  // The scan line's restart flag, shared by every scanner of the process.
-  static bool lineRestartFlag();
+  // Sets the scan line's restart flag, shared by every scanner of the process.
   static void setLineRestartFlagForTesting(bool flag);
 
  private:

@@ -1,5 +1,6 @@
 #include "shell/MainPageLargeCell.h"
 
+#include "framework/LaunchPictures.h"
 #include "framework/VQLabelOnImage.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
@@ -35,7 +36,7 @@ MainPageLargeCell::MainPageLargeCell(UITableViewCellStyle style, std::optional<s
 
   maskLayer_ = CALayer::layer();
   maskLayer_->setFrame(CGRectMake(0, 0, kBadgeSize, kBadgeSize));
-  maskLayer_->setContents(UIImage::imageNamed("video_playbtn_m.png"));
+  maskLayer_->setContents(UIImage::imageNamed(LaunchPictures::kPlayBadge));
 }
 
 void MainPageLargeCell::setObj(std::shared_ptr<VQImageObj> obj) {
@@ -43,7 +44,7 @@ void MainPageLargeCell::setObj(std::shared_ptr<VQImageObj> obj) {
   if (!obj_) return;
   nameLabel_->setText(obj_->name.value_or(""));
 
-  auto placeholder = UIImage::imageNamed("defaultimaglarge");
+  auto placeholder = UIImage::imageNamed(LaunchPictures::kLargePlaceholder);
   if (obj_->picURL) {
     ImageLoader::setImageWithURL_placeholderImage(imgView_, obj_->picURL, placeholder);
   } else {

@@ -1,9 +1,12 @@
 #include "shell/NQMainPagedViewController.h"
 
+#include <iterator>
+
 #include "account/NQPagedHuDongViewController.h"
 #include "account/VQLoginViewController.h"
 #include "broadcast/NQPageVideoViewController.h"
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
@@ -27,14 +30,9 @@
 
 namespace {
 
-struct Tab {
-  const char* title;
-  const char* image;
-};
-constexpr Tab kTabs[NQMainPagedViewController::kTabCount] = {
-    {"首页", "main_normal"},   {"资讯", "news_normal"}, {"视频", "video_normal"},
-    {"互动", "hudong_normal"}, {"我的", "my_normal"},
-};
+// The tabs' titles; their icons are LaunchPictures::kTabIcons, in the same order.
+constexpr const char* kTabTitles[NQMainPagedViewController::kTabCount] = {"首页", "资讯", "视频", "互动", "我的"};
+static_assert(std::size(kTabTitles) == LaunchPictures::kTabIcons.size());
 
 std::shared_ptr<UIColor> rgb(double r, double g, double b) {
   return UIColor::colorWithRed_green_blue_alpha(r / 255.0, g / 255.0, b / 255.0, 1.0);
@@ -60,9 +58,9 @@ void NQMainPagedViewController::viewDidLoad() {
 
   std::vector<std::shared_ptr<UITabBarItem>> items;
   for (std::size_t i = 0; i < kTabCount; ++i) {
-    auto image = UIImage::imageNamed(kTabs[i].image);
+    auto image = UIImage::imageNamed(LaunchPictures::kTabIcons[i]);
     auto original = image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal) : nullptr;
-    auto item = std::make_shared<UITabBarItem>(std::string(kTabs[i].title), original, static_cast<long>(i));
+    auto item = std::make_shared<UITabBarItem>(std::string(kTabTitles[i]), original, static_cast<long>(i));
     item->setSelectedImage(image ? image->imageWithRenderingMode(UIImageRenderingModeAlwaysTemplate) : nullptr);
     items.push_back(item);
   }
@@ -99,13 +97,13 @@ void NQMainPagedViewController::viewDidLoad() {
 void NQMainPagedViewController::viewWillAppear(bool animated) {
   KDBaseViewController::viewWillAppear(animated);
   auto item = navigationItem();
-  item->setTitleView(std::make_shared<UIImageView>(UIImage::imageNamed("maintoptile.png")));
+  item->setTitleView(std::make_shared<UIImageView>(UIImage::imageNamed(LaunchPictures::kHomeTitle)));
   auto me = self<NQMainPagedViewController>();
   item->setLeftBarButtonItem(
-      std::make_shared<UIBarButtonItem>(UIImage::imageNamed("menu-button-left.png"), UIBarButtonItemStylePlain,
+      std::make_shared<UIBarButtonItem>(UIImage::imageNamed(LaunchPictures::kMenuLeft), UIBarButtonItemStylePlain,
                                         UITargetAction::make(me, &NQMainPagedViewController::leftButtonAction)));
   item->setRightBarButtonItem(
-      std::make_shared<UIBarButtonItem>(UIImage::imageNamed("menu-button-right.png"), UIBarButtonItemStylePlain,
+      std::make_shared<UIBarButtonItem>(UIImage::imageNamed(LaunchPictures::kMenuRight), UIBarButtonItemStylePlain,
                                         UITargetAction::make(me, &NQMainPagedViewController::rightButtonAction)));
 
   auto pager = pageViewController();

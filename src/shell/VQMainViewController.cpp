@@ -1,6 +1,7 @@
 #include "shell/VQMainViewController.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -10,17 +11,15 @@
 #include "broadcast/LiveWebViewPlayerViewController.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
+#include "framework/LaunchPictures.h"
 #include "framework/ListScreen.h"
 #include "framework/TVLayout.h"
-#include "framework/UIScrollView+StatusController.h"
 #include "framework/XBListFetcher+Records.h"
 #include "framework/XBListFetcher.h"
-#include "framework/XBScrollViewStatusController.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIFont.h"
 #include "graphics/UIImage.h"
 #include "kits/DatabaseQueue.h"
-#include "kits/PullToRefresh.h"
 #include "news/GWebViewController.h"
 #include "news/VQNewsListViewController.h"
 #include "portal/DRQDatabase.h"
@@ -46,17 +45,11 @@ constexpr double kSectionHeaderHeight = 34;
 constexpr double kSectionFooterHeight = 5;
 constexpr double kSmallRowHeight = 60;
 
-struct GridItem {
-  const char* title;
-  const char* icon;
-};
 
 // The service grid, in order; an item's tag is its position from 1.
-constexpr GridItem kGridItems[] = {
-    {"直播", "main_zhibo.png"},    {"活动", "main_active.png"},   {"美食", "main_meishi.png"},
-    {"论坛", "main_pemvarin.png"}, {"违章", "main_weizhang.png"}, {"爆料", "main_baoliao.png"},
-    {"挂号", "main_gh.png"},       {"更多", "main_more.png"},
-};
+// Their icons are LaunchPictures::kHomeGridIcons, in the same order.
+constexpr const char* kGridTitles[] = {"直播", "活动", "美食", "论坛", "违章", "爆料", "挂号", "更多"};
+static_assert(std::size(kGridTitles) == LaunchPictures::kHomeGridIcons.size());
 
 std::shared_ptr<UIColor> bandColor() { return UIColorRGB255(239, 239, 239); }
 
@@ -79,15 +72,9 @@ void VQMainViewController::viewDidLoad() {
   table->setBackgroundColor(UIColor::whiteColor());
 
   auto weak = weakSelf<VQMainViewController>();
-  PullToRefresh::addPullToRefreshWithActionHandler(table, [weak] {
-    if (auto page = weak.lock()) page->freshList();
-  });
-
-  UIScrollView_StatusController::addStatusController(table)->setTextForContentEmpty(std::string());
-
-  auto fetcher = listFetcher();
-  fetcher->setDataChangedBlock(XBListFetcher_Records::dataChangedCalling(weak, &VQMainViewController::dataChanged));
-  fetcher->setGenerateListBlock(XBListFetcher_Records::generateListOfRecords<VQIndexModel>());
+  ListScreen::addRefreshing(table, weak);
+  ListScreen::addStatusController(table);
+  ListScreen::loadRecords<VQIndexModel>(*listFetcher(), weak, &VQMainViewController::dataChanged);
 
   firstCellHeight_ = view()->bounds().size.width * 9 / 16;
   freshList();
@@ -120,7 +107,7 @@ std::shared_ptr<UIView> VQMainViewController::tableHeaderView() {
   banner->setShowInfoView(true);
   banner->setDelegate(std::weak_ptr<AdViewDelegate>(self<VQMainViewController>()));
   banner->scrollView()->setPageControlPostion(2);
-  banner->setDefaultImage(UIImage::imageNamed("defaultimaglarge"));
+  banner->setDefaultImage(UIImage::imageNamed(LaunchPictures::kLargePlaceholder));
   container->addSubview(banner);
 
   auto grid = std::make_shared<UIView>(CGRectMake(0, firstCellHeight_, width, 120));
@@ -141,12 +128,12 @@ std::shared_ptr<UIView> VQMainViewController::tableHeaderView() {
   const double itemWidth = std::floor((screen.width - 155) / 4);
   std::vector<std::shared_ptr<UIView>> items;
   long tag = 0;
-  for (const auto& entry : kGridItems) {
-    auto icon = UIImage::imageNamed(entry.icon);
+  for (std::size_t i = 0; i < std::size(kGridTitles); ++i) {
+    auto icon = UIImage::imageNamed(LaunchPictures::kHomeGridIcons[i]);
     auto item = std::make_shared<HomeItemView>(CGRectMake(0, 0, itemWidth, itemWidth + 20));
     item->setNormalImage(icon);
     item->setHighligthImage(icon);
-    item->lb()->setText(entry.title);
+    item->lb()->setText(kGridTitles[i]);
     item->setHighlighted(false);
     item->setBackgroundColor(UIColor::whiteColor());
     item->addTarget_action_forControlEvents(self<VQMainViewController>(), &VQMainViewController::itemAction,
@@ -201,8 +188,7 @@ void VQMainViewController::requestWeb() {
 void VQMainViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                        const std::shared_ptr<NSError>& error) {
   auto table = tableView();
-  if (auto status = UIScrollView_StatusController::statusController(table))
-    status->showScrollViewStatusWithListFetcher_loadMore(fetcher, loadMore);
+  ListScreen::showStatus(table, fetcher, loadMore);
   refreshBtn()->setHighlighted(false);
   if (error) {
     refreshBtn()->setHidden(false);

@@ -1,10 +1,10 @@
 #include "shell/VQWelcomHelper.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "foundation/NSUserDefaults.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIImage.h"
 #include "portal/FCUtil.h"
 #include "shell/VQStartingHelper.h"
@@ -24,10 +24,8 @@ void VQWelcomHelper::showWelcomeIfNeed() {
   std::vector<std::shared_ptr<UIImage>> images;
   const long level = FCUtil::getScreenLevel();
   for (long page = 1; page <= 3; ++page) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%ldguide%ld.jpg", level, page);
     // A picture missing from the resources leaves its page out.
-    if (auto image = UIImage::imageNamed(name)) images.push_back(image);
+    if (auto image = UIImage::imageNamed(LaunchPictures::guidePage(level, page))) images.push_back(image);
   }
 
   auto& defaults = NSUserDefaults::standardUserDefaults();

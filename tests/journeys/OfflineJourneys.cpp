@@ -101,4 +101,49 @@ TEST_F(OfflineJourney, APulledHomePageKeepsItsNewsOfflineAndAPullLoadsItWhenTheN
   EXPECT_TRUE(showsText(back, "兰维要闻")) << back;
 }
 
+// The lists load their next page when dragged past their last row (a news
+// column's eleventh item, the community's last two posts), and the
+// community's pull without a network puts the failure picture over the list,
+// whose tap loads it again once the network is back.
+TEST_F(OfflineJourney, ListsLoadTheirNextPageAtTheBottomAndAFailedPullShowsTheFailurePicture) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "until 兰维要闻\n"
+                                     "tab 1\n"
+                                     "until 城西菜市场完成升级改造\n"
+                                     "scroll down 3000\n"
+                                     "until 新能源公交车全面上线\n"
+                                     "tab 3\n"
+                                     "until 雨后的古城墙\n"
+                                     "scroll down 3000\n"
+                                     "scroll down 3000\n"
+                                     "until 楼下的早点铺搬走了，有谁知道搬到哪里去了吗？\n"
+                                     "net none\n"
+                                     "scroll up 9000\n"
+                                     "until velto_loadfail_bg.png\n"
+                                     "net wifi\n"
+                                     "tapimage velto_loadfail_bg.png\n"
+                                     "until not velto_loadfail_bg.png\n"
+                                     "until 雨后的古城墙\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
+  struct Case {
+    const char* list;      // the command that shows the list's first page
+    const char* nextPage;  // an item only the next page holds
+  };
+  const Case cases[] = {
+      {"tab 1", "新能源公交车全面上线"},
+      {"tab 3", "楼下的早点铺搬走了，有谁知道搬到哪里去了吗？"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    EXPECT_FALSE(showsText(run.after(c.list).screen, c.nextPage)) << run.after(c.list).screen;
+    EXPECT_TRUE(showsText(run.after(std::string("until ") + c.nextPage).screen, c.nextPage));
+  }
+  const std::string& failed = run.after("until velto_loadfail_bg.png").screen;
+  EXPECT_NE(failed.find("[image: velto_loadfail_bg.png]"), std::string::npos) << failed;
+  const std::string& back = run.after("until 雨后的古城墙", 2).screen;
+  EXPECT_EQ(back.find("velto_loadfail_bg.png"), std::string::npos) << back;
+}
+
 }  // namespace

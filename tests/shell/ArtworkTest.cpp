@@ -12,6 +12,7 @@
 
 #include "foundation/NSBundle.h"
 #include "foundation/Sandbox.h"
+#include "framework/LaunchPictures.h"
 #include "graphics/UIImage.h"
 
 namespace {
@@ -76,10 +77,11 @@ bool showsSomething(const UIImage& image) {
 
 TEST(ArtworkTest, EveryPictureTheApplicationNamesIsThereAtBothScalesAndShowsSomething) {
   std::set<std::string> names = namesInSources();
-  // Names made while the application runs: the first-run guide's pages per
-  // screen level and the inline emoticon.
+  // Names made while the application runs: the pictures the launch reads
+  // ahead (the first-run guide's pages among them) at every screen level, and
+  // the inline emoticon.
   for (int level = 1; level <= 4; ++level)
-    for (int page = 1; page <= 3; ++page) names.insert(std::to_string(level) + "guide" + std::to_string(page) + ".jpg");
+    for (const auto& name : LaunchPictures::names(level)) names.insert(name);
   names.insert("002.gif");
   // A few the test must find in the sources (tables and plain calls alike).
   for (const char* known : {"main_normal", "tabbar_share", "QRCodeTopLeft", "ewm.png", "defaultimg", "hpit"})
