@@ -25,7 +25,8 @@ inline constexpr const char* kCAMediaTimingFunctionEaseOut = "easeOut";
 inline constexpr const char* kCAMediaTimingFunctionEaseInEaseOut = "easeInEaseOut";
 inline constexpr const char* kCAMediaTimingFunctionDefault = "default";
 
-// Fill modes and key-frame calculation modes (kept, not interpreted).
+// Fill modes (kept, not interpreted) and key-frame calculation modes: linear
+// and paced go smoothly from value to value, discrete jumps at each key time.
 inline constexpr const char* kCAFillModeRemoved = "removed";
 inline constexpr const char* kCAFillModeForwards = "forwards";
 inline constexpr const char* kCAFillModeBackwards = "backwards";
@@ -34,15 +35,20 @@ inline constexpr const char* kCAAnimationLinear = "linear";
 inline constexpr const char* kCAAnimationDiscrete = "discrete";
 inline constexpr const char* kCAAnimationPaced = "paced";
 
-// A named timing curve of an animation.
+// A named timing curve of an animation: a cubic Bézier from (0, 0) to (1, 1)
+// through the platform's control points for the name (an unknown name is
+// linear).
 class CAMediaTimingFunction : public NSObject {
  public:
-  explicit CAMediaTimingFunction(std::string name) : name_(std::move(name)) {}
+  explicit CAMediaTimingFunction(std::string name);
   static std::shared_ptr<CAMediaTimingFunction> functionWithName(const std::string& name);
   const std::string& name() const { return name_; }
+  // The share of the change made at a share of the time (both 0...1).
+  double progressAtTime(double time) const;
 
  private:
   std::string name_;
+  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
 };
 
 // A layer animation. The layer model value is not changed by an animation (as

@@ -319,33 +319,117 @@ std::optional<double> caLayerScalarOf(const std::any& value) {
   return std::nullopt;
 }
 
+// The value a share of the way from one value to another: scalars (double,
+// float or int, as double) and transforms (entry by entry); nothing for values
+// of other kinds or of two kinds.
+std::optional<std::any> caLayerMix(const std::any& from, const std::any& to, double share) {
+  const auto a = caLayerScalarOf(from), b = caLayerScalarOf(to);
+  if (a && b) return std::any(*a + (*b - *a) * share);
+  const auto* ta = std::any_cast<CATransform3D>(&from);
+  const auto* tb = std::any_cast<CATransform3D>(&to);
+  if (!ta || !tb) return std::nullopt;
+  CATransform3D mixed;
+  const double* x = &ta->m11;
+  const double* y = &tb->m11;
+  double* out = &mixed.m11;
+  for (int i = 0; i < 16; ++i) out[i] = x[i] + (y[i] - x[i]) * share;
+  return std::any(mixed);
+}
+
+// A value changed by another: scalars add, a transform is followed by the other.
+std::optional<std::any> caLayerAdd(const std::any& value, const std::any& by) {
+  const auto a = caLayerScalarOf(value), b = caLayerScalarOf(by);
+  if (a && b) return std::any(*a + *b);
+  const auto* ta = std::any_cast<CATransform3D>(&value);
+  const auto* tb = std::any_cast<CATransform3D>(&by);
+  if (ta && tb) return std::any(CATransform3DConcat(*ta, *tb));
+  return std::nullopt;
+}
+
+// A key-frame animation's value at a share of one cycle: the first value
+// until the first key time, the last from the last key time, between two key
+// times a mix of their values along that segment's timing function. Without
+// one key time per value, the values are spread evenly.
+std::optional<std::any> caLayerKeyframeValue(const CAKeyframeAnimation& animation, double share) {
+  const auto& values = animation.values();
+  if (values.empty()) return std::nullopt;
+  const std::size_t n = values.size();
+  std::vector<double> times = animation.keyTimes();
+  if (times.size() != n) {
+    times.clear();
+    for (std::size_t i = 0; i < n; ++i) times.push_back(n == 1 ? 0 : static_cast<double>(i) / static_cast<double>(n - 1));
+  }
+  if (share <= times.front()) return values.front();
+  if (share >= times.back()) return values.back();
+  std::size_t i = 0;
+  while (i + 2 < n && share >= times[i + 1]) ++i;
+  if (animation.calculationMode() == kCAAnimationDiscrete) return values[i];
+  const double span = times[i + 1] - times[i];
+  double within = span > 0 ? (share - times[i]) / span : 1;
+  const auto& functions = animation.timingFunctions();
+  if (i < functions.size() && functions[i]) within = functions[i]->progressAtTime(within);
+  if (auto mixed = caLayerMix(values[i], values[i + 1], within)) return mixed;
+  return within < 1 ? values[i] : values[i + 1];
+}
+
 }  // namespace
 
-std::optional<double> CALayer::presentationScalarForKeyPath(const std::string& keyPath) const {
+std::any CALayer::modelValueForKeyPath(const std::string& keyPath) const {
+  if (keyPath == "transform") return transform();
+  if (keyPath == "opacity") return opacity();
+  return 0.0;
+}
+
+std::optional<std::any> CALayer::presentationValueForKeyPath(const std::string& keyPath) const {
   const double now = localTimeAtMediaTime(CACurrentMediaTime());
   for (auto it = animationOrder_.rbegin(); it != animationOrder_.rend(); ++it) {
     auto found = animations_.find(*it);
     if (found == animations_.end() || !found->second.start) continue;
-    auto basic = std::dynamic_pointer_cast<CABasicAnimation>(found->second.animation);
-    if (!basic || basic->keyPath() != keyPath) continue;
+    auto property = std::dynamic_pointer_cast<CAPropertyAnimation>(found->second.animation);
+    if (!property || property->keyPath() != keyPath) continue;
     const double elapsed = now - *found->second.start;
     if (elapsed < 0) continue;
-    const double one = basic->duration() > 0 ? basic->duration() : 0.25;
-    const double total = basic->totalDuration() - basic->beginTime();
+    const double one = property->duration() > 0 ? property->duration() : 0.25;
+    const double total = property->totalDuration() - property->beginTime();
     double progress;
     if (elapsed >= total) {
-      if (basic->isRemovedOnCompletion() && std::isfinite(total)) continue;
-      progress = basic->autoreverses() ? 0 : 1;
+      if (property->isRemovedOnCompletion() && std::isfinite(total)) continue;
+      progress = property->autoreverses() ? 0 : 1;
     } else {
-      double cycle = std::fmod(elapsed, basic->autoreverses() ? 2 * one : one);
+      double cycle = std::fmod(elapsed, property->autoreverses() ? 2 * one : one);
       progress = cycle <= one ? cycle / one : 2 - cycle / one;
     }
-    auto from = caLayerScalarOf(basic->fromValue());
-    auto to = caLayerScalarOf(basic->toValue());
-    auto by = caLayerScalarOf(basic->byValue());
-    const double start = from.value_or(0);
-    const double end = to ? *to : start + by.value_or(0);
-    return start + (end - start) * progress;
+    if (const auto& timing = property->timingFunction()) progress = timing->progressAtTime(progress);
+    if (auto* keyframes = dynamic_cast<const CAKeyframeAnimation*>(property.get())) {
+      if (auto value = caLayerKeyframeValue(*keyframes, progress)) return value;
+      continue;
+    }
+    auto* basic = dynamic_cast<const CABasicAnimation*>(property.get());
+    if (!basic) continue;
+    const std::any model = modelValueForKeyPath(keyPath);
+    const std::any& fromValue = basic->fromValue();
+    const std::any& toValue = basic->toValue();
+    const std::any& byValue = basic->byValue();
+    const std::any start = fromValue.has_value() ? fromValue : model;
+    std::any end = model;
+    if (toValue.has_value()) {
+      end = toValue;
+    } else if (byValue.has_value()) {
+      if (auto changed = caLayerAdd(start, byValue)) end = *changed;
+    }
+    if (auto value = caLayerMix(start, end, progress)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> CALayer::presentationScalarForKeyPath(const std::string& keyPath) const {
+  if (auto value = presentationValueForKeyPath(keyPath)) return caLayerScalarOf(*value);
+  return std::nullopt;
+}
+
+std::optional<CATransform3D> CALayer::presentationTransform() const {
+  if (auto value = presentationValueForKeyPath("transform")) {
+    if (auto* transform = std::any_cast<CATransform3D>(&*value)) return *transform;
   }
   return std::nullopt;
 }

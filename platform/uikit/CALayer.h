@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -124,9 +125,12 @@ class CALayer : public NSObject {
   // This layer's local time at a media time.
   double localTimeAtMediaTime(double mediaTime) const;
   // The value an animation of the key path gives at this moment (a scalar
-  // animated by a basic animation with double or float values, e.g.
-  // "transform.rotation.z"), or nothing while none applies.
+  // animated by a basic or key-frame animation with double, float or int
+  // values, e.g. "transform.rotation.z"), or nothing while none applies.
   std::optional<double> presentationScalarForKeyPath(const std::string& keyPath) const;
+  // The transform shown at this moment while a basic or key-frame animation
+  // of "transform" applies (it stands in for the model transform), or nothing.
+  std::optional<CATransform3D> presentationTransform() const;
 
   // --- Animations ---
   // Adds an animation under a key (an empty key makes a key of its own; an
@@ -145,6 +149,11 @@ class CALayer : public NSObject {
 
  private:
   void animationEnded(const std::string& key, const CAAnimation* animation);
+  // The newest applying animation of the key path at its value of this moment
+  // (from the layer's local time, its repeats, reversal and timing curves).
+  std::optional<std::any> presentationValueForKeyPath(const std::string& keyPath) const;
+  // The model value a basic animation without a from or to value starts or ends at.
+  std::any modelValueForKeyPath(const std::string& keyPath) const;
   void sublayersDidChange();
 
   UIView* view_ = nullptr;
