@@ -50,7 +50,7 @@ double CAAnimation::totalDuration() const {
   const double one = duration_ > 0 ? duration_ : 0.25;
   const double repeats = repeatCount_ > 0 ? repeatCount_ : 1;
   if (repeats >= 1e9) return std::numeric_limits<double>::infinity();
-  return beginTime_ + one * repeats * (autoreverses_ ? 2 : 1);
+  return one * repeats;
 }
 
 std::shared_ptr<CABasicAnimation> CABasicAnimation::animationWithKeyPath(const std::string& keyPath) {

@@ -39,15 +39,6 @@ CGRect CALayer::bounds() const {
   return CGRectMake(0, 0, frame_.size.width, frame_.size.height);
 }
 
-void CALayer::setBounds(const CGRect& bounds) {
-  if (view_) {
-    view_->setBounds(bounds);
-    return;
-  }
-  const CGPoint p = position();
-  frame_ = CGRectMake(p.x - bounds.size.width / 2, p.y - bounds.size.height / 2, bounds.size.width, bounds.size.height);
-}
-
 CGPoint CALayer::position() const {
   if (view_) return view_->center();
   return {CGRectGetMidX(frame_), CGRectGetMidY(frame_)};
@@ -66,14 +57,6 @@ CATransform3D CALayer::transform() const {
   return transform_;
 }
 
-void CALayer::setTransform(const CATransform3D& transform) {
-  if (view_) {
-    view_->setTransform(CATransform3DGetAffineTransform(transform));
-  } else {
-    transform_ = transform;
-  }
-}
-
 // ---------------------------------------------------------------- appearance
 
 double CALayer::opacity() const { return view_ ? view_->alpha() : opacity_; }
@@ -86,13 +69,6 @@ void CALayer::setOpacity(double opacity) {
 }
 
 bool CALayer::isHidden() const { return view_ ? view_->isHidden() : hidden_; }
-void CALayer::setHidden(bool hidden) {
-  if (view_) {
-    view_->setHidden(hidden);
-  } else {
-    hidden_ = hidden;
-  }
-}
 
 std::shared_ptr<UIColor> CALayer::backgroundColor() const {
   return view_ ? view_->backgroundColor() : backgroundColor_;
@@ -126,23 +102,6 @@ void CALayer::insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std:
   sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
   layer->superlayer_ = this;
   sublayersDidChange();
-}
-
-void CALayer::insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
-  if (!layer) return;
-  auto keep = layer;
-  if (layer->superlayer_) layer->removeFromSuperlayer();
-  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-  insertSublayer_atIndex(layer, it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin()));
-}
-
-void CALayer::insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
-  if (!layer) return;
-  auto keep = layer;
-  if (layer->superlayer_) layer->removeFromSuperlayer();
-  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-  insertSublayer_atIndex(
-      layer, it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void CALayer::removeFromSuperlayer() {
@@ -195,18 +154,15 @@ void CALayer::addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation,
       if (auto self = weak.lock()) self->animationEnded(k, identity);
     });
   }
-  if (animation->beginTime() != 0) running.start = animation->beginTime();
   animations_[k] = std::move(running);
   animationOrder_.push_back(k);
-  if (animation->beginTime() == 0) {
-    RunLoop::main().post([weak, k, identity] {
-      auto self = weak.lock();
-      if (!self) return;
-      auto it = self->animations_.find(k);
-      if (it == self->animations_.end() || it->second.animation.get() != identity || it->second.start) return;
-      it->second.start = self->localTimeAtMediaTime(CACurrentMediaTime());
-    });
-  }
+  RunLoop::main().post([weak, k, identity] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->animations_.find(k);
+    if (it == self->animations_.end() || it->second.animation.get() != identity || it->second.start) return;
+    it->second.start = self->localTimeAtMediaTime(CACurrentMediaTime());
+  });
   if (auto delegate = animation->delegate()) {
     RunLoop::main().post([delegate, animation] { delegate->animationDidStart(animation); });
   }
@@ -336,16 +292,6 @@ std::optional<std::any> caLayerMix(const std::any& from, const std::any& to, dou
   return std::any(mixed);
 }
 
-// A value changed by another: scalars add, a transform is followed by the other.
-std::optional<std::any> caLayerAdd(const std::any& value, const std::any& by) {
-  const auto a = caLayerScalarOf(value), b = caLayerScalarOf(by);
-  if (a && b) return std::any(*a + *b);
-  const auto* ta = std::any_cast<CATransform3D>(&value);
-  const auto* tb = std::any_cast<CATransform3D>(&by);
-  if (ta && tb) return std::any(CATransform3DConcat(*ta, *tb));
-  return std::nullopt;
-}
-
 // A key-frame animation's value at a share of one cycle: the first value
 // until the first key time, the last from the last key time, between two key
 // times a mix of their values along that segment's timing function. Without
@@ -390,14 +336,13 @@ std::optional<std::any> CALayer::presentationValueForKeyPath(const std::string& 
     const double elapsed = now - *found->second.start;
     if (elapsed < 0) continue;
     const double one = property->duration() > 0 ? property->duration() : 0.25;
-    const double total = property->totalDuration() - property->beginTime();
+    const double total = property->totalDuration();
     double progress;
     if (elapsed >= total) {
       if (property->isRemovedOnCompletion() && std::isfinite(total)) continue;
-      progress = property->autoreverses() ? 0 : 1;
+      progress = 1;
     } else {
-      double cycle = std::fmod(elapsed, property->autoreverses() ? 2 * one : one);
-      progress = cycle <= one ? cycle / one : 2 - cycle / one;
+      progress = std::fmod(elapsed, one) / one;
     }
     if (const auto& timing = property->timingFunction()) progress = timing->progressAtTime(progress);
     if (auto* keyframes = dynamic_cast<const CAKeyframeAnimation*>(property.get())) {
@@ -407,17 +352,8 @@ std::optional<std::any> CALayer::presentationValueForKeyPath(const std::string& 
     auto* basic = dynamic_cast<const CABasicAnimation*>(property.get());
     if (!basic) continue;
     const std::any model = modelValueForKeyPath(keyPath);
-    const std::any& fromValue = basic->fromValue();
-    const std::any& toValue = basic->toValue();
-    const std::any& byValue = basic->byValue();
-    const std::any start = fromValue.has_value() ? fromValue : model;
-    std::any end = model;
-    if (toValue.has_value()) {
-      end = toValue;
-    } else if (byValue.has_value()) {
-      if (auto changed = caLayerAdd(start, byValue)) end = *changed;
-    }
-    if (auto value = caLayerMix(start, end, progress)) return value;
+    const std::any& end = basic->toValue().has_value() ? basic->toValue() : model;
+    if (auto value = caLayerMix(model, end, progress)) return value;
   }
   return std::nullopt;
 }

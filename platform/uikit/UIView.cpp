@@ -332,10 +332,6 @@ void UIView::insertSubview_aboveSubview(const std::shared_ptr<UIView>& view, con
   insertSubviewEntry(view, static_cast<std::size_t>(at - subviews_.begin()) + 1);
 }
 
-void UIView::exchangeSubviewAtIndex_withSubviewAtIndex(std::size_t a, std::size_t b) {
-  if (a < subviews_.size() && b < subviews_.size()) std::swap(subviews_[a], subviews_[b]);
-}
-
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
   if (!view || view->superview_ != this) return;
   auto keep = view;
@@ -453,14 +449,6 @@ void UIView::sizeToFit() {
 
 CGSize UIView::intrinsicContentSize() const { return {UIViewNoIntrinsicMetric, UIViewNoIntrinsicMetric}; }
 
-bool UIView::endEditing(bool force) {
-  auto responder = UIResponder::currentFirstResponder();
-  if (!responder) return true;
-  auto* view = dynamic_cast<UIView*>(responder.get());
-  if (!view || !view->isDescendantOfViewPtr(this)) return true;
-  return responder->resignFirstResponder() || force;
-}
-
 // ---------------------------------------------------------------- constraints
 
 void UIView::addConstraint(const std::shared_ptr<NSLayoutConstraint>& c) {
@@ -484,10 +472,6 @@ void UIView::removeConstraint(const std::shared_ptr<NSLayoutConstraint>& c) {
     in.erase(std::remove(in.begin(), in.end(), keep.get()), in.end());
   }
   if (superview_) superview_->setNeedsLayout();
-}
-
-void UIView::removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& list) {
-  for (const auto& c : list) removeConstraint(c);
 }
 
 void UIView::dropConstraintsOutside() {
@@ -595,13 +579,6 @@ CGRect UIView::convertRect_toView(const CGRect& rect, const std::shared_ptr<UIVi
   return boundingBox(pts);
 }
 
-CGRect UIView::convertRect_fromView(const CGRect& rect, const std::shared_ptr<UIView>& view) const {
-  const double x0 = rect.origin.x, y0 = rect.origin.y, x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-  const CGPoint pts[4] = {convertPoint_fromView({x0, y0}, view), convertPoint_fromView({x1, y0}, view),
-                          convertPoint_fromView({x1, y1}, view), convertPoint_fromView({x0, y1}, view)};
-  return boundingBox(pts);
-}
-
 // ---------------------------------------------------------------- hit testing
 
 bool UIView::pointInside_withEvent(const CGPoint& point, const std::shared_ptr<UIEvent>& event) const {
@@ -675,28 +652,7 @@ void UIView::animateWithDuration_delay_options_animations_completion(double dura
   runAnimation(duration, delay, animations, std::move(completion));
 }
 
-void UIView::animateWithDuration_delay_usingSpringWithDamping_initialSpringVelocity_options_animations_completion(
-    double duration, double delay, double, double, unsigned, const std::function<void()>& animations,
-    std::function<void(bool)> completion) {
-  runAnimation(duration, delay, animations, std::move(completion));
-}
-
-void UIView::transitionWithView_duration_options_animations_completion(const std::shared_ptr<UIView>&, double duration,
-                                                                       unsigned,
-                                                                       const std::function<void()>& animations,
-                                                                       std::function<void(bool)> completion) {
-  runAnimation(duration, 0, animations, std::move(completion));
-}
-
-void UIView::setAnimationsEnabled(bool enabled) { animationState().enabled = enabled; }
 bool UIView::areAnimationsEnabled() { return animationState().enabled; }
-
-void UIView::performWithoutAnimation(const std::function<void()>& actions) {
-  const bool was = animationState().enabled;
-  animationState().enabled = false;
-  if (actions) actions();
-  animationState().enabled = was;
-}
 
 int UIView::pendingAnimationCount() { return animationState().pending; }
 
