@@ -149,7 +149,6 @@ void PullToRefreshView::setState(PullToRefreshState state) {
     activity_->startAnimating();
     if (scrollView && !insetTaken_) {
       UIEdgeInsets inset = scrollView->contentInset();
-      originalTopInset_ = inset.top;
       inset.top += kHeight;
       scrollView->setContentInset(inset);
       insetTaken_ = true;

@@ -60,8 +60,6 @@ class PullToRefreshView : public UIView {
   void triggerRefresh();
 
   void setActionHandler(std::function<void()> handler) { actionHandler_ = std::move(handler); }
-  // The scroll view it is attached to, or nullptr.
-  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_.lock(); }
 
   void layoutSubviews() override;
   std::string description() const override;
@@ -83,7 +81,6 @@ class PullToRefreshView : public UIView {
   std::function<void()> actionHandler_;
   std::weak_ptr<UIScrollView> scrollView_;
   Subscription observation_;
-  double originalTopInset_ = 0;
   bool insetTaken_ = false;
   bool shown_ = true;
 };
@@ -112,7 +109,6 @@ class InfiniteScrollingView : public UIView {
   void triggerRefresh();
 
   void setActionHandler(std::function<void()> handler) { actionHandler_ = std::move(handler); }
-  std::shared_ptr<UIScrollView> scrollView() const { return scrollView_.lock(); }
 
   void layoutSubviews() override;
   std::string description() const override;
