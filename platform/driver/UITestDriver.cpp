@@ -58,7 +58,6 @@ std::vector<std::string> codePoints(const std::string& text) {
 
 UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
   UITouchResult r;
-  r.target = view;
   r.reason = std::move(reason);
   return r;
 }
@@ -216,7 +215,6 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   const CGPoint point = middle(uncovered);
   auto hit = window->hitTest_withEvent(point, nullptr);
   UITouchResult result;
-  result.target = view;
   if (!hit) return refused(view, "not interactive: nothing takes touches at the centre of " + describe(*view));
   if (hit == view || hit->isDescendantOfView(view)) {
     result.delivered = true;
@@ -312,7 +310,6 @@ UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
   if (!window) return refused(nullptr, "not interactive: nothing takes touches at that point");
   UITouchResult result;
   result.hitView = window->tapAtPoint(point);
-  result.target = result.hitView;
   result.delivered = result.hitView != nullptr;
   if (!result.delivered) result.reason = "not interactive: nothing took the touch";
   return result;
@@ -391,7 +388,6 @@ UITouchResult UITestDriver::tapWebPage(const std::shared_ptr<UIWebView>& webView
                              " at that point");
   }
   UITouchResult result;
-  result.target = view;
   result.hitView = window->tapAtPoint(at);
   result.delivered = result.hitView != nullptr;
   if (!result.delivered) result.reason = "not interactive: nothing took the touch";
@@ -408,7 +404,6 @@ UITouchResult UITestDriver::tapWebPageLink(const std::shared_ptr<UIWebView>& web
   }
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   return result;
 }
 
@@ -422,7 +417,6 @@ UITouchResult UITestDriver::pinch(const std::shared_ptr<UIScrollView>& scrollVie
   if (!scrollView->pinch(factor)) return refused(view, "not interactive: " + describe(*view) + " does not zoom");
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   result.hitView = view;
   return result;
 }
@@ -446,7 +440,6 @@ UITouchResult UITestDriver::swipe(const std::shared_ptr<UIScrollView>& scrollVie
   }
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   result.hitView = view;
   return result;
 }
@@ -496,7 +489,6 @@ UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const 
   if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
   const bool editing = field ? field->isEditing() : textView->isEditing();
   UITouchResult result;
-  result.target = view;
   if (!editing) {
     result = tap(view);
     if (!result) return result;
@@ -526,7 +518,6 @@ UITouchResult UITestDriver::deleteBackward(const std::shared_ptr<UIView>& view, 
   auto textView = std::dynamic_pointer_cast<UITextView>(view);
   if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
   UITouchResult result;
-  result.target = view;
   if (!(field ? field->isEditing() : textView->isEditing())) {
     result = tap(view);
     if (!result) return result;
