@@ -24,5 +24,6 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
  private:
   void pressHeld();
   double minimumPressDuration_ = 0.5;
+  double allowableMovement_ = 10;
   std::shared_ptr<NSTimer> timer_;
 };
