@@ -28,6 +28,8 @@ std::shared_ptr<CAMediaTimingFunction> CAMediaTimingFunction::functionWithName(c
 
 double CAMediaTimingFunction::progressAtTime(double time) const {
   time = std::clamp(time, 0.0, 1.0);
+  // Linear, and the ends of every curve, are exact.
+  if (time == 0 || time == 1 || (x1_ == y1_ && x2_ == y2_)) return time;
   // One coordinate of the curve at its parameter s.
   auto bezier = [](double a, double b, double s) {
     const double r = 1 - s;
