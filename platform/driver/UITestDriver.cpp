@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "foundation/RunLoop.h"
 #include "foundation/StringText.h"
 #include "foundation/UTF8.h"
-#include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
 #include "net/HTTPEngine.h"
 #include "kits/KeyboardManager.h"
@@ -23,7 +21,6 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIResponder.h"
-#include "uikit/UIScreen.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
@@ -61,7 +58,6 @@ std::vector<std::string> codePoints(const std::string& text) {
 
 UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
   UITouchResult r;
-  r.target = view;
   r.reason = std::move(reason);
   return r;
 }
@@ -219,7 +215,6 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   const CGPoint point = middle(uncovered);
   auto hit = window->hitTest_withEvent(point, nullptr);
   UITouchResult result;
-  result.target = view;
   if (!hit) return refused(view, "not interactive: nothing takes touches at the centre of " + describe(*view));
   if (hit == view || hit->isDescendantOfView(view)) {
     result.delivered = true;
@@ -315,7 +310,6 @@ UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
   if (!window) return refused(nullptr, "not interactive: nothing takes touches at that point");
   UITouchResult result;
   result.hitView = window->tapAtPoint(point);
-  result.target = result.hitView;
   result.delivered = result.hitView != nullptr;
   if (!result.delivered) result.reason = "not interactive: nothing took the touch";
   return result;
@@ -394,7 +388,6 @@ UITouchResult UITestDriver::tapWebPage(const std::shared_ptr<UIWebView>& webView
                              " at that point");
   }
   UITouchResult result;
-  result.target = view;
   result.hitView = window->tapAtPoint(at);
   result.delivered = result.hitView != nullptr;
   if (!result.delivered) result.reason = "not interactive: nothing took the touch";
@@ -411,7 +404,6 @@ UITouchResult UITestDriver::tapWebPageLink(const std::shared_ptr<UIWebView>& web
   }
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   return result;
 }
 
@@ -425,7 +417,6 @@ UITouchResult UITestDriver::pinch(const std::shared_ptr<UIScrollView>& scrollVie
   if (!scrollView->pinch(factor)) return refused(view, "not interactive: " + describe(*view) + " does not zoom");
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   result.hitView = view;
   return result;
 }
@@ -449,7 +440,6 @@ UITouchResult UITestDriver::swipe(const std::shared_ptr<UIScrollView>& scrollVie
   }
   UITouchResult result;
   result.delivered = true;
-  result.target = view;
   result.hitView = view;
   return result;
 }
@@ -499,7 +489,6 @@ UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const 
   if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
   const bool editing = field ? field->isEditing() : textView->isEditing();
   UITouchResult result;
-  result.target = view;
   if (!editing) {
     result = tap(view);
     if (!result) return result;
@@ -529,7 +518,6 @@ UITouchResult UITestDriver::deleteBackward(const std::shared_ptr<UIView>& view, 
   auto textView = std::dynamic_pointer_cast<UITextView>(view);
   if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
   UITouchResult result;
-  result.target = view;
   if (!(field ? field->isEditing() : textView->isEditing())) {
     result = tap(view);
     if (!result) return result;
@@ -610,14 +598,6 @@ bool answerDialogWithButtonTitle(const std::shared_ptr<Dialog>& dialog, const st
   return false;
 }
 
-// The dialog's buttons, a line each: `  INDEX "TITLE"`.
-template <class Dialog>
-void dumpButtons(std::ostream& out, const Dialog& dialog) {
-  for (long i = 0; i < dialog.numberOfButtons(); ++i) {
-    out << "  " << i << " \"" << dialog.buttonTitleAtIndex(i) << "\"\n";
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<UIAlertView> UITestDriver::visibleAlert() const { return newestDialog<UIAlertView>(); }
@@ -659,193 +639,4 @@ bool UITestDriver::isSettled(double horizon) const {
     if (!page->isSettled()) return false;
   }
   return true;
-}
-
-// ---------------------------------------------------------------- dump
-
-std::string UITestDriver::dumpView(const std::shared_ptr<UIView>& view, const ViewTreeDumpOptions& options) {
-  if (view) view->layoutIfNeeded();
-  return ViewTreeDump::dump(view, options);
-}
-
-std::string UITestDriver::dumpScreen(const ViewTreeDumpOptions& options) const {
-  std::ostringstream out;
-  for (auto& window : visibleWindows()) out << dumpView(window, options);
-  out << dumpDialogs();
-  return out.str();
-}
-
-std::string UITestDriver::dumpDialogs() {
-  std::ostringstream out;
-  for (auto& alert : UIAlertView::visibleAlerts()) {
-    out << "[alert]";
-    if (alert->title()) out << " " << *alert->title();
-    if (alert->message()) out << " — " << *alert->message();
-    out << "\n";
-    dumpButtons(out, *alert);
-  }
-  for (auto& sheet : UIActionSheet::visibleSheets()) {
-    out << "[action sheet]";
-    if (sheet->title()) out << " " << *sheet->title();
-    out << "\n";
-    dumpButtons(out, *sheet);
-  }
-  return out.str();
-}
-
-// ---------------------------------------------------------------- visible dump
-
-namespace {
-
-// A view in the visible dump: its place in the tree walked front-most last.
-struct DumpedView {
-  std::shared_ptr<UIView> view;
-  int parent = -1;             // the index of its superview's entry, -1 for a window
-  std::size_t subtreeEnd = 0;  // the index after its last descendant
-  CGRect visible{};            // the part inside the screen and the clipping superviews
-  CGRect frame{};              // its bounds in screen points
-  bool opaque = false;         // hides what is behind its visible part
-  bool shown = false;
-};
-
-// Whether an image view's picture paints every point of it: an opaque
-// picture stretched or filled over the whole view.
-bool imagePaintsWholeView(const UIImageView& imageView) {
-  const auto mode = imageView.contentMode();
-  if (mode != UIViewContentModeScaleToFill && mode != UIViewContentModeScaleAspectFill) return false;
-  auto image = imageView.displayedImage();
-  if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return false;
-  for (int i = 0; i < 5; ++i) {
-    for (int j = 0; j < 5; ++j) {
-      const int x = std::min(image->pixelWidth() - 1, image->pixelWidth() * i / 4);
-      const int y = std::min(image->pixelHeight() - 1, image->pixelHeight() * j / 4);
-      if ((image->pixelAt(x, y) >> 24) != 0xFF) return false;
-    }
-  }
-  return true;
-}
-
-void collectDumped(const std::shared_ptr<UIView>& view, int parent, const CGRect& clip, const CGPoint& windowOrigin,
-                   double alpha, std::vector<DumpedView>& out) {
-  if (!view || view->isHidden() || view->alpha() < 0.01 || isButtonPart(*view)) return;
-  alpha *= view->alpha();
-  DumpedView entry;
-  entry.view = view;
-  entry.parent = parent;
-  auto window = view->window();
-  // Each window's views are put where their window lies on the screen (the
-  // floating radio button's window is not at the screen's origin).
-  const CGRect inWindow = window ? view->convertRect_toView(view->bounds(), window) : view->frame();
-  const CGRect onScreen = CGRectOffset(inWindow, windowOrigin.x, windowOrigin.y);
-  entry.frame = onScreen;
-  entry.visible = CGRectIntersection(onScreen, clip);
-  if (alpha >= 0.99) {
-    auto& color = view->backgroundColor();
-    entry.opaque = color && color->alpha() >= 0.99;
-    // A picture out of sight hides nothing (and is not decoded to find out).
-    if (auto* imageView = dynamic_cast<const UIImageView*>(view.get());
-        imageView && !entry.opaque && !CGRectIsEmpty(entry.visible)) {
-      entry.opaque = imagePaintsWholeView(*imageView);
-    }
-  }
-  const int index = static_cast<int>(out.size());
-  out.push_back(entry);
-  const CGRect inner = view->clipsToBounds() ? CGRectIntersection(clip, onScreen) : clip;
-  for (const auto& sub : view->subviews()) collectDumped(sub, index, inner, windowOrigin, alpha, out);
-  out[static_cast<std::size_t>(index)].subtreeEnd = out.size();
-}
-
-// Whether views drawn after the entry (not its own subviews) hide all of it:
-// every point of a grid over its visible part lies in an opaque one.
-bool wholyCovered(const std::vector<DumpedView>& views, const std::vector<std::size_t>& opaque, std::size_t index) {
-  const DumpedView& entry = views[index];
-  std::vector<CGRect> over;
-  for (auto it = std::lower_bound(opaque.begin(), opaque.end(), entry.subtreeEnd); it != opaque.end(); ++it) {
-    const CGRect& rect = views[*it].visible;
-    if (CGRectIntersectsRect(rect, entry.visible)) over.push_back(rect);
-  }
-  if (over.empty()) return false;
-  constexpr int kGrid = 5;
-  for (int i = 0; i < kGrid; ++i) {
-    for (int j = 0; j < kGrid; ++j) {
-      const CGPoint point{entry.visible.origin.x + entry.visible.size.width * (i + 0.5) / kGrid,
-                          entry.visible.origin.y + entry.visible.size.height * (j + 0.5) / kGrid};
-      bool hidden = false;
-      for (const auto& rect : over) {
-        if (CGRectContainsPoint(rect, point)) {
-          hidden = true;
-          break;
-        }
-      }
-      if (!hidden) return false;
-    }
-  }
-  return true;
-}
-
-std::string screenPoints(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", std::round(value * 100) / 100);
-  return text;
-}
-
-void writeDumped(const std::vector<DumpedView>& views, const std::vector<std::vector<std::size_t>>& children,
-                 std::size_t index, int level, bool frames, std::ostringstream& out) {
-  const DumpedView& entry = views[index];
-  std::string frame;
-  if (frames) {
-    frame = "(" + screenPoints(entry.frame.origin.x) + ", " + screenPoints(entry.frame.origin.y) + ", " +
-            screenPoints(entry.frame.size.width) + ", " + screenPoints(entry.frame.size.height) + ")";
-  }
-  out << std::string(static_cast<std::size_t>(level) * 2, ' ') << ViewTreeDump::line(*entry.view, frame) << "\n";
-  for (std::size_t child : children[index]) writeDumped(views, children, child, level + 1, frames, out);
-}
-
-}  // namespace
-
-std::string UITestDriver::dumpVisibleScreen(bool frames) const {
-  std::vector<DumpedView> views;
-  CGRect screen = UIScreen::mainScreen()->bounds();
-  // What the keyboard covers does not show.
-  if (UIKeyboard::isVisible()) screen.size.height = std::max(0.0, UIKeyboard::frame().origin.y - screen.origin.y);
-  for (auto& window : visibleWindows()) {
-    window->layoutIfNeeded();
-    collectDumped(window, -1, screen, window->frame().origin, 1.0, views);
-  }
-  std::vector<std::size_t> opaque;
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    if (views[i].opaque && !CGRectIsEmpty(views[i].visible)) opaque.push_back(i);
-  }
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    views[i].shown = !CGRectIsEmpty(views[i].visible) && !wholyCovered(views, opaque, i);
-  }
-  // Each shown view goes under its nearest shown superview.
-  std::vector<std::vector<std::size_t>> children(views.size());
-  std::vector<std::size_t> roots;
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    if (!views[i].shown) continue;
-    int parent = views[i].parent;
-    while (parent >= 0 && !views[static_cast<std::size_t>(parent)].shown)
-      parent = views[static_cast<std::size_t>(parent)].parent;
-    (parent >= 0 ? children[static_cast<std::size_t>(parent)] : roots).push_back(i);
-  }
-  auto screenOrder = [&](std::size_t a, std::size_t b) {
-    const CGRect &ra = views[a].visible, &rb = views[b].visible;
-    if (ra.origin.y != rb.origin.y) return ra.origin.y < rb.origin.y;
-    return ra.origin.x < rb.origin.x;
-  };
-  for (auto& list : children) std::stable_sort(list.begin(), list.end(), screenOrder);
-  std::ostringstream out;
-  for (std::size_t root : roots) writeDumped(views, children, root, 0, frames, out);
-  if (UIKeyboard::isVisible()) {
-    const CGRect k = UIKeyboard::frame();
-    out << "keyboard" << (UIKeyboard::showsDigits() ? " (digits)" : "");
-    if (frames) {
-      out << " (" << screenPoints(k.origin.x) << ", " << screenPoints(k.origin.y) << ", " << screenPoints(k.size.width)
-          << ", " << screenPoints(k.size.height) << ")";
-    }
-    out << "\n";
-  }
-  out << dumpDialogs();
-  return out.str();
 }

@@ -21,7 +21,6 @@ class UIWindow;
 struct UITouchResult {
   bool delivered = false;
   std::string reason;
-  std::shared_ptr<UIView> target;   // the view asked for
   std::shared_ptr<UIView> hitView;  // the view that took the touch
   explicit operator bool() const { return delivered; }
 };

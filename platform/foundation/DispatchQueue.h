@@ -21,7 +21,6 @@ class DispatchQueue {
   DispatchQueue(const DispatchQueue&) = delete;
   DispatchQueue& operator=(const DispatchQueue&) = delete;
 
-  const std::string& label() const { return label_; }
   // Adds a block; safe from any thread, also from a block of this queue.
   void async(std::function<void()> block);
   // Adds a block once seconds (real time) have passed: it then joins the end

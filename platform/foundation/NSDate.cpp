@@ -15,9 +15,6 @@ NSDate::NSDate() : seconds_(now()) {}
 
 NSDate NSDate::dateWithTimeIntervalSince1970(double seconds) { return NSDate(seconds); }
 NSDate NSDate::dateWithTimeIntervalSinceNow(double seconds) { return NSDate(now() + seconds); }
-// The platform's far-away moments: years 1 and 4001.
-NSDate NSDate::distantPast() { return NSDate(-62135769600.0); }
-NSDate NSDate::distantFuture() { return NSDate(64092211200.0); }
 
 double NSDate::timeIntervalSinceNow() const { return seconds_ - now(); }
 

@@ -16,17 +16,12 @@ class NSDate {
   static NSDate date() { return NSDate(); }
   static NSDate dateWithTimeIntervalSince1970(double seconds);
   static NSDate dateWithTimeIntervalSinceNow(double seconds);
-  static NSDate distantPast();
-  static NSDate distantFuture();
 
   double timeIntervalSince1970() const { return seconds_; }
   double timeIntervalSinceDate(const NSDate& other) const { return seconds_ - other.seconds_; }
   double timeIntervalSinceNow() const;
   NSDate dateByAddingTimeInterval(double seconds) const { return dateWithTimeIntervalSince1970(seconds_ + seconds); }
 
-  bool isEqualToDate(const NSDate& other) const { return seconds_ == other.seconds_; }
-  NSDate earlierDate(const NSDate& other) const { return other.seconds_ < seconds_ ? other : *this; }
-  NSDate laterDate(const NSDate& other) const { return other.seconds_ > seconds_ ? other : *this; }
   friend auto operator<=>(const NSDate&, const NSDate&) = default;
   friend bool operator==(const NSDate&, const NSDate&) = default;
 

@@ -11,12 +11,6 @@
 NSNotification::NSNotification(std::string name, std::shared_ptr<NSObject> object, NSNotificationUserInfo userInfo)
     : name_(std::move(name)), object_(std::move(object)), userInfo_(std::move(userInfo)) {}
 
-std::shared_ptr<NSNotification> NSNotification::notificationWithName_object_userInfo(std::string name,
-                                                                                     std::shared_ptr<NSObject> object,
-                                                                                     NSNotificationUserInfo userInfo) {
-  return std::make_shared<NSNotification>(std::move(name), std::move(object), std::move(userInfo));
-}
-
 std::optional<std::string> NSNotification::userInfoString(const std::string& key) const {
   if (const auto* text = userInfoValue<std::string>(key)) return *text;
   if (const auto* text = userInfoValue<const char*>(key)) {

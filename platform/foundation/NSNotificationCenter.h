@@ -22,9 +22,6 @@ class NSNotification : public NSObject {
  public:
   NSNotification(std::string name, std::shared_ptr<NSObject> object = nullptr, NSNotificationUserInfo userInfo = {});
 
-  static std::shared_ptr<NSNotification> notificationWithName_object_userInfo(
-      std::string name, std::shared_ptr<NSObject> object = nullptr, NSNotificationUserInfo userInfo = {});
-
   const std::string& name() const { return name_; }
   const std::shared_ptr<NSObject>& object() const { return object_; }
   // The sender cast to a concrete type; null when absent or of another type.
@@ -32,7 +29,6 @@ class NSNotification : public NSObject {
   std::shared_ptr<T> objectAs() const {
     return std::dynamic_pointer_cast<T>(object_);
   }
-  const NSNotificationUserInfo& userInfo() const { return userInfo_; }
 
   // The user-info value under key when it holds exactly a T; null otherwise.
   template <class T>
@@ -40,7 +36,6 @@ class NSNotification : public NSObject {
     auto it = userInfo_.find(key);
     return it == userInfo_.end() ? nullptr : std::any_cast<T>(&it->second);
   }
-  bool hasUserInfoKey(const std::string& key) const { return userInfo_.count(key) != 0; }
   // A text value (std::string or const char*); absent for anything else.
   std::optional<std::string> userInfoString(const std::string& key) const;
   // A numeric value (any integer or floating type, or bool) as an integer

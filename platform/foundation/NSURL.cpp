@@ -244,11 +244,6 @@ std::string NSURL::percentDecode(std::string_view text, bool plusAsSpace) {
   return out;
 }
 
-std::shared_ptr<NSURL> NSURL::absoluteURL() const {
-  if (!base_) return std::const_pointer_cast<NSURL>(self<NSURL>());
-  return URLWithString(absolute_);
-}
-
 std::string NSURL::path() const { return percentDecode(path_); }
 
 bool NSURL::isFileURL() const { return scheme_ && StringText::equalsNoCase(*scheme_, "file"); }

@@ -60,7 +60,6 @@ class NSURL : public NSObject {
   // The text as it was given (relative to baseURL when there is one).
   const std::string& relativeString() const { return base_ ? relative_ : absolute_; }
   const std::shared_ptr<NSURL>& baseURL() const { return base_; }
-  std::shared_ptr<NSURL> absoluteURL() const;
 
   // Components of the absolute URL. Absent components are std::nullopt;
   // scheme and host are lower-cased only as far as the text has them.

@@ -80,8 +80,6 @@ class NSTimer : public NSObject {
 
   void invalidate();
   bool isValid() const { return valid_; }
-  double timeInterval() const { return interval_; }
-  bool repeats() const { return repeats_; }
   // Whether it belongs to something that repeats for ever (an endless
   // animation): it repeats, or it was scheduled while such a timer fired
   // (the step of a moving line a repeating timer starts).
@@ -89,7 +87,6 @@ class NSTimer : public NSObject {
   // Counts a one-shot timer as part of such a repetition (a display's
   // pacing of its frames), so that it is not taken for work about to end.
   void markRecurring() { recurring_ = true; }
-  RunLoopMode mode() const { return mode_; }
   // Seconds on the run loop's clock when it fires next.
   double fireDate() const { return fireAt_; }
   // Runs the block now; a one-shot timer is invalidated by it.

@@ -71,11 +71,9 @@ class URLList {
 
   // Appends the URL of a text that forms one.
   void appendText(std::string_view text) { texts_.append(text); }
-  void reserve(std::size_t count, std::size_t bytes) { texts_.reserve(count, bytes); }
 
   std::size_t size() const { return texts_.size(); }
   bool empty() const { return texts_.empty(); }
-  std::string_view textAtIndex(std::size_t index) const { return texts_[index]; }
   // The URL at index (before the end).
   std::shared_ptr<NSURL> operator[](std::size_t index) const;
   std::shared_ptr<NSURL> front() const { return (*this)[0]; }

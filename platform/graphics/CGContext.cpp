@@ -114,10 +114,6 @@ void CGContext::scaleCTM(double sx, double sy) {
   cairo_scale(cr_, sx, sy);
 }
 
-void CGContext::rotateCTM(double angle) {
-  if (std::isfinite(angle)) cairo_rotate(cr_, angle);
-}
-
 void CGContext::concatCTM(const CGAffineTransform& t) {
   const double det = t.a * t.d - t.b * t.c;
   if (det == 0 || !std::isfinite(det) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) return;
@@ -126,20 +122,8 @@ void CGContext::concatCTM(const CGAffineTransform& t) {
   cairo_transform(cr_, &m);
 }
 
-CGAffineTransform CGContext::getCTM() const {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-}
-
 void CGContext::setFillColorWithColor(const std::shared_ptr<UIColor>& color) { state_.fill = color; }
 void CGContext::setStrokeColorWithColor(const std::shared_ptr<UIColor>& color) { state_.stroke = color; }
-void CGContext::setRGBFillColor(double r, double g, double b, double a) {
-  state_.fill = UIColor::colorWithRed_green_blue_alpha(r, g, b, a);
-}
-void CGContext::setRGBStrokeColor(double r, double g, double b, double a) {
-  state_.stroke = UIColor::colorWithRed_green_blue_alpha(r, g, b, a);
-}
 void CGContext::setLineWidth(double width) { state_.lineWidth = std::max(0.0, width); }
 void CGContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
 
@@ -193,15 +177,6 @@ void CGContext::addEllipseInRect(CGRect r) {
   cairo_restore(cr_);
 }
 
-void CGContext::addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise) {
-  if (clockwise)
-    cairo_arc_negative(cr_, x, y, radius, startAngle, endAngle);
-  else
-    cairo_arc(cr_, x, y, radius, startAngle, endAngle);
-}
-
-void CGContext::addRoundedRect(CGRect r, double radius) { addRoundedRectPath(cr_, r, radius); }
-
 void CGContext::closePath() {
   if (cairo_has_current_point(cr_)) cairo_close_path(cr_);
 }
@@ -214,15 +189,6 @@ void CGContext::fillPath() {
   });
 }
 
-void CGContext::eoFillPath() {
-  withAlpha([&] {
-    setSource(state_.fill);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr_);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-  });
-}
-
 void CGContext::strokePath() {
   withAlpha([&] {
     setSource(state_.stroke);
@@ -231,36 +197,10 @@ void CGContext::strokePath() {
   });
 }
 
-void CGContext::clip() {
-  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
-  cairo_clip(cr_);
-}
-
-void CGContext::clipToRect(CGRect r) {
-  cairo_new_path(cr_);
-  addRect(r);
-  cairo_clip(cr_);
-}
-
 void CGContext::fillRect(CGRect r) {
   cairo_new_path(cr_);
   addRect(r);
   fillPath();
-}
-
-void CGContext::strokeRect(CGRect r) {
-  cairo_new_path(cr_);
-  addRect(r);
-  strokePath();
-}
-
-void CGContext::clearRect(CGRect r) {
-  cairo_save(cr_);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-  cairo_new_path(cr_);
-  addRect(r);
-  cairo_fill(cr_);
-  cairo_restore(cr_);
 }
 
 void CGContext::fillEllipseInRect(CGRect r) {

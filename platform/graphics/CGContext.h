@@ -73,20 +73,15 @@ class CGContext : public NSObject {
   cairo_surface_t* surface() const { return surface_.get(); }
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
-  double scale() const { return scale_; }
 
   // --- State ---
   void saveGState();
   void restoreGState();
   void translateCTM(double tx, double ty);
   void scaleCTM(double sx, double sy);
-  void rotateCTM(double angle);
   void concatCTM(const CGAffineTransform& transform);
-  CGAffineTransform getCTM() const;
   void setFillColorWithColor(const std::shared_ptr<UIColor>& color);
   void setStrokeColorWithColor(const std::shared_ptr<UIColor>& color);
-  void setRGBFillColor(double red, double green, double blue, double alpha);
-  void setRGBStrokeColor(double red, double green, double blue, double alpha);
   void setLineWidth(double width);
   // A global alpha every later drawing is multiplied by.
   void setAlpha(double alpha);
@@ -97,24 +92,14 @@ class CGContext : public NSObject {
   void addLineToPoint(double x, double y);
   void addRect(CGRect rect);
   void addEllipseInRect(CGRect rect);
-  // An arc around (x, y); angles in radians; `clockwise` as the platform
-  // counts it in a y-up space (1 = clockwise).
-  void addArc(double x, double y, double radius, double startAngle, double endAngle, int clockwise);
   // A rectangle with rounded corners (the radius is capped at half the shorter side).
-  void addRoundedRect(CGRect rect, double radius);
   void closePath();
   void fillPath();
-  void eoFillPath();
   void strokePath();
-  // Intersects the clip with the current path, which is then cleared.
-  void clip();
-  void clipToRect(CGRect rect);
 
   // --- Painting ---
   void fillRect(CGRect rect);
-  void strokeRect(CGRect rect);
   // Makes the rectangle transparent.
-  void clearRect(CGRect rect);
   void fillEllipseInRect(CGRect rect);
   void strokeEllipseInRect(CGRect rect);
   // The stored bitmap (orientation ignored) drawn into the rectangle with

@@ -46,5 +46,3 @@ using PangoFontMetricsPtr = std::unique_ptr<PangoFontMetrics, PangoFontMetricsRe
 CairoSurfacePtr CairoSurfaceForImage(const UIImage& image);
 // A new image (scale and orientation given) holding a copy of the surface's pixels.
 std::shared_ptr<UIImage> UIImageFromCairoSurface(cairo_surface_t* surface, double scale);
-// Writes the surface as a PNG file; answers whether it was written.
-bool CairoWritePNG(cairo_surface_t* surface, const std::string& path);

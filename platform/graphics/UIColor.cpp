@@ -39,14 +39,10 @@ std::shared_ptr<UIColor> UIColor::whiteColor() { return colorWithWhite_alpha(1, 
 std::shared_ptr<UIColor> UIColor::redColor() { return colorWithRed_green_blue_alpha(1, 0, 0, 1); }
 std::shared_ptr<UIColor> UIColor::greenColor() { return colorWithRed_green_blue_alpha(0, 1, 0, 1); }
 std::shared_ptr<UIColor> UIColor::blueColor() { return colorWithRed_green_blue_alpha(0, 0, 1, 1); }
-std::shared_ptr<UIColor> UIColor::cyanColor() { return colorWithRed_green_blue_alpha(0, 1, 1, 1); }
 std::shared_ptr<UIColor> UIColor::yellowColor() { return colorWithRed_green_blue_alpha(1, 1, 0, 1); }
-std::shared_ptr<UIColor> UIColor::magentaColor() { return colorWithRed_green_blue_alpha(1, 0, 1, 1); }
 std::shared_ptr<UIColor> UIColor::orangeColor() { return colorWithRed_green_blue_alpha(1, 0.5, 0, 1); }
 std::shared_ptr<UIColor> UIColor::purpleColor() { return colorWithRed_green_blue_alpha(0.5, 0, 0.5, 1); }
-std::shared_ptr<UIColor> UIColor::brownColor() { return colorWithRed_green_blue_alpha(0.6, 0.4, 0.2, 1); }
 std::shared_ptr<UIColor> UIColor::lightTextColor() { return colorWithWhite_alpha(1, 0.6); }
-std::shared_ptr<UIColor> UIColor::darkTextColor() { return colorWithWhite_alpha(0, 1); }
 std::shared_ptr<UIColor> UIColor::groupTableViewBackgroundColor() {
   return colorWithRed_green_blue_alpha(239 / 255.0, 239 / 255.0, 244 / 255.0, 1);
 }
@@ -55,20 +51,6 @@ std::shared_ptr<UIColor> UIColor::colorWithAlphaComponent(double alpha) const {
   auto color = std::make_shared<UIColor>(r_, g_, b_, alpha);
   color->pattern_ = pattern_;
   return color;
-}
-
-bool UIColor::getRed_green_blue_alpha(double* red, double* green, double* blue, double* alpha) const {
-  if (red) *red = r_;
-  if (green) *green = g_;
-  if (blue) *blue = b_;
-  if (alpha) *alpha = a_;
-  return true;
-}
-
-bool UIColor::getWhite_alpha(double* white, double* alpha) const {
-  if (white) *white = 0.299 * r_ + 0.587 * g_ + 0.114 * b_;
-  if (alpha) *alpha = a_;
-  return true;
 }
 
 bool UIColor::isEqual(const UIColor& other) const {

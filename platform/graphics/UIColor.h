@@ -29,14 +29,10 @@ class UIColor : public NSObject {
   static std::shared_ptr<UIColor> redColor();
   static std::shared_ptr<UIColor> greenColor();
   static std::shared_ptr<UIColor> blueColor();
-  static std::shared_ptr<UIColor> cyanColor();
   static std::shared_ptr<UIColor> yellowColor();
-  static std::shared_ptr<UIColor> magentaColor();
   static std::shared_ptr<UIColor> orangeColor();     // 1, 0.5, 0
   static std::shared_ptr<UIColor> purpleColor();     // 0.5, 0, 0.5
-  static std::shared_ptr<UIColor> brownColor();      // 0.6, 0.4, 0.2
   static std::shared_ptr<UIColor> lightTextColor();  // white 1, alpha 0.6
-  static std::shared_ptr<UIColor> darkTextColor();   // white 0, alpha 1
   static std::shared_ptr<UIColor> groupTableViewBackgroundColor();
 
   // The same colour with another alpha.
@@ -46,10 +42,6 @@ class UIColor : public NSObject {
   double green() const { return g_; }
   double blue() const { return b_; }
   double alpha() const { return a_; }
-  // Writes the components where pointers are given; answers true (every
-  // colour here is RGB-compatible).
-  bool getRed_green_blue_alpha(double* red, double* green, double* blue, double* alpha) const;
-  bool getWhite_alpha(double* white, double* alpha) const;
 
   // The tiled image of a pattern colour; nullptr for a plain colour.
   const std::shared_ptr<UIImage>& patternImage() const { return pattern_; }

@@ -37,12 +37,6 @@ std::shared_ptr<UIFont> UIFont::fontWithSize(double pointSize) const {
   return std::make_shared<UIFont>(fontName_, pointSize, bold_);
 }
 
-std::string UIFont::familyName() const {
-  if (fontName_ == kSystemFontName || fontName_ == kBoldSystemFontName) return "Helvetica Neue";
-  const auto dash = fontName_.find('-');
-  return dash == std::string::npos ? fontName_ : fontName_.substr(0, dash);
-}
-
 void UIFont::measure() const {
   std::call_once(measured_, [this] {
     PangoLayoutPtr layout(pango_layout_new(PangoText::threadContext()));

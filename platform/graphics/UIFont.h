@@ -23,7 +23,6 @@ class UIFont : public NSObject {
   std::shared_ptr<UIFont> fontWithSize(double pointSize) const;
 
   const std::string& fontName() const { return fontName_; }
-  std::string familyName() const;
   double pointSize() const { return pointSize_; }
   bool isBold() const { return bold_; }
 

@@ -282,11 +282,6 @@ void UIImage::drawInRect(CGRect rect) const {
   if (auto context = UIGraphicsGetCurrentContext()) context->drawUIImage(*this, rect);
 }
 
-void UIImage::drawAtPoint(CGPoint point) const {
-  const CGSize s = size();
-  drawInRect(CGRectMake(point.x, point.y, s.width, s.height));
-}
-
 std::string UIImage::description() const {
   const CGSize s = size();
   const std::string measures = " " + NumberText::general(s.width) + "x" + NumberText::general(s.height) + " @" +
@@ -340,9 +335,3 @@ std::shared_ptr<UIImage> UIImageFromCairoSurface(cairo_surface_t* surface, doubl
   return std::make_shared<UIImage>(w, h, std::move(pixels), scale);
 }
 
-bool CairoWritePNG(cairo_surface_t* surface, const std::string& path) {
-  auto image = UIImageFromCairoSurface(surface, 1.0);
-  if (!image) return false;
-  const std::string png = UIImagePNGRepresentation(image);
-  return !png.empty() && FileUtil::writeFileAtomically(path, png);
-}

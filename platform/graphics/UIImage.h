@@ -111,7 +111,6 @@ class UIImage : public NSObject {
   // Draws the image upright (orientation applied) into the rectangle of the
   // current graphics context (UIGraphicsGetCurrentContext); nothing without one.
   void drawInRect(CGRect rect) const;
-  void drawAtPoint(CGPoint point) const;
 
   std::string description() const override;
 

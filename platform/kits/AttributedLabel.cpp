@@ -52,17 +52,6 @@ void AttributedLabel::setText(std::string text) {
   rebuild();
 }
 
-void AttributedLabel::setFont(std::shared_ptr<UIFont> font) {
-  font_ = font ? std::move(font) : UIFont::systemFontOfSize(17);
-  setNeedsLayout();
-  setNeedsDisplay();
-}
-
-void AttributedLabel::setTextColor(std::shared_ptr<UIColor> color) {
-  textColor_ = std::move(color);
-  setNeedsDisplay();
-}
-
 void AttributedLabel::rebuild() {
   for (auto& image : images_)
     if (image.layer) image.layer->removeFromSuperlayer();
@@ -88,7 +77,6 @@ void AttributedLabel::rebuild() {
     inlineImage.width = numberOf(attr->width);
     inlineImage.ascent = numberOf(attr->ascent);
     inlineImage.descent = numberOf(attr->descent);
-    inlineImage.fileurl = attr->fileurl;
     if (auto answer = handler->getImageWithFileURL(attr->fileurl))
       inlineImage.image = *answer;
     else

@@ -25,12 +25,11 @@ class AttributedLabel : public UIView {
   // The character that stands for an inline image in displayText().
   static constexpr const char* kPlaceholder = "\xEF\xBF\xBC";  // U+FFFC
 
-  // One inline image: where its placeholder is, its size, its file, and the
-  // layer that shows it over the label.
+  // One inline image: where its placeholder is, its size, and the layer that
+  // shows it over the label.
   struct InlineImage {
     std::size_t location = 0;  // character index in displayText()
     double width = 0, ascent = 0, descent = 0;
-    std::shared_ptr<NSURL> fileurl;
     std::shared_ptr<UIImage> image;  // the still image (first frame of a GIF), may be null
     std::shared_ptr<CALayer> layer;  // shows the image; a GIF animates its contents
     bool animated = false;
@@ -40,7 +39,6 @@ class AttributedLabel : public UIView {
   explicit AttributedLabel(const CGRect& frame);
 
   // The handler (held weakly); setting it lays the text out again.
-  std::shared_ptr<TTImageAttrDelegate> imgAttrDelegate() const { return imgAttrDelegate_.lock(); }
   void setImgAttrDelegate(std::weak_ptr<TTImageAttrDelegate> handler);
 
   // The text as given.
@@ -49,12 +47,6 @@ class AttributedLabel : public UIView {
   // The text shown: image keywords replaced by kPlaceholder.
   const std::string& displayText() const { return displayText_; }
   const std::vector<InlineImage>& inlineImages() const { return images_; }
-
-  // Default: system font of 17 points, black.
-  const std::shared_ptr<UIFont>& font() const { return font_; }
-  void setFont(std::shared_ptr<UIFont> font);
-  const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
-  void setTextColor(std::shared_ptr<UIColor> color);
 
   // One line: the text's width plus the images' widths, as high as the
   // font's line or the tallest image.

@@ -57,7 +57,6 @@ class BrowserPhotoList {
   void reserve(std::size_t count, std::size_t bytes);
 
   std::size_t size() const { return addresses_.size(); }
-  bool empty() const { return addresses_.empty(); }
   // The photo at index (before the end).
   std::shared_ptr<BrowserPhoto> operator[](std::size_t index) const;
   std::shared_ptr<BrowserPhoto> front() const { return (*this)[0]; }

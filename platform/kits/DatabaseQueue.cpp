@@ -62,11 +62,6 @@ double ResultSet::doubleForColumn(const std::string& name) const {
   return i < 0 ? 0 : sqlite3_column_double(statement_, i);
 }
 
-bool ResultSet::columnIsNull(const std::string& name) const {
-  const int i = columnIndex(name);
-  return i < 0 || sqlite3_column_type(statement_, i) == SQLITE_NULL;
-}
-
 // ---------------------------------------------------------------- Database
 
 Database::Database(std::string path) : path_(std::move(path)) {}
@@ -166,10 +161,6 @@ std::unique_ptr<ResultSet> Database::executeQuery(const std::string& sql, const 
   if (!statement) return nullptr;
   return std::make_unique<ResultSet>(db_, statement);
 }
-
-long long Database::lastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_.get()) : 0; }
-
-int Database::changes() const { return db_ ? sqlite3_changes(db_.get()) : 0; }
 
 // ---------------------------------------------------------------- DatabaseQueue
 

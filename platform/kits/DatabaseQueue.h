@@ -30,7 +30,6 @@ class ResultSet {
   long long longLongIntForColumn(const std::string& name) const;
   int intForColumn(const std::string& name) const;
   double doubleForColumn(const std::string& name) const;
-  bool columnIsNull(const std::string& name) const;
   // Finishes the statement; further next() answer false.
   void close();
 
@@ -65,9 +64,6 @@ class Database {
   std::unique_ptr<ResultSet> executeQuery(const std::string& sql, const std::vector<SQLValue>& arguments = {});
 
   std::string lastErrorMessage() const { return lastError_; }
-  int lastErrorCode() const { return lastErrorCode_; }
-  long long lastInsertRowId() const;
-  int changes() const;
 
  private:
   sqlite3_stmt* prepare(const std::string& sql, const std::vector<SQLValue>& arguments);

@@ -98,7 +98,6 @@ class GridView : public UIScrollView {
   bool centerGrid() const { return centerGrid_; }
   void setCenterGrid(bool center);
   // While editing, deletable items show a delete button.
-  bool isEditing() const { return editing_; }
   void setEditing(bool editing);
 
   // Reads the data source again and shows the items.

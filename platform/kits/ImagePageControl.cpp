@@ -53,17 +53,6 @@ void ImagePageControl::setHidesForSinglePage(bool hides) {
   if (hides && pages_ == 1) setHidden(true);
 }
 
-void ImagePageControl::setSpacing(double spacing) {
-  spacing_ = spacing;
-  setNeedsLayout();
-}
-
-void ImagePageControl::setDotSize(CGSize size) {
-  dotSize_ = size;
-  updateDots();
-  setNeedsLayout();
-}
-
 CGSize ImagePageControl::dotSizeShown() const {
   if (!dotImage_ && !currentDotImage_) return dotSize_;
   CGSize size{};

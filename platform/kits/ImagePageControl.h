@@ -25,24 +25,14 @@ class ImagePageControl : public UIControl {
   // Clamped to the pages.
   void setCurrentPage(long page);
 
-  const std::shared_ptr<UIImage>& dotImage() const { return dotImage_; }
   void setDotImage(std::shared_ptr<UIImage> image);
-  const std::shared_ptr<UIImage>& currentDotImage() const { return currentDotImage_; }
   void setCurrentDotImage(std::shared_ptr<UIImage> image);
   // Tints of the round dots drawn without images (default: white at alpha
   // 0.5 and white).
-  const std::shared_ptr<UIColor>& dotColor() const { return dotColor_; }
   void setDotColor(std::shared_ptr<UIColor> color);
-  const std::shared_ptr<UIColor>& currentDotColor() const { return currentDotColor_; }
   void setCurrentDotColor(std::shared_ptr<UIColor> color);
   // Hides the control while it has a single page.
-  bool hidesForSinglePage() const { return hidesForSinglePage_; }
   void setHidesForSinglePage(bool hides);
-  // Gap between dots (default 8) and the size of an image-less dot (8 × 8).
-  double spacing() const { return spacing_; }
-  void setSpacing(double spacing);
-  CGSize dotSize() const { return dotSize_; }
-  void setDotSize(CGSize size);
 
   // The width and height the dots of that many pages need: each dot as wide
   // as its image (the larger of the two images), `spacing` between dots.

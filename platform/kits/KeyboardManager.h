@@ -49,7 +49,6 @@ class KeyboardManager : public NSObject, public UIGestureRecognizerDelegate {
 
   // The view moved up now, and by how much (nullptr and 0 when none).
   std::shared_ptr<UIView> movedView() const { return movedView_.lock(); }
-  double movedDistance() const { return moved_ ? movedDistance_ : 0; }
 
   // UIGestureRecognizerDelegate:
   bool gestureRecognizer_shouldReceiveTouch(const std::shared_ptr<UIGestureRecognizer>& recognizer,

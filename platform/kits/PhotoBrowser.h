@@ -123,8 +123,6 @@ class PhotoBrowser : public UIViewController, public UIScrollViewDelegate, publi
   // The caption strip's text ("" when the photo has none).
   std::string captionText() const;
   const std::shared_ptr<UIButton>& actionButton() const { return actionButton_; }
-  const std::shared_ptr<UIButton>& previousButton() const { return previousButton_; }
-  const std::shared_ptr<UIButton>& nextButton() const { return nextButton_; }
   // The browser as a line of text ("photo browser 2 / 3 ...").
   std::string description() const override;
 

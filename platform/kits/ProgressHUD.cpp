@@ -222,11 +222,6 @@ void ProgressHUD::setOpacity(double opacity) {
   updatePanelColor();
 }
 
-void ProgressHUD::setColor(std::shared_ptr<UIColor> color) {
-  color_ = std::move(color);
-  updatePanelColor();
-}
-
 void ProgressHUD::setMinSize(CGSize size) {
   minSize_ = size;
   setNeedsLayout();
@@ -234,16 +229,6 @@ void ProgressHUD::setMinSize(CGSize size) {
 
 void ProgressHUD::setSquare(bool square) {
   square_ = square;
-  setNeedsLayout();
-}
-
-void ProgressHUD::setMargin(double margin) {
-  margin_ = margin;
-  setNeedsLayout();
-}
-
-void ProgressHUD::setXOffset(double x) {
-  xOffset_ = x;
   setNeedsLayout();
 }
 

@@ -88,22 +88,12 @@ class ProgressHUD : public UIView {
   // Opacity of the black panel (default 0.8); ignored while a colour is set.
   double opacity() const { return opacity_; }
   void setOpacity(double opacity);
-  // The panel's colour (nullptr: black at `opacity`).
-  const std::shared_ptr<UIColor>& color() const { return color_; }
-  void setColor(std::shared_ptr<UIColor> color);
   // The panel is at least this size (default zero).
   CGSize minSize() const { return minSize_; }
   void setMinSize(CGSize size);
   // Makes the panel as high as it is wide, or the reverse (default off).
-  bool isSquare() const { return square_; }
   void setSquare(bool square);
-  // Space between the panel's edge and its content (default 20).
-  double margin() const { return margin_; }
-  void setMargin(double margin);
   // Offset of the panel from the middle of the overlay (default 0, 0).
-  double xOffset() const { return xOffset_; }
-  void setXOffset(double x);
-  double yOffset() const { return yOffset_; }
   void setYOffset(double y);
   // Whether the overlay leaves its host once hidden (default false).
   bool removeFromSuperViewOnHide() const { return removeOnHide_; }

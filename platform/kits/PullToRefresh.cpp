@@ -182,7 +182,6 @@ void PullToRefreshView::stateDidChange() {
     activity_->startAnimating();
     if (scrollView && !insetTaken_) {
       UIEdgeInsets inset = scrollView->contentInset();
-      originalTopInset_ = inset.top;
       inset.top += kHeight;
       scrollView->setContentInset(inset);
       insetTaken_ = true;

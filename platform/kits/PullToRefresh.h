@@ -110,7 +110,6 @@ class PullToRefreshView : public PullToRefreshBaseView {
   std::shared_ptr<UILabel> titleLabel_;
   std::shared_ptr<UILabel> subtitleLabel_;
   std::shared_ptr<UIActivityIndicatorView> activity_;
-  double originalTopInset_ = 0;
   bool insetTaken_ = false;
 };
 

@@ -54,8 +54,6 @@ class PushClient : public NSObject {
   const std::optional<std::string>& secondAction() const { return secondAction_; }
   const std::optional<std::string>& category() const { return category_; }
   bool isDebug() const { return debug_; }
-  // The token's bytes, or nothing before registerDeviceToken.
-  const std::optional<std::string>& deviceToken() const { return deviceToken_; }
   // The token as lower-case hexadecimal ("" before registerDeviceToken).
   std::string deviceTokenHex() const;
 

@@ -93,16 +93,6 @@ void RadioButton::setIndicatorColor(std::shared_ptr<UIColor> color) {
   updateIcons();
 }
 
-void RadioButton::setIconSize(double size) {
-  iconSize_ = std::max(1.0, size);
-  updateIcons();
-}
-
-void RadioButton::setMarginWidth(double width) {
-  marginWidth_ = std::max(0.0, width);
-  updateIcons();
-}
-
 namespace {
 
 // The icon: a ring, and for the selected state a dot inside it.

@@ -37,9 +37,6 @@ class RadioButton : public UIButton {
   void setIndicatorColor(std::shared_ptr<UIColor> color);
   // The icon's diameter (default 15) and the room between icon and title (default 5).
   double iconSize() const { return iconSize_; }
-  void setIconSize(double size);
-  double marginWidth() const { return marginWidth_; }
-  void setMarginWidth(double width);
 
   void setSelected(bool selected) override;
 

@@ -27,7 +27,6 @@ class TickerView : public UIView {
   ~TickerView() override;
 
   // The texts shown in turn.
-  const std::vector<std::string>& tickerStrings() const { return strings_; }
   void setTickerStrings(std::vector<std::string> strings);
   TickerDirection direction() const { return direction_; }
   void setDirection(TickerDirection direction) { direction_ = direction; }

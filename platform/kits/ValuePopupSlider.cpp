@@ -44,12 +44,6 @@ void ValuePopupSlider::setFont(std::shared_ptr<UIFont> font) {
   updatePopUp();
 }
 
-void ValuePopupSlider::setTextColor(std::shared_ptr<UIColor> color) {
-  if (!color) return;
-  textColor_ = std::move(color);
-  updatePopUp();
-}
-
 void ValuePopupSlider::setPopUpViewAnimatedColors(std::vector<std::shared_ptr<UIColor>> colors) {
   colors.erase(std::remove(colors.begin(), colors.end(), nullptr), colors.end());
   if (colors.empty()) return;

@@ -29,12 +29,9 @@ class ValuePopupSlider : public UISlider {
   ValuePopupSlider();
   explicit ValuePopupSlider(const CGRect& frame);
 
-  ValuePopupNumberStyle numberStyle() const { return numberStyle_; }
   void setNumberStyle(ValuePopupNumberStyle style);
   const std::shared_ptr<UIFont>& font() const { return font_; }
   void setFont(std::shared_ptr<UIFont> font);
-  const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
-  void setTextColor(std::shared_ptr<UIColor> color);
   // The colours the popup goes through along the range (one: a fixed colour).
   const std::vector<std::shared_ptr<UIColor>>& popUpViewAnimatedColors() const { return colors_; }
   void setPopUpViewAnimatedColors(std::vector<std::shared_ptr<UIColor>> colors);
@@ -44,7 +41,6 @@ class ValuePopupSlider : public UISlider {
   // The popup's colour at the current value.
   std::shared_ptr<UIColor> popUpViewColor() const;
   bool isPopUpShowing() const;
-  const std::shared_ptr<UILabel>& popUpView() const { return popUp_; }
 
   bool beginTrackingWithTouch_withEvent(const std::shared_ptr<UITouch>& touch,
                                         const std::shared_ptr<UIEvent>& event) override;

@@ -14,7 +14,6 @@
 class NSError;
 class NSURL;
 
-
 using CMPersistentTrackID = std::int32_t;
 inline constexpr CMPersistentTrackID kCMPersistentTrackID_Invalid = 0;
 
@@ -66,7 +65,6 @@ class AVURLAsset : public AVAsset {
   static std::shared_ptr<AVURLAsset> URLAssetWithURL_options(const std::shared_ptr<NSURL>& url, const void* options);
   explicit AVURLAsset(std::shared_ptr<NSURL> url);
 
-  const std::shared_ptr<NSURL>& URL() const { return url_; }
   CMTime duration() const override { return duration_; }
   std::vector<std::shared_ptr<AVAssetTrack>> tracks() const override { return tracks_; }
 
@@ -88,8 +86,6 @@ class AVMutableCompositionTrack : public AVAssetTrack {
   bool insertTimeRange_ofTrack_atTime_error(CMTimeRange timeRange, const std::shared_ptr<AVAssetTrack>& track,
                                             CMTime startTime, std::shared_ptr<NSError>* outError);
   void setPreferredTransform(CGAffineTransform transform) { preferredTransform_ = transform; }
-  // The inserted source track (nullptr while empty).
-  const std::shared_ptr<AVAssetTrack>& sourceTrack() const { return source_; }
 
  private:
   std::shared_ptr<AVAssetTrack> source_;
@@ -106,7 +102,6 @@ class AVMutableComposition : public AVAsset {
   // The longest track's end.
   CMTime duration() const override;
   std::vector<std::shared_ptr<AVAssetTrack>> tracks() const override;
-  const std::vector<std::shared_ptr<AVMutableCompositionTrack>>& compositionTracks() const { return tracks_; }
 
  private:
   std::vector<std::shared_ptr<AVMutableCompositionTrack>> tracks_;

@@ -37,15 +37,10 @@ class AVAssetExportSession : public NSObject {
  public:
   AVAssetExportSession(std::shared_ptr<AVAsset> asset, std::string presetName);
 
-  const std::shared_ptr<AVAsset>& asset() const { return asset_; }
-  const std::string& presetName() const { return presetName_; }
   const std::shared_ptr<NSURL>& outputURL() const { return outputURL_; }
   void setOutputURL(std::shared_ptr<NSURL> url) { outputURL_ = std::move(url); }
-  const std::string& outputFileType() const { return outputFileType_; }
   void setOutputFileType(std::string type) { outputFileType_ = std::move(type); }
-  bool shouldOptimizeForNetworkUse() const { return optimizeForNetwork_; }
   void setShouldOptimizeForNetworkUse(bool optimize) { optimizeForNetwork_ = optimize; }
-  const std::shared_ptr<AVMutableVideoComposition>& videoComposition() const { return videoComposition_; }
   void setVideoComposition(std::shared_ptr<AVMutableVideoComposition> composition) {
     videoComposition_ = std::move(composition);
   }

@@ -16,10 +16,8 @@ class AVAssetImageGenerator : public NSObject {
 
   // Whether the still is turned upright by the track's rotation (default no:
   // the picture as encoded).
-  bool appliesPreferredTrackTransform() const { return appliesTransform_; }
   void setAppliesPreferredTrackTransform(bool applies) { appliesTransform_ = applies; }
   // The bound of the still, aspect kept, never enlarged (zero: none).
-  CGSize maximumSize() const { return maximumSize_; }
   void setMaximumSize(CGSize size) { maximumSize_ = size; }
 
   // The frame shown at the time as an image at scale 1, or nullptr with

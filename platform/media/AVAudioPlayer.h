@@ -37,12 +37,8 @@ class AVAudioPlayer : public NSObject {
   // Further repetitions after the first play (default 0; negative = endless).
   int numberOfLoops() const { return numberOfLoops_; }
   void setNumberOfLoops(int loops) { numberOfLoops_ = loops; }
-  double volume() const { return volume_; }
-  void setVolume(double volume) { volume_ = volume; }
   // Length of the sound in seconds.
   double duration() const { return duration_; }
-  const std::shared_ptr<NSURL>& url() const { return url_; }
-  bool isPrepared() const { return prepared_; }
 
   // --- For tests and a person ---
   // How many times this player started playing.

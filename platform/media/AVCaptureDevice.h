@@ -73,7 +73,6 @@ class AVCaptureDevice : public NSObject {
   void setLockErrorForTesting(std::shared_ptr<NSError> error) { lockError_ = std::move(error); }
   // "lockForConfiguration", "unlockForConfiguration", "setTorchMode:<n>" in order.
   const std::vector<std::string>& calls() const { return record_.calls(); }
-  void setCallObserver(CallRecord::Observer observer) { record_.setObserver(std::move(observer)); }
   // A camera is present and authorized; a new device with its torch off.
   static void resetForTesting();
 

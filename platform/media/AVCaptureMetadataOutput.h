@@ -31,7 +31,6 @@ class AVCaptureMetadataOutput : public AVCaptureOutput {
   // The delegate (held weakly) and the queue its calls are posted to; the only
   // queue is the main run loop.
   void setMetadataObjectsDelegate_queue(std::weak_ptr<AVCaptureMetadataOutputObjectsDelegate> delegate, RunLoop& queue);
-  std::shared_ptr<AVCaptureMetadataOutputObjectsDelegate> metadataObjectsDelegate() const { return delegate_.lock(); }
 
   // Where in the picture codes are looked for, in normalised coordinates
   // (default the whole picture, (0, 0, 1, 1)). Recorded; codes handed in are

@@ -12,8 +12,6 @@ class AVCaptureOutput;
 class AVMetadataObject;
 
 inline constexpr const char* AVCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
-inline constexpr const char* AVCaptureSessionPresetMedium = "AVCaptureSessionPresetMedium";
-inline constexpr const char* AVCaptureSessionPresetPhoto = "AVCaptureSessionPresetPhoto";
 
 // Stand-in for a capture session: it keeps its inputs and outputs and whether
 // it runs, and records its calls. While it runs, codes handed to the camera
@@ -40,9 +38,6 @@ class AVCaptureSession : public NSObject {
   void removeOutput(const std::shared_ptr<AVCaptureOutput>& output);
   const std::vector<std::shared_ptr<AVCaptureOutput>>& outputs() const { return outputs_; }
 
-  const std::string& sessionPreset() const { return preset_; }
-  void setSessionPreset(std::string preset) { preset_ = std::move(preset); }
-
   // Starts or stops filming. Starting a running session, or stopping a
   // stopped one, changes nothing (still recorded).
   void startRunning();
@@ -55,7 +50,6 @@ class AVCaptureSession : public NSObject {
   // "addInput", "addOutput", "removeInput", "removeOutput", "startRunning",
   // "stopRunning" in order.
   const std::vector<std::string>& calls() const { return record_.calls(); }
-  void setCallObserver(CallRecord::Observer observer) { record_.setObserver(std::move(observer)); }
 
   // --- The outside ---
   // The sessions that run now, oldest start first.

@@ -8,7 +8,6 @@
 class AVCaptureSession;
 
 // How the camera picture fills the layer (the platform's values).
-inline constexpr const char* AVLayerVideoGravityResize = "AVLayerVideoGravityResize";
 inline constexpr const char* AVLayerVideoGravityResizeAspect = "AVLayerVideoGravityResizeAspect";
 inline constexpr const char* AVLayerVideoGravityResizeAspectFill = "AVLayerVideoGravityResizeAspectFill";
 
@@ -19,7 +18,6 @@ class AVCaptureVideoPreviewLayer : public CALayer {
   static std::shared_ptr<AVCaptureVideoPreviewLayer> layerWithSession(std::shared_ptr<AVCaptureSession> session);
 
   const std::shared_ptr<AVCaptureSession>& session() const { return session_; }
-  void setSession(std::shared_ptr<AVCaptureSession> session) { session_ = std::move(session); }
   // Default AVLayerVideoGravityResizeAspect.
   const std::string& videoGravity() const { return videoGravity_; }
   void setVideoGravity(std::string gravity) { videoGravity_ = std::move(gravity); }

@@ -24,8 +24,6 @@ class AVMetadataObject : public NSObject {
 
   // One of the AVMetadataObjectType values.
   const std::string& type() const { return type_; }
-  // Where in the picture, in the output's normalised coordinates.
-  CGRect bounds() const { return bounds_; }
 
  private:
   std::string type_;

@@ -21,8 +21,6 @@ class AVPlayer : public NSObject {
   void replaceCurrentItemWithPlayerItem(std::shared_ptr<AVPlayerItem> item);
   void play();
   void pause();
-  // 1 while told to play, 0 otherwise.
-  double rate() const { return rate_; }
 
   CallRecord& callRecord() { return calls_; }
 

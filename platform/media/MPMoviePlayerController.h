@@ -118,7 +118,6 @@ class MPMoviePlayerController : public NSObject {
   // --- For tests and a person ---
   // What the player was asked, in order ("contentURL URL", "play", ...).
   const std::vector<std::string>& calls() const { return calls_.calls(); }
-  CallRecord& callRecord() { return calls_; }
   // The engine's stream of the current URL, or nullptr.
   const std::shared_ptr<MediaStream>& stream() const { return stream_; }
 

@@ -177,10 +177,6 @@ void MPVolumeView::showRoutePicker() {
   picker->open(convertRect_toView(bounds(), nullptr));
 }
 
-std::vector<std::string> MPVolumeView::routes() { return routeState().routes; }
-
-void MPVolumeView::setRoutes(std::vector<std::string> routes) { routeState().routes = std::move(routes); }
-
 std::string MPVolumeView::currentRoute() { return routeState().current; }
 
 CallRecord& MPVolumeView::routeRecord() { return routeState().record; }

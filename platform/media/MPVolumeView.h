@@ -24,7 +24,6 @@ class MPVolumeView : public UIView {
   MPVolumeView();
   explicit MPVolumeView(const CGRect& frame);
 
-  bool showsRouteButton() const { return showsRouteButton_; }
   void setShowsRouteButton(bool shows);
   bool showsVolumeSlider() const { return showsVolumeSlider_; }
   void setShowsVolumeSlider(bool shows) { showsVolumeSlider_ = shows; }
@@ -36,9 +35,6 @@ class MPVolumeView : public UIView {
   void showRoutePicker();
 
   // --- For tests and a person ---
-  // The routes the picker offers (the first is the device itself).
-  static std::vector<std::string> routes();
-  static void setRoutes(std::vector<std::string> routes);
   // The route chosen last ("iPhone" until one is chosen).
   static std::string currentRoute();
   // What the pickers did: "picker phone", "picker tablet", "route NAME", "cancel".

@@ -144,12 +144,6 @@ void ScriptedMediaBackend::addRule(std::function<bool(const std::string& url)> m
   rules_.emplace_back(std::move(matcher), std::move(rule));
 }
 
-void ScriptedMediaBackend::reset() {
-  for (auto& stream : streams_) stream->close();
-  streams_.clear();
-  rules_.clear();
-}
-
 std::shared_ptr<ScriptedMediaBackend> ScriptedMediaBackend::shared() {
   return std::dynamic_pointer_cast<ScriptedMediaBackend>(MediaBackend::shared());
 }

@@ -29,7 +29,6 @@ class ScriptedMediaStream : public NSObject, public MediaStream {
 
   const std::string& url() const { return url_; }
   const std::vector<std::string>& calls() const { return calls_.calls(); }
-  CallRecord& callRecord() { return calls_; }
   bool isOpen() const { return open_; }
   bool isPlaying() const { return playing_; }
   double rate() const { return rate_; }
@@ -37,7 +36,6 @@ class ScriptedMediaStream : public NSObject, public MediaStream {
   // --- Answers (safe from any thread; reported on the main loop's next turn;
   // nothing once the stream is closed) ---
   void answer(MediaEvent event);
-  void loading() { answer(MediaEvent::of(MediaEventKind::Loading)); }
   void playable() { answer(MediaEvent::of(MediaEventKind::Playable)); }
   void playthrough() { answer(MediaEvent::of(MediaEventKind::Playthrough)); }
   void stall() { answer(MediaEvent::of(MediaEventKind::Stalled)); }
@@ -78,8 +76,6 @@ class ScriptedMediaBackend : public NSObject, public MediaBackend {
   std::shared_ptr<ScriptedMediaStream> newest() const;
   // A rule for URLs the matcher accepts; the newest matching rule runs.
   void addRule(std::function<bool(const std::string& url)> matcher, Rule rule);
-  // Forgets the streams and rules.
-  void reset();
 
   // The shared engine as a scripted one (nullptr when another engine was set).
   static std::shared_ptr<ScriptedMediaBackend> shared();

@@ -71,16 +71,6 @@ bool HTTPMultipartFormData::appendPartWithFilePath_name_fileName_mimeType_error(
   return true;
 }
 
-void HTTPMultipartFormData::appendPartWithFileData_name_fileName_mimeType(std::string data, std::string name,
-                                                                          std::string fileName, std::string mimeType) {
-  Part part;
-  part.name = std::move(name);
-  part.fileName = std::move(fileName);
-  part.mimeType = std::move(mimeType);
-  part.data = std::move(data);
-  parts_.push_back(std::move(part));
-}
-
 std::string HTTPMultipartFormData::MIMETypeForPath(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -31,9 +31,6 @@ class HTTPMultipartFormData {
   bool appendPartWithFilePath_name_fileName_mimeType_error(const std::string& filePath, std::string name,
                                                            std::string fileName, std::string mimeType,
                                                            std::shared_ptr<NSError>* error = nullptr);
-  // A file part from bytes held in memory.
-  void appendPartWithFileData_name_fileName_mimeType(std::string data, std::string name, std::string fileName,
-                                                     std::string mimeType);
 
   const std::vector<Part>& parts() const { return parts_; }
 

@@ -25,10 +25,6 @@ void HTTPRequest::setValue_forHTTPHeaderField(const std::string& value, const st
   if (!value.empty()) headers.emplace_back(field, value);
 }
 
-std::optional<std::string> HTTPURLResponse::valueForHTTPHeaderField(std::string_view field) const {
-  return lookup(headerFields, field);
-}
-
 std::string HTTPMIMETypeOfContentType(std::string_view contentType) {
   std::string_view type = contentType.substr(0, contentType.find(';'));
   while (!type.empty() && std::isspace(static_cast<unsigned char>(type.front()))) type.remove_prefix(1);

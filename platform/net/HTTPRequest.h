@@ -88,7 +88,6 @@ struct HTTPURLResponse {
   // "text/html; charset=utf-8"); empty when the server sent none.
   std::string MIMEType;
 
-  std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;
 };
 
 // The content type without its parameters, trimmed and lower-cased.

@@ -57,14 +57,12 @@ class HTTPRequestOperation : public NSObject {
   // Streams the body into this file (created or truncated when the operation
   // starts) instead of keeping it in memory. Set before start().
   void setOutputFilePath(std::optional<std::string> path) { outputFilePath_ = std::move(path); }
-  const std::optional<std::string>& outputFilePath() const { return outputFilePath_; }
 
   // Starts the transfer; a second call, or a call after cancel(), does nothing.
   void start();
   // Cancels; safe to call at any time and more than once.
   void cancel();
 
-  bool isExecuting() const { return state_.load() == State::Executing; }
   // True once the completion has been delivered (or it was dropped as cancelled).
   bool isFinished() const { return state_.load() == State::Finished; }
   bool isCancelled() const { return cancelled_.load(); }
@@ -73,7 +71,6 @@ class HTTPRequestOperation : public NSObject {
   const std::optional<HTTPURLResponse>& response() const { return response_; }
   const std::string& responseData() const { return responseData_; }
   const nlohmann::json* responseObject() const { return responseObject_.get(); }
-  const std::shared_ptr<NSError>& error() const { return error_; }
 
   std::string description() const override;
 

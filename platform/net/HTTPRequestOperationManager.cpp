@@ -84,15 +84,3 @@ std::shared_ptr<HTTPRequestOperation> HTTPRequestOperationManager::POST_paramete
   return startRequest(std::move(request), error, std::move(success), std::move(failure));
 }
 
-std::shared_ptr<HTTPRequestOperation>
-HTTPRequestOperationManager::POST_parameters_constructingBodyWithBlock_success_failure(
-    const std::string& URLString, const HTTPParameters& parameters,
-    const HTTPRequestSerializer::MultipartBodyBlock& block, Success success, Failure failure) {
-  std::shared_ptr<NSError> error;
-  std::optional<HTTPRequest> request;
-  if (auto url = resolvedURLString(URLString, &error)) {
-    request = requestSerializer_->multipartFormRequestWithMethod_URLString_parameters_constructingBodyWithBlock_error(
-        "POST", *url, parameters, block, &error);
-  }
-  return startRequest(std::move(request), error, std::move(success), std::move(failure));
-}

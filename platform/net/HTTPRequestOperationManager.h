@@ -54,10 +54,6 @@ class HTTPRequestOperationManager : public NSObject {
   virtual std::shared_ptr<HTTPRequestOperation> POST_parameters_success_failure(const std::string& URLString,
                                                                                 const HTTPParameters& parameters,
                                                                                 Success success, Failure failure);
-  // Multipart POST: the parameters as text parts, then what the block appends.
-  std::shared_ptr<HTTPRequestOperation> POST_parameters_constructingBodyWithBlock_success_failure(
-      const std::string& URLString, const HTTPParameters& parameters,
-      const HTTPRequestSerializer::MultipartBodyBlock& block, Success success, Failure failure);
 
   // URLString resolved against the base URL, as the request methods send it;
   // nothing when it is not a URL.

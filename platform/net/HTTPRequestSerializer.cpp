@@ -6,13 +6,6 @@
 #include "foundation/NSURL.h"
 #include "foundation/StringText.h"
 
-void HTTPRequestSerializer::setValue_forHTTPHeaderField(const std::string& value, const std::string& field) {
-  HTTPRequest holder;
-  holder.headers = std::move(headers_);
-  holder.setValue_forHTTPHeaderField(value, field);
-  headers_ = std::move(holder.headers);
-}
-
 std::string HTTPRequestSerializer::queryStringFromParameters(const HTTPParameters& parameters) {
   std::string query;
   for (const auto& [key, value] : parameters) {

@@ -26,9 +26,6 @@ class HTTPRequestSerializer : public NSObject {
   void setCachePolicy(int policy) { cachePolicy_ = policy; }
   double timeoutInterval() const { return timeoutInterval_; }
   void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
-  // Header fields added to every request (an empty value removes one).
-  void setValue_forHTTPHeaderField(const std::string& value, const std::string& field);
-  const HTTPHeaders& HTTPRequestHeaders() const { return headers_; }
 
   // A request of method to the absolute http or https URL URLString. Answers
   // nothing and sets *error (NSURLErrorDomain, bad or unsupported URL) when

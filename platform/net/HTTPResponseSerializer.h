@@ -31,8 +31,6 @@ class HTTPResponseSerializer : public NSObject {
  public:
   static std::shared_ptr<HTTPResponseSerializer> serializer() { return std::make_shared<HTTPResponseSerializer>(); }
 
-  const std::set<long>& acceptableStatusCodes() const { return acceptableStatusCodes_; }
-  void setAcceptableStatusCodes(std::set<long> codes) { acceptableStatusCodes_ = std::move(codes); }
   // Content types compared without parameters and without case; nothing
   // means any type is accepted.
   const std::optional<std::set<std::string>>& acceptableContentTypes() const { return acceptableContentTypes_; }

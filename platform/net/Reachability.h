@@ -31,7 +31,6 @@ class Reachability : public NSObject {
   static std::shared_ptr<Reachability> reachabilityForInternetConnection();
   static std::shared_ptr<Reachability> reachabilityForLocalWiFi();
 
-  Kind kind() const { return kind_; }
   // The internet monitor answers the network as it is; the Wi-Fi monitor
   // answers Wi-Fi or not reachable.
   NetworkStatus currentReachabilityStatus() const;

@@ -19,7 +19,6 @@ template <class Dialog, class Delegate>
 class ButtonListDialog : public NSObject {
  public:
   const std::optional<std::string>& title() const { return title_; }
-  void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
   std::shared_ptr<Delegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<Delegate> delegate) { delegate_ = std::move(delegate); }
   long tag() const { return tag_; }

@@ -25,24 +25,24 @@ inline constexpr const char* kCAMediaTimingFunctionEaseOut = "easeOut";
 inline constexpr const char* kCAMediaTimingFunctionEaseInEaseOut = "easeInEaseOut";
 inline constexpr const char* kCAMediaTimingFunctionDefault = "default";
 
-// Fill modes and key-frame calculation modes (kept, not interpreted).
-inline constexpr const char* kCAFillModeRemoved = "removed";
-inline constexpr const char* kCAFillModeForwards = "forwards";
-inline constexpr const char* kCAFillModeBackwards = "backwards";
-inline constexpr const char* kCAFillModeBoth = "both";
+// Key-frame calculation modes: linear goes smoothly from value to value,
+// discrete jumps at each key time.
 inline constexpr const char* kCAAnimationLinear = "linear";
 inline constexpr const char* kCAAnimationDiscrete = "discrete";
-inline constexpr const char* kCAAnimationPaced = "paced";
 
-// A named timing curve of an animation.
+// A named timing curve of an animation: a cubic Bézier from (0, 0) to (1, 1)
+// through the platform's control points for the name (an unknown name is
+// linear).
 class CAMediaTimingFunction : public NSObject {
  public:
-  explicit CAMediaTimingFunction(std::string name) : name_(std::move(name)) {}
+  explicit CAMediaTimingFunction(std::string name);
   static std::shared_ptr<CAMediaTimingFunction> functionWithName(const std::string& name);
-  const std::string& name() const { return name_; }
+  // The share of the change made at a share of the time (both 0...1).
+  double progressAtTime(double time) const;
 
  private:
   std::string name_;
+  double x1_ = 0, y1_ = 0, x2_ = 1, y2_ = 1;
 };
 
 // A layer animation. The layer model value is not changed by an animation (as
@@ -53,33 +53,24 @@ class CAAnimation : public NSObject {
  public:
   double duration() const { return duration_; }
   void setDuration(double d) { duration_ = d; }
-  double beginTime() const { return beginTime_; }
-  void setBeginTime(double t) { beginTime_ = t; }
   double repeatCount() const { return repeatCount_; }
   void setRepeatCount(double n) { repeatCount_ = n; }
-  bool autoreverses() const { return autoreverses_; }
-  void setAutoreverses(bool v) { autoreverses_ = v; }
   bool isRemovedOnCompletion() const { return removedOnCompletion_; }
   void setRemovedOnCompletion(bool v) { removedOnCompletion_ = v; }
-  const std::string& fillMode() const { return fillMode_; }
-  void setFillMode(std::string mode) { fillMode_ = std::move(mode); }
   const std::shared_ptr<CAMediaTimingFunction>& timingFunction() const { return timing_; }
   void setTimingFunction(std::shared_ptr<CAMediaTimingFunction> f) { timing_ = std::move(f); }
   // The delegate is held strongly, as the platform does.
   const std::shared_ptr<CAAnimationDelegate>& delegate() const { return delegate_; }
   void setDelegate(std::shared_ptr<CAAnimationDelegate> d) { delegate_ = std::move(d); }
 
-  // Seconds the animation runs in all: duration (0 means 0.25) × repeats,
-  // doubled when it autoreverses; infinite for "for ever" repeat counts.
+  // Seconds the animation runs in all: duration (0 means 0.25) × repeats;
+  // infinite for "for ever" repeat counts.
   double totalDuration() const;
 
  private:
   double duration_ = 0;
-  double beginTime_ = 0;
   double repeatCount_ = 0;
-  bool autoreverses_ = false;
   bool removedOnCompletion_ = true;
-  std::string fillMode_ = kCAFillModeRemoved;
   std::shared_ptr<CAMediaTimingFunction> timing_;
   std::shared_ptr<CAAnimationDelegate> delegate_;
 };
@@ -95,20 +86,16 @@ class CAPropertyAnimation : public CAAnimation {
   std::string keyPath_;
 };
 
-// From one value to another. Values are held as std::any: double for scalar
-// properties, CATransform3D for "transform", CGPoint for "position"...
+// From the model value to another. Values are held as std::any: double for
+// scalar properties, CATransform3D for "transform".
 class CABasicAnimation : public CAPropertyAnimation {
  public:
   static std::shared_ptr<CABasicAnimation> animationWithKeyPath(const std::string& keyPath);
-  const std::any& fromValue() const { return from_; }
-  void setFromValue(std::any v) { from_ = std::move(v); }
   const std::any& toValue() const { return to_; }
   void setToValue(std::any v) { to_ = std::move(v); }
-  const std::any& byValue() const { return by_; }
-  void setByValue(std::any v) { by_ = std::move(v); }
 
  private:
-  std::any from_, to_, by_;
+  std::any to_;
 };
 
 // Through a list of values at key times (fractions of the duration).

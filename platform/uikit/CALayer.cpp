@@ -39,15 +39,6 @@ CGRect CALayer::bounds() const {
   return CGRectMake(0, 0, frame_.size.width, frame_.size.height);
 }
 
-void CALayer::setBounds(const CGRect& bounds) {
-  if (view_) {
-    view_->setBounds(bounds);
-    return;
-  }
-  const CGPoint p = position();
-  frame_ = CGRectMake(p.x - bounds.size.width / 2, p.y - bounds.size.height / 2, bounds.size.width, bounds.size.height);
-}
-
 CGPoint CALayer::position() const {
   if (view_) return view_->center();
   return {CGRectGetMidX(frame_), CGRectGetMidY(frame_)};
@@ -66,14 +57,6 @@ CATransform3D CALayer::transform() const {
   return transform_;
 }
 
-void CALayer::setTransform(const CATransform3D& transform) {
-  if (view_) {
-    view_->setTransform(CATransform3DGetAffineTransform(transform));
-  } else {
-    transform_ = transform;
-  }
-}
-
 // ---------------------------------------------------------------- appearance
 
 double CALayer::opacity() const { return view_ ? view_->alpha() : opacity_; }
@@ -86,13 +69,6 @@ void CALayer::setOpacity(double opacity) {
 }
 
 bool CALayer::isHidden() const { return view_ ? view_->isHidden() : hidden_; }
-void CALayer::setHidden(bool hidden) {
-  if (view_) {
-    view_->setHidden(hidden);
-  } else {
-    hidden_ = hidden;
-  }
-}
 
 std::shared_ptr<UIColor> CALayer::backgroundColor() const {
   return view_ ? view_->backgroundColor() : backgroundColor_;
@@ -126,23 +102,6 @@ void CALayer::insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std:
   sublayers_.insert(sublayers_.begin() + static_cast<long>(index), layer);
   layer->superlayer_ = this;
   sublayersDidChange();
-}
-
-void CALayer::insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
-  if (!layer) return;
-  auto keep = layer;
-  if (layer->superlayer_) layer->removeFromSuperlayer();
-  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-  insertSublayer_atIndex(layer, it == sublayers_.end() ? 0 : static_cast<std::size_t>(it - sublayers_.begin()));
-}
-
-void CALayer::insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling) {
-  if (!layer) return;
-  auto keep = layer;
-  if (layer->superlayer_) layer->removeFromSuperlayer();
-  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
-  insertSublayer_atIndex(
-      layer, it == sublayers_.end() ? sublayers_.size() : static_cast<std::size_t>(it - sublayers_.begin()) + 1);
 }
 
 void CALayer::removeFromSuperlayer() {
@@ -195,18 +154,15 @@ void CALayer::addAnimation_forKey(const std::shared_ptr<CAAnimation>& animation,
       if (auto self = weak.lock()) self->animationEnded(k, identity);
     });
   }
-  if (animation->beginTime() != 0) running.start = animation->beginTime();
   animations_[k] = std::move(running);
   animationOrder_.push_back(k);
-  if (animation->beginTime() == 0) {
-    RunLoop::main().post([weak, k, identity] {
-      auto self = weak.lock();
-      if (!self) return;
-      auto it = self->animations_.find(k);
-      if (it == self->animations_.end() || it->second.animation.get() != identity || it->second.start) return;
-      it->second.start = self->localTimeAtMediaTime(CACurrentMediaTime());
-    });
-  }
+  RunLoop::main().post([weak, k, identity] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto it = self->animations_.find(k);
+    if (it == self->animations_.end() || it->second.animation.get() != identity || it->second.start) return;
+    it->second.start = self->localTimeAtMediaTime(CACurrentMediaTime());
+  });
   if (auto delegate = animation->delegate()) {
     RunLoop::main().post([delegate, animation] { delegate->animationDidStart(animation); });
   }
@@ -319,33 +275,97 @@ std::optional<double> caLayerScalarOf(const std::any& value) {
   return std::nullopt;
 }
 
+// The value a share of the way from one value to another: scalars (double,
+// float or int, as double) and transforms (entry by entry); nothing for values
+// of other kinds or of two kinds.
+std::optional<std::any> caLayerMix(const std::any& from, const std::any& to, double share) {
+  const auto a = caLayerScalarOf(from), b = caLayerScalarOf(to);
+  if (a && b) return std::any(*a + (*b - *a) * share);
+  const auto* ta = std::any_cast<CATransform3D>(&from);
+  const auto* tb = std::any_cast<CATransform3D>(&to);
+  if (!ta || !tb) return std::nullopt;
+  CATransform3D mixed;
+  const double* x = &ta->m11;
+  const double* y = &tb->m11;
+  double* out = &mixed.m11;
+  for (int i = 0; i < 16; ++i) out[i] = x[i] + (y[i] - x[i]) * share;
+  return std::any(mixed);
+}
+
+// A key-frame animation's value at a share of one cycle: the first value
+// until the first key time, the last from the last key time, between two key
+// times a mix of their values along that segment's timing function. Without
+// one key time per value, the values are spread evenly.
+std::optional<std::any> caLayerKeyframeValue(const CAKeyframeAnimation& animation, double share) {
+  const auto& values = animation.values();
+  if (values.empty()) return std::nullopt;
+  const std::size_t n = values.size();
+  std::vector<double> times = animation.keyTimes();
+  if (times.size() != n) {
+    times.clear();
+    for (std::size_t i = 0; i < n; ++i) times.push_back(n == 1 ? 0 : static_cast<double>(i) / static_cast<double>(n - 1));
+  }
+  if (share <= times.front()) return values.front();
+  if (share >= times.back()) return values.back();
+  std::size_t i = 0;
+  while (i + 2 < n && share >= times[i + 1]) ++i;
+  if (animation.calculationMode() == kCAAnimationDiscrete) return values[i];
+  const double span = times[i + 1] - times[i];
+  double within = span > 0 ? (share - times[i]) / span : 1;
+  const auto& functions = animation.timingFunctions();
+  if (i < functions.size() && functions[i]) within = functions[i]->progressAtTime(within);
+  if (auto mixed = caLayerMix(values[i], values[i + 1], within)) return mixed;
+  return within < 1 ? values[i] : values[i + 1];
+}
+
 }  // namespace
 
-std::optional<double> CALayer::presentationScalarForKeyPath(const std::string& keyPath) const {
+std::any CALayer::modelValueForKeyPath(const std::string& keyPath) const {
+  if (keyPath == "transform") return transform();
+  if (keyPath == "opacity") return opacity();
+  return 0.0;
+}
+
+std::optional<std::any> CALayer::presentationValueForKeyPath(const std::string& keyPath) const {
   const double now = localTimeAtMediaTime(CACurrentMediaTime());
   for (auto it = animationOrder_.rbegin(); it != animationOrder_.rend(); ++it) {
     auto found = animations_.find(*it);
     if (found == animations_.end() || !found->second.start) continue;
-    auto basic = std::dynamic_pointer_cast<CABasicAnimation>(found->second.animation);
-    if (!basic || basic->keyPath() != keyPath) continue;
+    auto property = std::dynamic_pointer_cast<CAPropertyAnimation>(found->second.animation);
+    if (!property || property->keyPath() != keyPath) continue;
     const double elapsed = now - *found->second.start;
     if (elapsed < 0) continue;
-    const double one = basic->duration() > 0 ? basic->duration() : 0.25;
-    const double total = basic->totalDuration() - basic->beginTime();
+    const double one = property->duration() > 0 ? property->duration() : 0.25;
+    const double total = property->totalDuration();
     double progress;
     if (elapsed >= total) {
-      if (basic->isRemovedOnCompletion() && std::isfinite(total)) continue;
-      progress = basic->autoreverses() ? 0 : 1;
+      if (property->isRemovedOnCompletion() && std::isfinite(total)) continue;
+      progress = 1;
     } else {
-      double cycle = std::fmod(elapsed, basic->autoreverses() ? 2 * one : one);
-      progress = cycle <= one ? cycle / one : 2 - cycle / one;
+      progress = std::fmod(elapsed, one) / one;
     }
-    auto from = caLayerScalarOf(basic->fromValue());
-    auto to = caLayerScalarOf(basic->toValue());
-    auto by = caLayerScalarOf(basic->byValue());
-    const double start = from.value_or(0);
-    const double end = to ? *to : start + by.value_or(0);
-    return start + (end - start) * progress;
+    if (const auto& timing = property->timingFunction()) progress = timing->progressAtTime(progress);
+    if (auto* keyframes = dynamic_cast<const CAKeyframeAnimation*>(property.get())) {
+      if (auto value = caLayerKeyframeValue(*keyframes, progress)) return value;
+      continue;
+    }
+    auto* basic = dynamic_cast<const CABasicAnimation*>(property.get());
+    if (!basic) continue;
+    const std::any model = modelValueForKeyPath(keyPath);
+    const std::any& end = basic->toValue().has_value() ? basic->toValue() : model;
+    if (auto value = caLayerMix(model, end, progress)) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> CALayer::presentationScalarForKeyPath(const std::string& keyPath) const {
+  if (auto value = presentationValueForKeyPath(keyPath)) return caLayerScalarOf(*value);
+  return std::nullopt;
+}
+
+std::optional<CATransform3D> CALayer::presentationTransform() const {
+  if (auto value = presentationValueForKeyPath("transform")) {
+    if (auto* transform = std::any_cast<CATransform3D>(&*value)) return *transform;
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,20 +39,15 @@ class CALayer : public NSObject {
   CGRect frame() const;
   void setFrame(const CGRect& frame);
   CGRect bounds() const;
-  void setBounds(const CGRect& bounds);
   // The centre of the frame (the anchor point is always the middle).
   CGPoint position() const;
   void setPosition(const CGPoint& position);
   CATransform3D transform() const;
-  void setTransform(const CATransform3D& transform);
-  double zPosition() const { return zPosition_; }
-  void setZPosition(double z) { zPosition_ = z; }
 
   // --- Appearance ---
   double opacity() const;
   void setOpacity(double opacity);
   bool isHidden() const;
-  void setHidden(bool hidden);
   std::shared_ptr<UIColor> backgroundColor() const;
   void setBackgroundColor(std::shared_ptr<UIColor> color);
   double cornerRadius() const { return cornerRadius_; }
@@ -68,8 +64,6 @@ class CALayer : public NSObject {
   void setContents(std::shared_ptr<UIImage> image) { contents_ = std::move(image); }
   const std::string& contentsGravity() const { return contentsGravity_; }
   void setContentsGravity(std::string gravity) { contentsGravity_ = std::move(gravity); }
-  double contentsScale() const { return contentsScale_; }
-  void setContentsScale(double scale) { contentsScale_ = scale; }
 
   // --- Shadow (default black, opacity 0, offset (0, -3), radius 3) ---
   const std::shared_ptr<UIColor>& shadowColor() const { return shadowColor_; }
@@ -84,7 +78,6 @@ class CALayer : public NSObject {
   void setShadowPath(std::shared_ptr<UIBezierPath> path) { shadowPath_ = std::move(path); }
   bool shouldRasterize() const { return shouldRasterize_; }
   void setShouldRasterize(bool v) { shouldRasterize_ = v; }
-  double rasterizationScale() const { return rasterizationScale_; }
   void setRasterizationScale(double s) { rasterizationScale_ = s; }
 
   const std::string& name() const { return name_; }
@@ -95,8 +88,6 @@ class CALayer : public NSObject {
   // Adds on top; a layer that already has a superlayer leaves it first.
   void addSublayer(const std::shared_ptr<CALayer>& layer);
   void insertSublayer_atIndex(const std::shared_ptr<CALayer>& layer, std::size_t index);
-  void insertSublayer_below(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
-  void insertSublayer_above(const std::shared_ptr<CALayer>& layer, const std::shared_ptr<CALayer>& sibling);
   void removeFromSuperlayer();
   CALayer* superlayer() const { return superlayer_; }
   // Observes changes of sublayers() (a layer added, inserted or removed), as
@@ -114,7 +105,6 @@ class CALayer : public NSObject {
   void setSpeed(double speed) { speed_ = speed; }
   double timeOffset() const { return timeOffset_; }
   void setTimeOffset(double offset) { timeOffset_ = offset; }
-  double beginTime() const { return beginTime_; }
   void setBeginTime(double time) { beginTime_ = time; }
   // Whether the local time moves on with the media time: neither this layer
   // nor a parent is paused (speed 0).
@@ -124,9 +114,12 @@ class CALayer : public NSObject {
   // This layer's local time at a media time.
   double localTimeAtMediaTime(double mediaTime) const;
   // The value an animation of the key path gives at this moment (a scalar
-  // animated by a basic animation with double or float values, e.g.
-  // "transform.rotation.z"), or nothing while none applies.
+  // animated by a basic or key-frame animation with double, float or int
+  // values, e.g. "transform.rotation.z"), or nothing while none applies.
   std::optional<double> presentationScalarForKeyPath(const std::string& keyPath) const;
+  // The transform shown at this moment while a basic or key-frame animation
+  // of "transform" applies (it stands in for the model transform), or nothing.
+  std::optional<CATransform3D> presentationTransform() const;
 
   // --- Animations ---
   // Adds an animation under a key (an empty key makes a key of its own; an
@@ -145,6 +138,11 @@ class CALayer : public NSObject {
 
  private:
   void animationEnded(const std::string& key, const CAAnimation* animation);
+  // The newest applying animation of the key path at its value of this moment
+  // (from the layer's local time, its repeats and timing curves).
+  std::optional<std::any> presentationValueForKeyPath(const std::string& keyPath) const;
+  // The model value a basic animation starts at (and ends at without a to value).
+  std::any modelValueForKeyPath(const std::string& keyPath) const;
   void sublayersDidChange();
 
   UIView* view_ = nullptr;
@@ -162,13 +160,11 @@ class CALayer : public NSObject {
   std::shared_ptr<UIColor> backgroundColor_;
   bool masksToBounds_ = false;
 
-  double zPosition_ = 0;
   double cornerRadius_ = 0;
   double borderWidth_ = 0;
   std::shared_ptr<UIColor> borderColor_;
   std::shared_ptr<UIImage> contents_;
   std::string contentsGravity_ = "resize";
-  double contentsScale_ = 1;
   std::shared_ptr<UIColor> shadowColor_;
   double shadowOpacity_ = 0;
   CGSize shadowOffset_{0, -3};

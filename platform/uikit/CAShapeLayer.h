@@ -21,11 +21,8 @@ class CAShapeLayer : public CALayer {
   double lineWidth() const { return lineWidth_; }
   void setLineWidth(double width) { lineWidth_ = width; }
   double strokeStart() const { return strokeStart_; }
-  void setStrokeStart(double v) { strokeStart_ = v; }
   double strokeEnd() const { return strokeEnd_; }
-  void setStrokeEnd(double v) { strokeEnd_ = v; }
   const std::string& lineCap() const { return lineCap_; }
-  void setLineCap(std::string cap) { lineCap_ = std::move(cap); }
 
   CAShapeLayer();
 

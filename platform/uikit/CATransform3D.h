@@ -16,8 +16,6 @@ struct CATransform3D {
 
 inline constexpr CATransform3D CATransform3DIdentity{};
 
-inline bool CATransform3DIsIdentity(const CATransform3D& t) { return t == CATransform3DIdentity; }
-
 inline CATransform3D CATransform3DMakeScale(double sx, double sy, double sz) {
   CATransform3D t;
   t.m11 = sx;
@@ -71,16 +69,6 @@ inline CATransform3D CATransform3DMakeRotation(double angle, double x, double y,
   r.m32 = t * y * z - x * s;
   r.m33 = t * z * z + c;
   return r;
-}
-
-inline CATransform3D CATransform3DScale(const CATransform3D& t, double sx, double sy, double sz) {
-  return CATransform3DConcat(CATransform3DMakeScale(sx, sy, sz), t);
-}
-inline CATransform3D CATransform3DRotate(const CATransform3D& t, double angle, double x, double y, double z) {
-  return CATransform3DConcat(CATransform3DMakeRotation(angle, x, y, z), t);
-}
-inline CATransform3D CATransform3DTranslate(const CATransform3D& t, double tx, double ty, double tz) {
-  return CATransform3DConcat(CATransform3DMakeTranslation(tx, ty, tz), t);
 }
 
 inline CATransform3D CATransform3DMakeAffineTransform(const CGAffineTransform& a) {

@@ -16,10 +16,6 @@ NSRange NSRangeOfLastCharacter(const std::string& text) {
   return {UTF8::count(view.substr(0, start)), UTF8::count(view.substr(start))};
 }
 
-std::shared_ptr<NSParagraphStyle> NSParagraphStyle::defaultParagraphStyle() {
-  return std::make_shared<NSParagraphStyle>();
-}
-
 void NSAttributes::merge(const NSAttributes& other) {
   if (other.font) font = other.font;
   if (other.foregroundColor) foregroundColor = other.foregroundColor;
@@ -75,21 +71,6 @@ void NSAttributedString::applyAttributes(const NSAttributes& attributes, NSRange
 
 void NSMutableAttributedString::addAttributes_range(const NSAttributes& attributes, NSRange range) {
   applyAttributes(attributes, range, false);
-}
-
-void NSMutableAttributedString::setAttributes_range(const NSAttributes& attributes, NSRange range) {
-  applyAttributes(attributes, range, true);
-}
-
-void NSMutableAttributedString::appendAttributedString(const std::shared_ptr<NSAttributedString>& other) {
-  if (!other || other->length() == 0) return;
-  const std::size_t offset = length_;
-  text_ += other->string();
-  length_ += other->length();
-  for (auto run : other->runs()) {
-    run.range.location += offset;
-    runs_.push_back(run);
-  }
 }
 
 void NSMutableAttributedString::replaceCharactersInRange_withString(NSRange range, const std::string& text) {

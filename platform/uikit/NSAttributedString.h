@@ -35,25 +35,11 @@ NSRange NSRangeOfLastCharacter(const std::string& text);
 // paragraph style is the same class here).
 class NSParagraphStyle : public NSObject {
  public:
-  static std::shared_ptr<NSParagraphStyle> defaultParagraphStyle();
-
   double lineSpacing() const { return lineSpacing_; }
   void setLineSpacing(double v) { lineSpacing_ = v; }
-  double paragraphSpacing() const { return paragraphSpacing_; }
-  void setParagraphSpacing(double v) { paragraphSpacing_ = v; }
-  double firstLineHeadIndent() const { return firstLineHeadIndent_; }
-  void setFirstLineHeadIndent(double v) { firstLineHeadIndent_ = v; }
-  NSTextAlignment alignment() const { return alignment_; }
-  void setAlignment(NSTextAlignment a) { alignment_ = a; }
-  NSLineBreakMode lineBreakMode() const { return lineBreakMode_; }
-  void setLineBreakMode(NSLineBreakMode m) { lineBreakMode_ = m; }
 
  private:
   double lineSpacing_ = 0;
-  double paragraphSpacing_ = 0;
-  double firstLineHeadIndent_ = 0;
-  NSTextAlignment alignment_ = NSTextAlignmentNatural;
-  NSLineBreakMode lineBreakMode_ = NSLineBreakByWordWrapping;
 };
 using NSMutableParagraphStyle = NSParagraphStyle;
 
@@ -110,7 +96,5 @@ class NSMutableAttributedString : public NSAttributedString {
   // Adds (merges) attributes on a range (clamped to the text).
   void addAttributes_range(const NSAttributes& attributes, NSRange range);
   // Replaces the attributes of a range.
-  void setAttributes_range(const NSAttributes& attributes, NSRange range);
-  void appendAttributedString(const std::shared_ptr<NSAttributedString>& other);
   void replaceCharactersInRange_withString(NSRange range, const std::string& text);
 };

@@ -9,8 +9,6 @@ struct NSIndexPath {
   long row = 0;
 
   static NSIndexPath indexPathForRow_inSection(long row, long section) { return {section, row}; }
-  static NSIndexPath indexPathForItem_inSection(long item, long section) { return {section, item}; }
-  long item() const { return row; }
   std::string description() const { return "{" + std::to_string(section) + ", " + std::to_string(row) + "}"; }
 
   friend bool operator==(const NSIndexPath&, const NSIndexPath&) = default;

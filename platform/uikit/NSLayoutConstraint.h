@@ -58,18 +58,8 @@ class NSLayoutConstraint : public NSObject {
       UIViewRef firstItem, NSLayoutAttribute firstAttribute, NSLayoutRelation relation, UIViewRef secondItem,
       NSLayoutAttribute secondAttribute, double multiplier, double constant);
 
-  UIView* firstItem() const { return first_; }
-  UIView* secondItem() const { return second_; }
-  NSLayoutAttribute firstAttribute() const { return firstAttribute_; }
-  NSLayoutAttribute secondAttribute() const { return secondAttribute_; }
-  NSLayoutRelation relation() const { return relation_; }
-  double multiplier() const { return multiplier_; }
-  double constant() const { return constant_; }
   // Changes the constant and asks for a layout.
   void setConstant(double constant);
-  double priority() const { return priority_; }
-  void setPriority(double priority) { priority_ = priority; }
-  bool isActive() const { return active_; }
   // Activating adds the constraint to its first item; deactivating removes it.
   void setActive(bool active);
 
@@ -82,7 +72,6 @@ class NSLayoutConstraint : public NSObject {
   NSLayoutAttribute secondAttribute_;
   double multiplier_;
   double constant_;
-  double priority_ = 1000;
   bool active_ = false;
   bool dead_ = false;  // an item it names was destroyed
 };

@@ -18,7 +18,6 @@ class UIActionSheetDelegate {
   virtual void actionSheet_clickedButtonAtIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
   virtual void actionSheet_willDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
   virtual void actionSheet_didDismissWithButtonIndex(const std::shared_ptr<UIActionSheet>& sheet, long buttonIndex) {}
-  virtual void actionSheetCancel(const std::shared_ptr<UIActionSheet>& sheet) {}
   virtual void willPresentActionSheet(const std::shared_ptr<UIActionSheet>& sheet) {}
   virtual void didPresentActionSheet(const std::shared_ptr<UIActionSheet>& sheet) {}
 };
@@ -41,11 +40,7 @@ class UIActionSheet : public ButtonListDialog<UIActionSheet, UIActionSheetDelega
                 std::vector<std::string> otherButtonTitles);
   UIActionSheet();
 
-  UIActionSheetStyle actionSheetStyle() const { return style_; }
-  void setActionSheetStyle(UIActionSheetStyle style) { style_ = style; }
-
   long destructiveButtonIndex() const { return destructiveIndex_; }
-  void setDestructiveButtonIndex(long index) { destructiveIndex_ = index; }
   long firstOtherButtonIndex() const;
 
   // Shows the sheet over the view (held weakly, for where it shows).
@@ -73,6 +68,5 @@ class UIActionSheet : public ButtonListDialog<UIActionSheet, UIActionSheetDelega
   void afterHiding() { shownIn_.reset(); }
 
   long destructiveIndex_ = -1;
-  UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
   std::weak_ptr<UIView> shownIn_;
 };

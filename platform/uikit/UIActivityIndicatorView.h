@@ -22,9 +22,7 @@ class UIActivityIndicatorView : public UIView {
   explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style);
 
   UIActivityIndicatorViewStyle activityIndicatorViewStyle() const { return style_; }
-  void setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle style) { style_ = style; }
   const std::shared_ptr<UIColor>& color() const { return color_; }
-  void setColor(std::shared_ptr<UIColor> color) { color_ = std::move(color); }
   bool hidesWhenStopped() const { return hidesWhenStopped_; }
   void setHidesWhenStopped(bool hides);
   void startAnimating();

@@ -13,9 +13,3 @@ UIAlertView::UIAlertView(std::optional<std::string> title, std::optional<std::st
   for (auto& t : otherButtonTitles) buttons_.push_back(std::move(t));
 }
 
-long UIAlertView::firstOtherButtonIndex() const {
-  for (long i = 0; i < numberOfButtons(); ++i) {
-    if (i != cancelIndex_) return i;
-  }
-  return -1;
-}

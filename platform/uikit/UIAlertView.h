@@ -16,7 +16,6 @@ class UIAlertViewDelegate {
   virtual void alertView_clickedButtonAtIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
   virtual void alertView_willDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
   virtual void alertView_didDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& alertView, long buttonIndex) {}
-  virtual void alertViewCancel(const std::shared_ptr<UIAlertView>& alertView) {}
   virtual void willPresentAlertView(const std::shared_ptr<UIAlertView>& alertView) {}
   virtual void didPresentAlertView(const std::shared_ptr<UIAlertView>& alertView) {}
 };
@@ -41,11 +40,6 @@ class UIAlertView : public ButtonListDialog<UIAlertView, UIAlertViewDelegate> {
   UIAlertView();
 
   const std::optional<std::string>& message() const { return message_; }
-  void setMessage(std::optional<std::string> message) { message_ = std::move(message); }
-  UIAlertViewStyle alertViewStyle() const { return style_; }
-  void setAlertViewStyle(UIAlertViewStyle style) { style_ = style; }
-
-  long firstOtherButtonIndex() const;
 
   // Shows the alert (listed among the visible alerts).
   void show() { present(); }
@@ -68,5 +62,4 @@ class UIAlertView : public ButtonListDialog<UIAlertView, UIAlertViewDelegate> {
   void afterHiding() {}
 
   std::optional<std::string> message_;
-  UIAlertViewStyle style_ = UIAlertViewStyleDefault;
 };

@@ -128,8 +128,6 @@ bool UIApplication::openURL(const std::shared_ptr<NSURL>& url) {
   return openAnswer_;
 }
 
-bool UIApplication::canOpenURL(const std::shared_ptr<NSURL>& url) const { return url != nullptr; }
-
 // ---------------------------------------------------------------- remote notifications
 
 void UIApplication::registerUserNotificationSettings(const std::shared_ptr<UIUserNotificationSettings>& settings) {
@@ -249,7 +247,7 @@ bool UIApplication::deliverOpenURL(const std::shared_ptr<NSURL>& url, const std:
 bool UIApplication::deliverRemoteControlEvent(UIEventSubtype subtype) {
   if (!receivingRemoteControl_) return false;
   auto self = selfPtr();
-  auto event = std::make_shared<UIEvent>(UIEventTypeRemoteControl, subtype, RunLoop::main().now());
+  auto event = std::make_shared<UIEvent>(UIEventTypeRemoteControl, subtype);
   std::shared_ptr<UIResponder> start = UIResponder::currentFirstResponder();
   if (!start) start = self;
   start->remoteControlReceivedWithEvent(event);

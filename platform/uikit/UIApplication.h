@@ -134,14 +134,10 @@ class UIApplication : public UIResponder {
   // Records the URL and answers the opener's answer (settable; true by
   // default). A missing URL is not opened and answers false.
   bool openURL(const std::shared_ptr<NSURL>& url);
-  bool canOpenURL(const std::shared_ptr<NSURL>& url) const;
   // Every URL handed to openURL, in order.
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
   // What the opener answers (a handler wins over the fixed answer).
   void setOpenURLAnswer(bool answer) { openAnswer_ = answer; }
-  void setOpenURLHandler(std::function<bool(const std::shared_ptr<NSURL>&)> handler) {
-    openHandler_ = std::move(handler);
-  }
 
   // --- Remote notifications ---
   // Registration through user notification settings (system 8 and later).
@@ -152,7 +148,6 @@ class UIApplication : public UIResponder {
   // Whether this platform has isRegisteredForRemoteNotifications (and user
   // notification settings): system version 8 or later.
   bool respondsToIsRegisteredForRemoteNotifications() const;
-  bool isRegisteredForRemoteNotifications() const { return registeredForRemote_; }
   // What was asked: the types (from either registration), how many times,
   // and whether user notification settings were registered.
   unsigned registeredNotificationTypes() const { return registeredTypes_; }
@@ -161,7 +156,6 @@ class UIApplication : public UIResponder {
 
   // --- Remote control (lock screen, headset) ---
   void beginReceivingRemoteControlEvents() { receivingRemoteControl_ = true; }
-  void endReceivingRemoteControlEvents() { receivingRemoteControl_ = false; }
   bool isReceivingRemoteControlEvents() const { return receivingRemoteControl_; }
 
   // --- The outside world (tests, the terminal program) ---
@@ -175,6 +169,8 @@ class UIApplication : public UIResponder {
   void enterForeground();
   void becomeActive();
   void terminate();
+  // The system is short of memory: the delegate, every shown controller and the
+  // observers of UIApplicationDidReceiveMemoryWarningNotification hear it.
   void simulateMemoryWarning();
   // The push service answers a registration.
   void deliverDeviceToken(const std::string& token);

@@ -13,7 +13,6 @@ class UIWindow;
 // Keys of the launch options.
 inline constexpr const char* UIApplicationLaunchOptionsRemoteNotificationKey =
     "UIApplicationLaunchOptionsRemoteNotificationKey";
-inline constexpr const char* UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
 
 // What the application tells its delegate. Every method is optional.
 class UIApplicationDelegate {

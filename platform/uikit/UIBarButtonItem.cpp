@@ -43,11 +43,6 @@ UIBarButtonItem::UIBarButtonItem(UIBarButtonSystemItem systemItem, std::optional
   }
 }
 
-void UIBarButtonItem::setCustomView(std::shared_ptr<UIView> view) {
-  customView_ = std::move(view);
-  itemDidChange();
-}
-
 void UIBarButtonItem::setTintColor(std::shared_ptr<UIColor> color) {
   tintColor_ = std::move(color);
   itemDidChange();

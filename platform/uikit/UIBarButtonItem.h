@@ -42,21 +42,16 @@ class UIBarButtonItem : public UIBarItem {
   UIBarButtonItem(UIBarButtonSystemItem systemItem, std::optional<UITargetAction> action = std::nullopt);
 
   UIBarButtonItemStyle style() const { return style_; }
-  void setStyle(UIBarButtonItemStyle style) { style_ = style; }
   const std::shared_ptr<UIView>& customView() const { return customView_; }
-  void setCustomView(std::shared_ptr<UIView> view);
   const std::shared_ptr<UIColor>& tintColor() const { return tintColor_; }
   void setTintColor(std::shared_ptr<UIColor> color);
   double width() const { return width_; }
-  void setWidth(double width) { width_ = width; }
   std::optional<UIBarButtonSystemItem> systemItem() const { return systemItem_; }
 
   template <class T, class M>
   void setTarget_action(const std::shared_ptr<T>& target, M action) {
     action_ = UITargetAction::make(target, action);
   }
-  void setAction(std::optional<UITargetAction> action) { action_ = std::move(action); }
-  bool hasAction() const { return action_.has_value(); }
   // Runs the action as a tap would (only when enabled).
   void performAction();
 

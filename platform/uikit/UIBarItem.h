@@ -23,8 +23,6 @@ class UIBarItem : public NSObject {
   void setTag(long tag) { tag_ = tag; }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
-  UIEdgeInsets imageInsets() const { return imageInsets_; }
-  void setImageInsets(UIEdgeInsets insets) { imageInsets_ = insets; }
 
   // Title attributes for a control state (UIControlState values).
   void setTitleTextAttributes_forState(const NSAttributes& attributes, unsigned state);

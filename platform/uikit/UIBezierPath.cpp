@@ -31,25 +31,6 @@ std::shared_ptr<UIBezierPath> UIBezierPath::bezierPathWithOvalInRect(const CGRec
   return p;
 }
 
-std::shared_ptr<UIBezierPath> UIBezierPath::bezierPathWithRoundedRect_cornerRadius(const CGRect& r, double radius) {
-  radius = std::max(0.0, std::min(radius, std::min(r.size.width, r.size.height) / 2));
-  if (radius == 0) return bezierPathWithRect(r);
-  const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-  auto p = bezierPath();
-  p->moveToPoint({x0 + radius, y0});
-  p->addLineToPoint({x1 - radius, y0});
-  p->addArcWithCenter_radius_startAngle_endAngle_clockwise({x1 - radius, y0 + radius}, radius, -M_PI / 2, 0, true);
-  p->addLineToPoint({x1, y1 - radius});
-  p->addArcWithCenter_radius_startAngle_endAngle_clockwise({x1 - radius, y1 - radius}, radius, 0, M_PI / 2, true);
-  p->addLineToPoint({x0 + radius, y1});
-  p->addArcWithCenter_radius_startAngle_endAngle_clockwise({x0 + radius, y1 - radius}, radius, M_PI / 2, M_PI, true);
-  p->addLineToPoint({x0, y0 + radius});
-  p->addArcWithCenter_radius_startAngle_endAngle_clockwise({x0 + radius, y0 + radius}, radius, M_PI, 3 * M_PI / 2,
-                                                           true);
-  p->closePath();
-  return p;
-}
-
 std::shared_ptr<UIBezierPath> UIBezierPath::bezierPathWithArcCenter_radius_startAngle_endAngle_clockwise(
     const CGPoint& center, double radius, double startAngle, double endAngle, bool clockwise) {
   auto p = bezierPath();
@@ -59,9 +40,6 @@ std::shared_ptr<UIBezierPath> UIBezierPath::bezierPathWithArcCenter_radius_start
 
 void UIBezierPath::moveToPoint(const CGPoint& point) { elements_.push_back({ElementType::MoveTo, point}); }
 void UIBezierPath::addLineToPoint(const CGPoint& point) { elements_.push_back({ElementType::LineTo, point}); }
-void UIBezierPath::addQuadCurveToPoint_controlPoint(const CGPoint& end, const CGPoint& control) {
-  elements_.push_back({ElementType::QuadCurveTo, end, control});
-}
 void UIBezierPath::addCurveToPoint_controlPoint1_controlPoint2(const CGPoint& end, const CGPoint& c1,
                                                                const CGPoint& c2) {
   elements_.push_back({ElementType::CurveTo, end, c1, c2});
@@ -76,10 +54,6 @@ void UIBezierPath::addArcWithCenter_radius_startAngle_endAngle_clockwise(const C
   elements_.push_back(e);
 }
 void UIBezierPath::closePath() { elements_.push_back({ElementType::Close}); }
-void UIBezierPath::appendPath(const std::shared_ptr<UIBezierPath>& other) {
-  if (other) elements_.insert(elements_.end(), other->elements_.begin(), other->elements_.end());
-}
-void UIBezierPath::removeAllPoints() { elements_.clear(); }
 
 CGRect UIBezierPath::bounds() const {
   double minX = std::numeric_limits<double>::infinity(), minY = minX;

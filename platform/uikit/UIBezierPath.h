@@ -26,30 +26,21 @@ class UIBezierPath : public NSObject {
   static std::shared_ptr<UIBezierPath> bezierPath();
   static std::shared_ptr<UIBezierPath> bezierPathWithRect(const CGRect& rect);
   static std::shared_ptr<UIBezierPath> bezierPathWithOvalInRect(const CGRect& rect);
-  static std::shared_ptr<UIBezierPath> bezierPathWithRoundedRect_cornerRadius(const CGRect& rect, double radius);
   // An arc (clockwise in the platform's flipped coordinates: increasing angles).
   static std::shared_ptr<UIBezierPath> bezierPathWithArcCenter_radius_startAngle_endAngle_clockwise(
       const CGPoint& center, double radius, double startAngle, double endAngle, bool clockwise);
 
   void moveToPoint(const CGPoint& point);
   void addLineToPoint(const CGPoint& point);
-  void addQuadCurveToPoint_controlPoint(const CGPoint& end, const CGPoint& control);
   void addCurveToPoint_controlPoint1_controlPoint2(const CGPoint& end, const CGPoint& c1, const CGPoint& c2);
   void addArcWithCenter_radius_startAngle_endAngle_clockwise(const CGPoint& center, double radius, double start,
                                                              double end, bool clockwise);
   void closePath();
-  void appendPath(const std::shared_ptr<UIBezierPath>& other);
-  void removeAllPoints();
 
   const std::vector<Element>& elements() const { return elements_; }
-  bool isEmpty() const { return elements_.empty(); }
   // The box of every point and control point (arcs by their full circle).
   CGRect bounds() const;
 
-  double lineWidth() const { return lineWidth_; }
-  void setLineWidth(double width) { lineWidth_ = width; }
-
  private:
   std::vector<Element> elements_;
-  double lineWidth_ = 1.0;
 };

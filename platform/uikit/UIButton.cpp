@@ -88,10 +88,6 @@ void UIButton::setBackgroundImage_forState(std::shared_ptr<UIImage> image, unsig
 std::shared_ptr<UIImage> UIButton::backgroundImageForState(unsigned state) const { return lookup(backgrounds_, state); }
 std::shared_ptr<UIImage> UIButton::currentBackgroundImage() const { return backgroundImageForState(state()); }
 
-void UIButton::setContentEdgeInsets(UIEdgeInsets insets) {
-  contentInsets_ = insets;
-  setNeedsLayout();
-}
 void UIButton::setTitleEdgeInsets(UIEdgeInsets insets) {
   titleInsets_ = insets;
   setNeedsLayout();

@@ -35,8 +35,6 @@ class UIButton : public UIControl {
   explicit UIButton(UIButtonType type);
   static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
 
-  UIButtonType buttonType() const { return type_; }
-
   void setTitle_forState(std::optional<std::string> title, unsigned state);
   std::optional<std::string> titleForState(unsigned state) const;
   std::optional<std::string> currentTitle() const;
@@ -57,17 +55,10 @@ class UIButton : public UIControl {
   // The view showing the current background image (stretched over the bounds).
   std::shared_ptr<UIImageView> backgroundImageView() const { return backgroundView_; }
 
-  UIEdgeInsets contentEdgeInsets() const { return contentInsets_; }
-  void setContentEdgeInsets(UIEdgeInsets insets);
   UIEdgeInsets titleEdgeInsets() const { return titleInsets_; }
   void setTitleEdgeInsets(UIEdgeInsets insets);
   UIEdgeInsets imageEdgeInsets() const { return imageInsets_; }
   void setImageEdgeInsets(UIEdgeInsets insets);
-  bool adjustsImageWhenHighlighted() const { return adjustsWhenHighlighted_; }
-  void setAdjustsImageWhenHighlighted(bool v) { adjustsWhenHighlighted_ = v; }
-  bool adjustsImageWhenDisabled() const { return adjustsWhenDisabled_; }
-  void setAdjustsImageWhenDisabled(bool v) { adjustsWhenDisabled_ = v; }
-  bool showsTouchWhenHighlighted() const { return showsTouch_; }
   void setShowsTouchWhenHighlighted(bool v) { showsTouch_ = v; }
 
   // The rectangles layoutSubviews uses.
@@ -107,7 +98,5 @@ class UIButton : public UIControl {
   UIEdgeInsets contentInsets_{};
   UIEdgeInsets titleInsets_{};
   UIEdgeInsets imageInsets_{};
-  bool adjustsWhenHighlighted_ = true;
-  bool adjustsWhenDisabled_ = true;
   bool showsTouch_ = false;
 };

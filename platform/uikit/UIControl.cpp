@@ -61,12 +61,6 @@ void UIControl::removeTargetAction_forControlEvents(const UITargetAction& action
       registrations_.end());
 }
 
-void UIControl::removeTarget(const std::shared_ptr<NSObject>& target) {
-  registrations_.erase(std::remove_if(registrations_.begin(), registrations_.end(),
-                                      [&](const auto& r) { return !target || r.action.hasTarget(target.get()); }),
-                       registrations_.end());
-}
-
 std::size_t UIControl::actionCountForControlEvents(unsigned events) const {
   return static_cast<std::size_t>(std::count_if(registrations_.begin(), registrations_.end(), [&](const auto& r) {
     return (r.events & events) != 0 && !r.action.isExpired();

@@ -83,8 +83,6 @@ class UIControl : public UIView {
     removeTargetAction_forControlEvents(UITargetAction::make(target, action), events);
   }
   void removeTargetAction_forControlEvents(const UITargetAction& action, unsigned events);
-  // Removes every registration of a target (nullptr: every registration).
-  void removeTarget(const std::shared_ptr<NSObject>& target);
   // Number of live registrations that answer any of the events.
   std::size_t actionCountForControlEvents(unsigned events) const;
   // Sends the actions registered for the events (sender: this control).

@@ -25,11 +25,7 @@ class UIDevice : public NSObject {
   static std::shared_ptr<UIDevice> currentDevice();
 
   const std::string& systemVersion() const { return systemVersion_; }
-  std::string systemName() const { return "iPhone OS"; }
-  std::string model() const { return "iPhone"; }
-  std::string name() const { return "Orbenta"; }
   UIUserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
-  UIDeviceOrientation orientation() const { return UIDeviceOrientationPortrait; }
   bool isMultitaskingSupported() const { return multitasking_; }
 
   void setSystemVersion(std::string version) { systemVersion_ = std::move(version); }

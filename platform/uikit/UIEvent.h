@@ -30,17 +30,12 @@ enum UIEventSubtype {
 // headset) command.
 class UIEvent : public NSObject {
  public:
-  UIEvent(UIEventType type, UIEventSubtype subtype, double timestamp, UITouchSet touches = {})
-      : type_(type), subtype_(subtype), timestamp_(timestamp), touches_(std::move(touches)) {}
+  UIEvent(UIEventType type, UIEventSubtype subtype) : type_(type), subtype_(subtype) {}
 
   UIEventType type() const { return type_; }
   UIEventSubtype subtype() const { return subtype_; }
-  double timestamp() const { return timestamp_; }
-  const UITouchSet& allTouches() const { return touches_; }
 
  private:
   UIEventType type_;
   UIEventSubtype subtype_;
-  double timestamp_;
-  UITouchSet touches_;
 };

@@ -23,13 +23,6 @@ void UIGestureRecognizer::addTargetAction(UITargetAction action) {
 
 std::shared_ptr<UIView> UIGestureRecognizer::view() const { return uikit_internal::sharedOrAlias(view_); }
 
-void UIGestureRecognizer::setEnabled(bool enabled) {
-  enabled_ = enabled;
-  if (!enabled && (state_ == UIGestureRecognizerStateBegan || state_ == UIGestureRecognizerStateChanged)) {
-    setState(UIGestureRecognizerStateCancelled);
-  }
-}
-
 CGPoint UIGestureRecognizer::locationInView(const std::shared_ptr<UIView>& view) const {
   if (!touch_) return CGPointZero;
   return touch_->locationInView(view);
@@ -122,8 +115,6 @@ void UIPanGestureRecognizer::setTranslation_inView(const CGPoint& translation, c
   const CGPoint p = touch_->screenLocation();
   origin_ = {p.x - translation.x, p.y - translation.y};
 }
-
-CGPoint UIPanGestureRecognizer::velocityInView(const std::shared_ptr<UIView>&) const { return velocity_; }
 
 void UIPanGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
   UIGestureRecognizer::touchesBegan_withEvent(touches, event);

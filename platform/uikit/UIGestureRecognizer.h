@@ -50,35 +50,22 @@ class UIGestureRecognizer : public NSObject {
   UIGestureRecognizer() = default;
   explicit UIGestureRecognizer(UITargetAction action);
 
-  template <class T, class M>
-  void addTarget_action(const std::shared_ptr<T>& target, M action) {
-    addTargetAction(UITargetAction::make(target, action));
-  }
   // Adds an action (a registration of the same target and method is kept once).
   void addTargetAction(UITargetAction action);
-  void removeAllTargets() { actions_.clear(); }
 
   UIGestureRecognizerState state() const { return state_; }
   // The view it is attached to.
   std::shared_ptr<UIView> view() const;
   UIView* viewPtr() const { return view_; }
   bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled);
   std::shared_ptr<UIGestureRecognizerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UIGestureRecognizerDelegate> delegate) { delegate_ = std::move(delegate); }
   bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
   void setCancelsTouchesInView(bool v) { cancelsTouchesInView_ = v; }
-  bool delaysTouchesBegan() const { return delaysTouchesBegan_; }
-  void setDelaysTouchesBegan(bool v) { delaysTouchesBegan_ = v; }
-  bool delaysTouchesEnded() const { return delaysTouchesEnded_; }
-  void setDelaysTouchesEnded(bool v) { delaysTouchesEnded_ = v; }
-  // Kept; this recognizer does not wait for the other.
-  void requireGestureRecognizerToFail(const std::shared_ptr<UIGestureRecognizer>& other) { mustFail_ = other; }
 
   // Where the current (or last) touch is, in a view's coordinates (nullptr:
   // window coordinates).
   CGPoint locationInView(const std::shared_ptr<UIView>& view) const;
-  std::size_t numberOfTouches() const { return touch_ ? 1 : 0; }
 
   // --- Fed by the window ---
   virtual void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event);
@@ -112,9 +99,6 @@ class UIGestureRecognizer : public NSObject {
   bool enabled_ = true;
   std::weak_ptr<UIGestureRecognizerDelegate> delegate_;
   bool cancelsTouchesInView_ = true;
-  bool delaysTouchesBegan_ = false;
-  bool delaysTouchesEnded_ = true;
-  std::weak_ptr<UIGestureRecognizer> mustFail_;
   std::vector<UITargetAction> actions_;
   std::function<void(UIGestureRecognizer&)> hook_;
 };

@@ -150,8 +150,6 @@ bool UIImagePickerController::cancel() {
 
 void UIImagePickerController::setLibraryFolders(std::vector<std::string> list) { folders() = std::move(list); }
 
-const std::vector<std::string>& UIImagePickerController::libraryFolders() { return folders(); }
-
 std::vector<std::string> UIImagePickerController::libraryItems() const {
   const bool photos = std::find(mediaTypes_.begin(), mediaTypes_.end(), kUTTypeImage) != mediaTypes_.end();
   const bool movies = std::find(mediaTypes_.begin(), mediaTypes_.end(), kUTTypeMovie) != mediaTypes_.end();

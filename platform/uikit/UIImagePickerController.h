@@ -124,7 +124,6 @@ class UIImagePickerController : public UINavigationController {
   // The folders whose pictures (PNG, JPEG, GIF) and videos (MP4, MOV) stand
   // for the phone's library and camera, in order (default none).
   static void setLibraryFolders(std::vector<std::string> folders);
-  static const std::vector<std::string>& libraryFolders();
   // The files of those folders of the kinds the picker takes (its media
   // types), folder by folder, by name: the tiles its first screen shows.
   std::vector<std::string> libraryItems() const;

@@ -27,11 +27,9 @@ class UIImageView : public UIView {
   void setHighlighted(bool highlighted);
 
   // Frame animation.
-  const std::vector<std::shared_ptr<UIImage>>& animationImages() const { return animationImages_; }
   void setAnimationImages(std::vector<std::shared_ptr<UIImage>> images);
   double animationDuration() const;
   void setAnimationDuration(double seconds) { animationDuration_ = seconds; }
-  long animationRepeatCount() const { return repeatCount_; }
   void setAnimationRepeatCount(long count) { repeatCount_ = count; }
   void startAnimating();
   void stopAnimating();

@@ -59,11 +59,6 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode) {
   contentChanged();
 }
 
-void UILabel::setPreferredMaxLayoutWidth(double w) {
-  preferredMaxLayoutWidth_ = w;
-  contentChanged();
-}
-
 std::shared_ptr<UIColor> UILabel::currentTextColor() const {
   if (highlighted_ && highlightedTextColor_) return highlightedTextColor_;
   return textColor_;

@@ -45,22 +45,11 @@ class UILabel : public UIView {
   void setLineBreakMode(NSLineBreakMode mode);
   UIBaselineAdjustment baselineAdjustment() const { return baselineAdjustment_; }
   void setBaselineAdjustment(UIBaselineAdjustment a) { baselineAdjustment_ = a; }
-  const std::shared_ptr<UIColor>& highlightedTextColor() const { return highlightedTextColor_; }
-  void setHighlightedTextColor(std::shared_ptr<UIColor> color) { highlightedTextColor_ = std::move(color); }
-  bool isHighlighted() const { return highlighted_; }
   void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
-  bool isEnabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
-  bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
-  void setAdjustsFontSizeToFitWidth(bool v) { adjustsFontSize_ = v; }
-  double minimumScaleFactor() const { return minimumScaleFactor_; }
-  void setMinimumScaleFactor(double v) { minimumScaleFactor_ = v; }
   const std::shared_ptr<UIColor>& shadowColor() const { return shadowColor_; }
   void setShadowColor(std::shared_ptr<UIColor> color) { shadowColor_ = std::move(color); }
   CGSize shadowOffset() const { return shadowOffset_; }
   void setShadowOffset(CGSize offset) { shadowOffset_ = offset; }
-  double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
-  void setPreferredMaxLayoutWidth(double w);
 
   // The colour the text shows in now (the highlighted colour while highlighted).
   std::shared_ptr<UIColor> currentTextColor() const;
@@ -95,9 +84,6 @@ class UILabel : public UIView {
   UIBaselineAdjustment baselineAdjustment_ = UIBaselineAdjustmentAlignBaselines;
   std::shared_ptr<UIColor> highlightedTextColor_;
   bool highlighted_ = false;
-  bool enabled_ = true;
-  bool adjustsFontSize_ = false;
-  double minimumScaleFactor_ = 0;
   std::shared_ptr<UIColor> shadowColor_;
   CGSize shadowOffset_{0, -1};
   double preferredMaxLayoutWidth_ = 0;

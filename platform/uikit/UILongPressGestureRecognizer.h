@@ -13,10 +13,7 @@ class UILongPressGestureRecognizer : public UIGestureRecognizer {
   using UIGestureRecognizer::UIGestureRecognizer;
   ~UILongPressGestureRecognizer() override;
 
-  double minimumPressDuration() const { return minimumPressDuration_; }
   void setMinimumPressDuration(double seconds) { minimumPressDuration_ = seconds; }
-  double allowableMovement() const { return allowableMovement_; }
-  void setAllowableMovement(double points) { allowableMovement_ = points; }
 
   void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;

@@ -124,11 +124,6 @@ std::shared_ptr<UIImage> UINavigationBar::backgroundImageForBarMetrics(UIBarMetr
   return it == backgrounds_.end() ? nullptr : it->second;
 }
 
-void UINavigationBar::setBarTintColor(std::shared_ptr<UIColor> color) {
-  barTintColor_ = std::move(color);
-  contentChanged();
-}
-
 void UINavigationBar::setTintColor(std::shared_ptr<UIColor> color) {
   tintSet_ = color != nullptr;
   UIView::setTintColor(std::move(color));

@@ -40,7 +40,6 @@ class UINavigationBar : public UIView {
   explicit UINavigationBar(const CGRect& frame);
   ~UINavigationBar() override;
 
-  const std::vector<std::shared_ptr<UINavigationItem>>& items() const { return items_; }
   std::shared_ptr<UINavigationItem> topItem() const;
   std::shared_ptr<UINavigationItem> backItem() const;
   void pushNavigationItem_animated(const std::shared_ptr<UINavigationItem>& item, bool animated);
@@ -49,17 +48,11 @@ class UINavigationBar : public UIView {
 
   void setBackgroundImage_forBarMetrics(std::shared_ptr<UIImage> image, UIBarMetrics metrics);
   std::shared_ptr<UIImage> backgroundImageForBarMetrics(UIBarMetrics metrics) const;
-  const std::shared_ptr<UIImage>& shadowImage() const { return shadowImage_; }
-  void setShadowImage(std::shared_ptr<UIImage> image) { shadowImage_ = std::move(image); }
-  const std::shared_ptr<UIColor>& barTintColor() const { return barTintColor_; }
-  void setBarTintColor(std::shared_ptr<UIColor> color);
   void setTintColor(std::shared_ptr<UIColor> color) override;
   // Title attributes (font and colour of the title); nothing means the
   // platform's bold 17-point black.
   const std::optional<NSAttributes>& titleTextAttributes() const { return titleAttributes_; }
   void setTitleTextAttributes(std::optional<NSAttributes> attributes);
-  bool isTranslucent() const { return translucent_; }
-  void setTranslucent(bool translucent) { translucent_ = translucent; }
   UIBarStyle barStyle() const { return barStyle_; }
   // The black style: a black bar with a white title and, unless a tint is
   // set, white buttons.
@@ -71,8 +64,6 @@ class UINavigationBar : public UIView {
   std::shared_ptr<UIButton> backButton();
   std::vector<std::shared_ptr<UIView>> leftItemViews();
   std::vector<std::shared_ptr<UIView>> rightItemViews();
-  // The view showing the background image (stretched up behind the status bar).
-  std::shared_ptr<UIImageView> backgroundView() const { return background_; }
 
   // Run by the back button.
   void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
@@ -88,11 +79,9 @@ class UINavigationBar : public UIView {
 
   std::vector<std::shared_ptr<UINavigationItem>> items_;
   std::map<int, std::shared_ptr<UIImage>> backgrounds_;
-  std::shared_ptr<UIImage> shadowImage_;
   std::shared_ptr<UIColor> barTintColor_;
   bool tintSet_ = false;  // a tint was given to the bar itself
   std::optional<NSAttributes> titleAttributes_;
-  bool translucent_ = true;
   UIBarStyle barStyle_ = UIBarStyleDefault;
   std::function<void()> backAction_;
 

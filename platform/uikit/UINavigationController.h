@@ -56,7 +56,6 @@ class UINavigationController : public UIViewController {
   std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
 
   std::shared_ptr<UINavigationBar> navigationBar();
-  bool isNavigationBarHidden() const { return barHidden_; }
   void setNavigationBarHidden(bool hidden) { setNavigationBarHidden_animated(hidden, false); }
   void setNavigationBarHidden_animated(bool hidden, bool animated);
   bool isToolbarHidden() const { return toolbarHidden_; }

@@ -20,11 +20,6 @@ void UINavigationItem::setTitleView(std::shared_ptr<UIView> view) {
   changed();
 }
 
-void UINavigationItem::setPrompt(std::optional<std::string> prompt) {
-  prompt_ = std::move(prompt);
-  changed();
-}
-
 std::shared_ptr<UIBarButtonItem> UINavigationItem::leftBarButtonItem() const {
   return left_.empty() ? nullptr : left_.front();
 }
@@ -35,10 +30,6 @@ void UINavigationItem::setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> ite
   changed();
 }
 
-void UINavigationItem::setLeftBarButtonItem_animated(std::shared_ptr<UIBarButtonItem> item, bool) {
-  setLeftBarButtonItem(std::move(item));
-}
-
 std::shared_ptr<UIBarButtonItem> UINavigationItem::rightBarButtonItem() const {
   return right_.empty() ? nullptr : right_.front();
 }
@@ -46,31 +37,6 @@ std::shared_ptr<UIBarButtonItem> UINavigationItem::rightBarButtonItem() const {
 void UINavigationItem::setRightBarButtonItem(std::shared_ptr<UIBarButtonItem> item) {
   right_.clear();
   if (item) right_.push_back(std::move(item));
-  changed();
-}
-
-void UINavigationItem::setRightBarButtonItem_animated(std::shared_ptr<UIBarButtonItem> item, bool) {
-  setRightBarButtonItem(std::move(item));
-}
-
-void UINavigationItem::setLeftBarButtonItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
-  left_.clear();
-  for (auto& i : items) {
-    if (i) left_.push_back(std::move(i));
-  }
-  changed();
-}
-
-void UINavigationItem::setRightBarButtonItems(std::vector<std::shared_ptr<UIBarButtonItem>> items) {
-  right_.clear();
-  for (auto& i : items) {
-    if (i) right_.push_back(std::move(i));
-  }
-  changed();
-}
-
-void UINavigationItem::setBackBarButtonItem(std::shared_ptr<UIBarButtonItem> item) {
-  back_ = std::move(item);
   changed();
 }
 

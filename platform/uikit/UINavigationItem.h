@@ -22,25 +22,17 @@ class UINavigationItem : public NSObject {
   void setTitle(std::optional<std::string> title);
   const std::shared_ptr<UIView>& titleView() const { return titleView_; }
   void setTitleView(std::shared_ptr<UIView> view);
-  const std::optional<std::string>& prompt() const { return prompt_; }
-  void setPrompt(std::optional<std::string> prompt);
 
   std::shared_ptr<UIBarButtonItem> leftBarButtonItem() const;
   void setLeftBarButtonItem(std::shared_ptr<UIBarButtonItem> item);
-  void setLeftBarButtonItem_animated(std::shared_ptr<UIBarButtonItem> item, bool animated);
   std::shared_ptr<UIBarButtonItem> rightBarButtonItem() const;
   void setRightBarButtonItem(std::shared_ptr<UIBarButtonItem> item);
-  void setRightBarButtonItem_animated(std::shared_ptr<UIBarButtonItem> item, bool animated);
   const std::vector<std::shared_ptr<UIBarButtonItem>>& leftBarButtonItems() const { return left_; }
-  void setLeftBarButtonItems(std::vector<std::shared_ptr<UIBarButtonItem>> items);
   const std::vector<std::shared_ptr<UIBarButtonItem>>& rightBarButtonItems() const { return right_; }
-  void setRightBarButtonItems(std::vector<std::shared_ptr<UIBarButtonItem>> items);
   // The button the next screen's bar shows to come back here.
   const std::shared_ptr<UIBarButtonItem>& backBarButtonItem() const { return back_; }
-  void setBackBarButtonItem(std::shared_ptr<UIBarButtonItem> item);
   bool hidesBackButton() const { return hidesBack_; }
   void setHidesBackButton(bool hides);
-  void setHidesBackButton_animated(bool hides, bool animated) { setHidesBackButton(hides); }
 
   // Used by the bar that shows the item: told when anything changes.
   void setChangeObserver(std::function<void()> observer) { observer_ = std::move(observer); }
@@ -49,7 +41,6 @@ class UINavigationItem : public NSObject {
   void changed();
   std::optional<std::string> title_;
   std::shared_ptr<UIView> titleView_;
-  std::optional<std::string> prompt_;
   std::vector<std::shared_ptr<UIBarButtonItem>> left_;
   std::vector<std::shared_ptr<UIBarButtonItem>> right_;
   std::shared_ptr<UIBarButtonItem> back_;

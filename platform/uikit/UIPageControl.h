@@ -18,11 +18,7 @@ class UIPageControl : public UIControl {
   // Clamped to the pages.
   long currentPage() const { return current_; }
   void setCurrentPage(long page);
-  bool hidesForSinglePage() const { return hidesForSinglePage_; }
   void setHidesForSinglePage(bool v) { hidesForSinglePage_ = v; }
-  bool defersCurrentPageDisplay() const { return defers_; }
-  void setDefersCurrentPageDisplay(bool v) { defers_ = v; }
-  void updateCurrentPageDisplay() { displayedPage_ = current_; }
   // The page the dots show (differs from currentPage while the display is deferred).
   long displayedPage() const { return defers_ ? displayedPage_ : current_; }
   const std::shared_ptr<UIColor>& pageIndicatorTintColor() const { return tint_; }

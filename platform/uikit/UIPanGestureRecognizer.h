@@ -12,12 +12,6 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   // setTranslation), in the view's coordinate scale.
   CGPoint translationInView(const std::shared_ptr<UIView>& view) const;
   void setTranslation_inView(const CGPoint& translation, const std::shared_ptr<UIView>& view);
-  // Points per second of the last move (0 when no time passed on the clock).
-  CGPoint velocityInView(const std::shared_ptr<UIView>& view) const;
-  std::size_t minimumNumberOfTouches() const { return minTouches_; }
-  void setMinimumNumberOfTouches(std::size_t n) { minTouches_ = n; }
-  std::size_t maximumNumberOfTouches() const { return maxTouches_; }
-  void setMaximumNumberOfTouches(std::size_t n) { maxTouches_ = n; }
 
   void touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
@@ -30,6 +24,4 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   CGPoint velocity_{};
   CGPoint lastPoint_{};
   double lastTime_ = 0;
-  std::size_t minTouches_ = 1;
-  std::size_t maxTouches_ = 1000;
 };

@@ -88,21 +88,10 @@ class UIScrollView : public UIView {
   bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
   void setAlwaysBounceVertical(bool v) { alwaysBounceVertical_ = v; }
   bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
-  void setAlwaysBounceHorizontal(bool v) { alwaysBounceHorizontal_ = v; }
-  bool showsHorizontalScrollIndicator() const { return showsH_; }
   void setShowsHorizontalScrollIndicator(bool v) { showsH_ = v; }
-  bool showsVerticalScrollIndicator() const { return showsV_; }
   void setShowsVerticalScrollIndicator(bool v) { showsV_ = v; }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool v) { scrollsToTop_ = v; }
-  bool isDirectionalLockEnabled() const { return directionalLock_; }
-  void setDirectionalLockEnabled(bool v) { directionalLock_ = v; }
-  bool delaysContentTouches() const { return delaysContentTouches_; }
-  void setDelaysContentTouches(bool v) { delaysContentTouches_ = v; }
-  bool canCancelContentTouches() const { return canCancelContentTouches_; }
-  void setCanCancelContentTouches(bool v) { canCancelContentTouches_ = v; }
-  double decelerationRate() const { return decelerationRate_; }
-  void setDecelerationRate(double v) { decelerationRate_ = v; }
 
   // --- Zoom ---
   // The zooming view (the delegate's viewForZoomingInScrollView) is scaled by
@@ -116,9 +105,7 @@ class UIScrollView : public UIView {
   void setZoomScale_animated(double scale, bool animated);
   double minimumZoomScale() const { return minZoom_; }
   void setMinimumZoomScale(double v) { minZoom_ = v; }
-  double maximumZoomScale() const { return maxZoom_; }
   void setMaximumZoomScale(double v) { maxZoom_ = v; }
-  bool isZooming() const { return zooming_; }
   // Two fingers pinch by the factor (a person): the scale moves to the
   // clamped product, then did-end-zooming.
   bool pinch(double factor);
@@ -126,7 +113,6 @@ class UIScrollView : public UIView {
   std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UIScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
-  bool isTracking() const { return tracking_; }
   bool isDragging() const { return dragging_; }
   bool isDecelerating() const { return decelerating_; }
 
@@ -183,10 +169,6 @@ class UIScrollView : public UIView {
   bool showsH_ = true;
   bool showsV_ = true;
   bool scrollsToTop_ = true;
-  bool directionalLock_ = false;
-  bool delaysContentTouches_ = true;
-  bool canCancelContentTouches_ = true;
-  double decelerationRate_ = 0.998;
   std::weak_ptr<UIScrollViewDelegate> delegate_;
 
   bool tracking_ = false;

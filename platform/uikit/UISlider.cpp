@@ -29,11 +29,6 @@ void UISlider::setMaximumValue(double v) {
   setValue(value_);
 }
 
-void UISlider::setThumbImage_forState(std::shared_ptr<UIImage> image, unsigned state) {
-  thumbs_[state] = std::move(image);
-  setNeedsDisplay();
-}
-
 std::shared_ptr<UIImage> UISlider::thumbImageForState(unsigned state) const {
   auto it = thumbs_.find(state);
   if (it != thumbs_.end() && it->second) return it->second;

@@ -19,28 +19,18 @@ class UISlider : public UIControl {
   double value() const { return value_; }
   // Clamped to the range; sends nothing.
   void setValue(double value);
-  void setValue_animated(double value, bool animated) { setValue(value); }
   double minimumValue() const { return minimum_; }
   void setMinimumValue(double v);
   double maximumValue() const { return maximum_; }
   void setMaximumValue(double v);
-  bool isContinuous() const { return continuous_; }
   void setContinuous(bool v) { continuous_ = v; }
   const std::shared_ptr<UIColor>& minimumTrackTintColor() const { return minTint_; }
   void setMinimumTrackTintColor(std::shared_ptr<UIColor> c) { minTint_ = std::move(c); }
   const std::shared_ptr<UIColor>& maximumTrackTintColor() const { return maxTint_; }
   void setMaximumTrackTintColor(std::shared_ptr<UIColor> c) { maxTint_ = std::move(c); }
   const std::shared_ptr<UIColor>& thumbTintColor() const { return thumbTint_; }
-  void setThumbTintColor(std::shared_ptr<UIColor> c) { thumbTint_ = std::move(c); }
-  void setThumbImage_forState(std::shared_ptr<UIImage> image, unsigned state);
   std::shared_ptr<UIImage> thumbImageForState(unsigned state) const;
   std::shared_ptr<UIImage> currentThumbImage() const { return thumbImageForState(state()); }
-  void setMinimumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) {
-    minTrack_[state] = std::move(image);
-  }
-  void setMaximumTrackImage_forState(std::shared_ptr<UIImage> image, unsigned state) {
-    maxTrack_[state] = std::move(image);
-  }
 
   // Where the thumb's centre is for the current value (bounds coordinates).
   CGRect thumbRect() const;

@@ -116,12 +116,6 @@ void UITabBar::setTintColor(std::shared_ptr<UIColor> color) {
   refresh();
 }
 
-void UITabBar::setBackgroundImage(std::shared_ptr<UIImage> image) {
-  backgroundImage_ = std::move(image);
-  background_->setImage(backgroundImage_);
-  setBarTintColor(barTintColor_);
-}
-
 void UITabBar::rebuild() {
   dirty_ = false;
   for (auto& b : buttons_) {

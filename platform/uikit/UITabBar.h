@@ -31,26 +31,12 @@ class UITabBar : public UIView {
 
   const std::vector<std::shared_ptr<UITabBarItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<UITabBarItem>> items);
-  void setItems_animated(std::vector<std::shared_ptr<UITabBarItem>> items, bool animated) {
-    setItems(std::move(items));
-  }
   std::shared_ptr<UITabBarItem> selectedItem() const { return selected_.lock(); }
   void setSelectedItem(const std::shared_ptr<UITabBarItem>& item);
   std::shared_ptr<UITabBarDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UITabBarDelegate> delegate) { delegate_ = std::move(delegate); }
-  const std::shared_ptr<UIColor>& barTintColor() const { return barTintColor_; }
   void setBarTintColor(std::shared_ptr<UIColor> color);
   void setTintColor(std::shared_ptr<UIColor> color) override;
-  const std::shared_ptr<UIColor>& selectedImageTintColor() const { return selectedImageTint_; }
-  void setSelectedImageTintColor(std::shared_ptr<UIColor> color) { selectedImageTint_ = std::move(color); }
-  const std::shared_ptr<UIImage>& backgroundImage() const { return backgroundImage_; }
-  void setBackgroundImage(std::shared_ptr<UIImage> image);
-  const std::shared_ptr<UIImage>& selectionIndicatorImage() const { return selectionIndicator_; }
-  void setSelectionIndicatorImage(std::shared_ptr<UIImage> image) { selectionIndicator_ = std::move(image); }
-  const std::shared_ptr<UIImage>& shadowImage() const { return shadowImage_; }
-  void setShadowImage(std::shared_ptr<UIImage> image) { shadowImage_ = std::move(image); }
-  bool isTranslucent() const { return translucent_; }
-  void setTranslucent(bool v) { translucent_ = v; }
 
   // The view showing each item, in item order (laying out first).
   std::vector<std::shared_ptr<UIView>> itemViews();
@@ -67,11 +53,7 @@ class UITabBar : public UIView {
   std::weak_ptr<UITabBarItem> selected_;
   std::weak_ptr<UITabBarDelegate> delegate_;
   std::shared_ptr<UIColor> barTintColor_;
-  std::shared_ptr<UIColor> selectedImageTint_;
   std::shared_ptr<UIImage> backgroundImage_;
-  std::shared_ptr<UIImage> selectionIndicator_;
-  std::shared_ptr<UIImage> shadowImage_;
-  bool translucent_ = true;
   std::shared_ptr<class UIImageView> background_;
   std::vector<std::shared_ptr<class UIControl>> buttons_;
   bool dirty_ = true;

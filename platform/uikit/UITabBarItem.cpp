@@ -20,11 +20,6 @@ void UITabBarItem::setSelectedImage(std::shared_ptr<UIImage> image) {
   itemDidChange();
 }
 
-void UITabBarItem::setBadgeValue(std::optional<std::string> badge) {
-  badge_ = std::move(badge);
-  itemDidChange();
-}
-
 std::shared_ptr<UITabBarItem> UITabBarItem::appearance() {
   static const auto shared = std::make_shared<UITabBarItem>();
   return shared;

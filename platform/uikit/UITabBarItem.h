@@ -19,8 +19,6 @@ class UITabBarItem : public UIBarItem {
 
   const std::shared_ptr<UIImage>& selectedImage() const { return selectedImage_; }
   void setSelectedImage(std::shared_ptr<UIImage> image);
-  const std::optional<std::string>& badgeValue() const { return badge_; }
-  void setBadgeValue(std::optional<std::string> badge);
 
   // The attributes for a state: the item's own, else the appearance's.
   std::optional<NSAttributes> effectiveTitleTextAttributesForState(unsigned state) const;
@@ -38,6 +36,5 @@ class UITabBarItem : public UIBarItem {
 
  private:
   std::shared_ptr<UIImage> selectedImage_;
-  std::optional<std::string> badge_;
   std::function<void()> observer_;
 };

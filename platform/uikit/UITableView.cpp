@@ -56,18 +56,6 @@ void UITableView::setRowHeight(double h) {
   setNeedsLayout();
 }
 
-void UITableView::setSectionHeaderHeight(double h) {
-  sectionHeaderHeight_ = h;
-  needsReload_ = true;
-  setNeedsLayout();
-}
-
-void UITableView::setSectionFooterHeight(double h) {
-  sectionFooterHeight_ = h;
-  needsReload_ = true;
-  setNeedsLayout();
-}
-
 void UITableView::setTableHeaderView(std::shared_ptr<UIView> view) {
   if (tableHeaderView_ && tableHeaderView_->superviewPtr() == this) tableHeaderView_->removeFromSuperview();
   tableHeaderView_ = std::move(view);
@@ -81,13 +69,6 @@ void UITableView::setTableFooterView(std::shared_ptr<UIView> view) {
   tableFooterView_ = std::move(view);
   if (tableFooterView_) addSubview(tableFooterView_);
   if (!needsReload_) layoutGeometry();
-  setNeedsLayout();
-}
-
-void UITableView::setBackgroundView(std::shared_ptr<UIView> view) {
-  if (backgroundView_ && backgroundView_->superviewPtr() == this) backgroundView_->removeFromSuperview();
-  backgroundView_ = std::move(view);
-  if (backgroundView_) insertSubview_atIndex(backgroundView_, 0);
   setNeedsLayout();
 }
 
@@ -170,28 +151,6 @@ void UITableView::layoutGeometry() {
   setContentSize(CGSizeMake(bounds().size.width, y));
 }
 
-void UITableView::reloadSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0)
-    needsReload_ = true;
-  else
-    reloadData();
-}
-void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
-                                                          UITableViewRowAnimation animation) {
-  recordRowUpdate("reload", rows, animation);
-  if (updateDepth_ > 0)
-    needsReload_ = true;
-  else
-    reloadData();
-}
-void UITableView::insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
-                                                          UITableViewRowAnimation animation) {
-  recordRowUpdate("insert", rows, animation);
-  if (updateDepth_ > 0)
-    needsReload_ = true;
-  else
-    reloadData();
-}
 void UITableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows,
                                                           UITableViewRowAnimation animation) {
   recordRowUpdate("delete", rows, animation);
@@ -200,25 +159,9 @@ void UITableView::deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIn
   else
     reloadData();
 }
-void UITableView::insertSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0)
-    needsReload_ = true;
-  else
-    reloadData();
-}
-void UITableView::deleteSections_withRowAnimation(const std::vector<long>&, UITableViewRowAnimation) {
-  if (updateDepth_ > 0)
-    needsReload_ = true;
-  else
-    reloadData();
-}
 void UITableView::recordRowUpdate(const char* kind, const std::vector<NSIndexPath>& rows,
                                   UITableViewRowAnimation animation) {
   rowUpdates_.push_back({kind, rows, animation});
-}
-void UITableView::beginUpdates() { ++updateDepth_; }
-void UITableView::endUpdates() {
-  if (updateDepth_ > 0 && --updateDepth_ == 0 && needsReload_) reloadData();
 }
 
 long UITableView::numberOfSections() {
@@ -238,11 +181,6 @@ bool UITableView::validIndexPath(const NSIndexPath& ip) const {
 }
 
 // ---------------------------------------------------------------- cells
-
-void UITableView::registerFactory_forCellReuseIdentifier(
-    std::function<std::shared_ptr<UITableViewCell>(const std::string&)> make, const std::string& identifier) {
-  factories_[identifier] = std::move(make);
-}
 
 void UITableView::enqueue(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& ip) {
   if (!cell) return;
@@ -306,25 +244,6 @@ std::optional<NSIndexPath> UITableView::indexPathForCell(const std::shared_ptr<U
   return std::nullopt;
 }
 
-std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(const CGPoint& point) {
-  reloadIfNeeded();
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    const auto& sec = sections_[s];
-    for (std::size_t r = 0; r < sec.rowTops.size(); ++r) {
-      if (point.y >= sec.rowTops[r] && point.y < sec.rowTops[r] + sec.rowHeights[r]) {
-        return NSIndexPath{static_cast<long>(s), static_cast<long>(r)};
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-std::shared_ptr<UIView> UITableView::headerViewForSection(long section) {
-  layoutIfNeeded();
-  auto it = headers_.find(section);
-  return it != headers_.end() && it->second->superviewPtr() == this ? it->second : nullptr;
-}
-
 // ---------------------------------------------------------------- geometry
 
 CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& ip) {
@@ -335,25 +254,11 @@ CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& ip) {
                     sec.rowHeights[static_cast<std::size_t>(ip.row)]);
 }
 
-CGRect UITableView::rectForSection(long section) {
-  reloadIfNeeded();
-  if (section < 0 || section >= static_cast<long>(sections_.size())) return CGRectZero;
-  const auto& sec = sections_[static_cast<std::size_t>(section)];
-  return CGRectMake(0, sec.top, bounds().size.width, sec.height());
-}
-
 CGRect UITableView::rectForHeaderInSection(long section) {
   reloadIfNeeded();
   if (section < 0 || section >= static_cast<long>(sections_.size())) return CGRectZero;
   const auto& sec = sections_[static_cast<std::size_t>(section)];
   return CGRectMake(0, sec.top, bounds().size.width, sec.headerHeight);
-}
-
-CGRect UITableView::rectForFooterInSection(long section) {
-  reloadIfNeeded();
-  if (section < 0 || section >= static_cast<long>(sections_.size())) return CGRectZero;
-  const auto& sec = sections_[static_cast<std::size_t>(section)];
-  return CGRectMake(0, sec.top + sec.height() - sec.footerHeight, bounds().size.width, sec.footerHeight);
 }
 
 void UITableView::scrollToRowAtIndexPath_atScrollPosition_animated(const NSIndexPath& ip,
@@ -555,10 +460,6 @@ void UITableView::layoutSubviews() {
 std::optional<NSIndexPath> UITableView::indexPathForSelectedRow() const {
   if (selected_.empty()) return std::nullopt;
   return *selected_.begin();
-}
-
-std::vector<NSIndexPath> UITableView::indexPathsForSelectedRows() const {
-  return std::vector<NSIndexPath>(selected_.begin(), selected_.end());
 }
 
 void UITableView::selectRowAtIndexPath_animated_scrollPosition(const std::optional<NSIndexPath>& indexPath,

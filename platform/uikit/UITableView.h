@@ -162,12 +162,6 @@ class UITableView : public UIScrollView {
 
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double h);
-  double sectionHeaderHeight() const { return sectionHeaderHeight_; }
-  void setSectionHeaderHeight(double h);
-  double sectionFooterHeight() const { return sectionFooterHeight_; }
-  void setSectionFooterHeight(double h);
-  double estimatedRowHeight() const { return estimatedRowHeight_; }
-  void setEstimatedRowHeight(double h) { estimatedRowHeight_ = h; }
   UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
   void setSeparatorStyle(UITableViewCellSeparatorStyle style) { separatorStyle_ = style; }
   const std::shared_ptr<UIColor>& separatorColor() const { return separatorColor_; }
@@ -178,23 +172,11 @@ class UITableView : public UIScrollView {
   void setTableHeaderView(std::shared_ptr<UIView> view);
   const std::shared_ptr<UIView>& tableFooterView() const { return tableFooterView_; }
   void setTableFooterView(std::shared_ptr<UIView> view);
-  const std::shared_ptr<UIView>& backgroundView() const { return backgroundView_; }
-  void setBackgroundView(std::shared_ptr<UIView> view);
-  bool allowsSelection() const { return allowsSelection_; }
   void setAllowsSelection(bool v) { allowsSelection_ = v; }
-  bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
-  void setAllowsMultipleSelection(bool v) { allowsMultipleSelection_ = v; }
 
   // --- Data ---
   void reloadData();
-  void reloadSections_withRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
-  void reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows, UITableViewRowAnimation animation);
-  void insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows, UITableViewRowAnimation animation);
   void deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& rows, UITableViewRowAnimation animation);
-  void insertSections_withRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
-  void deleteSections_withRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
-  void beginUpdates();
-  void endUpdates();
   long numberOfSections();
   long numberOfRowsInSection(long section);
   // How many times the data source has been read (reloads).
@@ -218,29 +200,22 @@ class UITableView : public UIScrollView {
       return std::make_shared<T>(UITableViewCellStyleDefault, id);
     };
   }
-  void registerFactory_forCellReuseIdentifier(std::function<std::shared_ptr<UITableViewCell>(const std::string&)> make,
-                                              const std::string& identifier);
   // The cell shown for a row (laying out first), or nullptr when the row is not in view.
   std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(const NSIndexPath& indexPath);
   std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
   std::vector<NSIndexPath> indexPathsForVisibleRows();
   std::optional<NSIndexPath> indexPathForCell(const std::shared_ptr<UITableViewCell>& cell);
-  std::optional<NSIndexPath> indexPathForRowAtPoint(const CGPoint& point);
   // The header view shown for a section, if it is in view.
-  std::shared_ptr<UIView> headerViewForSection(long section);
   std::size_t reusePoolSize(const std::string& identifier) const;
 
   // --- Geometry (content coordinates) ---
   CGRect rectForRowAtIndexPath(const NSIndexPath& indexPath);
-  CGRect rectForSection(long section);
   CGRect rectForHeaderInSection(long section);
-  CGRect rectForFooterInSection(long section);
   void scrollToRowAtIndexPath_atScrollPosition_animated(const NSIndexPath& indexPath,
                                                         UITableViewScrollPosition position, bool animated);
 
   // --- Selection ---
   std::optional<NSIndexPath> indexPathForSelectedRow() const;
-  std::vector<NSIndexPath> indexPathsForSelectedRows() const;
   // Selects a row without telling the delegate (as the platform does).
   void selectRowAtIndexPath_animated_scrollPosition(const std::optional<NSIndexPath>& indexPath, bool animated,
                                                     UITableViewScrollPosition position);
@@ -308,7 +283,6 @@ class UITableView : public UIScrollView {
   double rowHeight_ = 44;
   double sectionHeaderHeight_ = 22;
   double sectionFooterHeight_ = 22;
-  double estimatedRowHeight_ = 0;
   UITableViewCellSeparatorStyle separatorStyle_ = UITableViewCellSeparatorStyleSingleLine;
   std::shared_ptr<UIColor> separatorColor_;
   UIEdgeInsets separatorInset_{0, 15, 0, 0};

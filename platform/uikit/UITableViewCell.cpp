@@ -119,13 +119,6 @@ void UITableViewCell::updateAccessory() {
   setNeedsLayout();
 }
 
-void UITableViewCell::setBackgroundView(std::shared_ptr<UIView> view) {
-  if (backgroundView_ && backgroundView_->superviewPtr() == this) backgroundView_->removeFromSuperview();
-  backgroundView_ = std::move(view);
-  if (backgroundView_) insertSubview_atIndex(backgroundView_, 0);
-  setNeedsLayout();
-}
-
 void UITableViewCell::setSelectedBackgroundView(std::shared_ptr<UIView> view) {
   if (selectedBackgroundView_ && selectedBackgroundView_->superviewPtr() == this) {
     selectedBackgroundView_->removeFromSuperview();

@@ -69,27 +69,19 @@ class UITableViewCell : public UIView {
   std::shared_ptr<UIView> shownAccessoryView() const;
   UITableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
   void setSelectionStyle(UITableViewCellSelectionStyle style) { selectionStyle_ = style; }
-  const std::shared_ptr<UIView>& backgroundView() const { return backgroundView_; }
-  void setBackgroundView(std::shared_ptr<UIView> view);
   const std::shared_ptr<UIView>& selectedBackgroundView() const { return selectedBackgroundView_; }
   void setSelectedBackgroundView(std::shared_ptr<UIView> view);
   UIEdgeInsets separatorInset() const { return separatorInset_; }
   void setSeparatorInset(UIEdgeInsets inset) { separatorInset_ = inset; }
 
   bool isSelected() const { return selected_; }
-  void setSelected(bool selected) { setSelected_animated(selected, false); }
   virtual void setSelected_animated(bool selected, bool animated);
-  bool isHighlighted() const { return highlighted_; }
-  void setHighlighted(bool highlighted) { setHighlighted_animated(highlighted, false); }
   virtual void setHighlighted_animated(bool highlighted, bool animated);
-  bool isEditing() const { return editing_; }
-  void setEditing(bool editing) { setEditing_animated(editing, false); }
   virtual void setEditing_animated(bool editing, bool animated);
 
   // The editing control (shown while editing a deletable row), and the
   // delete button (nullptr until first shown).
   const std::shared_ptr<UIButton>& editingControl() const { return editingControl_; }
-  const std::shared_ptr<UIButton>& deleteConfirmationButton() const { return deleteButton_; }
   bool isShowingDeleteConfirmation() const { return showingDelete_; }
 
   // Used by the table: the row's editing style while the table edits.

@@ -8,15 +8,11 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
   using UIGestureRecognizer::UIGestureRecognizer;
 
   // Taps in a row the gesture needs (a touch carries its tap count).
-  int numberOfTapsRequired() const { return tapsRequired_; }
   void setNumberOfTapsRequired(int n) { tapsRequired_ = n; }
-  int numberOfTouchesRequired() const { return touchesRequired_; }
-  void setNumberOfTouchesRequired(int n) { touchesRequired_ = n; }
 
   void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
 
  private:
   int tapsRequired_ = 1;
-  int touchesRequired_ = 1;
 };

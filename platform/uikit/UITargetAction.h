@@ -76,12 +76,8 @@ class UITargetAction {
     return targetIdentity_ == other.targetIdentity_ && methodClass_ == other.methodClass_ && arity_ == other.arity_ &&
            methodBytes_ == other.methodBytes_;
   }
-  bool isBlock() const { return static_cast<bool>(block_); }
-  // Whether this registration's target is that object.
-  bool hasTarget(const NSObject* object) const { return !block_ && targetIdentity_ == object; }
   // Whether the target is gone (a block never is).
   bool isExpired() const { return !block_ && target_.expired(); }
-  std::shared_ptr<NSObject> target() const { return target_.lock(); }
 
  private:
   UITargetAction() = default;

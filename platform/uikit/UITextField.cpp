@@ -54,28 +54,6 @@ void UITextField::setTextColor(std::shared_ptr<UIColor> color) {
   setNeedsDisplay();
 }
 
-void UITextField::setLeftView(std::shared_ptr<UIView> view) {
-  if (leftView_ && leftView_->superviewPtr() == this) leftView_->removeFromSuperview();
-  leftView_ = std::move(view);
-  setNeedsLayout();
-}
-
-void UITextField::setLeftViewMode(UITextFieldViewMode mode) {
-  leftViewMode_ = mode;
-  setNeedsLayout();
-}
-
-void UITextField::setRightView(std::shared_ptr<UIView> view) {
-  if (rightView_ && rightView_->superviewPtr() == this) rightView_->removeFromSuperview();
-  rightView_ = std::move(view);
-  setNeedsLayout();
-}
-
-void UITextField::setRightViewMode(UITextFieldViewMode mode) {
-  rightViewMode_ = mode;
-  setNeedsLayout();
-}
-
 std::string UITextField::displayedText() const {
   if (text_.empty()) return placeholder_.value_or("");
   if (!secure_) return text_;

@@ -69,37 +69,13 @@ class UITextField : public UIControl {
   const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
   void setTextColor(std::shared_ptr<UIColor> color);
   NSTextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
   UITextBorderStyle borderStyle() const { return borderStyle_; }
   void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
   const std::shared_ptr<UIImage>& background() const { return background_; }
-  void setBackground(std::shared_ptr<UIImage> image) { background_ = std::move(image); }
-  UITextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
   void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
-  const std::shared_ptr<UIView>& leftView() const { return leftView_; }
-  void setLeftView(std::shared_ptr<UIView> view);
-  UITextFieldViewMode leftViewMode() const { return leftViewMode_; }
-  void setLeftViewMode(UITextFieldViewMode mode);
-  const std::shared_ptr<UIView>& rightView() const { return rightView_; }
-  void setRightView(std::shared_ptr<UIView> view);
-  UITextFieldViewMode rightViewMode() const { return rightViewMode_; }
-  void setRightViewMode(UITextFieldViewMode mode);
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure) { secure_ = secure; }
-  bool clearsOnBeginEditing() const { return clearsOnBegin_; }
-  void setClearsOnBeginEditing(bool v) { clearsOnBegin_ = v; }
-  UIReturnKeyType returnKeyType() const { return returnKeyType_; }
   void setReturnKeyType(UIReturnKeyType t) { returnKeyType_ = t; }
-  UIKeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(UIKeyboardType t) { keyboardType_ = t; }
-  UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
-  void setAutocapitalizationType(UITextAutocapitalizationType t) { autocapitalization_ = t; }
-  UITextAutocorrectionType autocorrectionType() const { return autocorrection_; }
-  void setAutocorrectionType(UITextAutocorrectionType t) { autocorrection_ = t; }
-  bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
-  void setEnablesReturnKeyAutomatically(bool v) { enablesReturnKey_ = v; }
-  const std::shared_ptr<UIView>& inputAccessoryView() const { return inputAccessoryView_; }
-  void setInputAccessoryView(std::shared_ptr<UIView> view) { inputAccessoryView_ = std::move(view); }
 
   std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -161,11 +137,6 @@ class UITextField : public UIControl {
   bool secure_ = false;
   bool clearsOnBegin_ = false;
   UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
-  UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
-  UITextAutocapitalizationType autocapitalization_ = UITextAutocapitalizationTypeSentences;
-  UITextAutocorrectionType autocorrection_ = UITextAutocorrectionTypeDefault;
-  bool enablesReturnKey_ = false;
-  std::shared_ptr<UIView> inputAccessoryView_;
   std::weak_ptr<UITextFieldDelegate> delegate_;
   bool editing_ = false;
 };

@@ -54,11 +54,6 @@ void UITextView::setEditable(bool editable) {
   if (!editable && editing_) resignFirstResponder();
 }
 
-void UITextView::setTextContainerInset(UIEdgeInsets inset) {
-  textContainerInset_ = inset;
-  updateContentSize();
-}
-
 void UITextView::boundsSizeDidChange(const CGSize& oldSize) {
   UIScrollView::boundsSizeDidChange(oldSize);
   updateContentSize();

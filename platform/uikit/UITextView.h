@@ -49,18 +49,10 @@ class UITextView : public UIScrollView {
   const std::shared_ptr<UIColor>& textColor() const { return textColor_; }
   virtual void setTextColor(std::shared_ptr<UIColor> color);
   NSTextAlignment textAlignment() const { return alignment_; }
-  void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
   bool isEditable() const { return editable_; }
   void setEditable(bool editable);
-  bool isSelectable() const { return selectable_; }
-  void setSelectable(bool selectable) { selectable_ = selectable; }
   // Default (8, 0, 8, 0).
   UIEdgeInsets textContainerInset() const { return textContainerInset_; }
-  void setTextContainerInset(UIEdgeInsets inset);
-  UIReturnKeyType returnKeyType() const { return returnKeyType_; }
-  void setReturnKeyType(UIReturnKeyType t) { returnKeyType_ = t; }
-  UIKeyboardType keyboardType() const { return keyboardType_; }
-  void setKeyboardType(UIKeyboardType t) { keyboardType_ = t; }
 
   // The text view's delegate (hides the scroll view's getter of the same name).
   std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
@@ -96,10 +88,8 @@ class UITextView : public UIScrollView {
   std::shared_ptr<UIColor> textColor_;
   NSTextAlignment alignment_ = NSTextAlignmentLeft;
   bool editable_ = true;
-  bool selectable_ = true;
   UIEdgeInsets textContainerInset_{8, 0, 8, 0};
   UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
-  UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
   std::weak_ptr<UITextViewDelegate> textDelegate_;
   bool editing_ = false;
 };

@@ -31,12 +31,9 @@ class UITouch : public NSObject {
   // window stood when the finger got there (a window moved since, as a
   // dragged floating window is, does not move it).
   CGPoint screenLocation() const { return screen_; }
-  UITouchPhase phase() const { return phase_; }
   int tapCount() const { return tapCount_; }
-  double timestamp() const { return timestamp_; }
   // The view the touch began in (the hit-test view), and its window.
   std::shared_ptr<UIView> view() const { return view_.lock(); }
-  std::shared_ptr<UIWindow> window() const { return window_.lock(); }
 
   // Moves the touch (window coordinates) and sets its phase; used by the window.
   void update(CGPoint windowPoint, UITouchPhase phase, double timestamp);

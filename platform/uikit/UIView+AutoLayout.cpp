@@ -33,14 +33,6 @@ UIView* superviewOf(UIView* view, const char* shortcut) {
 
 }  // namespace
 
-void configureForAutoLayout(UIViewRef view) {
-  if (view.ptr) view.ptr->setTranslatesAutoresizingMaskIntoConstraints(false);
-}
-
-NSLayoutConstraintPtr autoPinEdgeToSuperviewEdge(UIViewRef view, ALEdge edge) {
-  return autoPinEdgeToSuperviewEdge_withInset(view, edge, 0);
-}
-
 NSLayoutConstraintPtr autoPinEdgeToSuperviewEdge_withInset(UIViewRef view, ALEdge edge, double inset,
                                                            NSLayoutRelation relation) {
   UIView* superview = superviewOf(view.ptr, "autoPinEdgeToSuperviewEdge");
@@ -82,10 +74,6 @@ std::vector<NSLayoutConstraintPtr> autoPinEdgesToSuperviewEdgesWithInsets_exclud
   return list;
 }
 
-NSLayoutConstraintPtr autoPinEdge_toEdge_ofView(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other) {
-  return autoPinEdge_toEdge_ofView_withOffset(view, edge, toEdge, other, 0);
-}
-
 NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other,
                                                            double offset, NSLayoutRelation relation) {
   if (!other.ptr) return nullptr;
@@ -117,14 +105,6 @@ NSLayoutConstraintPtr autoMatchDimension_toDimension_ofView_withOffset(UIViewRef
                  static_cast<NSLayoutAttribute>(toDimension), 1, offset);
 }
 
-NSLayoutConstraintPtr autoMatchDimension_toDimension_ofView_withMultiplier(UIViewRef view, ALDimension dimension,
-                                                                           ALDimension toDimension, UIViewRef other,
-                                                                           double multiplier) {
-  if (!other.ptr) return nullptr;
-  return install(view.ptr, static_cast<NSLayoutAttribute>(dimension), NSLayoutRelationEqual, other.ptr,
-                 static_cast<NSLayoutAttribute>(toDimension), multiplier, 0);
-}
-
 NSLayoutConstraintPtr autoAlignAxis_toSameAxisOfView(UIViewRef view, ALAxis axis, UIViewRef other) {
   return autoAlignAxis_toSameAxisOfView_withOffset(view, axis, other, 0);
 }
@@ -140,11 +120,6 @@ NSLayoutConstraintPtr autoAlignAxisToSuperviewAxis(UIViewRef view, ALAxis axis) 
   UIView* superview = superviewOf(view.ptr, "autoAlignAxisToSuperviewAxis");
   if (!superview) return nullptr;
   return autoAlignAxis_toSameAxisOfView_withOffset(view, axis, superview, 0);
-}
-
-std::vector<NSLayoutConstraintPtr> autoCenterInSuperview(UIViewRef view) {
-  if (!superviewOf(view.ptr, "autoCenterInSuperview")) return {};
-  return {autoAlignAxisToSuperviewAxis(view, ALAxisHorizontal), autoAlignAxisToSuperviewAxis(view, ALAxisVertical)};
 }
 
 }  // namespace UIView_AutoLayout

@@ -38,19 +38,14 @@ using NSLayoutConstraintPtr = std::shared_ptr<NSLayoutConstraint>;
 // Shortcuts that need a superview do nothing (and answer nothing) without one.
 namespace UIView_AutoLayout {
 
-// Switches the view's autoresizing translation off.
-void configureForAutoLayout(UIViewRef view);
-
 std::vector<NSLayoutConstraintPtr> autoPinEdgesToSuperviewEdgesWithInsets(UIViewRef view, UIEdgeInsets insets);
 std::vector<NSLayoutConstraintPtr> autoPinEdgesToSuperviewEdgesWithInsets_excludingEdge(UIViewRef view,
                                                                                         UIEdgeInsets insets,
                                                                                         ALEdge edge);
-NSLayoutConstraintPtr autoPinEdgeToSuperviewEdge(UIViewRef view, ALEdge edge);
 NSLayoutConstraintPtr autoPinEdgeToSuperviewEdge_withInset(UIViewRef view, ALEdge edge, double inset,
                                                            NSLayoutRelation relation = NSLayoutRelationEqual);
 // This view's edge at the other view's edge plus offset (offsets are not
 // inverted: positive goes right or down).
-NSLayoutConstraintPtr autoPinEdge_toEdge_ofView(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other);
 NSLayoutConstraintPtr autoPinEdge_toEdge_ofView_withOffset(UIViewRef view, ALEdge edge, ALEdge toEdge, UIViewRef other,
                                                            double offset,
                                                            NSLayoutRelation relation = NSLayoutRelationEqual);
@@ -64,14 +59,10 @@ NSLayoutConstraintPtr autoMatchDimension_toDimension_ofView(UIViewRef view, ALDi
 NSLayoutConstraintPtr autoMatchDimension_toDimension_ofView_withOffset(UIViewRef view, ALDimension dimension,
                                                                        ALDimension toDimension, UIViewRef other,
                                                                        double offset);
-NSLayoutConstraintPtr autoMatchDimension_toDimension_ofView_withMultiplier(UIViewRef view, ALDimension dimension,
-                                                                           ALDimension toDimension, UIViewRef other,
-                                                                           double multiplier);
 // The view's axis on the other view's same axis plus offset.
 NSLayoutConstraintPtr autoAlignAxis_toSameAxisOfView(UIViewRef view, ALAxis axis, UIViewRef other);
 NSLayoutConstraintPtr autoAlignAxis_toSameAxisOfView_withOffset(UIViewRef view, ALAxis axis, UIViewRef other,
                                                                 double offset);
 NSLayoutConstraintPtr autoAlignAxisToSuperviewAxis(UIViewRef view, ALAxis axis);
-std::vector<NSLayoutConstraintPtr> autoCenterInSuperview(UIViewRef view);
 
 }  // namespace UIView_AutoLayout

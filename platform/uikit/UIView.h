@@ -111,7 +111,6 @@ class UIView : public UIResponder {
   void insertSubview_atIndex(const std::shared_ptr<UIView>& view, std::size_t index);
   void insertSubview_belowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
   void insertSubview_aboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling);
-  void exchangeSubviewAtIndex_withSubviewAtIndex(std::size_t a, std::size_t b);
   void bringSubviewToFront(const std::shared_ptr<UIView>& view);
   void sendSubviewToBack(const std::shared_ptr<UIView>& view);
   // Leaves the superview (nothing happens without one).
@@ -137,7 +136,6 @@ class UIView : public UIResponder {
   void setAlpha(double alpha);
   const std::shared_ptr<UIColor>& backgroundColor() const { return backgroundColor_; }
   virtual void setBackgroundColor(std::shared_ptr<UIColor> color);
-  bool isOpaque() const { return opaque_; }
   void setOpaque(bool opaque) { opaque_ = opaque; }
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
@@ -152,15 +150,11 @@ class UIView : public UIResponder {
   void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
   bool isExclusiveTouch() const { return exclusiveTouch_; }
   void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
-  bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
-  void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
   unsigned autoresizingMask() const { return autoresizingMask_; }
   void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
-  bool autoresizesSubviews() const { return autoresizesSubviews_; }
   void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
-  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
   void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
   // The view's layer (made on first use).
@@ -204,8 +198,6 @@ class UIView : public UIResponder {
   // Whether draw draws the layer's shadow itself (following its glyphs), so
   // the shadow of the view's rectangle is not drawn.
   virtual bool drawsLayerShadow() const { return false; }
-  // Ends editing in this view's subtree (the first responder inside resigns).
-  bool endEditing(bool force);
 
   // --- Layout constraints ---
   bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
@@ -214,7 +206,6 @@ class UIView : public UIResponder {
   const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints() const { return constraints_; }
   void addConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
   void removeConstraint(const std::shared_ptr<NSLayoutConstraint>& constraint);
-  void removeConstraints(const std::vector<std::shared_ptr<NSLayoutConstraint>>& list);
 
   // --- Coordinates ---
   // A point or rectangle of this view in another view's coordinates (nullptr:
@@ -222,7 +213,6 @@ class UIView : public UIResponder {
   CGPoint convertPoint_toView(const CGPoint& point, const std::shared_ptr<UIView>& view) const;
   CGPoint convertPoint_fromView(const CGPoint& point, const std::shared_ptr<UIView>& view) const;
   CGRect convertRect_toView(const CGRect& rect, const std::shared_ptr<UIView>& view) const;
-  CGRect convertRect_fromView(const CGRect& rect, const std::shared_ptr<UIView>& view) const;
 
   // --- Hit testing ---
   // The deepest view under the point (in this view's coordinates) that takes
@@ -246,16 +236,7 @@ class UIView : public UIResponder {
   static void animateWithDuration_delay_options_animations_completion(double duration, double delay, unsigned options,
                                                                       const std::function<void()>& animations,
                                                                       std::function<void(bool finished)> completion);
-  static void animateWithDuration_delay_usingSpringWithDamping_initialSpringVelocity_options_animations_completion(
-      double duration, double delay, double damping, double velocity, unsigned options,
-      const std::function<void()>& animations, std::function<void(bool finished)> completion);
-  static void transitionWithView_duration_options_animations_completion(const std::shared_ptr<UIView>& view,
-                                                                        double duration, unsigned options,
-                                                                        const std::function<void()>& animations,
-                                                                        std::function<void(bool finished)> completion);
-  static void setAnimationsEnabled(bool enabled);
   static bool areAnimationsEnabled();
-  static void performWithoutAnimation(const std::function<void()>& actions);
   // Animations whose completion has not run yet (for tests).
   static int pendingAnimationCount();
 
@@ -306,7 +287,6 @@ class UIView : public UIResponder {
   long tag_ = 0;
   bool userInteractionEnabled_ = true;
   bool exclusiveTouch_ = false;
-  bool multipleTouchEnabled_ = false;
   unsigned autoresizingMask_ = UIViewAutoresizingNone;
   bool autoresizesSubviews_ = true;
   std::string accessibilityIdentifier_;

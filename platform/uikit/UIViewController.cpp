@@ -116,11 +116,6 @@ std::shared_ptr<UINavigationItem> UIViewController::navigationItem() {
   return navigationItem_;
 }
 
-std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
-  if (!tabBarItem_) tabBarItem_ = std::make_shared<UITabBarItem>(title_, nullptr, 0);
-  return tabBarItem_;
-}
-
 // ---------------------------------------------------------------- containment
 
 void UIViewController::addChildViewController(const std::shared_ptr<UIViewController>& child) {

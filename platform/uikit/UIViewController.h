@@ -82,9 +82,6 @@ class UIViewController : public UIResponder {
   void endAppearanceTransition();
   virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
   UIAppearState appearState() const { return appearState_; }
-  bool isMovingToParentViewController() const { return movingToParent_; }
-  bool isMovingFromParentViewController() const { return movingFromParent_; }
-  bool isBeingPresented() const { return beingPresented_; }
   bool isBeingDismissed() const { return beingDismissed_; }
 
   virtual void didReceiveMemoryWarning() {}
@@ -94,16 +91,10 @@ class UIViewController : public UIResponder {
   // Also the navigation item's title.
   virtual void setTitle(std::optional<std::string> title);
   std::shared_ptr<UINavigationItem> navigationItem();
-  std::shared_ptr<UITabBarItem> tabBarItem();
-  void setTabBarItem(std::shared_ptr<UITabBarItem> item) { tabBarItem_ = std::move(item); }
-  bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
-  void setHidesBottomBarWhenPushed(bool v) { hidesBottomBar_ = v; }
   bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
   void setAutomaticallyAdjustsScrollViewInsets(bool v) { adjustsInsets_ = v; }
   unsigned edgesForExtendedLayout() const { return edges_; }
   void setEdgesForExtendedLayout(unsigned edges) { edges_ = edges; }
-  bool extendedLayoutIncludesOpaqueBars() const { return extendedOpaque_; }
-  void setExtendedLayoutIncludesOpaqueBars(bool v) { extendedOpaque_ = v; }
 
   // --- Containment ---
   // Adds a child (it is told willMoveToParentViewController first). Its view
@@ -115,7 +106,6 @@ class UIViewController : public UIResponder {
   virtual void didMoveToParentViewController(const std::shared_ptr<UIViewController>& parent) {}
   const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children_; }
   std::shared_ptr<UIViewController> parentViewController() const;
-  UIViewController* parentViewControllerPtr() const { return parent_; }
   // The nearest navigation controller among this controller's parents.
   std::shared_ptr<UINavigationController> navigationController() const;
 
@@ -140,10 +130,6 @@ class UIViewController : public UIResponder {
   virtual bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const {
     return orientation == UIInterfaceOrientationPortrait;
   }
-  virtual UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const {
-    return UIInterfaceOrientationPortrait;
-  }
-  virtual int preferredStatusBarStyle() const { return 0; }
   virtual bool prefersStatusBarHidden() const { return false; }
 
   UIResponder* nextResponder() const override;
@@ -174,14 +160,10 @@ class UIViewController : public UIResponder {
   std::shared_ptr<UINavigationItem> navigationItem_;
   std::shared_ptr<UITabBarItem> tabBarItem_;
   UIAppearState appearState_ = UIAppearState::Disappeared;
-  bool movingToParent_ = false;
-  bool movingFromParent_ = false;
   bool beingPresented_ = false;
   bool beingDismissed_ = false;
-  bool hidesBottomBar_ = false;
   bool adjustsInsets_ = true;
   unsigned edges_ = UIRectEdgeAll;
-  bool extendedOpaque_ = false;
 
   UIViewController* parent_ = nullptr;
   std::vector<std::shared_ptr<UIViewController>> children_;

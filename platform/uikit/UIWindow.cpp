@@ -180,7 +180,7 @@ std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
       std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= kWindowMultiTapDistance) {
     state->touch->setTapCount(lastTapCount_ + 1);
   }
-  state->event = std::make_shared<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone, now, UITouchSet{state->touch});
+  state->event = std::make_shared<UIEvent>(UIEventTypeTouches, UIEventSubtypeNone);
   state->view = hit;
   state->start = point;
 

@@ -271,7 +271,8 @@ std::optional<CGRect> viewReach(const UIView& view, int depth) {
   const CGRect bounds = view.bounds();
   const CGRect local = CGRectMake(0, 0, bounds.size.width, bounds.size.height);
   const CALayer* layer = view.existingLayer().get();
-  if (depth > 0 && layer && layer->presentationScalarForKeyPath("transform.rotation.z")) return std::nullopt;
+  if (depth > 0 && layer && (layer->presentationScalarForKeyPath("transform.rotation.z") || layer->presentationTransform()))
+    return std::nullopt;
   CGRect reach = local;
   if (layer && layer->shadowOpacity() > 0) reach = join(reach, shadowReach(*layer, local));
   if (view.clipsToBounds()) return reach;
@@ -316,7 +317,9 @@ void ViewRenderer::drawLayer(CALayer& layer, cairo_t* cr) { drawLayerTree(layer,
 void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   if (view.isHidden() || view.alpha() <= 0 || viewDepth > kMaxDepth) return;
   const CGRect bounds = view.bounds();
-  const CGAffineTransform t = view.transform();
+  // A running animation of the transform shows in place of the view's own.
+  const auto shownTransform = view.existingLayer() ? view.existingLayer()->presentationTransform() : std::nullopt;
+  const CGAffineTransform t = shownTransform ? CATransform3DGetAffineTransform(*shownTransform) : view.transform();
   if (!invertible(t)) return;
   const CGPoint centre = view.center();
   ViewDrawing drawing(cr);
@@ -338,6 +341,8 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
       }
       cairo_rotate(cr, *angle);
     }
+    if (shownTransform && animated->isTimeRunning())
+      noteMoving(cr, CGRectMake(-bounds.size.width / 2, -bounds.size.height / 2, bounds.size.width, bounds.size.height));
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);

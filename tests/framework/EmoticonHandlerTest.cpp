@@ -179,7 +179,7 @@ TEST_F(EmoticonHandlerTest, GifDescriptionsAreCachedUntilAMemoryWarning) {
 
   writeFile("smile.gif", makeGif(5, 5, {10, 10, 10}));
   EXPECT_EQ(handler.getGifAttrWithFileURL(url), first);
-  NSNotificationCenter::defaultCenter().postNotificationName(UIApplicationDidReceiveMemoryWarningNotification);
+  UIApplication::sharedApplication()->simulateMemoryWarning();
   EXPECT_EQ(handler.cacheCount(), 0u);
   auto again = handler.getGifAttrWithFileURL(url);
   ASSERT_TRUE(again && *again);

@@ -190,7 +190,7 @@ TEST_F(AppDelegateEventsTest, RemoteControlRelayPostsOnlyTheFourCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.subtype));
     posted.clear();
-    app->remoteControlReceivedWithEvent(std::make_shared<UIEvent>(c.type, c.subtype, 0.0));
+    app->remoteControlReceivedWithEvent(std::make_shared<UIEvent>(c.type, c.subtype));
     EXPECT_EQ(posted, c.expected);
   }
 }

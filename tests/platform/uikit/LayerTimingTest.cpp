@@ -1,4 +1,9 @@
+#include <any>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
 #include "graphics/CairoHandles.h"
+#include "graphics/UIColor.h"
 
 namespace {
 
@@ -111,6 +117,137 @@ TEST_F(LayerTimingTest, ATurningViewMovesOnScreenOnlyWhileItsTimeRuns) {
     EXPECT_TRUE(CGRectIsEmpty(movingArea())) << "a paused turn stands still";
     c.layer->setSpeed(1);
     EXPECT_FALSE(CGRectIsEmpty(movingArea()));
+  }
+}
+
+// A popup's spring: from almost nothing through a little too big and a little
+// too small to its own size, in 0.4 s, each step eased in and out.
+std::shared_ptr<CAKeyframeAnimation> layerTimingSpring() {
+  auto spring = CAKeyframeAnimation::animationWithKeyPath("transform");
+  spring->setDuration(0.4);
+  spring->setValues({std::any(CATransform3DMakeScale(0.01, 0.01, 1)), std::any(CATransform3DMakeScale(1.1, 1.1, 1)),
+                     std::any(CATransform3DMakeScale(0.9, 0.9, 1)), std::any(CATransform3DIdentity)});
+  spring->setKeyTimes({0.2, 0.5, 0.75, 1.0});
+  std::vector<std::shared_ptr<CAMediaTimingFunction>> eased;
+  for (int i = 0; i < 3; ++i)
+    eased.push_back(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseInEaseOut));
+  spring->setTimingFunctions(eased);
+  return spring;
+}
+
+// Key-frame and basic animations give the layer's presentation value of each
+// moment on its clock, while the model value stays as it was.
+TEST_F(LayerTimingTest, AnimationsOfTheTransformAndOfScalarsShowTheirValueOfEachMoment) {
+  auto linearSteps = [] {
+    auto steps = CAKeyframeAnimation::animationWithKeyPath("opacity");
+    steps->setDuration(1);
+    steps->setValues({std::any(0.0), std::any(1.0), std::any(0.5)});  // spread evenly: at 0, 0.5 and 1
+    return steps;
+  };
+  auto discreteSteps = [&] {
+    auto steps = linearSteps();
+    steps->setCalculationMode(kCAAnimationDiscrete);
+    return steps;
+  };
+  auto easedIn = [] {
+    auto grow = CABasicAnimation::animationWithKeyPath("transform");
+    grow->setDuration(1);
+    grow->setToValue(CATransform3DMakeScale(3, 3, 1));  // from the model value
+    grow->setTimingFunction(CAMediaTimingFunction::functionWithName(kCAMediaTimingFunctionEaseIn));
+    return grow;
+  };
+  struct Point {
+    double at;                     // seconds after the animation began
+    std::optional<double> value;   // the scale (transform) or the scalar; nothing once it is over
+  };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<CAPropertyAnimation>()> make;
+    std::vector<Point> points;
+  };
+  const Case cases[] = {
+      {"the popup's spring",
+       [] { return layerTimingSpring(); },
+       {{0.04, 0.01},          // before the first key time: the first value
+        {0.08, 0.01},
+        {0.14, 0.555},         // half way from 0.2 to 0.5: eased in and out, half the change
+        {0.2, 1.1},
+        {0.25, 1.0},           // half way from 1.1 to 0.9
+        {0.3, 0.9},
+        {0.399, 0.99998},
+        {0.41, std::nullopt}}},  // over, and removed
+      {"values spread evenly", linearSteps, {{0.25, 0.5}, {0.5, 1.0}, {0.75, 0.75}, {1.01, std::nullopt}}},
+      {"discrete values", discreteSteps, {{0.25, 0.0}, {0.5, 1.0}, {0.75, 1.0}, {0.99, 1.0}}},
+      {"a basic transform eased in", easedIn, {{0.5, 1 + 2 * 0.31536}, {0.999, 1 + 2 * 0.99829}, {1.01, std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
+    auto animation = c.make();
+    const std::string keyPath = animation->keyPath();
+    view->layer()->addAnimation_forKey(animation, "step");
+    driver.runUntilIdle();
+    double elapsed = 0;
+    for (const auto& point : c.points) {
+      SCOPED_TRACE(point.at);
+      driver.advance(point.at - elapsed);
+      elapsed = point.at;
+      std::optional<double> shown;
+      if (keyPath == "transform") {
+        if (auto t = view->layer()->presentationTransform()) {
+          EXPECT_NEAR(t->m11, t->m22, 1e-9);
+          shown = t->m11;
+        }
+      } else {
+        shown = view->layer()->presentationScalarForKeyPath(keyPath);
+      }
+      ASSERT_EQ(shown.has_value(), point.value.has_value());
+      if (shown) EXPECT_NEAR(*shown, *point.value, 2e-3);
+      EXPECT_EQ(view->layer()->transform(), CATransform3DIdentity) << "the model value is unchanged";
+      EXPECT_EQ(view->alpha(), 1);
+    }
+  }
+}
+
+// The screen draws a view at its layer's presentation transform, and counts it
+// as moving by itself while the animation runs.
+TEST_F(LayerTimingTest, TheScreenDrawsAPopupsSpringAsItGoes) {
+  auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 200, 200));
+  window->setBackgroundColor(UIColor::whiteColor());
+  window->setHidden(false);
+  auto popup = std::make_shared<UIView>(CGRectMake(50, 50, 100, 100));
+  popup->setBackgroundColor(UIColor::redColor());
+  window->addSubview(popup);
+  driver.runUntilIdle();
+  // The red pixels of each row through the popup's centre, and whether it moves.
+  auto redWidth = [&](bool* moving) {
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    ViewRenderer::drawScreen({window}, CGRectMake(0, 0, 200, 200), cr.get());
+    cairo_surface_flush(surface.get());
+    *moving = !ViewRenderer::lastScreenMovingRects().empty();
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()) +
+                                                            100 * cairo_image_surface_get_stride(surface.get()));
+    int red = 0;
+    for (int x = 0; x < 200; ++x) red += (row[x] & 0x00FFFFFF) == 0x00FF0000 ? 1 : 0;
+    return red;
+  };
+  bool moving = false;
+  EXPECT_EQ(redWidth(&moving), 100);
+  EXPECT_FALSE(moving);
+  popup->layer()->addAnimation_forKey(layerTimingSpring());
+  driver.runUntilIdle();
+  struct Case {
+    double advance;
+    int width;  // in pixels, ±2 for the edges
+    bool moving;
+  };
+  const Case steps[] = {{0.04, 1, true}, {0.16, 110, true}, {0.1, 90, true}, {0.11, 100, false}};
+  for (const auto& step : steps) {
+    driver.advance(step.advance);
+    SCOPED_TRACE(CACurrentMediaTime());
+    EXPECT_NEAR(redWidth(&moving), step.width, 2);
+    EXPECT_EQ(moving, step.moving);
   }
 }
 
