@@ -342,7 +342,7 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
       cairo_rotate(cr, *angle);
     }
     if (shownTransform && animated->isTimeRunning())
-      noteMoving(cr, CGRectMake(-bounds.size.width / 2, -bounds.size.height / 2, bounds.size.width, bounds.size.height));
+      drawing.noteMoving(CGRectMake(-bounds.size.width / 2, -bounds.size.height / 2, bounds.size.width, bounds.size.height));
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);

@@ -246,7 +246,7 @@ std::shared_ptr<UIImage> detailedPicture() {
 std::vector<uint32_t> drawnTurned(const std::shared_ptr<UIImage>& image, double angle, bool throughCairo) {
   CGContext context(132, 132, 1, true);
   context.translateCTM(66, 66);
-  context.rotateCTM(angle);
+  context.concatCTM(CGAffineTransformMakeRotation(angle));
   context.translateCTM(-66, -66);
   const CGRect rect = CGRectMake(0.3, 0.6, 132, 132);
   if (throughCairo) {
