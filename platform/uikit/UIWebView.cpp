@@ -289,6 +289,8 @@ bool UIWebView::isSettled() const {
   if (page_->isStartingLoad() && !page_->isBusy()) return false;
   if (loading_) return waitsForAlert || page_->isStreaming();
   if (page_->isTakingInput() && !waitsForAlert) return false;
+  // A size asked after a script changed the page comes before the page can be scrolled to it.
+  if (page_->isMeasuring() && !waitsForAlert) return false;
   return lastLoadFailed_ || showsFinishedPage();
 }
 

@@ -15,7 +15,7 @@
 class RunLoopEventSource;
 
 // Bumped whenever a class below changes, so a stale module is refused.
-inline constexpr int kWebEngineInterfaceVersion = 6;
+inline constexpr int kWebEngineInterfaceVersion = 7;
 
 // What a page reports about a load that failed.
 struct WebPageError {
@@ -110,6 +110,8 @@ class WebPage {
   // Whether a tap given to the page has not yet shown its effect (the page
   // has not drawn since it took the tap).
   virtual bool isTakingInput() const = 0;
+  // Whether the page's scrollable size was asked and is still to come.
+  virtual bool isMeasuring() const = 0;
   // Whether a navigation the client allowed may still start a load (the
   // page has not yet told whether it did).
   virtual bool isStartingLoad() const = 0;

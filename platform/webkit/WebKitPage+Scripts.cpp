@@ -92,7 +92,9 @@ WebScriptResult WebKitPage::evaluateScript(const std::string& script, double tim
     late.error = kScriptLate;
     return late;
   }
-  // The script may have changed the page.
+  // The script may have changed the page, its size too: measured before the
+  // picture is taken, so the size is known once the picture shows.
+  if (committed_) askContentSize(true);
   draw();
   return wait->result;
 }

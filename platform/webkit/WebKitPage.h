@@ -56,6 +56,7 @@ class WebKitPage : public WebPage {
   void scrollTo(double x, double y) override;
   void click(double x, double y, int tapCount) override;
   bool isTakingInput() const override { return drawnInput_ < input_; }
+  bool isMeasuring() const override { return sizeAsked_; }
   bool isStreaming() const override {
     return loading_ && committed_ && mainDocumentArriving_ && (drawnSinceCommit_ || largeDocument_);
   }

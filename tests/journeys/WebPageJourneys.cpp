@@ -63,12 +63,13 @@ TEST_F(WebPageJourney, PageLinkShowsThePageItOpened) {
                                      "tab 3\n"
                                      "tap 论坛\n"
                                      "until \"兰维论坛\"\n"
+                                     "until not (loading)\n"
                                      "page link 兰维港开通新的国际航线\n"
                                      "page link 返回论坛\n",
                                  "--mute");
   ASSERT_EQ(run.status, 0) << run.transcript();
   EXPECT_EQ(run.out.find("refused"), std::string::npos) << run.transcript();
-  ASSERT_NE(run.after("until").screen.find("\"兰维论坛\"\n"), std::string::npos) << run.transcript();
+  ASSERT_NE(run.after("until not").screen.find("\"兰维论坛\"\n"), std::string::npos) << run.transcript();
   const JourneyStep& thread = run.after("page link 兰维港");
   EXPECT_EQ(thread.said, "clicked\n");
   EXPECT_NE(thread.screen.find("/bbs/thread.php?tid=3 \"兰维港开通新的国际航线\"\n"), std::string::npos)
