@@ -136,7 +136,9 @@ class UIView : public UIResponder {
   void setAlpha(double alpha);
   const std::shared_ptr<UIColor>& backgroundColor() const { return backgroundColor_; }
   virtual void setBackgroundColor(std::shared_ptr<UIColor> color);
-  void setOpaque(bool opaque) { opaque_ = opaque; }
+  // Changes nothing here: a view is drawn by what its background colour and
+  // content cover, never assumed opaque.
+  void setOpaque(bool) {}
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
   UIViewContentMode contentMode() const { return contentMode_; }
@@ -280,7 +282,6 @@ class UIView : public UIResponder {
   bool hidden_ = false;
   double alpha_ = 1.0;
   std::shared_ptr<UIColor> backgroundColor_;
-  bool opaque_ = true;
   bool clipsToBounds_ = false;
   UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
   std::shared_ptr<UIColor> tintColor_;
