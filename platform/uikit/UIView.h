@@ -157,7 +157,6 @@ class UIView : public UIResponder {
   void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
-  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
   // The view's layer (made on first use).
   std::shared_ptr<CALayer> layer();
@@ -291,7 +290,6 @@ class UIView : public UIResponder {
   unsigned autoresizingMask_ = UIViewAutoresizingNone;
   bool autoresizesSubviews_ = true;
   std::string accessibilityIdentifier_;
-  std::string accessibilityLabel_;
 
   std::shared_ptr<CALayer> layer_;
   bool needsLayout_ = false;
