@@ -277,9 +277,4 @@ NSDate NSCalendar::startOfDayForDate(const NSDate& date) const {
   return wall.moment().value_or(date);
 }
 
-bool NSCalendar::isDate_inSameDayAsDate(const NSDate& a, const NSDate& b) const {
-  const WallClock first(*this, a.timeIntervalSince1970()), second(*this, b.timeIntervalSince1970());
-  return first.get(UCAL_JULIAN_DAY) == second.get(UCAL_JULIAN_DAY);
-}
-
 std::string NSCalendar::description() const { return "<NSCalendar gregorian " + timeZone()->name() + ">"; }

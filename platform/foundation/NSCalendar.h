@@ -63,9 +63,7 @@ class NSCalendar : public NSObject {
   // Null makes the calendar follow the default time zone.
   void setTimeZone(std::shared_ptr<NSTimeZone> zone);
   int firstWeekday() const;
-  void setFirstWeekday(int weekday) { firstWeekday_ = weekday; }
   int minimumDaysInFirstWeek() const;
-  void setMinimumDaysInFirstWeek(int days) { minimumDays_ = days; }
 
   NSDateComponents components_fromDate(unsigned long units, const NSDate& date) const;
   long component_fromDate(NSCalendarUnit unit, const NSDate& date) const;
@@ -84,7 +82,6 @@ class NSCalendar : public NSObject {
   std::optional<NSDate> dateByAddingUnit_value_toDate_options(NSCalendarUnit unit, long value, const NSDate& date,
                                                               unsigned long options = 0) const;
   NSDate startOfDayForDate(const NSDate& date) const;
-  bool isDate_inSameDayAsDate(const NSDate& a, const NSDate& b) const;
 
   std::string description() const override;
 

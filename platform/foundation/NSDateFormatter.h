@@ -42,8 +42,6 @@ class NSDateFormatter : public NSObject {
   // Replaces the pattern by the locale's patterns for these styles.
   void setDateStyle(NSDateFormatterStyle style);
   void setTimeStyle(NSDateFormatterStyle style);
-  NSDateFormatterStyle dateStyle() const { return dateStyle_; }
-  NSDateFormatterStyle timeStyle() const { return timeStyle_; }
 
   std::shared_ptr<NSTimeZone> timeZone() const { return zone_; }
   // Null goes back to the default time zone.

@@ -58,15 +58,11 @@ void FormScrollView::keyboardWillShow(const NSNotification& notification) {
   overlap_ = std::clamp(CGRectGetMaxY(mine) - keyboard->origin.y, 0.0, mine.size.height);
   if (!insetsSaved_) {
     savedInset_ = contentInset();
-    savedIndicatorInset_ = scrollIndicatorInsets();
     insetsSaved_ = true;
   }
   UIEdgeInsets inset = savedInset_;
   inset.bottom = std::max(savedInset_.bottom, overlap_);
   setContentInset(inset);
-  UIEdgeInsets indicators = savedIndicatorInset_;
-  indicators.bottom = std::max(savedIndicatorInset_.bottom, overlap_);
-  setScrollIndicatorInsets(indicators);
   scrollFirstResponderIntoView(true);
 }
 
@@ -75,7 +71,6 @@ void FormScrollView::keyboardWillHide() {
   if (!insetsSaved_) return;
   insetsSaved_ = false;
   setContentInset(savedInset_);
-  setScrollIndicatorInsets(savedIndicatorInset_);
   const CGPoint max = maximumContentOffset(), min = minimumContentOffset();
   const CGPoint offset = contentOffset();
   const CGPoint clamped = CGPointMake(std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y));

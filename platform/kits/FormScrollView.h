@@ -40,6 +40,5 @@ class FormScrollView : public UIScrollView {
   Subscription beginEditingObserver_;
   bool insetsSaved_ = false;
   UIEdgeInsets savedInset_{};
-  UIEdgeInsets savedIndicatorInset_{};
   double overlap_ = 0;
 };

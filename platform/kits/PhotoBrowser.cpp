@@ -35,8 +35,6 @@ constexpr double kPhotoBrowserFillTolerance = 0.17;
 
 PhotoBrowserPage::PhotoBrowserPage(const CGRect& frame) : UIScrollView(frame) {
   setBackgroundColor(UIColor::blackColor());
-  setShowsHorizontalScrollIndicator(false);
-  setShowsVerticalScrollIndicator(false);
   imageView_ = std::make_shared<UIImageView>(CGRect{0, 0, 0, 0});
   addSubview(imageView_);
   statusLabel_ = std::make_shared<UILabel>(CGRect{0, frame.size.height / 2 - 15, frame.size.width, 30});
@@ -187,8 +185,6 @@ void PhotoBrowser::viewDidLoad() {
   pagingScrollView_ = std::make_shared<UIScrollView>(root->bounds());
   pagingScrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   pagingScrollView_->setPagingEnabled(true);
-  pagingScrollView_->setShowsHorizontalScrollIndicator(false);
-  pagingScrollView_->setShowsVerticalScrollIndicator(false);
   pagingScrollView_->setBackgroundColor(UIColor::blackColor());
   pagingScrollView_->setDelegate(std::static_pointer_cast<UIScrollViewDelegate>(self));
   root->addSubview(pagingScrollView_);

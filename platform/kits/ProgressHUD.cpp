@@ -27,7 +27,6 @@ std::shared_ptr<UILabel> makeLabel(const std::shared_ptr<UIFont>& font, long lin
   label->setTextColor(UIColor::whiteColor());
   label->setTextAlignment(NSTextAlignmentCenter);
   label->setBackgroundColor(UIColor::clearColor());
-  label->setOpaque(false);
   label->setNumberOfLines(lines);
   label->setLineBreakMode(NSLineBreakByWordWrapping);
   return label;
@@ -58,7 +57,6 @@ ProgressHUD::~ProgressHUD() { RunLoop::main().cancelPerformRequests(this); }
 
 void ProgressHUD::setUp() {
   setBackgroundColor(UIColor::clearColor());
-  setOpaque(false);
   setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   setAlpha(0);
 

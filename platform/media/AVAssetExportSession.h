@@ -41,9 +41,8 @@ class AVAssetExportSession : public NSObject {
   void setOutputURL(std::shared_ptr<NSURL> url) { outputURL_ = std::move(url); }
   void setOutputFileType(std::string type) { outputFileType_ = std::move(type); }
   void setShouldOptimizeForNetworkUse(bool optimize) { optimizeForNetwork_ = optimize; }
-  void setVideoComposition(std::shared_ptr<AVMutableVideoComposition> composition) {
-    videoComposition_ = std::move(composition);
-  }
+  // A passthrough export renders nothing, so the composition is not kept.
+  void setVideoComposition(std::shared_ptr<AVMutableVideoComposition>) {}
 
   // Queues the export; the handler runs once on the export queue when it ends.
   void exportAsynchronouslyWithCompletionHandler(std::function<void()> handler);
@@ -62,7 +61,6 @@ class AVAssetExportSession : public NSObject {
   std::shared_ptr<NSURL> outputURL_;
   std::string outputFileType_;
   bool optimizeForNetwork_ = false;
-  std::shared_ptr<AVMutableVideoComposition> videoComposition_;
   std::atomic<AVAssetExportSessionStatus> status_{AVAssetExportSessionStatusUnknown};
   std::shared_ptr<NSError> error_;
 };

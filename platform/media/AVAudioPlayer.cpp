@@ -50,8 +50,7 @@ std::shared_ptr<AVAudioPlayer> fail(long code, const std::string& description, s
 
 }  // namespace
 
-AVAudioPlayer::AVAudioPlayer(std::shared_ptr<NSURL> url, std::string path, double duration)
-    : url_(std::move(url)), path_(std::move(path)), duration_(duration) {}
+AVAudioPlayer::AVAudioPlayer(std::string path, double duration) : path_(std::move(path)), duration_(duration) {}
 
 AVAudioPlayer::~AVAudioPlayer() {
   if (endTimer_) endTimer_->invalidate();
@@ -72,17 +71,14 @@ std::shared_ptr<AVAudioPlayer> AVAudioPlayer::playerWithContentsOfURL_error(cons
   }
   const std::optional<double> duration = probeAudio(path);
   if (!duration) return fail(kAudioFileUnsupportedFileTypeError, "The file holds no playable audio.", outError);
-  return std::make_shared<AVAudioPlayer>(url, path, *duration);
+  return std::make_shared<AVAudioPlayer>(path, *duration);
 }
 
-bool AVAudioPlayer::prepareToPlay() {
-  prepared_ = true;
-  return true;
-}
+// The sound is read when the player is made, so there is nothing more to ready.
+bool AVAudioPlayer::prepareToPlay() { return true; }
 
 bool AVAudioPlayer::play() {
   if (playing_) return true;
-  prepared_ = true;
   playing_ = true;
   ++playCount_;
   playLog().push_back(path_);

@@ -50,17 +50,14 @@ class AVAudioPlayer : public NSObject {
 
   std::string description() const override;
 
-  AVAudioPlayer(std::shared_ptr<NSURL> url, std::string path, double duration);
+  AVAudioPlayer(std::string path, double duration);
 
  private:
   void finish();
 
-  std::shared_ptr<NSURL> url_;
   std::string path_;
   double duration_ = 0;
   int numberOfLoops_ = 0;
-  double volume_ = 1.0;
-  bool prepared_ = false;
   bool playing_ = false;
   int playCount_ = 0;
   std::shared_ptr<NSTimer> endTimer_;

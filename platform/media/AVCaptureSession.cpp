@@ -68,7 +68,7 @@ void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output)
     return;
   }
   output->session_ = weakSelf<AVCaptureSession>();
-  output->connection_ = std::make_shared<AVCaptureConnection>(output);
+  output->connection_ = std::make_shared<AVCaptureConnection>();
   outputs_.push_back(output);
 }
 

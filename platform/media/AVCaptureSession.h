@@ -11,8 +11,6 @@ class AVCaptureInput;
 class AVCaptureOutput;
 class AVMetadataObject;
 
-inline constexpr const char* AVCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
-
 // Stand-in for a capture session: it keeps its inputs and outputs and whether
 // it runs, and records its calls. While it runs, codes handed to the camera
 // (showMetadataObjectsToCamera) reach its metadata outputs. Main thread only.
@@ -67,7 +65,6 @@ class AVCaptureSession : public NSObject {
  private:
   std::vector<std::shared_ptr<AVCaptureInput>> inputs_;
   std::vector<std::shared_ptr<AVCaptureOutput>> outputs_;
-  std::string preset_ = AVCaptureSessionPresetHigh;
   bool running_ = false;
   CallRecord record_;
 };

@@ -6,23 +6,19 @@
 #include "foundation/NSObject.h"
 #include "media/AVAsset.h"
 
-// How one track is drawn in a video composition: its transforms from given times.
+// A video composition says how a composition's video is rendered. The only
+// export here is a passthrough one, which copies the samples and renders
+// nothing (as the platform's passthrough preset ignores a composition), so
+// these are the records the caller fills and nothing reads them.
+
+// How one track is drawn in a video composition (its transforms are not kept).
 class AVMutableVideoCompositionLayerInstruction : public NSObject {
  public:
   static std::shared_ptr<AVMutableVideoCompositionLayerInstruction> videoCompositionLayerInstructionWithAssetTrack(
-      const std::shared_ptr<AVAssetTrack>& track) {
-    auto instruction = std::make_shared<AVMutableVideoCompositionLayerInstruction>();
-    instruction->trackID = track ? track->trackID() : kCMPersistentTrackID_Invalid;
-    return instruction;
+      const std::shared_ptr<AVAssetTrack>&) {
+    return std::make_shared<AVMutableVideoCompositionLayerInstruction>();
   }
-  void setTransform_atTime(CGAffineTransform transform, CMTime time) { transforms.push_back({transform, time}); }
-
-  struct TimedTransform {
-    CGAffineTransform transform;
-    CMTime time;
-  };
-  CMPersistentTrackID trackID = kCMPersistentTrackID_Invalid;
-  std::vector<TimedTransform> transforms;
+  void setTransform_atTime(CGAffineTransform, CMTime) {}
 };
 
 // The layers drawn over one time range.
@@ -35,8 +31,7 @@ class AVMutableVideoCompositionInstruction : public NSObject {
   std::vector<std::shared_ptr<AVMutableVideoCompositionLayerInstruction>> layerInstructions;
 };
 
-// How a composition's video is rendered. Kept as the caller set it; a
-// passthrough export copies the samples and does not render, so it ignores it.
+// How a composition's video is rendered.
 class AVMutableVideoComposition : public NSObject {
  public:
   static std::shared_ptr<AVMutableVideoComposition> videoComposition() {

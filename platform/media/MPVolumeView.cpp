@@ -142,7 +142,6 @@ MPVolumeView::MPVolumeView(const CGRect& frame) : UIView(frame) { setUp(); }
 
 void MPVolumeView::setUp() {
   setBackgroundColor(UIColor::clearColor());
-  setOpaque(false);
   routeButton_ = std::make_shared<UIButton>();
   routeButton_->setAccessibilityIdentifier("AirPlay");
   routeButton_->setImage_forState(routeButtonImage(), UIControlStateNormal);
@@ -163,7 +162,6 @@ void MPVolumeView::setUp() {
 }
 
 void MPVolumeView::setShowsRouteButton(bool shows) {
-  showsRouteButton_ = shows;
   routeButton_->setHidden(!shows);
 }
 

@@ -48,6 +48,5 @@ class MPVolumeView : public UIView {
  private:
   void setUp();
   std::shared_ptr<UIButton> routeButton_;
-  bool showsRouteButton_ = true;
   bool showsVolumeSlider_ = true;
 };

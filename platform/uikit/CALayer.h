@@ -76,9 +76,10 @@ class CALayer : public NSObject {
   void setShadowRadius(double radius) { shadowRadius_ = radius; }
   const std::shared_ptr<UIBezierPath>& shadowPath() const { return shadowPath_; }
   void setShadowPath(std::shared_ptr<UIBezierPath> path) { shadowPath_ = std::move(path); }
-  bool shouldRasterize() const { return shouldRasterize_; }
-  void setShouldRasterize(bool v) { shouldRasterize_ = v; }
-  void setRasterizationScale(double s) { rasterizationScale_ = s; }
+  // A rasterised layer is a cached bitmap of the same picture; the tree is
+  // drawn afresh here, so these store nothing.
+  void setShouldRasterize(bool) {}
+  void setRasterizationScale(double) {}
 
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
@@ -170,8 +171,6 @@ class CALayer : public NSObject {
   CGSize shadowOffset_{0, -3};
   double shadowRadius_ = 3;
   std::shared_ptr<UIBezierPath> shadowPath_;
-  bool shouldRasterize_ = false;
-  double rasterizationScale_ = 1;
   std::string name_;
 
   struct Running {

@@ -136,13 +136,11 @@ void UIApplication::registerUserNotificationSettings(const std::shared_ptr<UIUse
 }
 
 void UIApplication::registerForRemoteNotifications() {
-  registeredForRemote_ = true;
   ++registrationCount_;
 }
 
 void UIApplication::registerForRemoteNotificationTypes(unsigned types) {
   registeredTypes_ = types;
-  registeredForRemote_ = true;
   ++registrationCount_;
 }
 
@@ -272,7 +270,6 @@ void UIApplication::resetForTesting() {
   app->openedURLs_.clear();
   app->openAnswer_ = true;
   app->openHandler_ = nullptr;
-  app->registeredForRemote_ = false;
   app->registeredTypes_ = 0;
   app->registrationCount_ = 0;
   app->userSettingsRegistered_ = false;

@@ -216,7 +216,6 @@ class UIApplication : public UIResponder {
   std::vector<std::string> openedURLs_;
   bool openAnswer_ = true;
   std::function<bool(const std::shared_ptr<NSURL>&)> openHandler_;
-  bool registeredForRemote_ = false;
   unsigned registeredTypes_ = 0;
   int registrationCount_ = 0;
   bool userSettingsRegistered_ = false;

@@ -39,6 +39,5 @@ class UIBarItem : public NSObject {
   std::shared_ptr<UIImage> image_;
   long tag_ = 0;
   bool enabled_ = true;
-  UIEdgeInsets imageInsets_{};
   std::map<unsigned, NSAttributes> titleAttributes_;
 };

@@ -18,7 +18,6 @@ UIButton::UIButton(UIButtonType type) : UIControl(CGRectZero), type_(type) { set
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) { return std::make_shared<UIButton>(type); }
 
 void UIButton::setUp() {
-  setOpaque(false);
   backgroundView_ = std::make_shared<UIImageView>();
   backgroundView_->setHidden(true);
   imageView_ = std::make_shared<UIImageView>();

@@ -59,7 +59,9 @@ class UIButton : public UIControl {
   void setTitleEdgeInsets(UIEdgeInsets insets);
   UIEdgeInsets imageEdgeInsets() const { return imageInsets_; }
   void setImageEdgeInsets(UIEdgeInsets insets);
-  void setShowsTouchWhenHighlighted(bool v) { showsTouch_ = v; }
+  // The glow under the finger of a highlighted button is not drawn here (the
+  // button still shows its highlighted state), so this stores nothing.
+  void setShowsTouchWhenHighlighted(bool) {}
 
   // The rectangles layoutSubviews uses.
   CGRect contentRectForBounds(const CGRect& bounds) const;
@@ -98,5 +100,4 @@ class UIButton : public UIControl {
   UIEdgeInsets contentInsets_{};
   UIEdgeInsets titleInsets_{};
   UIEdgeInsets imageInsets_{};
-  bool showsTouch_ = false;
 };

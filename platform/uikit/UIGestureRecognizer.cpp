@@ -38,7 +38,6 @@ void UIGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, cons
   if (touches.empty()) return;
   touch_ = touches.front();
   startInWindow_ = touch_->locationInView(nullptr);
-  startTime_ = RunLoop::main().now();
 }
 
 void UIGestureRecognizer::touchesMoved_withEvent(const UITouchSet&, const std::shared_ptr<UIEvent>&) {}
@@ -119,19 +118,10 @@ void UIPanGestureRecognizer::setTranslation_inView(const CGPoint& translation, c
 void UIPanGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) {
   UIGestureRecognizer::touchesBegan_withEvent(touches, event);
   origin_ = touch_ ? touch_->screenLocation() : startInWindow_;
-  lastPoint_ = origin_;
-  lastTime_ = startTime_;
-  velocity_ = CGPointZero;
 }
 
 void UIPanGestureRecognizer::touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>&) {
   if (!touch_) return;
-  const CGPoint p = touch_->screenLocation();
-  const double now = RunLoop::main().now();
-  const double dt = now - lastTime_;
-  velocity_ = dt > 0 ? CGPoint{(p.x - lastPoint_.x) / dt, (p.y - lastPoint_.y) / dt} : CGPointZero;
-  lastPoint_ = p;
-  lastTime_ = now;
   if (state() == UIGestureRecognizerStatePossible) {
     if (movedDistance() >= 10) setState(UIGestureRecognizerStateBegan);
   } else if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged) {
@@ -150,11 +140,6 @@ void UIPanGestureRecognizer::touchesEnded_withEvent(const UITouchSet&, const std
 void UIPanGestureRecognizer::touchesCancelled_withEvent(const UITouchSet& touches,
                                                         const std::shared_ptr<UIEvent>& event) {
   UIGestureRecognizer::touchesCancelled_withEvent(touches, event);
-}
-
-void UIPanGestureRecognizer::reset() {
-  UIGestureRecognizer::reset();
-  velocity_ = CGPointZero;
 }
 
 // ---------------------------------------------------------------- long press

@@ -91,7 +91,6 @@ class UIGestureRecognizer : public NSObject {
   double movedDistance() const;
   std::shared_ptr<UITouch> touch_;
   CGPoint startInWindow_{};
-  double startTime_ = 0;
 
  private:
   UIView* view_ = nullptr;

@@ -37,6 +37,14 @@ CGRect offscreen() {
   return CGRectMake(0, screen.size.height, screen.size.width, UIKeyboard::kHeight);
 }
 
+// The return key's label: what the edited text field asks for (a text view
+// always starts a new line).
+std::string returnKeyLabel() {
+  auto field = std::dynamic_pointer_cast<UITextField>(UIResponder::currentFirstResponder());
+  if (field && field->isEditing() && field->returnKeyType() == UIReturnKeyDone) return "完成";
+  return "换行";
+}
+
 // The characters of a row (one byte each: the keys are ASCII).
 std::vector<std::string> characters(const std::string& row) {
   std::vector<std::string> list;
@@ -120,7 +128,7 @@ std::vector<UIKeyboard::Key> UIKeyboard::keys() {
   add(KeyKind::Layout, digits ? "ABC" : "123", x0 + gap, y, side / 2);
   add(KeyKind::Language, "中", x0 + gap * 2 + side / 2, y, side / 2);
   add(KeyKind::Space, "空格", x0 + gap * 3 + side, y, W - gap * 5 - side - side * 0.9);
-  add(KeyKind::Return, "换行", x0 + W - gap - side * 0.9, y, side * 0.9);
+  add(KeyKind::Return, returnKeyLabel(), x0 + W - gap - side * 0.9, y, side * 0.9);
   return list;
 }
 

@@ -27,7 +27,8 @@ inline constexpr const char* UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAn
 // nothing under it is reached. Its keys act on the text field or text view
 // being edited: a letter, digit or sign key types its character, the space
 // bar a space, ⌫ deletes the last character, 换行 is the field's return key
-// (a new line in a text view), ⇧ types the next letter in capitals, 123 and
+// (a new line in a text view; it reads 完成 for a field whose return key
+// type is UIReturnKeyDone), ⇧ types the next letter in capitals, 123 and
 // ABC switch between the letters and the digits and signs; 中 does nothing.
 class UIKeyboard {
  public:

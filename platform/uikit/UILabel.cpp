@@ -13,7 +13,6 @@ UILabel::UILabel() : UILabel(CGRectZero) {}
 UILabel::UILabel(const CGRect& frame)
     : UIView(frame), font_(UIFont::systemFontOfSize(17)), textColor_(UIColor::blackColor()) {
   setUserInteractionEnabled(false);
-  setOpaque(false);
 }
 
 void UILabel::contentChanged() {

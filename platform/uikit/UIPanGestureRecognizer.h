@@ -17,11 +17,7 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
   void touchesMoved_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesEnded_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
   void touchesCancelled_withEvent(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
-  void reset() override;
 
  private:
   CGPoint origin_{};  // screen point the translation is measured from
-  CGPoint velocity_{};
-  CGPoint lastPoint_{};
-  double lastTime_ = 0;
 };

@@ -156,7 +156,6 @@ bool UIScrollView::beginDragging() {
   if (!scrollEnabled_ || dragging_) return false;
   auto keep = weak_from_this().lock();
   if (decelerating_) finishDecelerating();
-  tracking_ = true;
   dragging_ = true;
   dragStartOffset_ = contentOffset();
   dragDelta_ = CGPointZero;
@@ -226,7 +225,6 @@ void UIScrollView::endDragging() {
   if (!dragging_) return;
   auto keep = weak_from_this().lock();
   auto self = selfPtr();
-  tracking_ = false;
   CGPoint target = settleTarget();
   if (auto d = delegate()) d->scrollViewWillEndDragging_withVelocity_targetContentOffset(self, CGPointZero, &target);
   dragging_ = false;
@@ -297,7 +295,6 @@ void UIScrollView::applyZoom(double scale) {
 }
 
 void UIScrollView::endZoom(double scale) {
-  zooming_ = false;
   auto d = delegate();
   if (!d) return;
   auto self = selfPtr();
@@ -309,7 +306,6 @@ void UIScrollView::setZoomScale(double scale) { applyZoom(scale); }
 void UIScrollView::setZoomScale_animated(double scale, bool animated) {
   applyZoom(scale);
   if (!animated) return;
-  zooming_ = true;
   std::weak_ptr<NSObject> weak = weak_from_this();
   UIScrollView* raw = this;
   RunLoop::main().dispatchAfter(UIScrollViewScrollAnimationDuration, [weak, raw] {
@@ -321,7 +317,6 @@ bool UIScrollView::pinch(double factor) {
   auto d = delegate();
   if (!d || !d->viewForZoomingInScrollView(selfPtr()) || factor <= 0) return false;
   auto keep = weak_from_this().lock();
-  zooming_ = true;
   applyZoom(zoomScale_ * factor);
   endZoom(zoomScale_);
   return true;

@@ -74,8 +74,6 @@ class UIScrollView : public UIView {
   void setContentOffset_animated(const CGPoint& offset, bool animated);
   UIEdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(const UIEdgeInsets& inset);
-  UIEdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
-  void setScrollIndicatorInsets(const UIEdgeInsets& inset) { indicatorInsets_ = inset; }
   // Scrolls as little as needed to show the rectangle (content coordinates).
   void scrollRectToVisible_animated(const CGRect& rect, bool animated);
 
@@ -88,8 +86,9 @@ class UIScrollView : public UIView {
   bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
   void setAlwaysBounceVertical(bool v) { alwaysBounceVertical_ = v; }
   bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
-  void setShowsHorizontalScrollIndicator(bool v) { showsH_ = v; }
-  void setShowsVerticalScrollIndicator(bool v) { showsV_ = v; }
+  // Scroll indicators are not drawn here, so these store nothing.
+  void setShowsHorizontalScrollIndicator(bool) {}
+  void setShowsVerticalScrollIndicator(bool) {}
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool v) { scrollsToTop_ = v; }
 
@@ -158,20 +157,15 @@ class UIScrollView : public UIView {
   double zoomScale_ = 1;
   double minZoom_ = 1;
   double maxZoom_ = 1;
-  bool zooming_ = false;
   UIEdgeInsets contentInset_{};
-  UIEdgeInsets indicatorInsets_{};
   bool paging_ = false;
   bool scrollEnabled_ = true;
   bool bounces_ = true;
   bool alwaysBounceVertical_ = false;
   bool alwaysBounceHorizontal_ = false;
-  bool showsH_ = true;
-  bool showsV_ = true;
   bool scrollsToTop_ = true;
   std::weak_ptr<UIScrollViewDelegate> delegate_;
 
-  bool tracking_ = false;
   bool dragging_ = false;
   bool decelerating_ = false;
   bool holdsTrackingMode_ = false;

@@ -60,5 +60,4 @@ class UISlider : public UIControl {
   bool continuous_ = true;
   std::shared_ptr<UIColor> minTint_, maxTint_, thumbTint_;
   std::map<unsigned, std::shared_ptr<UIImage>> thumbs_;
-  std::map<unsigned, std::shared_ptr<UIImage>> minTrack_, maxTrack_;
 };

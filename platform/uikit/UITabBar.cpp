@@ -41,7 +41,6 @@ class UITabBarButton : public UIControl {
     }
     label_->setTextColor(color);
     label_->setFont(font);
-    setAccessibilityLabel(item->title().value_or(""));
     setNeedsLayout();
   }
 

@@ -75,6 +75,8 @@ class UITextField : public UIControl {
   void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure) { secure_ = secure; }
+  // What the keyboard's return key reads while the field is edited.
+  UIReturnKeyType returnKeyType() const { return returnKeyType_; }
   void setReturnKeyType(UIReturnKeyType t) { returnKeyType_ = t; }
 
   std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }

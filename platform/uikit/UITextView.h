@@ -5,7 +5,6 @@
 
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIScrollView.h"
-#include "uikit/UITextInputTraits.h"
 
 class UIColor;
 class UIFont;
@@ -89,7 +88,6 @@ class UITextView : public UIScrollView {
   NSTextAlignment alignment_ = NSTextAlignmentLeft;
   bool editable_ = true;
   UIEdgeInsets textContainerInset_{8, 0, 8, 0};
-  UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
   std::weak_ptr<UITextViewDelegate> textDelegate_;
   bool editing_ = false;
 };

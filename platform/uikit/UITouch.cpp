@@ -3,9 +3,8 @@
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
-UITouch::UITouch(const std::shared_ptr<UIWindow>& window, const std::shared_ptr<UIView>& view, CGPoint windowPoint,
-                 double timestamp)
-    : window_(window), view_(view), location_(windowPoint), previous_(windowPoint), timestamp_(timestamp) {
+UITouch::UITouch(const std::shared_ptr<UIWindow>& window, const std::shared_ptr<UIView>& view, CGPoint windowPoint)
+    : window_(window), view_(view), location_(windowPoint), previous_(windowPoint) {
   screen_ = onScreen(windowPoint);
 }
 
@@ -28,16 +27,10 @@ CGPoint UITouch::previousLocationInView(const std::shared_ptr<UIView>& view) con
   return view->convertPoint_fromView(previous_, window);
 }
 
-void UITouch::update(CGPoint windowPoint, UITouchPhase phase, double timestamp) {
+void UITouch::update(CGPoint windowPoint) {
   previous_ = location_;
   location_ = windowPoint;
   screen_ = onScreen(windowPoint);
-  phase_ = phase;
-  timestamp_ = timestamp;
 }
 
-void UITouch::lift(double timestamp) {
-  previous_ = location_;
-  phase_ = UITouchPhaseEnded;
-  timestamp_ = timestamp;
-}
+void UITouch::lift() { previous_ = location_; }

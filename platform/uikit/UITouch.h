@@ -9,20 +9,11 @@
 class UIView;
 class UIWindow;
 
-enum UITouchPhase {
-  UITouchPhaseBegan = 0,
-  UITouchPhaseMoved = 1,
-  UITouchPhaseStationary = 2,
-  UITouchPhaseEnded = 3,
-  UITouchPhaseCancelled = 4,
-};
-
 // One finger on the screen: where it is (in its window's coordinates), the
-// view it began in and its phase. Made by the window when a touch begins.
+// view it began in and the taps in a row it makes. Made by the window when a touch begins.
 class UITouch : public NSObject {
  public:
-  UITouch(const std::shared_ptr<UIWindow>& window, const std::shared_ptr<UIView>& view, CGPoint windowPoint,
-          double timestamp);
+  UITouch(const std::shared_ptr<UIWindow>& window, const std::shared_ptr<UIView>& view, CGPoint windowPoint);
 
   // The location in a view's coordinates; nullptr gives window coordinates.
   CGPoint locationInView(const std::shared_ptr<UIView>& view) const;
@@ -35,11 +26,10 @@ class UITouch : public NSObject {
   // The view the touch began in (the hit-test view), and its window.
   std::shared_ptr<UIView> view() const { return view_.lock(); }
 
-  // Moves the touch (window coordinates) and sets its phase; used by the window.
-  void update(CGPoint windowPoint, UITouchPhase phase, double timestamp);
-  // The finger lifts where it is (on the screen, wherever its window stands now).
-  void lift(double timestamp);
-  void setPhase(UITouchPhase phase) { phase_ = phase; }
+  // Moves the touch (window coordinates); used by the window.
+  void update(CGPoint windowPoint);
+  // The finger lifts where it is: no move is left since the last one.
+  void lift();
   // Set by the window: the taps in a row this touch makes (quick taps near each other).
   void setTapCount(int count) { tapCount_ = count; }
 
@@ -51,9 +41,7 @@ class UITouch : public NSObject {
   CGPoint location_;
   CGPoint previous_;
   CGPoint screen_;
-  UITouchPhase phase_ = UITouchPhaseBegan;
   int tapCount_ = 1;
-  double timestamp_ = 0;
 };
 
 // The touches of one event.

@@ -136,7 +136,9 @@ class UIView : public UIResponder {
   void setAlpha(double alpha);
   const std::shared_ptr<UIColor>& backgroundColor() const { return backgroundColor_; }
   virtual void setBackgroundColor(std::shared_ptr<UIColor> color);
-  void setOpaque(bool opaque) { opaque_ = opaque; }
+  // Changes nothing here: a view is drawn by what its background colour and
+  // content cover, never assumed opaque.
+  void setOpaque(bool) {}
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips) { clipsToBounds_ = clips; }
   UIViewContentMode contentMode() const { return contentMode_; }
@@ -155,7 +157,6 @@ class UIView : public UIResponder {
   void setAutoresizesSubviews(bool v) { autoresizesSubviews_ = v; }
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
-  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
   // The view's layer (made on first use).
   std::shared_ptr<CALayer> layer();
@@ -280,7 +281,6 @@ class UIView : public UIResponder {
   bool hidden_ = false;
   double alpha_ = 1.0;
   std::shared_ptr<UIColor> backgroundColor_;
-  bool opaque_ = true;
   bool clipsToBounds_ = false;
   UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
   std::shared_ptr<UIColor> tintColor_;
@@ -290,7 +290,6 @@ class UIView : public UIResponder {
   unsigned autoresizingMask_ = UIViewAutoresizingNone;
   bool autoresizesSubviews_ = true;
   std::string accessibilityIdentifier_;
-  std::string accessibilityLabel_;
 
   std::shared_ptr<CALayer> layer_;
   bool needsLayout_ = false;

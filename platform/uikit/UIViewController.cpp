@@ -10,7 +10,6 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
-#include "uikit/UITabBarItem.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWindow.h"
 
@@ -185,7 +184,6 @@ void UIViewController::presentViewController_animated_completion(const std::shar
   if (!ctxShared) return;
   ctx->presented_ = controller;
   controller->presenting_ = ctxShared;
-  controller->beingPresented_ = true;
 
   std::shared_ptr<UIWindow> window;
   if (auto v = ctx->viewIfLoaded()) window = v->window();
@@ -221,7 +219,6 @@ void UIViewController::presentViewController_animated_completion(const std::shar
       }
     }
     controller->endAppearanceTransition();
-    controller->beingPresented_ = false;
     if (completion) completion();
   };
   if (animated) {

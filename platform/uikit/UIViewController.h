@@ -11,7 +11,6 @@
 
 class UINavigationController;
 class UINavigationItem;
-class UITabBarItem;
 class UIView;
 
 enum UIInterfaceOrientationMask : unsigned {
@@ -158,9 +157,7 @@ class UIViewController : public UIResponder {
   bool loadingView_ = false;
   std::optional<std::string> title_;
   std::shared_ptr<UINavigationItem> navigationItem_;
-  std::shared_ptr<UITabBarItem> tabBarItem_;
   UIAppearState appearState_ = UIAppearState::Disappeared;
-  bool beingPresented_ = false;
   bool beingDismissed_ = false;
   bool adjustsInsets_ = true;
   unsigned edges_ = UIRectEdgeAll;

@@ -217,8 +217,6 @@ UIWebView::~UIWebView() = default;
 
 void UIWebView::setUsesWebEngine(bool v) { webViewsUseWebEngine() = v; }
 
-bool UIWebView::usesWebEngine() { return webViewsUseWebEngine(); }
-
 bool UIWebView::ensurePage() {
   if (page_ && !WebEngineLoader::lostReason().empty()) {
     // The engine lost its display: the page shown stays as it was drawn last.
@@ -414,24 +412,6 @@ void UIWebView::loadHTMLString_baseURL(const std::string& html, const std::share
   if (start(request, UIWebViewNavigationTypeOther)) html_ = html;
 }
 
-void UIWebView::stopLoading() {
-  if (realPages_) {
-    if (page_) page_->stopLoading();
-    return;
-  }
-  loading_ = false;
-  ++loadId_;
-}
-
-void UIWebView::reload() {
-  if (realPages_) {
-    if (page_ && offline(request_)) return failOffline(request_);
-    if (page_) page_->reload();
-    return;
-  }
-  if (request_) start(request_, UIWebViewNavigationTypeReload);
-}
-
 bool UIWebView::canGoBack() const {
   if (realPages_) return page_ && page_->canGoBack();
   return index_ > 0;
@@ -449,15 +429,6 @@ void UIWebView::goBack() {
   }
   if (!canGoBack()) return;
   if (start(history_[static_cast<std::size_t>(index_ - 1)], UIWebViewNavigationTypeBackForward)) --index_;
-}
-
-void UIWebView::goForward() {
-  if (realPages_) {
-    if (page_ && page_->canGoForward()) page_->goForward();
-    return;
-  }
-  if (!canGoForward()) return;
-  if (start(history_[static_cast<std::size_t>(index_ + 1)], UIWebViewNavigationTypeBackForward)) ++index_;
 }
 
 std::string UIWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {

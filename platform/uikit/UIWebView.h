@@ -77,19 +77,15 @@ class UIWebView : public UIView {
   // The HTML text loaded last, if the page is one.
   const std::optional<std::string>& loadedHTML() const { return html_; }
   bool isLoading() const { return loading_; }
-  void stopLoading();
-  void reload();
   bool canGoBack() const;
   bool canGoForward() const;
   void goBack();
-  void goForward();
 
-  bool scalesPageToFit() const { return scalesPageToFit_; }
   void setScalesPageToFit(bool v);
+  // Recorded only: a page's media plays in the page here (the engine has no
+  // full-screen player of its own).
   bool allowsInlineMediaPlayback() const { return inlineMedia_; }
   void setAllowsInlineMediaPlayback(bool v) { inlineMedia_ = v; }
-  bool mediaPlaybackRequiresUserAction() const { return mediaNeedsAction_; }
-  void setMediaPlaybackRequiresUserAction(bool v) { mediaNeedsAction_ = v; }
   std::shared_ptr<UIScrollView> scrollView() const { return scrollView_; }
 
   // Runs a script in the page: recorded, answered by the script handler ("" without one);
@@ -125,7 +121,6 @@ class UIWebView : public UIView {
   // Whether web views made from now on show real pages (the program) or
   // record (the default).
   static void setUsesWebEngine(bool v);
-  static bool usesWebEngine();
   bool showsRealPages() const { return realPages_; }
   // Why this view cannot show real pages ("" while it can; also once the
   // engine lost its display).
@@ -193,7 +188,6 @@ class UIWebView : public UIView {
   long index_ = -1;
   bool scalesPageToFit_ = false;
   bool inlineMedia_ = false;
-  bool mediaNeedsAction_ = true;
   std::shared_ptr<UIScrollView> scrollView_;
   std::vector<std::string> scripts_;
   std::function<std::string(const std::string&)> scriptHandler_;

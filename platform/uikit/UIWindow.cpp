@@ -82,7 +82,6 @@ bool windowScrollTakesTouch(State& state, std::size_t index, const CGPoint& poin
   }
   if (!state.viewCancelled) {
     state.viewCancelled = true;
-    state.touch->setPhase(UITouchPhaseCancelled);
     state.view->touchesCancelled_withEvent({state.touch}, state.event);
   }
   view->dragBy({dx, dy});
@@ -174,7 +173,7 @@ std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
   if (!hit) return nullptr;
   const double now = RunLoop::main().now();
   auto state = std::make_shared<TouchState>();
-  state->touch = std::make_shared<UITouch>(self, hit, point, now);
+  state->touch = std::make_shared<UITouch>(self, hit, point);
   // A tap soon after another near it continues the row (a double tap).
   if (lastTapTime_ >= 0 && now - lastTapTime_ <= kWindowMultiTapInterval &&
       std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= kWindowMultiTapDistance) {
@@ -239,7 +238,6 @@ void UIWindow::recognizerDidRecognize(UIGestureRecognizer& recognizer) {
   }
   if (recognizer.cancelsTouchesInView() && !state->viewCancelled) {
     state->viewCancelled = true;
-    state->touch->setPhase(UITouchPhaseCancelled);
     state->view->touchesCancelled_withEvent({state->touch}, state->event);
   }
 }
@@ -248,7 +246,7 @@ void UIWindow::moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& p
   auto state = active_;
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
-  touch->update(point, UITouchPhaseMoved, RunLoop::main().now());
+  touch->update(point);
   if (auto scrolling = state->scrolling) {
     scrolling->dragBy({point.x - state->lastScrollPoint.x, point.y - state->lastScrollPoint.y});
     state->lastScrollPoint = point;
@@ -275,7 +273,6 @@ void UIWindow::moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& p
   }
   if (scrollersUpTo(state->recognizers.size())) return;
   if (!state->viewCancelled) {
-    touch->setPhase(UITouchPhaseMoved);
     state->view->touchesMoved_withEvent(touches, state->event);
   }
 }
@@ -285,14 +282,14 @@ void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
   if (auto scrolling = state->scrolling) {
-    touch->lift(RunLoop::main().now());
+    touch->lift();
     lastTapTime_ = -1;
     finishTouch();
     scrolling->endDragging();
     return;
   }
   const CGPoint begin = state->start;
-  touch->lift(RunLoop::main().now());
+  touch->lift();
   const CGPoint end = touch->locationInView(nullptr);
   if (std::hypot(end.x - begin.x, end.y - begin.y) <= kWindowMultiTapDistance) {
     lastTapPoint_ = end;
@@ -310,7 +307,6 @@ void UIWindow::endTouch(const std::shared_ptr<UITouch>& touch) {
     }
   }
   if (!state->viewCancelled) {
-    touch->setPhase(UITouchPhaseEnded);
     state->view->touchesEnded_withEvent(touches, state->event);
   }
   finishTouch();
@@ -320,7 +316,6 @@ void UIWindow::cancelTouch(const std::shared_ptr<UITouch>& touch) {
   auto state = active_;
   if (!state || state->touch != touch) return;
   auto keepSelf = weak_from_this().lock();
-  touch->setPhase(UITouchPhaseCancelled);
   if (auto scrolling = state->scrolling) {
     finishTouch();
     scrolling->endDragging();

@@ -86,12 +86,9 @@ class WebPage {
   virtual ~WebPage() = default;
   virtual void loadURL(const std::string& url) = 0;
   virtual void loadHTML(const std::string& html, const std::string& baseURL) = 0;
-  virtual void stopLoading() = 0;
-  virtual void reload() = 0;
   virtual bool canGoBack() const = 0;
   virtual bool canGoForward() const = 0;
   virtual void goBack() = 0;
-  virtual void goForward() = 0;
   // Runs a script in the page and waits for its answer, at most timeoutSeconds
   // (only the engine turns meanwhile, not the run loop). A busy page is not
   // waited for at all (Busy). Scripts run in the order given.

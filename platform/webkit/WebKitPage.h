@@ -32,23 +32,12 @@ class WebKitPage : public WebPage {
   // WebPage:
   void loadURL(const std::string& url) override;
   void loadHTML(const std::string& html, const std::string& baseURL) override;
-  void stopLoading() override { webkit_web_view_stop_loading(view_); }
-  void reload() override {
-    if (!mayLoad()) return;
-    startedByProgramOrPerson_ = true;
-    webkit_web_view_reload(view_);
-  }
   bool canGoBack() const override { return webkit_web_view_can_go_back(view_); }
   bool canGoForward() const override { return webkit_web_view_can_go_forward(view_); }
   void goBack() override {
     if (!mayLoad()) return;
     startedByProgramOrPerson_ = true;
     webkit_web_view_go_back(view_);
-  }
-  void goForward() override {
-    if (!mayLoad()) return;
-    startedByProgramOrPerson_ = true;
-    webkit_web_view_go_forward(view_);
   }
   WebScriptResult evaluateScript(const std::string& script, double timeoutSeconds) override;
   void setSize(double width, double height) override;

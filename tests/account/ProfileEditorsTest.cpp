@@ -18,6 +18,7 @@
 #include "foundation/Sandbox.h"
 #include "kits/SecureStore.h"
 #include "uikit/UIBarButtonItem.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UITableView.h"
@@ -376,6 +377,14 @@ TEST_F(ProfileEditorsTest, PasswordFormRows) {
   }
   EXPECT_EQ(passwordField(form, 0)->text(), "lanvey");
   EXPECT_FALSE(rightItemEnabled(form));
+  // A password field's keyboard reads 完成 on its return key.
+  ASSERT_TRUE(driver.tap(passwordField(form, 1)));
+  ASSERT_TRUE(UIKeyboard::isVisible());
+  std::vector<std::string> returnKeys;
+  for (const auto& key : UIKeyboard::keys()) {
+    if (key.kind == UIKeyboard::KeyKind::Return) returnKeys.push_back(key.label);
+  }
+  EXPECT_EQ(returnKeys, std::vector<std::string>{"完成"});
 }
 
 TEST_F(ProfileEditorsTest, DoneIsOnWhenAllThreeHoldSixUnits) {

@@ -90,7 +90,6 @@ TEST_F(PopupPresenterTest, CoversTheRootMostParentCentred30PointsLow) {
   EXPECT_EQ(layer->shadowOffset(), CGSizeMake(5, 5));
   EXPECT_EQ(layer->shadowRadius(), 5);
   EXPECT_EQ(layer->shadowOpacity(), 0.5);
-  EXPECT_TRUE(layer->shouldRasterize());
   // The spring brings it in over 0.4 s through four scales.
   ASSERT_EQ(layer->animationKeys().size(), 1u);
   auto spring = std::dynamic_pointer_cast<CAKeyframeAnimation>(layer->animationForKey(layer->animationKeys()[0]));

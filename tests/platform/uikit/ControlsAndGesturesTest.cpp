@@ -222,6 +222,53 @@ TEST_F(ControlsAndGesturesTest, PanReportsTranslationAndLongPressBeginsOnTheCloc
   EXPECT_TRUE(presses.empty());
 }
 
+// A recognizer that needs two taps fires on the second of two quick taps
+// near each other only; a long press begins after its own minimum duration.
+TEST_F(ControlsAndGesturesTest, TapsRequiredAndPressDurationAreHonoured) {
+  auto view = std::make_shared<UIView>(CGRectMake(0, 0, 300, 300));
+  stage()->addSubview(view);
+  int doubles = 0;
+  auto doubleTap = std::make_shared<UITapGestureRecognizer>(UITargetAction::makeBlock([&](const auto&) { ++doubles; }));
+  doubleTap->setNumberOfTapsRequired(2);
+  view->addGestureRecognizer(doubleTap);
+  struct Case {
+    const char* name;
+    double pause;  // between the two taps, on the clock
+    CGPoint second;
+    int fired;
+  };
+  const Case cases[] = {
+      {"two quick taps", 0.1, {105, 100}, 1},
+      {"too slow", 1.0, {100, 100}, 0},
+      {"too far apart", 0.1, {200, 100}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doubles = 0;
+    window->endTouch(window->beginTouchAtPoint({100, 100}));
+    EXPECT_EQ(doubles, 0) << "one tap is not enough";
+    driver.advance(c.pause);
+    window->endTouch(window->beginTouchAtPoint(c.second));
+    EXPECT_EQ(doubles, c.fired);
+    driver.advance(1);  // the next case starts a new row of taps
+  }
+  view->removeGestureRecognizer(doubleTap);
+
+  int began = 0;
+  std::shared_ptr<UILongPressGestureRecognizer> press;
+  press = std::make_shared<UILongPressGestureRecognizer>(UITargetAction::makeBlock([&](const auto&) {
+    if (press->state() == UIGestureRecognizerStateBegan) ++began;
+  }));
+  press->setMinimumPressDuration(0.01);
+  view->addGestureRecognizer(press);
+  auto touch = window->beginTouchAtPoint({50, 50});
+  driver.advance(0.005);
+  EXPECT_EQ(began, 0);
+  driver.advance(0.01);
+  EXPECT_EQ(began, 1);
+  window->endTouch(touch);
+}
+
 // A pan that moves its own small window by each translation, then starts
 // again from zero (as the floating radio button does), follows the finger on
 // the screen: the finger is at the screen points a person's pointer gives,

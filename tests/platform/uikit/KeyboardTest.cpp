@@ -102,6 +102,50 @@ TEST_F(KeyboardTest, ReturnInATextViewStartsANewLine) {
   EXPECT_EQ(textView->text(), "o\n");
 }
 
+// The return key reads what the field being edited asks for; it does the
+// same in every case.
+TEST_F(KeyboardTest, TheReturnKeyReadsWhatTheFieldAsks) {
+  auto textView = std::make_shared<UITextView>(CGRectMake(10, 150, 300, 100));
+  screen->view()->addSubview(textView);
+  auto returnLabel = [] {
+    for (const auto& key : UIKeyboard::keys()) {
+      if (key.kind == UIKeyboard::KeyKind::Return) return key.label;
+    }
+    return std::string("none");
+  };
+  struct Case {
+    const char* name;
+    bool textView;
+    UIReturnKeyType type;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"a plain field", false, UIReturnKeyDefault, "换行"},
+      {"a field asking for done", false, UIReturnKeyDone, "完成"},
+      {"a text view", true, UIReturnKeyDefault, "换行"},
+  };
+  int endedOnExit = 0;
+  field->addTargetAction_forControlEvents(UITargetAction::makeBlock([&](const auto&) { ++endedOnExit; }),
+                                           UIControlEventEditingDidEndOnExit);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->setReturnKeyType(c.type);
+    endedOnExit = 0;
+    if (c.textView) {
+      ASSERT_TRUE(textView->becomeFirstResponder());
+    } else {
+      ASSERT_TRUE(driver.tap(field));
+    }
+    ASSERT_TRUE(UIKeyboard::isVisible());
+    EXPECT_EQ(returnLabel(), c.label);
+    press(c.label);
+    EXPECT_EQ(endedOnExit, c.textView ? 0 : 1);
+    if (c.textView) EXPECT_EQ(textView->text(), "\n");
+    textView->resignFirstResponder();
+    field->resignFirstResponder();
+  }
+}
+
 // Nothing under the keyboard is reached: a finger there presses a key, a
 // view wholly under it cannot be tapped, one partly under it is tapped in
 // its part above; once the keyboard has gone all of it takes taps again.
