@@ -630,7 +630,11 @@ struct DemoPortal::Impl {
       {
         std::lock_guard lock(mutex);
         auto it = pictures.find(name);
-        if (it == pictures.end()) it = pictures.emplace(name, drawPicture(name, 640, 360)).first;
+        // An avatar is a square picture, as a person's photo cut for one is; the others are wide.
+        const bool avatar = name.rfind("avatar_", 0) == 0;
+        if (it == pictures.end()) {
+          it = pictures.emplace(name, avatar ? drawPicture(name, 240, 240) : drawPicture(name, 640, 360)).first;
+        }
         png = it->second;
       }
       res.set_content(png, "image/png");
