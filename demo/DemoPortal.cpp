@@ -104,6 +104,7 @@ struct DemoPortal::Impl {
   std::map<std::string, std::vector<json>> comments;
   std::map<std::string, std::vector<json>> tips;  // sent news tips per category, oldest first
   std::map<std::string, std::string> tipPhotos;   // the photos sent with them, by tip id
+  std::map<std::string, std::string> tipVideos;   // the videos sent with them, by tip id
   std::map<std::string, std::string> avatars;     // uploaded avatars, by "UID_N"
   std::map<std::string, std::string> pictures;
 
@@ -595,6 +596,12 @@ struct DemoPortal::Impl {
         picture = "demo/tip/" + id + ".jpg";
         photoFile = uploadFile("tip_" + id, tipPhotos[id]);
       }
+      // A video tip's clip is the video sent, which its post plays.
+      if (video && req.has_file("onefile") && !req.get_file_value("onefile").content.empty()) {
+        tipVideos[id] = req.get_file_value("onefile").content;
+        picture = "demo/tipvideo/" + id + ".mp4";
+        photoFile = uploadFile("tipvideo_" + id, tipVideos[id]);
+      }
       tips[lmid].push_back({{"id", id},
                             {"title", poster},
                             {"description", message},
@@ -616,6 +623,15 @@ struct DemoPortal::Impl {
       }
       res.set_content(it->second, "image/jpeg");
     });
+    server.Get(R"(/demo/tipvideo/([0-9]+)\.mp4)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      auto it = tipVideos.find(req.matches[1]);
+      if (it == tipVideos.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "video/mp4");
+    });
     api("startimg.php", [this](const httplib::Request&, httplib::Response& res) {
       json list = json::array();
       for (const auto& l : data["launchImages"]) list.push_back({{"id", l["id"]}, {"picurl", pic(l["pic"])}});
@@ -630,7 +646,11 @@ struct DemoPortal::Impl {
       {
         std::lock_guard lock(mutex);
         auto it = pictures.find(name);
-        if (it == pictures.end()) it = pictures.emplace(name, drawPicture(name, 640, 360)).first;
+        // An avatar is a square picture, as a person's photo cut for one is; the others are wide.
+        const bool avatar = name.rfind("avatar_", 0) == 0;
+        if (it == pictures.end()) {
+          it = pictures.emplace(name, avatar ? drawPicture(name, 240, 240) : drawPicture(name, 640, 360)).first;
+        }
         png = it->second;
       }
       res.set_content(png, "image/png");
@@ -854,7 +874,7 @@ struct DemoPortal::Impl {
 
   // --- What the demo accepted, kept between runs in stateDir ---
   // The state file holds the users (the sample ones as changed, and those
-  // registered), the comments and the news tips; each uploaded picture is a
+  // registered), the comments and the news tips; each uploaded picture or video is a
   // file of its own beside it. Every file is written atomically, a picture
   // before the state that names it. Called with the mutex held.
 
@@ -872,11 +892,13 @@ struct DemoPortal::Impl {
   void saveState(const std::string& = "") const {
     if (stateDir.empty()) return;
     json state = {{"users", data["users"]}, {"comments", comments}, {"tips", tips}};
-    json avatarNames = json::array(), photoIds = json::array();
+    json avatarNames = json::array(), photoIds = json::array(), videoIds = json::array();
     for (const auto& [name, bytes] : avatars) avatarNames.push_back(name);
     for (const auto& [id, bytes] : tipPhotos) photoIds.push_back(id);
+    for (const auto& [id, bytes] : tipVideos) videoIds.push_back(id);
     state["avatars"] = avatarNames;
     state["tipPhotos"] = photoIds;
+    state["tipVideos"] = videoIds;
     if (!FileUtil::writeFileAtomically(FileUtil::join(stateDir, kStateFile), state.dump(1), 0600)) {
       std::fprintf(stderr, "orbenta-demo: could not keep its data in %s\n", stateDir.c_str());
     }
@@ -933,6 +955,7 @@ struct DemoPortal::Impl {
     };
     readPictures("avatars", "avatar_", avatars);
     readPictures("tipPhotos", "tip_", tipPhotos);
+    readPictures("tipVideos", "tipvideo_", tipVideos);
   }
 
   // A user as the portal's "user" objects carry it: the log-in name under

@@ -459,13 +459,15 @@ int main(int argc, char** argv) {
          cairo_fill(cr);
          caption(cr, "投票", w / 2, h / 2, 12, kWhite, true);
        }},
-      {"active_vote_show_s", 40, 20,
+      // The vote row's mark, as large as its 30×20 layer, so its text is not squeezed. The layer
+      // stands 2 points above the picture and 1 past its right edge, which clips: the tag is drawn
+      // inside what shows.
+      {"active_vote_show_s", 30, 20,
        [](cairo_t* cr, double w, double h) {
-         roundedRect(cr, 0.5, 0.5, w - 1, h - 1, 4);
-         setColour(cr, kGrey);
-         cairo_set_line_width(cr, 1);
-         cairo_stroke(cr);
-         caption(cr, "投票", w / 2, h / 2, 12, kGrey, true);
+         roundedRect(cr, 0, 2, w - 1, h - 2, 3);
+         setColour(cr, kMain);
+         cairo_fill(cr);
+         caption(cr, "投票", (w - 1) / 2, 2 + (h - 2) / 2, 10, kWhite, true);
        }},
       // The news-tip form's buttons (their titles are the buttons' own, right of the glyph).
       {"image", 90, 30,

@@ -20,6 +20,8 @@
 #include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -172,6 +174,14 @@ std::string back(double fullScreenDeadline) {
     }
     return "refused: " + TypeName::ofObject(*shown) + " shows over the screen without a back button" +
            (buttons.empty() ? std::string() : ": tap one of its buttons (" + buttons + ")") + "\n";
+  }
+  // A field being edited whose keyboard has lifted the screen, its back button with it, out of
+  // sight (the comment screen's keyboard manager does): the field gives up the keyboard, as a
+  // tap beside it does, and the screen comes down with its way back.
+  auto responder = UIResponder::currentFirstResponder();
+  if ((std::dynamic_pointer_cast<UITextField>(responder) || std::dynamic_pointer_cast<UITextView>(responder)) &&
+      responder->resignFirstResponder()) {
+    return "";
   }
   return refusedText(result);
 }

@@ -8,6 +8,7 @@
 #include "foundation/NSError.h"
 #include "foundation/NSURL.h"
 #include "foundation/Sandbox.h"
+#include "graphics/UIImage.h"
 #include "net/HTTPEngine.h"
 #include "portal/FCHTTPClient+User.h"
 #include "portal/FCHTTPClient.h"
@@ -104,6 +105,45 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
   EXPECT_NE(refusal.find("用户不存在"), std::string::npos) << refusal;
   fetch(demo.serverRoot() + "demo/avatar/999_1.jpg", &status);
   EXPECT_EQ(status, 404);
+}
+
+// The avatars the demo gives its users and posters are square pictures, as a
+// face cut for one is, so they fill the round and square frames they show in;
+// its other pictures stay wide.
+TEST_F(DemoPortalAvatarTest, ItsAvatarsAreSquareAndItsOtherPicturesWide) {
+  bool loggedIn = false;
+  std::shared_ptr<FCUser> user;
+  FCHTTPClient_User::loginWithUserName_pass_completion(*client, std::string("lanvey"), std::string("demo123"),
+                                                       [&](std::shared_ptr<FCUser> u, std::shared_ptr<NSError>) {
+                                                         user = u;
+                                                         loggedIn = true;
+                                                       });
+  ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+  ASSERT_NE(user, nullptr);
+  ASSERT_TRUE(user->icon);
+  struct Case {
+    const char* name;
+    std::string address;
+    bool square;
+  };
+  const Case cases[] = {
+      {"the user's avatar", *user->icon, true},
+      {"a poster's avatar", demo.serverRoot() + "demo/img/avatar_0101.png", true},
+      {"a post's picture", demo.serverRoot() + "demo/img/post_0101.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    auto image = UIImage::imageWithData(fetch(c.address, &status));
+    EXPECT_EQ(status, 200) << c.address;
+    ASSERT_TRUE(image) << c.address;
+    const CGSize size = image->size();
+    if (c.square) {
+      EXPECT_EQ(size.width, size.height);
+    } else {
+      EXPECT_GT(size.width, size.height * 1.5);
+    }
+  }
 }
 
 // With a state folder the demo keeps what it accepted: after a restart (on

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "framework/RUVKTextView.h"
 #include "graphics/UIImage.h"
 #include "foundation/NSURL.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Sandbox.h"
+#include "net/HTTPEngine.h"
 #include "support/TestVideoClip.h"
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIBarButtonItem.h"
@@ -304,6 +307,49 @@ TEST_F(VQBLViewControllerTest, TheDemoPortalListsASentTipFirst) {
   auto other = firstOf("71");
   ASSERT_TRUE(other);
   EXPECT_NE((*other)["description"], "桥下积水");
+}
+
+// A video tip sent to the demo portal is listed as a video post whose clip is
+// the video sent, served as one (a post of a picture would not play).
+TEST_F(VQBLViewControllerTest, TheDemoPortalPlaysASentVideoTipsOwnVideo) {
+  DemoPortal demo;
+  ASSERT_TRUE(demo.start());
+  Settings::setServerRoot(demo.serverRoot());
+  FCHTTPClient::resetSharedClientForTesting();
+  attachVideo();
+  typeTip("江边视频");
+  tip->setBlLMID(std::string("72"));
+  submit();
+  ASSERT_TRUE(waitForToast("提交成功"));
+
+  std::optional<nlohmann::json> sent;
+  bool listed = false;
+  FCHTTPClient::sharedClient()->getWithURL_postDic_completion(
+      NSURL::URLWithString(Settings::apiBaseURL() + "/baoliao.php"), HTTPParameters{{"lmid", "72"}},
+      [&](const nlohmann::json* reply, std::shared_ptr<NSError>) {
+        if (reply && reply->contains("list") && !(*reply)["list"].empty()) sent = (*reply)["list"][0];
+        listed = true;
+      });
+  ASSERT_TRUE(waitFor([&] { return listed; }));
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["description"], "江边视频");
+  EXPECT_EQ((*sent)["type"], "vod");
+  ASSERT_TRUE((*sent)["picurl"].is_array() && (*sent)["picurl"].size() == 1u) << sent->dump();
+  const std::string clip = (*sent)["picurl"][0].get<std::string>();
+
+  HTTPRequest request;
+  request.URLString = clip;
+  std::optional<HTTPTransferResult> result;
+  std::shared_ptr<NSError> error;
+  HTTPEngine::shared().start(
+      request, std::nullopt, nullptr,
+      [&](HTTPTransferResult done) { RunLoop::main().post([&, done] { result = done; }); }, &error);
+  ASSERT_TRUE(waitFor([&] { return result.has_value(); }));
+  EXPECT_EQ(result->response.statusCode, 200) << clip;
+  EXPECT_EQ(result->response.MIMEType, "video/mp4") << clip;
+  // An MP4 file: its first box is "ftyp".
+  ASSERT_GT(result->body.size(), 8u) << clip;
+  EXPECT_EQ(result->body.substr(4, 4), "ftyp") << clip;
 }
 
 }  // namespace

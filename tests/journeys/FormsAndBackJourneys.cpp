@@ -51,6 +51,33 @@ TEST_F(FormsAndBackJourney, APickedVideoShowsTheFormAgain) {
       << picked;
 }
 
+// A video tip, once sent, shows first in its list as a video post that plays
+// the video sent.
+TEST_F(FormsAndBackJourney, ASentVideoTipPlaysTheVideoSent) {
+  const JourneyRun run = journey(std::string(kCloseGuide) + kOrbentaDemoLogIn +
+                                     "tab 3\n"
+                                     "tapimage publish.png\n"
+                                     "tap 上传视频\n"
+                                     "alert 0\n"
+                                     "pick 1\n"
+                                     "type 江边视频\n"
+                                     "tap 提交\n"
+                                     "until not VQBLViewController\n"
+                                     "scroll up 200\n"
+                                     "until 江边视频\n"
+                                     "tapat 58 196\n"
+                                     "until media playing\n"
+                                     "media\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  EXPECT_TRUE(showsText(run.after("until 江边视频").screen, "江边视频")) << run.after("until 江边视频").screen;
+  EXPECT_NE(run.after("tapat 58 196").screen.find("| popup: SinglePlayerView"), std::string::npos)
+      << run.after("tapat 58 196").screen;
+  const JourneyStep& playing = run.after("until media playing");
+  EXPECT_EQ(playing.said.find("refused"), std::string::npos) << run.transcript();
+  EXPECT_NE(run.after("media").said.find("/demo/tipvideo/"), std::string::npos) << run.after("media").said;
+}
+
 // The photo browser shown over a post closes with `back`, as its 完成 does,
 // also once a tap on the picture has hidden its bars.
 TEST_F(FormsAndBackJourney, BackClosesThePhotoBrowserWithOrWithoutItsBars) {

@@ -127,6 +127,28 @@ TEST_F(KeyboardJourney, OnTheCommentScreenKeysTypeAndAClickBesideTheFieldClosesT
   EXPECT_EQ(beside.find("\nkeyboard\n"), std::string::npos) << beside;
 }
 
+// On the comment screen the keyboard lifts the whole screen, its back button
+// out of sight: `back` (Escape in the window) first closes the keyboard,
+// keeping what was typed, and then goes back.
+TEST_F(KeyboardJourney, BackClosesTheCommentKeyboardThatHidesTheBackButtonThenGoesBack) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "open VQCommentListViewController 101 新闻标题\n"
+                                     "tap 输入评论...\n"
+                                     "type ab\n"
+                                     "back\n"
+                                     "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const JourneyStep& first = run.after("back");
+  EXPECT_EQ(first.said, "") << run.transcript();
+  EXPECT_NE(first.screen.find("UITextField \"ab\"\n"), std::string::npos) << first.screen;
+  EXPECT_EQ(first.screen.find("\nkeyboard"), std::string::npos) << first.screen;
+  EXPECT_NE(first.screen.find("VQCommentListViewController"), std::string::npos) << first.screen;
+  const JourneyStep& second = run.after("back", 2);
+  EXPECT_EQ(second.said, "") << run.transcript();
+  EXPECT_EQ(second.screen.find("VQCommentListViewController"), std::string::npos) << second.screen;
+}
+
 // `back` (Escape in the window) on a screen whose way back is its 取消 taps
 // it: the registration form (its own button, under the keyboard) and the
 // nickname editor (its bar's left button).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/VQActiveVoteCell.h"
 #include "account/VQHuDongCell.h"
 #include "graphics/UIImage.h"
 #include "news/VQNewsCell.h"
@@ -46,6 +47,16 @@ TEST_F(PlayBadgeProportionTest, TheBadgeHasTheProportionsOfTheThumbnailItCovers)
     EXPECT_NEAR(stretch, 1.0, 0.02) << picture.width << "x" << picture.height << " over " << frame.width << "x"
                                      << frame.height;
   }
+}
+
+// The vote row's mark has a text: its picture is as large as its layer, so the
+// text is neither squeezed nor stretched.
+TEST_F(PlayBadgeProportionTest, TheVoteMarkIsDrawnAtTheSizeOfItsLayer) {
+  auto layer = std::make_shared<VQActiveVoteCell>(UITableViewCellStyleDefault, "v")->maskLayer2();
+  ASSERT_TRUE(layer);
+  ASSERT_TRUE(layer->contents());
+  EXPECT_EQ(layer->contentsGravity(), "resize");
+  EXPECT_EQ(layer->contents()->size(), layer->frame().size);
 }
 
 }  // namespace
