@@ -259,8 +259,9 @@ std::shared_ptr<const UIImage> UIImage::reducedBitmap(int pixelWidth, int pixelH
 }
 
 namespace {
-// How many places a picture is kept drawn at (a list may show one picture in several rows).
-constexpr std::size_t kDrawnCopies = 4;
+// How many places a picture is kept drawn at: two rows showing one picture,
+// at most about as many pixels as the picture itself holds.
+constexpr std::size_t kDrawnCopies = 2;
 }  // namespace
 
 std::shared_ptr<const UIImage> UIImage::drawnCopy(const DeviceMatrix& matrix) const {

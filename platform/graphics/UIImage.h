@@ -101,7 +101,7 @@ class UIImage : public NSObject {
 
   // What drawing the image shrunk (straight, opaque, at full alpha) left on
   // a surface, kept for the next draw through the same device matrix
-  // (xx, yx, xy, yy, x0, y0), the last few places (CGContext::drawUIImage):
+  // (xx, yx, xy, yy, x0, y0), at its last two places (CGContext::drawUIImage):
   // a list's thumbnails are not shrunk again at every frame. drawnCopy is
   // nullptr when none is kept for that matrix.
   using DeviceMatrix = std::array<double, 6>;
