@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "graphics/PangoText.h"
@@ -288,6 +289,82 @@ std::pair<int, int> turnedReduction(cairo_t* cr, double W, double H) {
           int(std::clamp(std::ceil(H * std::min(sy, 1.0)), 1.0, H))};
 }
 
+// A place where an image drawn shrunk is kept as drawn (UIImage::drawnCopy),
+// and what is kept for it.
+struct KeptPlace {
+  UIImage::DeviceMatrix matrix;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::shared_ptr<const UIImage> copy;
+};
+
+// Where the pixels an image leaves do not depend on what was under it, nor on
+// anything but its device matrix, so that what it left can be put back as it
+// was: drawn straight and shrunk at full alpha over whole pixels of the
+// surface itself (no group), its stored pixels opaque, wholly within a clip
+// of whole rectangles. `cr` holds the matrix that shows the stored pixels
+// (drawnW × drawnH); nothing when the image is not kept there.
+std::optional<KeptPlace> keptDrawingPlace(cairo_t* cr, const UIImage& image, double drawnW, double drawnH) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || !(m.xx > 0 && m.yy > 0) || m.xx > 1 || m.yy > 1 || (m.xx == 1 && m.yy == 1))
+    return std::nullopt;
+  if (drawnW != image.pixelWidth() || drawnH != image.pixelHeight()) return std::nullopt;
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return std::nullopt;
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  if (offsetX != 0 || offsetY != 0) return std::nullopt;
+  // Its edges on whole pixels, within the surface.
+  KeptPlace place;
+  const double edges[4] = {m.x0, m.y0, m.x0 + drawnW * m.xx, m.y0 + drawnH * m.yy};
+  int whole[4];
+  for (int i = 0; i < 4; ++i) {
+    const double rounded = std::round(edges[i]);
+    if (std::fabs(edges[i] - rounded) > 1e-6 || std::fabs(rounded) > 1e6) return std::nullopt;
+    whole[i] = int(rounded);
+  }
+  place.left = whole[0], place.top = whole[1], place.right = whole[2], place.bottom = whole[3];
+  if (place.left < 0 || place.top < 0 || place.right > cairo_image_surface_get_width(target) ||
+      place.bottom > cairo_image_surface_get_height(target) || place.right <= place.left || place.bottom <= place.top)
+    return std::nullopt;
+  // Wholly within one rectangle of the clip (in device space), which holds only rectangles.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool within = false;
+  if (clip->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < clip->num_rectangles && !within; ++i) {
+      const cairo_rectangle_t& r = clip->rectangles[i];
+      within = r.x <= place.left && r.y <= place.top && r.x + r.width >= place.right && r.y + r.height >= place.bottom;
+    }
+  }
+  cairo_rectangle_list_destroy(clip);
+  if (!within || !image.isOpaque()) return std::nullopt;
+  place.matrix = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  place.copy = image.drawnCopy(place.matrix);
+  return place;
+}
+
+// Keeps what the image just left at its place.
+void keepDrawing(cairo_t* cr, const UIImage& image, const KeptPlace& place) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_surface_flush(target);
+  const unsigned char* data = cairo_image_surface_get_data(target);
+  if (!data) return;
+  const int stride = cairo_image_surface_get_stride(target);
+  const int w = place.right - place.left, h = place.bottom - place.top;
+  std::vector<uint32_t> pixels(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + std::size_t(place.top + y) * std::size_t(stride)) +
+                      place.left;
+    std::copy_n(row, w, pixels.begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(w)));
+  }
+  image.keepDrawnCopy(place.matrix, std::make_shared<UIImage>(w, h, std::move(pixels)));
+}
+
 bool swapsSides(UIImageOrientation o) {
   return o == UIImageOrientationLeft || o == UIImageOrientationRight || o == UIImageOrientationLeftMirrored ||
          o == UIImageOrientationRightMirrored;
@@ -316,13 +393,27 @@ void CGContext::drawUIImage(const UIImage& image, CGRect rect, double alpha, con
       drawnH = h;
     }
   }
+  const bool tinted = tint && image.renderingMode() == UIImageRenderingModeAlwaysTemplate;
+  const auto kept = !tinted && a >= 1 ? keptDrawingPlace(cr_, image, drawnW, drawnH) : std::nullopt;
+  if (kept && kept->copy) {
+    // Drawn here before: the pixels it left there, as they were.
+    cairo_identity_matrix(cr_);
+    CairoSurfacePtr copy = CairoSurfaceForImage(*kept->copy);
+    cairo_set_source_surface(cr_, copy.get(), kept->left, kept->top);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, kept->left, kept->top, kept->copy->pixelWidth(), kept->copy->pixelHeight());
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+    return;
+  }
   cairo_new_path(cr_);
   cairo_rectangle(cr_, 0, 0, drawnW, drawnH);
   cairo_clip(cr_);
   CairoPatternPtr pattern(cairo_pattern_create_for_surface(surface.get()));
   cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
-  if (tint && image.renderingMode() == UIImageRenderingModeAlwaysTemplate) {
+  if (tinted) {
     cairo_push_group(cr_);
     cairo_set_source_rgba(cr_, tint->red(), tint->green(), tint->blue(), tint->alpha());
     cairo_mask(cr_, pattern.get());
@@ -331,6 +422,7 @@ void CGContext::drawUIImage(const UIImage& image, CGRect rect, double alpha, con
     cairo_set_source(cr_, pattern.get());
   }
   cairo_paint_with_alpha(cr_, a);
+  if (kept) keepDrawing(cr_, image, *kept);
   cairo_restore(cr_);
   cairo_set_source_rgba(cr_, 0, 0, 0, 1);
 }

@@ -1,5 +1,6 @@
 #include "graphics/UIImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,38 @@ std::shared_ptr<const UIImage> UIImage::reducedBitmap(int pixelWidth, int pixelH
   }
   reduced_ = std::make_shared<UIImage>(pixelWidth, pixelHeight, std::move(pixels));
   return reduced_;
+}
+
+namespace {
+// How many places a picture is kept drawn at: two rows showing one picture,
+// at most about as many pixels as the picture itself holds.
+constexpr std::size_t kDrawnCopies = 2;
+}  // namespace
+
+std::shared_ptr<const UIImage> UIImage::drawnCopy(const DeviceMatrix& matrix) const {
+  std::lock_guard lock(reducedMutex_);
+  for (auto it = drawnCopies_.begin(); it != drawnCopies_.end(); ++it) {
+    if (it->first != matrix) continue;
+    std::rotate(drawnCopies_.begin(), it, it + 1);
+    return drawnCopies_.front().second;
+  }
+  return nullptr;
+}
+
+void UIImage::keepDrawnCopy(const DeviceMatrix& matrix, std::shared_ptr<const UIImage> copy) const {
+  std::lock_guard lock(reducedMutex_);
+  std::erase_if(drawnCopies_, [&](const auto& kept) { return kept.first == matrix; });
+  drawnCopies_.insert(drawnCopies_.begin(), {matrix, std::move(copy)});
+  if (drawnCopies_.size() > kDrawnCopies) drawnCopies_.resize(kDrawnCopies);
+}
+
+bool UIImage::isOpaque() const {
+  const auto& stored = pixels();
+  std::lock_guard lock(reducedMutex_);
+  if (!opaque_) {
+    opaque_ = !stored.empty() && std::all_of(stored.begin(), stored.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
+  }
+  return *opaque_;
 }
 
 const std::vector<uint32_t>& UIImage::pixels() const {

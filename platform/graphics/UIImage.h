@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,17 @@ class UIImage : public NSObject {
   // for an empty size.
   std::shared_ptr<const UIImage> reducedBitmap(int pixelWidth, int pixelHeight) const;
 
+  // What drawing the image shrunk (straight, opaque, at full alpha) left on
+  // a surface, kept for the next draw through the same device matrix
+  // (xx, yx, xy, yy, x0, y0), at its last two places (CGContext::drawUIImage):
+  // a list's thumbnails are not shrunk again at every frame. drawnCopy is
+  // nullptr when none is kept for that matrix.
+  using DeviceMatrix = std::array<double, 6>;
+  std::shared_ptr<const UIImage> drawnCopy(const DeviceMatrix& matrix) const;
+  void keepDrawnCopy(const DeviceMatrix& matrix, std::shared_ptr<const UIImage> copy) const;
+  // Whether every stored pixel is opaque (worked out once).
+  bool isOpaque() const;
+
   // The resource name it was loaded by (imageNamed), else nothing.
   const std::optional<std::string>& name() const { return name_; }
   // The file it was read from (imageNamed or imageWithContentsOfFile), else nothing.
@@ -131,6 +143,9 @@ class UIImage : public NSObject {
   // The last reducedBitmap made.
   mutable std::mutex reducedMutex_;
   mutable std::shared_ptr<const UIImage> reduced_;
+  // The copies drawnCopy keeps, the newest first, and whether the pixels are opaque.
+  mutable std::vector<std::pair<DeviceMatrix, std::shared_ptr<const UIImage>>> drawnCopies_;
+  mutable std::optional<bool> opaque_;
 };
 
 // PNG bytes of the image (its stored bitmap); empty when it cannot be encoded.

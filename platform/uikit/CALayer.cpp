@@ -327,6 +327,8 @@ std::any CALayer::modelValueForKeyPath(const std::string& keyPath) const {
 }
 
 std::optional<std::any> CALayer::presentationValueForKeyPath(const std::string& keyPath) const {
+  // Asked of every layer at every frame: most run nothing, and their time is not worked out.
+  if (animationOrder_.empty()) return std::nullopt;
   const double now = localTimeAtMediaTime(CACurrentMediaTime());
   for (auto it = animationOrder_.rbegin(); it != animationOrder_.rend(); ++it) {
     auto found = animations_.find(*it);

@@ -310,9 +310,21 @@ std::optional<CGRect> viewReach(const UIView& view, int depth) {
   return reach;
 }
 
-}  // namespace
+// Where a view turning about its centre can draw, whatever its angle: the
+// circle through its corners; one that clips to its rounded bounds and casts
+// no shadow keeps within the circle through the ends of its rounded corners
+// (a round disc: its own bounds).
+CGRect turningReach(const UIView& view, const CALayer& layer) {
+  const CGSize size = view.bounds().size;
+  double radius = std::hypot(size.width, size.height) / 2;
+  if (view.clipsToBounds() && layer.shadowOpacity() <= 0) {
+    const double corner = std::clamp(layer.cornerRadius(), 0.0, std::min(size.width, size.height) / 2);
+    radius = std::hypot(size.width / 2 - corner, size.height / 2 - corner) + corner;
+  }
+  return CGRectMake(-radius, -radius, 2 * radius, 2 * radius);
+}
 
-void ViewRenderer::drawLayer(CALayer& layer, cairo_t* cr) { drawLayerTree(layer, cr, 0); }
+}  // namespace
 
 void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   if (view.isHidden() || view.alpha() <= 0 || viewDepth > kMaxDepth) return;
@@ -334,11 +346,7 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
   if (const auto& animated = view.existingLayer()) {
     // A running rotation is drawn at its value of this moment.
     if (auto angle = animated->presentationScalarForKeyPath("transform.rotation.z")) {
-      // Turning, wherever it stands, it keeps within the circle through its corners.
-      if (animated->isTimeRunning()) {
-        const double radius = std::hypot(bounds.size.width, bounds.size.height) / 2;
-        drawing.noteMoving(CGRectMake(-radius, -radius, 2 * radius, 2 * radius));
-      }
+      if (animated->isTimeRunning()) drawing.noteMoving(turningReach(view, *animated));
       cairo_rotate(cr, *angle);
     }
     if (shownTransform && animated->isTimeRunning())

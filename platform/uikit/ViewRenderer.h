@@ -8,7 +8,6 @@
 
 #include "graphics/CGGeometry.h"
 
-class CALayer;
 class UIActionSheet;
 class UIAlertView;
 class UIColor;
@@ -77,6 +76,4 @@ class ViewRenderer {
   // Draws the view as a subview would be drawn: `cr` holds the coordinate
   // space of the view's superview.
   static void drawView(UIView& view, cairo_t* cr);
-  // Draws a standalone layer in its superlayer's coordinate space.
-  static void drawLayer(CALayer& layer, cairo_t* cr);
 };

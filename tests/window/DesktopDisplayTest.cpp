@@ -243,6 +243,54 @@ TEST_F(DesktopDisplayTest, ATurningPictureIsDrawnAgainOnlyWhereItTurns) {
   EXPECT_EQ(compareWithPng().different, 0);
 }
 
+// A round disc that turns (cut to its circle, as the radio's) is drawn again
+// only within its own square, not the wider circle its corners would turn
+// in; stopped, the frame is the screen as it stands.
+TEST_F(DesktopDisplayTest, ARoundDiscTurningIsDrawnOnlyWithinItsSquare) {
+  auto list = openList(12);
+  ASSERT_TRUE(list);
+  auto disc = std::make_shared<UIImageView>(CGRectMake(110, 150, 66, 66));
+  disc->setImage(UIImage::imageNamed("defaultimg"));
+  disc->layer()->setCornerRadius(33);
+  disc->layer()->setMasksToBounds(true);
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->setToValue(static_cast<float>(2 * M_PI));
+  turn->setDuration(1.5);
+  turn->setRemovedOnCompletion(false);
+  turn->setRepeatCount(3.4e38f);
+  disc->layer()->addAnimation_forKey(turn, "turn");
+  list->view()->addSubview(disc);
+  driver.runUntilIdle();
+  driver.advance(1);
+  const double scale = UIScreen::mainScreen()->scale();
+  const CGRect square = disc->convertRect_toView(disc->bounds(), nullptr);
+  const CGRect drawnIn = CGRectInset(CGRectMake(square.origin.x * scale, square.origin.y * scale,
+                                                square.size.width * scale, square.size.height * scale), -2, -2);
+  const auto inPart = display->framesDrawnInPart();
+  for (int tick = 1; tick <= 5; ++tick) {
+    SCOPED_TRACE(tick);
+    driver.advance(0.1);
+    const auto moving = ViewRenderer::lastScreenMovingRects();
+    ASSERT_EQ(moving.size(), 1u);
+    EXPECT_NEAR(moving[0].origin.x, square.origin.x * scale, 0.01);
+    EXPECT_NEAR(moving[0].origin.y, square.origin.y * scale, 0.01);
+    EXPECT_NEAR(moving[0].size.width, square.size.width * scale, 0.01);
+    EXPECT_NEAR(moving[0].size.height, square.size.height * scale, 0.01);
+    for (const CGRect& change : display->lastFrameChanges()) EXPECT_TRUE(CGRectIntersection(change, drawnIn) == change);
+  }
+  EXPECT_GE(display->framesDrawnInPart(), inPart + 5);
+  // With a shadow it may draw beyond its square: the circle through its corners.
+  disc->layer()->setShadowOpacity(0.5);
+  driver.advance(0.1);
+  const auto moving = ViewRenderer::lastScreenMovingRects();
+  ASSERT_EQ(moving.size(), 1u);
+  EXPECT_NEAR(moving[0].size.width, std::hypot(66.0, 66.0) * scale, 0.01);
+  disc->layer()->setShadowOpacity(0);
+  disc->layer()->setSpeed(0);
+  driver.advance(0.5);
+  EXPECT_EQ(compareWithPng().different, 0);
+}
+
 // Something that turns but shows nothing (a view without content) is drawn
 // again on the frame clock, and as no pixel changes nothing is sent.
 TEST_F(DesktopDisplayTest, AFrameWhereNothingChangedSendsNothing) {

@@ -299,3 +299,99 @@ TEST(CGContextTest, AReducedPictureTurnedLooksAsCairoDrawsIt) {
     }
   }
 }
+
+namespace {
+
+// How a picture is drawn in a case of the kept-drawing test.
+struct KeptCase {
+  const char* name;
+  CGRect rect;            // where, in points of a 400 × 300 point context at scale 1 (or 2)
+  double scale = 1;
+  bool kept = true;       // whether what it leaves is kept for the next draw there
+  CGRect clip = CGRectZero;  // none
+  bool roundClip = false;
+  double alpha = 1;
+  bool inGroup = false;
+  bool seeThrough = false;  // the picture has see-through pixels
+};
+
+// The picture drawn over `background` as the case says; `matrix` is the
+// device matrix it is drawn through.
+std::vector<uint32_t> drawnCase(const KeptCase& c, const UIImage& image, uint32_t background,
+                                UIImage::DeviceMatrix* matrix = nullptr) {
+  CGContext context(int(400 * c.scale), int(300 * c.scale), c.scale, true);
+  cairo_t* cr = context.cairo();
+  cairo_set_source_rgb(cr, (background >> 16 & 0xff) / 255.0, (background >> 8 & 0xff) / 255.0,
+                       (background & 0xff) / 255.0);
+  cairo_paint(cr);
+  if (!CGRectIsEmpty(c.clip)) {
+    if (c.roundClip) {
+      addRoundedRectPath(cr, c.clip, 12);
+    } else {
+      cairo_rectangle(cr, c.clip.origin.x, c.clip.origin.y, c.clip.size.width, c.clip.size.height);
+    }
+    cairo_clip(cr);
+  }
+  if (c.inGroup) cairo_push_group(cr);
+  if (matrix) {
+    cairo_save(cr);
+    cairo_translate(cr, c.rect.origin.x, c.rect.origin.y);
+    cairo_scale(cr, c.rect.size.width / image.pixelWidth(), c.rect.size.height / image.pixelHeight());
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    *matrix = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    cairo_restore(cr);
+  }
+  context.drawUIImage(image, c.rect, c.alpha);
+  if (c.inGroup) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
+  return context.makeImage()->pixels();
+}
+
+}  // namespace
+
+// A picture drawn shrunk over whole pixels (a list's thumbnail) leaves what it
+// left the first time, whatever was under it; drawn anywhere else, or where
+// what it leaves depends on what is under it (see-through, faded, cut by a
+// round or partial clip, inside a group), it is drawn afresh. Either way the
+// pixels are those of a picture drawn there for the first time.
+TEST(CGContextTest, AShrunkPictureDrawnAgainInThePlaceItWasLeavesTheSamePixels) {
+  const std::vector<KeptCase> cases = {
+      {"half size at scale 2", CGRectMake(10, 20, 160, 90), 2},
+      {"a third, whole pixels", CGRectMake(7, 9, 100, 75)},
+      {"a width that does not divide", CGRectMake(5, 5, 213, 120)},
+      {"inside a clip", CGRectMake(7, 9, 100, 75), 1, true, CGRectMake(0, 0, 200, 100)},
+      {"edges between pixels", CGRectMake(3.5, 4, 100, 75), 1, false},
+      {"cut by a clip", CGRectMake(7, 9, 100, 75), 1, false, CGRectMake(0, 0, 60, 300)},
+      {"a round clip", CGRectMake(7, 9, 100, 75), 1, false, CGRectMake(0, 0, 200, 100), true},
+      {"faded", CGRectMake(7, 9, 100, 75), 1, false, CGRectZero, false, 0.5},
+      {"inside a group", CGRectMake(7, 9, 100, 75), 1, false, CGRectZero, false, 1, true},
+      {"see-through", CGRectMake(7, 9, 100, 75), 1, false, CGRectZero, false, 1, false, true},
+      {"larger than the picture", CGRectMake(0, 0, 400, 300), 2, false},
+      {"partly off the surface", CGRectMake(-20, 9, 100, 75), 1, false},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pixels = detailedPicture()->pixels();
+    if (c.seeThrough) pixels[1000] = 0x40200000u;
+    const auto picture = std::make_shared<UIImage>(640, 360, pixels);
+    const auto fresh = std::make_shared<UIImage>(640, 360, pixels);
+    UIImage::DeviceMatrix matrix{};
+    drawnCase(c, *picture, kWhite, &matrix);
+    EXPECT_EQ(picture->drawnCopy(matrix) != nullptr, c.kept);
+    // Over another background: drawn again, and a picture never drawn.
+    const auto again = drawnCase(c, *picture, kGreen);
+    const auto first = drawnCase(c, *fresh, kGreen);
+    EXPECT_TRUE(again == first);
+  }
+  // Kept where it was drawn whole, then drawn there cut by a clip: drawn afresh.
+  const auto picture = detailedPicture();
+  const auto fresh = detailedPicture();
+  KeptCase whole{"whole", CGRectMake(7, 9, 100, 75)};
+  drawnCase(whole, *picture, kWhite);
+  KeptCase cut = whole;
+  cut.clip = CGRectMake(0, 0, 60, 300);
+  EXPECT_TRUE(drawnCase(cut, *picture, kGreen) == drawnCase(cut, *fresh, kGreen));
+}
