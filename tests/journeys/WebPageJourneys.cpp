@@ -4,7 +4,6 @@
 // slider and the back button answering.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
