@@ -1,8 +1,12 @@
 # Run as a script after a test program is linked: writes its ctest entries, one per shard.
-# In: EXE, NAME, OUT, WORKDIR; optional LABEL (set on every entry) and ONE_PER_TEST (one
-# entry per test, named NAME.Suite.Test, so that long tests run side by side; such tests take
-# seconds each, so ctest starts them before the shards of quick tests when it has no timings
-# of an earlier run, as in a fresh clone).
+# In: EXE, NAME, OUT, WORKDIR, TIMEOUT (seconds, set on every entry); optional LABEL (set on
+# every entry), ONE_PER_TEST (one entry per test, named NAME.Suite.Test, so that long tests run
+# side by side; such tests take seconds each, so ctest starts them before the shards of quick
+# tests when it has no timings of an earlier run, as in a fresh clone), APART (suites or single
+# tests as Suite.Test, apart at ':', that are entries of their own as with ONE_PER_TEST while the
+# other tests go in shards),
+# SHARDS (the number of shards) and COST (the shards' cost for ctest's order).
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 set(tests_per_shard 15)
 set(max_shards 12)
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
@@ -11,43 +15,65 @@ execute_process(COMMAND "${EXE}" --gtest_list_tests
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${rc}):\n${listing}")
 endif()
-if(ONE_PER_TEST)
-  set(content "")
-  string(REPLACE "\n" ";" lines "${listing}")
-  set(suite "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
-      set(suite "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^  ([A-Za-z0-9_/]+)")
+string(REPLACE ":" ";" apart "${APART}")
+set(content "")
+set(others 0)
+string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+    set(suite "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  ([A-Za-z0-9_/]+)")
+    if(ONE_PER_TEST OR suite IN_LIST apart OR "${suite}.${CMAKE_MATCH_1}" IN_LIST apart)
       set(test "${NAME}.${suite}.${CMAKE_MATCH_1}")
       string(APPEND content
         "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.${CMAKE_MATCH_1}]=])\n"
         "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]"
-        " LABELS [=[${LABEL}]=] COST 30 ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0]=])\n")
+        " LABELS [=[${LABEL}]=] COST 30 TIMEOUT ${TIMEOUT} ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0]=])\n")
+    else()
+      math(EXPR others "${others} + 1")
     endif()
-  endforeach()
-  file(WRITE "${OUT}.tmp" "${content}")
-  file(RENAME "${OUT}.tmp" "${OUT}")
-  return()
-endif()
-# Test lines are the indented ones.
-string(REGEX MATCHALL "\n  [^\n]+" tests "\n${listing}")
-list(LENGTH tests count)
-math(EXPR shards "(${count} + ${tests_per_shard} - 1) / ${tests_per_shard}")
-if(shards LESS 1)
-  set(shards 1)
-elseif(shards GREATER max_shards)
-  set(shards ${max_shards})
-endif()
-set(content "")
-math(EXPR last "${shards} - 1")
-foreach(index RANGE ${last})
-  math(EXPR number "${index} + 1")
-  set(test "${NAME}.${number}of${shards}")
-  string(APPEND content
-    "add_test([=[${test}]=] [=[${EXE}]=])\n"
-    "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]"
-    " ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}]=])\n")
+  endif()
 endforeach()
+if(NOT ONE_PER_TEST AND others GREATER 0)
+  if(SHARDS)
+    set(shards ${SHARDS})
+  else()
+    math(EXPR shards "(${others} + ${tests_per_shard} - 1) / ${tests_per_shard}")
+    if(shards GREATER max_shards)
+      set(shards ${max_shards})
+    endif()
+  endif()
+  # The shards run every test but those apart.
+  set(filter "")
+  if(apart)
+    set(patterns "")
+    foreach(name IN LISTS apart)
+      if(name MATCHES "\\.")
+        list(APPEND patterns "${name}")
+      else()
+        list(APPEND patterns "${name}.*")
+      endif()
+    endforeach()
+    string(REPLACE ";" ":" filter "${patterns}")
+    set(filter ";GTEST_FILTER=-${filter}")
+  endif()
+  set(properties "")
+  if(LABEL)
+    string(APPEND properties " LABELS [=[${LABEL}]=]")
+  endif()
+  if(COST)
+    string(APPEND properties " COST ${COST}")
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test "${NAME}.${number}of${shards}")
+    string(APPEND content
+      "add_test([=[${test}]=] [=[${EXE}]=])\n"
+      "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]${properties} TIMEOUT ${TIMEOUT}"
+      " ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}]=])\n")
+  endforeach()
+endif()
 file(WRITE "${OUT}.tmp" "${content}")
 file(RENAME "${OUT}.tmp" "${OUT}")

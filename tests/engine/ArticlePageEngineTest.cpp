@@ -29,6 +29,7 @@
 #include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
     std::istringstream(text) >> at.x >> at.y;
     driver.advance(1);
     EXPECT_TRUE(driver.tapWebPage(webView, at)) << selector << " at " << text;
-    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
   };
   const std::string result = "document.getElementById('result').textContent";
   tapOn("#vote");

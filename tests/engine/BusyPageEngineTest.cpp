@@ -18,6 +18,7 @@
 #include "uikit/NSURLRequest.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIWebView.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ TEST_F(BusyPageEngineTest, AStreamingPageDoesNotHoldTheCaller) {
     portal.replyEndlessPage("/busy.html", kBusyHead, kBusyParagraph, 64 * 1024, kBusyNeverEnds, page.announcedLength);
     webView = std::make_shared<UIWebView>(CGRect{0, 0, 320, 480});
     load(portal.url("/busy.html"));
-    ASSERT_TRUE(waitFor([&] { return webView->isLoading() && webView->isSettled(); }, 60));
-    EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "巨型页面"; }, 60)) << webView->pageTitle();
+    ASSERT_TRUE(waitFor([&] { return webView->isLoading() && webView->isSettled(); }, kWatchdogSeconds));
+    EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "巨型页面"; }, kWatchdogSeconds)) << webView->pageTitle();
     // Well into the page: 8 MB of it have gone.
-    ASSERT_TRUE(waitFor([&] { return portal.streamedBytes("/busy.html") >= 8 * kBusyMegabyte; }, 60));
+    ASSERT_TRUE(waitFor([&] { return portal.streamedBytes("/busy.html") >= 8 * kBusyMegabyte; }, kWatchdogSeconds));
     Log::beginCapture();
     for (double scale : {150.0, 75.0, 100.0}) {
       char adjust[128];
@@ -95,16 +96,16 @@ TEST_F(BusyPageEngineTest, APageInItsAlertRunsScriptsOnceAnswered) {
                    "<script>alert('投票已截止');</script><p>after</p></body></html>",
                    "text/html; charset=utf-8");
   load(portal.url("/alert.html"));
-  ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }, 60));
-  ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+  ASSERT_TRUE(waitFor([&] { return !UIAlertView::visibleAlerts().empty(); }, kWatchdogSeconds));
+  ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
   Log::beginCapture();
   EXPECT_EQ(script("document.title = 'ran'"), "");
   const auto lines = Log::endCapture();
   EXPECT_TRUE(lines.empty()) << lines.front();
   EXPECT_TRUE(webView->isPageBusy());
   UIAlertView::visibleAlerts().back()->clickButtonAtIndex(0);
-  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "ran"; }, 60)) << webView->pageTitle();
-  EXPECT_TRUE(waitFor([&] { return !webView->isPageBusy() && webView->isSettled(); }, 60));
+  EXPECT_TRUE(waitFor([&] { return webView->pageTitle() == "ran"; }, kWatchdogSeconds)) << webView->pageTitle();
+  EXPECT_TRUE(waitFor([&] { return !webView->isPageBusy() && webView->isSettled(); }, kWatchdogSeconds));
   EXPECT_EQ(script("document.body.innerText.trim()"), "after");
 }
 
@@ -113,12 +114,12 @@ TEST_F(BusyPageEngineTest, APageThatReloadsItselfSettles) {
   portal.replyJSON("/again.html", "<html><body><p>again</p><script>location.reload();</script></body></html>",
                    "text/html; charset=utf-8");
   load(portal.url("/again.html"));
-  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= 4; }, 60));
-  EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+  ASSERT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= 4; }, kWatchdogSeconds));
+  EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
   // Settled, it goes on reloading, and stays settled as it does.
   const std::size_t settledAt = portal.requestCount("/again.html");
-  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= settledAt + 2; }, 60));
-  EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/again.html") >= settledAt + 2; }, kWatchdogSeconds));
+  EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_op
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (as the build does) starts no engine.
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   RunLoop::main().useRealClock();
   const std::string engineRoot = Sandbox::makeTemporaryRoot();
   if (locale_t decimalComma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr)) {

@@ -11,6 +11,7 @@
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
 #include "support/RunningProgram.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -106,14 +107,14 @@ TEST_F(OrbentaEngineProgramTest, TheProgramRunsOnWhenItsPrivateDisplayIsKilled) 
   const std::string errors = sandboxRoot + "/err.txt";
   RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
   program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nuntil aid=12 \"新能源公交车全面上线\"\n");
-  ASSERT_TRUE(program.waitForOutput(kDemoArticleShown, 120)) << program.output() << readAll(errors);
+  ASSERT_TRUE(program.waitForOutput(kDemoArticleShown, kWatchdogSeconds)) << program.output() << readAll(errors);
   const auto displays = childProcessesNamed(program.pid(), "Xvfb");
   ASSERT_EQ(displays.size(), 1u) << "the program started no private display";
   program.clearOutput();
   ASSERT_EQ(kill(displays.front(), SIGKILL), 0);
   program.send(std::string("until ") + kDisplayGone + "\nshow\npush 12 台风预警\nalert 1\nshow\nquit\n");
-  program.waitForOutput(kUntilTheOutputEnds, 180);
-  EXPECT_EQ(program.waitForExit(60), 0) << program.output() << readAll(errors);
+  program.waitForOutput(kUntilTheOutputEnds, kWatchdogSeconds);
+  EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << program.output() << readAll(errors);
   const std::string& out = program.output();
   EXPECT_FALSE(anUntilRanOut(out)) << out << readAll(errors);
   const auto after = out.find("> show");
@@ -166,8 +167,8 @@ TEST_F(OrbentaEngineProgramTest, UnderTightLimitsThePageSaysWhyAndTheProgramRuns
     const std::string errors = sandboxRoot + "/err-" + std::to_string(&c - cases) + ".txt";
     RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
     program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nuntil (not shown: \nquit\n");
-    program.waitForOutput(kUntilTheOutputEnds, 180);
-    EXPECT_EQ(program.waitForExit(60), 0) << program.output() << readAll(errors);
+    program.waitForOutput(kUntilTheOutputEnds, kWatchdogSeconds);
+    EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << program.output() << readAll(errors);
     EXPECT_FALSE(anUntilRanOut(program.output())) << program.output();
     EXPECT_NE(program.output().find("(not shown: the web engine needs "), std::string::npos)
         << program.output() << readAll(errors);

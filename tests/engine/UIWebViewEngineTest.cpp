@@ -30,6 +30,7 @@
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIWindow.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -206,11 +207,11 @@ TEST_F(WebEnginePageTest, TheAddressIsTheLoadsOwnFromItsStart) {
   portal.replyJSON("/links.html", kEngineLinksPage, kEngineHTML);
   portal.replyJSON("/next.html", "<html><head><title>下一页</title></head><body>next</body></html>", kEngineHTML);
   load(portal.url("/links.html"));
-  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  ASSERT_TRUE(waitForLoadsEnded(1, kWatchdogSeconds));
   EXPECT_EQ(recorder->events.at(1), "start " + portal.url("/links.html"));
   recorder->events.clear();
   ASSERT_TRUE(webView->clickLinkWithText("下一页"));
-  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  ASSERT_TRUE(waitForLoadsEnded(1, kWatchdogSeconds));
   EXPECT_EQ(recorder->events, (std::vector<std::string>{"link " + portal.url("/next.html"),
                                                         "start " + portal.url("/next.html"), "finish"}));
   EXPECT_EQ(webView->request()->URL()->absoluteString(), portal.url("/next.html"));
@@ -232,8 +233,8 @@ TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
   window->addSubview(webView);
   window->makeKeyAndVisible();
   load(portal.url("/taps.html"));
-  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, 60));
-  ASSERT_TRUE(waitFor([&] { return webView->scrollView()->contentSize().height >= 3000; }, 60));
+  ASSERT_TRUE(waitFor([&] { return webView->showsFinishedPage(); }, kWatchdogSeconds));
+  ASSERT_TRUE(waitFor([&] { return webView->scrollView()->contentSize().height >= 3000; }, kWatchdogSeconds));
 
   struct Tap {
     CGPoint at;
@@ -264,7 +265,7 @@ TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
       EXPECT_TRUE(window->tapAtPoint(tap.at));
     }
     // Taken once the page has drawn after the last tap.
-    ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, 60));
+    ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
     EXPECT_EQ(script("heard.join('|')"), c.heard);
   }
 
@@ -279,7 +280,7 @@ TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
   loop().advance(1);
   const double scrolled = webView->scrollView()->contentOffset().y;
   EXPECT_GE(scrolled, 200);
-  ASSERT_TRUE(waitFor([&] { return script("String(window.scrollY)") == std::to_string(std::lround(scrolled)); }, 60));
+  ASSERT_TRUE(waitFor([&] { return script("String(window.scrollY)") == std::to_string(std::lround(scrolled)); }, kWatchdogSeconds));
   EXPECT_EQ(script("heard.join('|')"), "");
   window->setHidden(true);
 }
@@ -293,8 +294,8 @@ TEST_F(WebEnginePageTest, AVideoInAPageRequestsItsFile) {
                    "</body></html>",
                    kEngineHTML);
   load(portal.url("/video.html"));
-  ASSERT_TRUE(waitForLoadsEnded(1, 60));
-  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/clip.mp4") > 0; }, 60));
+  ASSERT_TRUE(waitForLoadsEnded(1, kWatchdogSeconds));
+  EXPECT_TRUE(waitFor([&] { return portal.requestCount("/clip.mp4") > 0; }, kWatchdogSeconds));
 }
 
 // A script that throws answers "" as the platform's web view does, and
@@ -303,7 +304,7 @@ TEST_F(WebEnginePageTest, AVideoInAPageRequestsItsFile) {
 TEST_F(WebEnginePageTest, AScriptThatThrowsAnswersEmptyAndLogsNothing) {
   webView->loadHTMLString_baseURL("<html><body><p id='p' style='font-size:16px'>段落</p></body></html>",
                                   NSURL::URLWithString(portal.url("/")));
-  ASSERT_TRUE(waitForLoadsEnded(1, 60));
+  ASSERT_TRUE(waitForLoadsEnded(1, kWatchdogSeconds));
   Log::beginCapture();
   EXPECT_EQ(script("document.getElementById('contentShow').style.webkitTextSizeAdjust= '150.000000%'"), "");
   EXPECT_EQ(script("throw new TypeError('x')"), "");
@@ -554,7 +555,7 @@ TEST_F(WebEnginePageTest, APageWhoseWebProcessDiesLoadsAgainOnceThenFails) {
   const unsigned long drawn = webView->drawCount();
 
   ASSERT_GE(killWebProcesses(), 1);
-  ASSERT_TRUE(waitForLoadsEnded(2, 60)) << "the page was not loaded again";
+  ASSERT_TRUE(waitForLoadsEnded(2, kWatchdogSeconds)) << "the page was not loaded again";
   EXPECT_EQ(recorder->count("finish"), 2);
   EXPECT_EQ(recorder->count("fail"), 0);
   EXPECT_TRUE(waitFor([&] { return webView->showsFinishedPage() && webView->drawCount() > drawn; }));
@@ -562,17 +563,17 @@ TEST_F(WebEnginePageTest, APageWhoseWebProcessDiesLoadsAgainOnceThenFails) {
   EXPECT_EQ(script("document.body.textContent"), "兰维新闻");
 
   ASSERT_GE(killWebProcesses(), 1);
-  ASSERT_TRUE(waitForLoadsEnded(3, 60)) << "the page neither failed nor loaded";
+  ASSERT_TRUE(waitForLoadsEnded(3, kWatchdogSeconds)) << "the page neither failed nor loaded";
   EXPECT_EQ(recorder->count("fail"), 1);
   EXPECT_EQ(recorder->count("finish"), 2) << "loaded again after a second death in a row";
   EXPECT_TRUE(webView->lastLoadFailed());
   EXPECT_TRUE(webView->isSettled());
 
   load(portal.url("/page.html"));
-  ASSERT_TRUE(waitForLoadsEnded(4, 60));
+  ASSERT_TRUE(waitForLoadsEnded(4, kWatchdogSeconds));
   EXPECT_EQ(recorder->count("finish"), 3);
   ASSERT_GE(killWebProcesses(), 1);
-  ASSERT_TRUE(waitForLoadsEnded(5, 60));
+  ASSERT_TRUE(waitForLoadsEnded(5, kWatchdogSeconds));
   EXPECT_EQ(recorder->count("finish"), 4) << "a load asked for anew is loaded again after its process died";
   EXPECT_EQ(script("document.title"), "兰维");
 }
@@ -593,10 +594,10 @@ TEST_F(WebEnginePageTest, APrivatePagesWebProcessEndsWithTheLastPrivatePage) {
     privatePage->setDelegate(privateRecorder);
     privatePage->loadRequest(
         NSURLRequest::requestWithURL(NSURL::URLWithString(portal.url("/forum.html?action=login&password=demo"))));
-    ASSERT_TRUE(waitFor([&] { return privateRecorder->count("finish") == 1; }, 60));
+    ASSERT_TRUE(waitFor([&] { return privateRecorder->count("finish") == 1; }, kWatchdogSeconds));
     EXPECT_EQ(runningWebProcesses(), shared + 1);
     privatePage.reset();
-    EXPECT_TRUE(waitFor([&] { return runningWebProcesses() == shared; }, 60)) << runningWebProcesses();
+    EXPECT_TRUE(waitFor([&] { return runningWebProcesses() == shared; }, kWatchdogSeconds)) << runningWebProcesses();
   }
 }
 

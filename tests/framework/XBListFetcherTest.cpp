@@ -26,6 +26,7 @@
 #include "portal/VQNewsObj.h"
 #include "support/HeapBytes.h"
 #include "support/PortalTest.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST_F(XBListFetcherTest, AReplyBecomesAFewTimesItsSizeInMemory) {
     {
       PeakHeapBytes measure;
       loader->refreshList();
-      ASSERT_TRUE(waitFor([&] { return calls > 0; }, 60));
+      ASSERT_TRUE(waitFor([&] { return calls > 0; }, kWatchdogSeconds));
       peak = measure.growth();
     }
     EXPECT_EQ(loader->list().size(), c.items);

@@ -4,7 +4,6 @@
 // slider and the back button answering.
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -110,17 +109,16 @@ constexpr const char* kBusyHead =
     "<body><div id='contentShow'>";
 constexpr const char* kBusyParagraph = "<p>兰维新闻　记者从市有关部门获悉，各项进展顺利，市民反响良好。</p>\n";
 
-// On an article page that never rests, the bar's font button shows and hides
-// its panel, the slider moves and the back button leaves, each answering at
-// once while the page still comes (no command's screen waits out the
-// console's limit), and the page is given its text size without being waited for.
-TEST_F(WebPageJourney, TheArticlesBarAnswersOnAPageThatNeverRests) {
-  struct Case {
-    const char* name;
-    std::function<void(TestPortal&)> serve;
-    bool streams;
-  };
-  const std::vector<Case> cases = {
+// A page that never rests: how the test portal serves it, and whether it
+// streams (shows while the rest still comes).
+struct BusyPageCase {
+  const char* name;
+  std::function<void(TestPortal&)> serve;
+  bool streams;
+};
+
+const std::vector<BusyPageCase>& busyPageCases() {
+  static const std::vector<BusyPageCase> cases = {
       {"a page of 1.2 GB",
        [](TestPortal& portal) {
          portal.replyEndlessPage("/wap/showplay.php", kBusyHead, kBusyParagraph, 64 * 1024, kJourneyNeverEnds,
@@ -141,47 +139,59 @@ TEST_F(WebPageJourney, TheArticlesBarAnswersOnAPageThatNeverRests) {
        },
        false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TestPortal portal;
-    c.serve(portal);
-    std::filesystem::remove_all(sandboxRoot + "/app");  // a first run each time: the guide shows
-    // The bar is tapped once the page shows: a streamed page once it shows
-    // while the rest arrives (on a busy machine the web process may take long
-    // to draw it first); a reloading one after the screen is shown twice (the
-    // engine's start for the first page may outlast one command's wait).
-    const JourneyRun run = journey(std::string(kCloseGuide) +
-                                       "push 1 巨型页面\n"
-                                       "alert 1\n" +
-                                       (c.streams ? "until (shown as it arrives)\n" : "show\nshow\n") +
-                                       "tapimage tabbar_font\n"
-                                       "slide 1.5\n"
-                                       "tapimage tabbar_font\n"
-                                       "back\n",
-                                   "--server " + portal.rootURL() + " --mute");
-    ASSERT_EQ(run.status, 0) << run.transcript();
-    const std::string& page = run.after("alert 1").screen;
-    EXPECT_NE(page.find("> GWebViewController\n"), std::string::npos) << page;
-    EXPECT_NE(page.find("web page: " + portal.url("/wap/showplay.php") + "?aid=1"), std::string::npos) << page;
-    const JourneyStep& panel = run.after("tapimage tabbar_font");
-    EXPECT_EQ(panel.said, "");
-    EXPECT_TRUE(showsText(panel.screen, "字体大小")) << panel.screen;
-    if (c.streams) {
-      EXPECT_NE(panel.screen.find("(loading)"), std::string::npos) << "the page still comes\n" << panel.screen;
-    }
-    EXPECT_EQ(run.after("slide 1.5").said, "") << "the slider moved";
-    EXPECT_FALSE(showsText(run.after("tapimage tabbar_font", 2).screen, "字体大小")) << "the panel went";
-    EXPECT_EQ(run.after("back").said, "");
-    EXPECT_EQ(run.after("back").screen.find("GWebViewController"), std::string::npos) << run.after("back").screen;
-    for (const char* command : {"tapimage", "slide", "back"}) {
-      EXPECT_EQ(run.err.find("did not settle within 8 s after the command " + std::string(command)), std::string::npos)
-          << run.transcript();
-    }
-    EXPECT_EQ(run.err.find("web page script failed"), std::string::npos) << run.err;
-    if (c.streams) {
-      EXPECT_LT(portal.streamedBytes("/wap/showplay.php"), kJourneyNeverEnds);
-    }
+  return cases;
+}
+
+// Each case a journey of its own (a fresh sandbox and program, side by side
+// with the others).
+class BusyPageJourney : public JourneyTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// On an article page that never rests, the bar's font button shows and hides
+// its panel, the slider moves and the back button leaves, each answering at
+// once while the page still comes (no command's screen waits out the
+// console's limit), and the page is given its text size without being waited for.
+TEST_P(BusyPageJourney, TheArticlesBarAnswersOnAPageThatNeverRests) {
+  const BusyPageCase& c = busyPageCases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  TestPortal portal;
+  c.serve(portal);
+  // The bar is tapped once the page shows: a streamed page once it shows
+  // while the rest arrives (on a busy machine the web process may take long
+  // to draw it first); a reloading one after the screen is shown twice (the
+  // engine's start for the first page may outlast one command's wait).
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "push 1 巨型页面\n"
+                                     "alert 1\n" +
+                                     (c.streams ? "until (shown as it arrives)\n" : "show\nshow\n") +
+                                     "tapimage tabbar_font\n"
+                                     "slide 1.5\n"
+                                     "tapimage tabbar_font\n"
+                                     "back\n",
+                                 "--server " + portal.rootURL() + " --mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string& page = run.after("alert 1").screen;
+  EXPECT_NE(page.find("> GWebViewController\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("web page: " + portal.url("/wap/showplay.php") + "?aid=1"), std::string::npos) << page;
+  const JourneyStep& panel = run.after("tapimage tabbar_font");
+  EXPECT_EQ(panel.said, "");
+  EXPECT_TRUE(showsText(panel.screen, "字体大小")) << panel.screen;
+  if (c.streams) {
+    EXPECT_NE(panel.screen.find("(loading)"), std::string::npos) << "the page still comes\n" << panel.screen;
+  }
+  EXPECT_EQ(run.after("slide 1.5").said, "") << "the slider moved";
+  EXPECT_FALSE(showsText(run.after("tapimage tabbar_font", 2).screen, "字体大小")) << "the panel went";
+  EXPECT_EQ(run.after("back").said, "");
+  EXPECT_EQ(run.after("back").screen.find("GWebViewController"), std::string::npos) << run.after("back").screen;
+  for (const char* command : {"tapimage", "slide", "back"}) {
+    EXPECT_EQ(run.err.find("did not settle within 8 s after the command " + std::string(command)), std::string::npos)
+        << run.transcript();
+  }
+  EXPECT_EQ(run.err.find("web page script failed"), std::string::npos) << run.err;
+  if (c.streams) {
+    EXPECT_LT(portal.streamedBytes("/wap/showplay.php"), kJourneyNeverEnds);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCase, BusyPageJourney, ::testing::Range<std::size_t>(0, busyPageCases().size()));
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
 #include "support/RunningProgram.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
     RunningProgram program(programPath(), sandboxRoot + "/app", sandboxRoot + "/err.txt");
     ASSERT_GT(program.pid(), 0);
     program.send("show all\n");
-    ASSERT_TRUE(program.waitForOutput("AdInfoView", 60)) << program.output() << readAll(sandboxRoot + "/err.txt");
+    ASSERT_TRUE(program.waitForOutput("AdInfoView", kWatchdogSeconds)) << program.output() << readAll(sandboxRoot + "/err.txt");
 
     const std::string files = mappedFiles(program.pid());
     EXPECT_NE(files.find("/libcurl"), std::string::npos) << files;
@@ -363,10 +364,10 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
       program.send("tab 3\n");
       const std::string stillShown = "UILabel \"江边的晚霞太美了\"\n";
       bool shown = false;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
       while (!shown && std::chrono::steady_clock::now() < deadline) {
         program.send("show all\n");  // the first-run guide covers the tabs
-        ASSERT_TRUE(program.waitForOutput("=== end ===", 60));
+        ASSERT_TRUE(program.waitForOutput("=== end ===", kWatchdogSeconds));
         const std::string& out = program.output();
         for (auto at = out.find(stillShown); at != std::string::npos && !shown; at = out.find(stillShown, at + 1)) {
           const auto next = at + stillShown.size();
@@ -392,8 +393,8 @@ TEST_F(OrbentaProgramTest, TheHomeTabLoadsNeitherTheBarcodeDecoderNorAServer) {
     } else {
       program.send("quit\n");
     }
-    program.waitForExit(60);
-    EXPECT_TRUE(processEnds(demo, 60)) << "the demo portal outlives the program";
+    program.waitForExit(kWatchdogSeconds);
+    EXPECT_TRUE(processEnds(demo, kWatchdogSeconds)) << "the demo portal outlives the program";
   }
 }
 
@@ -436,12 +437,12 @@ void OrbentaProgramEndTest::expectAnEndLeavesNothingInTheTemporaryFolder(const E
   RunningProgram program(programPath(), sandbox, errors, options);
   ASSERT_GT(program.pid(), 0);
   program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nshow\n");
-  ASSERT_TRUE(program.waitForOutput("web page: ", 60)) << program.output() << readAll(errors);
+  ASSERT_TRUE(program.waitForOutput("web page: ", kWatchdogSeconds)) << program.output() << readAll(errors);
   // Until the page has come, or the page says why it cannot show.
   while (program.output().find("新能源公交车全面上线") == std::string::npos &&
          program.output().find("(not shown") == std::string::npos) {
     program.send("show\n");
-    ASSERT_TRUE(program.waitForOutput("=== end ===", 60)) << program.output();
+    ASSERT_TRUE(program.waitForOutput("=== end ===", kWatchdogSeconds)) << program.output();
     if (program.output().find("新能源公交车全面上线") == std::string::npos) program.clearOutput();
   }
   const std::string temporary = sandbox + "/tmp";
@@ -455,32 +456,30 @@ void OrbentaProgramEndTest::expectAnEndLeavesNothingInTheTemporaryFolder(const E
   } else {
     ASSERT_EQ(kill(c.toTheGroup ? -program.pid() : program.pid(), c.signal), 0);
   }
-  EXPECT_EQ(program.waitForExit(60), 0) << readAll(errors);
+  EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << readAll(errors);
   EXPECT_EQ(filesUnder(temporary), std::vector<std::string>{});
 }
 
-// Quit, a kill's SIGTERM, and SIGINT or SIGHUP sent to the program alone.
-TEST_F(OrbentaProgramEndTest, AnOrdinaryEndLeavesNothingInTheTemporaryFolder) {
+// Quit, a kill's SIGTERM, and SIGINT or SIGHUP sent to the program alone; a
+// terminal's Ctrl-C and hang-up reach every process of the program's group,
+// its helpers too. Each case a program of its own, side by side.
+constexpr EndCase kEndCases[] = {
+    {"quit", 0, false},
+    {"SIGTERM", SIGTERM, false},
+    {"SIGINT", SIGINT, false},
+    {"SIGHUP", SIGHUP, false},
+    {"Ctrl-C", SIGINT, true},
+    {"a terminal's hang-up", SIGHUP, true},
+};
+
+class OrbentaProgramEndCaseTest : public OrbentaProgramEndTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(OrbentaProgramEndCaseTest, AnEndLeavesNothingInTheTemporaryFolder) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
-  const EndCase cases[] = {
-      {"quit", 0, false},
-      {"SIGTERM", SIGTERM, false},
-      {"SIGINT", SIGINT, false},
-      {"SIGHUP", SIGHUP, false},
-  };
-  for (const auto& c : cases) expectAnEndLeavesNothingInTheTemporaryFolder(c);
+  expectAnEndLeavesNothingInTheTemporaryFolder(kEndCases[GetParam()]);
 }
 
-// A terminal's Ctrl-C and hang-up reach every process of the program's
-// group, its helpers too.
-TEST_F(OrbentaProgramEndTest, ATerminalsEndLeavesNothingInTheTemporaryFolder) {
-  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
-  const EndCase cases[] = {
-      {"Ctrl-C", SIGINT, true},
-      {"a terminal's hang-up", SIGHUP, true},
-  };
-  for (const auto& c : cases) expectAnEndLeavesNothingInTheTemporaryFolder(c);
-}
+INSTANTIATE_TEST_SUITE_P(EachCase, OrbentaProgramEndCaseTest, ::testing::Range<std::size_t>(0, std::size(kEndCases)));
 
 // The private display a program without a display started for its pages
 // ends with it when it is killed outright (it cannot end it itself then).
@@ -492,9 +491,9 @@ TEST_F(OrbentaProgramEndTest, AKilledProgramsPrivateDisplayEndsWithIt) {
   RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
   ASSERT_GT(program.pid(), 0);
   program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nshow\n");
-  ASSERT_TRUE(program.waitForOutput("web page: ", 60)) << program.output() << readAll(errors);
+  ASSERT_TRUE(program.waitForOutput("web page: ", kWatchdogSeconds)) << program.output() << readAll(errors);
   pid_t display = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
   while (display < 0 && std::chrono::steady_clock::now() < deadline) {
     for (const auto& [child, name] : childProcesses(program.pid())) {
       if (name == "Xvfb") display = child;
@@ -503,8 +502,8 @@ TEST_F(OrbentaProgramEndTest, AKilledProgramsPrivateDisplayEndsWithIt) {
   }
   ASSERT_GT(display, 0) << "the program started no private display\n" << readAll(errors);
   ASSERT_EQ(kill(program.pid(), SIGKILL), 0);
-  program.waitForExit(60);
-  const bool ended = processEnds(display, 60);
+  program.waitForExit(kWatchdogSeconds);
+  const bool ended = processEnds(display, kWatchdogSeconds);
   EXPECT_TRUE(ended) << "the private display outlives the program";
   if (!ended) kill(display, SIGKILL);
 }
@@ -573,11 +572,11 @@ TEST_F(OrbentaProgramTest, AFavouriteAfterTheDatabaseWasLockedAtTheStartIsKept) 
   RunningProgram program(programPath(), sandbox, sandboxRoot + "/err.txt");
   ASSERT_GT(program.pid(), 0);
   // The first screen shows once the launch has run (and found the file locked).
-  ASSERT_TRUE(program.waitForOutput("=== end ===", 60)) << program.output();
+  ASSERT_TRUE(program.waitForOutput("=== end ===", kWatchdogSeconds)) << program.output();
   ASSERT_TRUE(other.executeUpdate("ROLLBACK"));
   program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\ntapimage tabbar_favor\nquit\n");
   // The screen after the tap comes before the echo of quit.
-  ASSERT_TRUE(program.waitForOutput("> quit", 120)) << program.output();
+  ASSERT_TRUE(program.waitForOutput("> quit", kWatchdogSeconds)) << program.output();
   const std::string& out = program.output();
   const auto tap = out.find("> tapimage tabbar_favor");
   ASSERT_NE(tap, std::string::npos) << out;
@@ -585,7 +584,7 @@ TEST_F(OrbentaProgramTest, AFavouriteAfterTheDatabaseWasLockedAtTheStartIsKept) 
   // The button shows the article kept (its toast may have gone on a busy machine).
   EXPECT_NE(favourite.find("[image: tabbar_favor_selected]"), std::string::npos) << favourite;
   EXPECT_EQ(favourite.find("收藏失败"), std::string::npos) << favourite;
-  EXPECT_EQ(program.waitForExit(60), 0);
+  EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0);
   auto rows = other.executeQuery("SELECT itemid FROM t_collection");
   ASSERT_TRUE(rows && rows->next()) << "no favourite in the file";
   EXPECT_EQ(rows->stringForColumn("itemid"), "12");

@@ -11,6 +11,7 @@
 #include "net/HTTPEngine.h"
 #include "net/HTTPRequestOperation.h"
 #include "net/Reachability.h"
+#include "support/Watchdog.h"
 
 void OrbentaTest::SetUp() {
   RunLoop::main().resetForTesting();
@@ -25,7 +26,7 @@ void OrbentaTest::TearDown() {
   // folder or in the next test's sandbox. The decoder needs nothing of the
   // main thread, so the run loop does not turn meanwhile.
   ImageLoader::setDecodingSuspendedForTesting(false);
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto limit = std::chrono::steady_clock::now() + kWatchdog;
   while (ImageLoader::pendingDecodeCountForTesting() > 0 && std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RunLoop.h"
+#include "support/Watchdog.h"
 
 // Base fixture of every test that touches the run loop, the sandbox or the
 // network. Each test gets:
@@ -17,9 +18,6 @@
 // callbacks dropped, so nothing of one test runs in the next.
 class OrbentaTest : public ::testing::Test {
  protected:
-  // How long a wait for a condition may last before the test fails.
-  static constexpr double kWatchdogSeconds = 60.0;
-
   void SetUp() override;
   void TearDown() override;
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/RunningProgram.h"
+#include "support/Watchdog.h"
 
 std::string ProgramTest::programPath() {
   char buffer[PATH_MAX] = {};
@@ -37,7 +38,7 @@ int ProgramTest::run(const std::string& commands, std::string& out, const std::s
     RunningProgram program(programPath(), sandboxRoot + "/app", sandboxRoot + "/err.txt", options);
     // The limit only stops a program that hangs: a run waits for what it needs
     // (each `until` a minute at most), however busy the machine.
-    status = program.waitForExit(240);
+    status = program.waitForExit(kProgramRunWatchdogSeconds);
   }
   out = readAll(output);
   return status;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "support/Watchdog.h"
 
 namespace httplib {
 class Server;
@@ -167,7 +168,7 @@ class TestPortal {
   void clearRequests();
   // Waits (real time, without turning the run loop) until at least count
   // requests to path have arrived, a minute at most; answers whether they did.
-  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = 60.0) const;
+  bool waitForRequests(std::string_view path, std::size_t count = 1, double seconds = kWatchdogSeconds) const;
 
   // An http URL on 127.0.0.1 where nothing listens (connections are refused):
   // "http://127.0.0.1:<port>/".

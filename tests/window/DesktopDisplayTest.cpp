@@ -46,6 +46,7 @@
 
 // The display server's own headers last: their macros (None, Bool, Status...) would clash above.
 #include "window/DesktopPerson.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -670,7 +671,7 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
   // The terminal's input ends at once: with a window the program stays.
   program.closeInput();
   Window window = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
   while (!window && std::chrono::steady_clock::now() < deadline) {
     window = windowOfProcess(person.display(), program.pid());
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -689,7 +690,7 @@ TEST_F(DesktopProgramTest, ClosingTheWindowQuitsTheProgramWithStatusZero) {
   XSendEvent(person.display(), window, False, NoEventMask, &event);
   XFlush(person.display());
 
-  EXPECT_EQ(program.waitForExit(60), 0) << "the program did not quit, or not with 0\n" << readAll(sandboxRoot + "/err.txt");
+  EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << "the program did not quit, or not with 0\n" << readAll(sandboxRoot + "/err.txt");
   EXPECT_EQ(readAll(out).find("no window"), std::string::npos) << readAll(out);
 }
 

@@ -14,6 +14,7 @@
 
 // The display server's own headers last: their macros would clash above.
 #include "window/DesktopPerson.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class WindowedProgram {
     // As a person ends it (it may have ended already); killed when it has not ended by then.
     program_->write("quit\n");
     program_->closeInput();
-    program_->waitForExit(30);
+    program_->waitForExit(kWatchdogSeconds);
   }
 
   // Starts the program and waits for its window and its first screen.
@@ -34,7 +35,7 @@ class WindowedProgram {
     options.arguments = {"--mute"};
     program_ = std::make_unique<RunningProgram>(program, sandbox + "/app", sandbox + "/err.txt", options);
     if (program_->pid() <= 0) return fail(error, program_->startError());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
     while (!window_ && std::chrono::steady_clock::now() < deadline) {
       window_ = windowOfProcess(display, program_->pid());
       if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -59,7 +60,7 @@ class WindowedProgram {
   }
   std::string readScreen() {
     static const std::string kEnd = "=== end ===\n";
-    if (!program_->waitForOutput(kEnd, 90)) return "";
+    if (!program_->waitForOutput(kEnd, kWatchdogSeconds)) return "";
     return program_->takeOutput(program_->output().find(kEnd) + kEnd.size());
   }
 
@@ -140,7 +141,7 @@ TEST_F(ProgramWindowTest, AFullScreenClipTurnsTheWindowToLandscapeAndBack) {
     return std::make_pair(attributes.width, attributes.height);
   };
   auto waitForSize = [&](bool landscape) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
     while (std::chrono::steady_clock::now() < deadline) {
       const auto [width, height] = size();
       if (landscape ? width > height : height > width) return true;

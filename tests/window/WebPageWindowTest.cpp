@@ -16,6 +16,7 @@
 #include "graphics/CGGeometry.h"
 #include "support/ProgramTest.h"
 #include "support/RunningProgram.h"
+#include "support/Watchdog.h"
 
 // The display server's own headers last: their macros (None, Bool, Status...) would clash above.
 #include <X11/Xatom.h>
@@ -44,14 +45,14 @@ class WindowedOrbenta {
       : folder_(folder), program_(program, folder + "/app", folder + "/err.txt", windowed()) {}
   pid_t pid() const { return program_.pid(); }
   // Waits for the first screen, shown when the program has started.
-  bool started() { return program_.waitForOutput("=== end ===\n", 60); }
+  bool started() { return program_.waitForOutput("=== end ===\n", kWatchdogSeconds); }
 
   // Sends the command and answers what the program printed for it (what it
   // said and the screen after it), once the screen has come.
   std::string command(const std::string& line) {
     const std::size_t screensBefore = screens(program_.output());
     if (!program_.write(line + "\n")) return "";
-    program_.waitUntil([screensBefore](const std::string& out) { return screens(out) > screensBefore; }, 60);
+    program_.waitUntil([screensBefore](const std::string& out) { return screens(out) > screensBefore; }, kWatchdogSeconds);
     const std::string& all = program_.output();
     const auto at = all.rfind("> " + line + "\n");
     return at == std::string::npos ? "" : all.substr(at);
@@ -60,7 +61,7 @@ class WindowedOrbenta {
   // taken by the program beside its terminal); answers the last screen.
   std::string showUntil(const std::string& text) {
     std::string screen;
-    const auto deadline = WindowClock::now() + std::chrono::seconds(60);
+    const auto deadline = WindowClock::now() + kWatchdog;
     do {
       screen = command("show");
     } while (screen.find(text) == std::string::npos && WindowClock::now() < deadline);
@@ -99,7 +100,7 @@ class WindowMouse {
   // Finds the top-level window of the process (by its _NET_WM_PID).
   bool findWindowOf(pid_t pid, double scale) {
     Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-    const auto deadline = WindowClock::now() + std::chrono::seconds(60);
+    const auto deadline = WindowClock::now() + kWatchdog;
     while (!window_ && WindowClock::now() < deadline) {
       Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
       unsigned count = 0;

@@ -15,6 +15,7 @@
 
 #include "support/ChildProcesses.h"
 #include "support/RunningProgram.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string readAll(ChildProcess& process) {
   std::string text;
   char buffer[256];
   for (;;) {
-    const long n = process.read(buffer, sizeof buffer, Clock::now() + std::chrono::seconds(60));
+    const long n = process.read(buffer, sizeof buffer, Clock::now() + kWatchdog);
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
@@ -151,7 +152,7 @@ TEST(ChildProcessTest, AHelperThatEndsWithItsProgramEndsWhenTheProgramIsKilled) 
   auto starter = ChildProcess::start(launch, &error);
   ASSERT_TRUE(starter) << error;
   std::string said;
-  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  const auto deadline = Clock::now() + kWatchdog;
   while (said.find("helper ") == std::string::npos || said.back() != '\n') {
     char buffer[256];
     const long n = starter->read(buffer, sizeof buffer, deadline);

@@ -1,4 +1,5 @@
 #include "foundation/DispatchQueue.h"
+#include "support/Watchdog.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kPatience = kWatchdog;
 
 // What the blocks of a queue did, in order, and a wait for a number of them.
 struct Record {

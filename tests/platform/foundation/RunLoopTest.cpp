@@ -1,4 +1,5 @@
 #include "foundation/RunLoop.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@ namespace {
 
 class RunLoopTest : public ::testing::Test {
  protected:
-  // How long a wait for a condition may last before the test fails.
-  static constexpr double kWatchdogSeconds = 60.0;
   void SetUp() override { RunLoop::main().resetForTesting(); }
   RunLoop& loop = RunLoop::main();
 };

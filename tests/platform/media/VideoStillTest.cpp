@@ -12,6 +12,7 @@
 #include "foundation/Sandbox.h"
 #include "support/TestVideoClip.h"
 #include "support/TestPortal.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(VideoStillTest, ReadsAVideoOverHTTP) {
   portal.replyBinary("/slow.mp4", bytes, "video/mp4");
   portal.hold("/slow.mp4");
   auto slow = std::async(std::launch::async, [&] { return VideoStill::frameAtTime(portal.url("/slow.mp4"), 0, 1.0); });
-  const bool ended = slow.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  const bool ended = slow.wait_for(kWatchdog) == std::future_status::ready;
   portal.release("/slow.mp4");
   EXPECT_TRUE(ended) << "still waiting on the server";
   EXPECT_FALSE(slow.get().has_value());
