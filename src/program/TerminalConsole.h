@@ -71,9 +71,6 @@ class TerminalConsole {
   // What the terminal answers for a touch: "" when it went through, else why not.
   static std::string refusedText(const UITouchResult& result);
 
-  // The longest a command waits (real seconds) for the application to
-  // settle before the screen shows.
-  void setSettleLimit(double seconds) { settleLimit_ = seconds; }
   // Whether the end of the input quits (by default it does).
   void setQuitsAtEndOfInput(bool quits) { quitsAtEnd_ = quits; }
 
@@ -188,6 +185,8 @@ class TerminalConsole {
   static constexpr double kUntilPoll = 0.05;
   // How far a stream plays on for "until media advances".
   static constexpr double kAdvance = 0.5;
+  // The longest a command waits (real seconds) for the application to
+  // settle before the screen shows.
   double settleLimit_ = 8.0;
   // Whether the screen about to show is shown at the settle limit, the
   // application still at work (its "busy:" line says so).
