@@ -60,7 +60,7 @@ run_once() {
   pid=$!
   exec 3> "$run/in"
   until grep -q '^=== end ===' "$run/out" 2> /dev/null; do sleep 0.1; done
-  say "scroll right" && say "scroll right" && say "tapat 160 300" && say "tab 1" || return 1
+  say "scroll right" && say "scroll right" && say "tapat 160 300" && say "tab 0" || return 1
   idle=$(share)
   say "tapimage menu-button-left.png" || return 1
   scanner=$(share)

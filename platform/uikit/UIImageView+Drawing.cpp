@@ -58,6 +58,9 @@ void UIImageView::draw(ViewDrawing& drawing) const {
 }
 
 std::optional<CGRect> UIImageView::drawingReach(const CGRect& reach) const {
+  // Frames that change by themselves are noted as they are drawn: their reach
+  // is not told, so they are never left out of a drawing.
+  if (isAnimating() || (this->image() && this->image()->images().size() > 1)) return std::nullopt;
   // The picture is where its content mode puts it.
   const auto image = displayedImage();
   if (!image) return reach;

@@ -35,6 +35,8 @@ CGRect deviceBoundsIn(cairo_t* cr, const CGRect& rect) {
 
 CGRect ViewDrawing::deviceBounds(const CGRect& rect) const { return deviceBoundsIn(cr_, rect); }
 
+bool ViewDrawing::culls() const { return cr_ == cullingContext; }
+
 bool ViewDrawing::mayShow(const CGRect& rect) const {
   if (cr_ != cullingContext) return true;
   const CGRect bounds = deviceBounds(rect);

@@ -29,6 +29,8 @@ class ViewDrawing {
   // Whether anything drawn within a rectangle of the current user space can
   // show through the part of the surface being drawn.
   bool mayShow(const CGRect& rect) const;
+  // Whether only a part of the surface is being drawn (mayShow can answer no).
+  bool culls() const;
   // Notes that a rectangle of the current user space shows something moving.
   void noteMoving(const CGRect& rect) const;
   // The device-space (pixel) bounds of a rectangle of the current user space.

@@ -353,6 +353,16 @@ void ViewRenderer::drawView(UIView& view, cairo_t* cr) {
       drawing.noteMoving(CGRectMake(-bounds.size.width / 2, -bounds.size.height / 2, bounds.size.width, bounds.size.height));
   }
   cairo_translate(cr, -bounds.size.width / 2, -bounds.size.height / 2);
+  // Wholly outside the part of the surface drawn again, the view and all it
+  // holds are left out. A subtree holding anything that moves by itself has
+  // no reach told, so it is walked as ever and what moves is still noted.
+  if (drawing.culls()) {
+    if (const auto reach = viewReach(view, 0); reach && !drawing.mayShow(*reach)) {
+      cairo_restore(cr);
+      --viewDepth;
+      return;
+    }
+  }
   const double alpha = std::clamp(view.alpha(), 0.0, 1.0);
   const CALayer* layer = view.existingLayer().get();
   // A plain view holding nothing draws only its colour: filled at its alpha,

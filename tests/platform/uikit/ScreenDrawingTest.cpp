@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "graphics/UIColor.h"
@@ -11,6 +12,7 @@
 #include "uikit/UIActionSheet.h"
 #include "graphics/CairoHandles.h"
 #include "graphics/UIFont.h"
+#include "uikit/CAAnimation.h"
 #include "uikit/CALayer.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIBezierPath.h"
@@ -376,6 +378,102 @@ TEST_F(ScreenDrawingTest, APartDrawnAgainLeavesOutOnlyWhatCannotShowThere) {
                                         << " x " << size.height;
       }
     }
+  }
+}
+
+// A view that counts how often it draws its own content.
+class CountedView : public UIView {
+ public:
+  using UIView::UIView;
+  void draw(ViewDrawing&) const override { ++draws; }
+  mutable int draws = 0;
+};
+
+// A part drawn again leaves out whole subtrees that lie outside it (their
+// views do not even draw), yet what moves by itself within them (a turning
+// view, an animated picture) is noted just as when the whole screen is
+// drawn, and the part comes out exactly as when everything is drawn there.
+TEST_F(ScreenDrawingTest, APartDrawnAgainSkipsSubtreesOutsideItAndStillNotesWhatMovesInThem) {
+  auto window = showWindow(std::make_shared<UIViewController>());
+  window->setBackgroundColor(UIColor::whiteColor());
+  auto far = std::make_shared<UIView>(CGRectMake(20, 20, 140, 140));
+  far->setBackgroundColor(UIColor::lightGrayColor());
+  auto box = std::make_shared<UIView>(CGRectMake(5, 5, 40, 40));
+  auto hidden = std::make_shared<CountedView>(CGRectMake(5, 5, 20, 20));
+  hidden->setBackgroundColor(UIColor::redColor());
+  box->addSubview(hidden);
+  auto turning = std::make_shared<UIView>(CGRectMake(60, 10, 40, 30));
+  turning->setBackgroundColor(UIColor::blueColor());
+  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+  turn->setToValue(static_cast<float>(2 * M_PI));
+  turn->setDuration(1.5);
+  turn->setRemovedOnCompletion(false);
+  turn->setRepeatCount(3.4e38);
+  turning->layer()->addAnimation_forKey(turn, "spin");
+  auto frames = std::make_shared<UIImageView>(CGRectMake(20, 80, 40, 40));
+  frames->setAnimationImages({std::make_shared<UIImage>(4, 4, std::vector<uint32_t>(16, 0xFFFF0000u), 1.0),
+                              std::make_shared<UIImage>(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u), 1.0)});
+  frames->setAnimationDuration(1);
+  frames->startAnimating();
+  // The animated picture alone in a plain view: nothing else keeps that view in.
+  auto framesBox = std::make_shared<UIView>(CGRectMake(0, 0, 140, 140));
+  framesBox->addSubview(frames);
+  for (const auto& view : std::vector<std::shared_ptr<UIView>>{box, turning, framesBox}) far->addSubview(view);
+  auto near = std::make_shared<UIView>(CGRectMake(160, 300, 120, 120));
+  near->setBackgroundColor(UIColor::yellowColor());
+  auto shown = std::make_shared<CountedView>(CGRectMake(10, 10, 30, 30));
+  shown->setBackgroundColor(UIColor::greenColor());
+  near->addSubview(shown);
+  window->addSubview(far);
+  window->addSubview(near);
+  driver.runUntilIdle();
+
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  const double scale = 2;
+  const int w = int(screen.size.width * scale), h = int(screen.size.height * scale);
+  auto draw = [&](std::vector<uint32_t>& pixels, const CGRect* part, bool everything = false) {
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    if (part) {
+      cairo_rectangle(cr.get(), part->origin.x, part->origin.y, part->size.width, part->size.height);
+      cairo_clip(cr.get());
+    }
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    if (everything) {
+      for (const auto& shown : driver.visibleWindows()) ViewRenderer::drawView(*shown, cr.get());
+    } else {
+      ViewRenderer::drawScreen(driver.visibleWindows(), screen, cr.get());
+    }
+    cairo_surface_flush(surface.get());
+  };
+  std::vector<uint32_t> whole(size_t(w) * size_t(h), 0);
+  draw(whole, nullptr);
+  const auto moving = ViewRenderer::lastScreenMovingRects();
+  ASSERT_EQ(moving.size(), 2u);
+  ASSERT_GT(hidden->draws, 0);
+
+  // Parts: over the near view only; over the turning view only; over the
+  // hidden view only; over nothing but the window.
+  const struct {
+    CGRect part;
+    bool hiddenDraws, shownDraws;
+  } cases[] = {{CGRectMake(320, 600, 240, 240), false, true},
+               {CGRectMake(160, 40, 90, 70), false, false},
+               {CGRectMake(60, 60, 30, 30), true, false},
+               {CGRectMake(20, 900, 100, 100), false, false}};
+  for (const auto& [part, hiddenDraws, shownDraws] : cases) {
+    SCOPED_TRACE(testing::Message() << "part at " << part.origin.x << ", " << part.origin.y);
+    std::vector<uint32_t> again = whole, reference = whole;
+    hidden->draws = shown->draws = 0;
+    draw(again, &part);
+    EXPECT_EQ(hidden->draws > 0, hiddenDraws);
+    EXPECT_EQ(shown->draws > 0, shownDraws);
+    EXPECT_TRUE(ViewRenderer::lastScreenMovingRects() == moving);
+    draw(reference, &part, true);
+    EXPECT_TRUE(again == reference);
   }
 }
 
