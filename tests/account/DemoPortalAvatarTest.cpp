@@ -28,6 +28,16 @@ class DemoPortalAvatarTest : public OrbentaTest {
     Settings::setServerRoot(demo.serverRoot());
     client = FCHTTPClient::initWithBaseURL(NSURL::URLWithString(demo.serverRoot() + "do/myapi/"));
   }
+  // Logs the demo's user in; false when no answer came.
+  bool logIn(std::shared_ptr<FCUser>& user) {
+    bool answered = false;
+    FCHTTPClient_User::loginWithUserName_pass_completion(*client, std::string("lanvey"), std::string("demo123"),
+                                                         [&](std::shared_ptr<FCUser> u, std::shared_ptr<NSError>) {
+                                                           user = u;
+                                                           answered = true;
+                                                         });
+    return waitFor([&] { return answered; });
+  }
   void TearDown() override {
     demo.stop();
     Settings::resetForTesting();
@@ -89,14 +99,8 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
   EXPECT_EQ(fetch(*next, &status), second);
   EXPECT_EQ(fetch(*first, &status), picture) << "the old address keeps its picture";
 
-  bool loggedIn = false;
   std::shared_ptr<FCUser> user;
-  FCHTTPClient_User::loginWithUserName_pass_completion(*client, std::string("lanvey"), std::string("demo123"),
-                                                       [&](std::shared_ptr<FCUser> u, std::shared_ptr<NSError>) {
-                                                         user = u;
-                                                         loggedIn = true;
-                                                       });
-  ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+  ASSERT_TRUE(logIn(user));
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(user->icon, next);
 
@@ -111,14 +115,8 @@ TEST_F(DemoPortalAvatarTest, AnUploadedAvatarIsKeptAndItsAddressAnswered) {
 // face cut for one is, so they fill the round and square frames they show in;
 // its other pictures stay wide.
 TEST_F(DemoPortalAvatarTest, ItsAvatarsAreSquareAndItsOtherPicturesWide) {
-  bool loggedIn = false;
   std::shared_ptr<FCUser> user;
-  FCHTTPClient_User::loginWithUserName_pass_completion(*client, std::string("lanvey"), std::string("demo123"),
-                                                       [&](std::shared_ptr<FCUser> u, std::shared_ptr<NSError>) {
-                                                         user = u;
-                                                         loggedIn = true;
-                                                       });
-  ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+  ASSERT_TRUE(logIn(user));
   ASSERT_NE(user, nullptr);
   ASSERT_TRUE(user->icon);
   struct Case {

@@ -62,6 +62,15 @@ CGPoint middleOf(const CGRect& r) { return {r.origin.x + r.size.width / 2, r.ori
 
 class DesktopDisplayTest : public NewsScreenTest {
  protected:
+  // Turns the view round once each 1.5 s for ever, as the radio's disc does.
+  static void turnForEver(UIView& view) {
+    auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
+    turn->setToValue(static_cast<float>(2 * M_PI));
+    turn->setDuration(1.5);
+    turn->setRemovedOnCompletion(false);
+    turn->setRepeatCount(3.4e38f);
+    view.layer()->addAnimation_forKey(turn, "turn");
+  }
   void SetUp() override {
     NewsScreenTest::SetUp();
     ASSERT_TRUE(person.display()) << "no display server";
@@ -201,12 +210,7 @@ TEST_F(DesktopDisplayTest, ATurningPictureIsDrawnAgainOnlyWhereItTurns) {
   ASSERT_TRUE(list);
   auto disc = std::make_shared<UIImageView>(CGRectMake(110, 200, 100, 100));
   disc->setImage(UIImage::imageNamed("defaultimg"));
-  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  turn->setToValue(static_cast<float>(2 * M_PI));
-  turn->setDuration(1.5);
-  turn->setRemovedOnCompletion(false);
-  turn->setRepeatCount(3.4e38f);
-  disc->layer()->addAnimation_forKey(turn, "turn");
+  turnForEver(*disc);
   list->view()->addSubview(disc);
   driver.runUntilIdle();
   // What the list itself still had to finish (its short timers) ends first.
@@ -254,12 +258,7 @@ TEST_F(DesktopDisplayTest, ARoundDiscTurningIsDrawnOnlyWithinItsSquare) {
   disc->setImage(UIImage::imageNamed("defaultimg"));
   disc->layer()->setCornerRadius(33);
   disc->layer()->setMasksToBounds(true);
-  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  turn->setToValue(static_cast<float>(2 * M_PI));
-  turn->setDuration(1.5);
-  turn->setRemovedOnCompletion(false);
-  turn->setRepeatCount(3.4e38f);
-  disc->layer()->addAnimation_forKey(turn, "turn");
+  turnForEver(*disc);
   list->view()->addSubview(disc);
   driver.runUntilIdle();
   driver.advance(1);
@@ -298,12 +297,7 @@ TEST_F(DesktopDisplayTest, AFrameWhereNothingChangedSendsNothing) {
   auto list = openList(3);
   ASSERT_TRUE(list);
   auto empty = std::make_shared<UIView>(CGRectMake(110, 200, 100, 100));
-  auto turn = CABasicAnimation::animationWithKeyPath("transform.rotation.z");
-  turn->setToValue(static_cast<float>(2 * M_PI));
-  turn->setDuration(1.5);
-  turn->setRemovedOnCompletion(false);
-  turn->setRepeatCount(3.4e38f);
-  empty->layer()->addAnimation_forKey(turn, "turn");
+  turnForEver(*empty);
   list->view()->addSubview(empty);
   driver.runUntilIdle();
   driver.advance(1);

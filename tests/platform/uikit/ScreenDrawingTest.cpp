@@ -33,6 +33,27 @@ class ScreenDrawingTest : public UIKitTest {
   std::shared_ptr<UIImage> screenPicture() {
     return ViewRenderer::renderScreen(driver.visibleWindows(), UIScreen::mainScreen()->bounds(), {1.0, nullptr});
   }
+  // Draws the screen into `pixels` (w x h at the scale), only within `part`
+  // when given: as the screen (what cannot show there left out), or view by
+  // view with `everything` (each view drawn).
+  void drawInto(std::vector<uint32_t>& pixels, int w, int h, double scale, const CGRect* part, bool everything) {
+    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    if (part) {
+      cairo_rectangle(cr.get(), part->origin.x, part->origin.y, part->size.width, part->size.height);
+      cairo_clip(cr.get());
+    }
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    if (everything) {
+      for (const auto& shown : driver.visibleWindows()) ViewRenderer::drawView(*shown, cr.get());
+    } else {
+      ViewRenderer::drawScreen(driver.visibleWindows(), UIScreen::mainScreen()->bounds(), cr.get());
+    }
+    cairo_surface_flush(surface.get());
+  }
 };
 
 bool near(uint32_t pixel, int r, int g, int b, int tolerance = 12) {
@@ -342,22 +363,7 @@ TEST_F(ScreenDrawingTest, APartDrawnAgainLeavesOutOnlyWhatCannotShowThere) {
   const int w = int(screen.size.width * scale), h = int(screen.size.height * scale);
   // Drawn as the screen (what cannot show in the part left out), or view by view (everything drawn).
   auto draw = [&](std::vector<uint32_t>& pixels, const CGRect* part, bool everything = false) {
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4));
-    CairoContextPtr cr(cairo_create(surface.get()));
-    if (part) {
-      cairo_rectangle(cr.get(), part->origin.x, part->origin.y, part->size.width, part->size.height);
-      cairo_clip(cr.get());
-    }
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_paint(cr.get());
-    cairo_scale(cr.get(), scale, scale);
-    if (everything) {
-      for (const auto& shown : driver.visibleWindows()) ViewRenderer::drawView(*shown, cr.get());
-    } else {
-      ViewRenderer::drawScreen(driver.visibleWindows(), screen, cr.get());
-    }
-    cairo_surface_flush(surface.get());
+    drawInto(pixels, w, h, scale, part, everything);
   };
   std::vector<uint32_t> whole(size_t(w) * size_t(h), 0);
   draw(whole, nullptr);
@@ -432,22 +438,7 @@ TEST_F(ScreenDrawingTest, APartDrawnAgainSkipsSubtreesOutsideItAndStillNotesWhat
   const double scale = 2;
   const int w = int(screen.size.width * scale), h = int(screen.size.height * scale);
   auto draw = [&](std::vector<uint32_t>& pixels, const CGRect* part, bool everything = false) {
-    CairoSurfacePtr surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                                CAIRO_FORMAT_ARGB32, w, h, w * 4));
-    CairoContextPtr cr(cairo_create(surface.get()));
-    if (part) {
-      cairo_rectangle(cr.get(), part->origin.x, part->origin.y, part->size.width, part->size.height);
-      cairo_clip(cr.get());
-    }
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-    cairo_paint(cr.get());
-    cairo_scale(cr.get(), scale, scale);
-    if (everything) {
-      for (const auto& shown : driver.visibleWindows()) ViewRenderer::drawView(*shown, cr.get());
-    } else {
-      ViewRenderer::drawScreen(driver.visibleWindows(), screen, cr.get());
-    }
-    cairo_surface_flush(surface.get());
+    drawInto(pixels, w, h, scale, part, everything);
   };
   std::vector<uint32_t> whole(size_t(w) * size_t(h), 0);
   draw(whole, nullptr);
