@@ -22,7 +22,7 @@ struct DisplayEvent {
     PointerDown,  // the main button pressed at (x, y)
     PointerMove,  // the pointer moved to (x, y) while the main button is down
     PointerUp,    // the main button released at (x, y)
-    Wheel,        // the wheel turned over (x, y): dx, dy notches (dy > 0: away from the person)
+    Wheel,        // the wheel turned over (x, y): dx, dy notches (dy > 0: away from the person, dx > 0: to the right)
     Text,         // text typed or committed by an input method
     Composition,  // an input method's text being composed (empty: composing ended)
     Key,          // a key pressed (also repeated while held)

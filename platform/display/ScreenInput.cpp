@@ -113,23 +113,14 @@ void ScreenInput::pointerUp(const CGPoint& point) {
 bool ScreenInput::wheel(const CGPoint& point, double dx, double dy) {
   if (pressing_) return false;  // the pointer's finger is on the screen
   if (ViewRenderer::modalButtonAtPoint(point, UIScreen::mainScreen()->bounds()).shows()) return false;
-  // Up and down turns what scrolls up and down under the pointer, else what scrolls sideways.
-  CGPoint delta{dx * kPointsPerNotch, dy * kPointsPerNotch};
-  std::shared_ptr<UIScrollView> view;
-  if (std::abs(delta.y) >= std::abs(delta.x)) {
-    view = scrollViewAtPoint(point, false);
-    if (view) {
-      delta.x = 0;
-    } else if ((view = scrollViewAtPoint(point, true))) {
-      delta = {delta.y, 0};
-    }
-  } else {
-    view = scrollViewAtPoint(point, true);
-    delta.y = 0;
-  }
-  if (!view || (delta.x == 0 && delta.y == 0)) return false;
-  auto keep = view;
-  if (!view->beginDragging()) return false;
+  // Up and down turns only what scrolls up and down under the pointer, sideways only what scrolls
+  // sideways: a page that fits stays put rather than its pager turning. Away from the person the
+  // content moves down, to the right it moves left (as a finger dragging the other way).
+  const bool sideways = std::abs(dx) > std::abs(dy);
+  const CGPoint delta = sideways ? CGPoint{-dx * kPointsPerNotch, 0} : CGPoint{0, dy * kPointsPerNotch};
+  if (delta.x == 0 && delta.y == 0) return false;
+  auto view = scrollViewAtPoint(point, sideways);
+  if (!view || !view->beginDragging()) return false;
   view->dragBy(delta);
   view->endDragging();
   return true;

@@ -20,7 +20,9 @@ class UIWindow;
 // recognizers as a finger's would); while an alert or action sheet shows, a
 // press and release on one of its buttons answers it and nothing else takes
 // touches. The on-screen keyboard takes the presses that land on it: a
-// press and release on one of its keys presses that key. The wheel drags the scroll view under the pointer; typing goes to
+// press and release on one of its keys presses that key. The wheel drags the
+// nearest scroll view under the pointer that moves along the wheel's axis
+// (up and down, or sideways for a tilted wheel), else nothing; typing goes to
 // the text field or text view being edited; Escape does what the escape
 // handler does (the program's "back"), else goes back where a navigation bar
 // shows a back button.
@@ -33,7 +35,8 @@ class ScreenInput {
   void pointerMove(const CGPoint& point);
   void pointerUp(const CGPoint& point);
   // dx, dy in notches (dy > 0: away from the person, the content moves
-  // down). Answers whether a scroll view moved.
+  // down; dx > 0: to the right, the content moves left); the larger one
+  // decides the axis. Answers whether a scroll view moved.
   bool wheel(const CGPoint& point, double dx, double dy);
 
   // Text typed or committed by an input method.

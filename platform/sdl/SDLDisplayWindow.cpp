@@ -118,6 +118,10 @@ class SDLDisplayWindow : public DisplayWindow {
   void readEvents(const std::function<void(const DisplayEvent&)>& handler) override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // Whether Shift is held, as of the event read (SDL's own state is that after the whole queue).
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) shiftHeld_ = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        shiftHeld_ = (SDL_GetModState() & KMOD_SHIFT) != 0;
       DisplayEvent out;
       switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -137,6 +141,11 @@ class SDLDisplayWindow : public DisplayWindow {
           const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
           out.dx = flip * e.wheel.preciseX;
           out.dy = flip * e.wheel.preciseY;
+          // Shift turns the wheel sideways, as desktop toolkits do: down (towards the person) to the right.
+          if (shiftHeld_ && out.dx == 0) {
+            out.dx = -out.dy;
+            out.dy = 0;
+          }
           int x = 0, y = 0;
           SDL_GetMouseState(&x, &y);
           if (!toFrame(x, y, out)) continue;
@@ -307,6 +316,7 @@ class SDLDisplayWindow : public DisplayWindow {
   int frameWidth_ = 0, frameHeight_ = 0;
   bool hasFrame_ = false;
   bool closed_ = false;
+  bool shiftHeld_ = false;
 };
 
 }  // namespace

@@ -38,6 +38,13 @@ class DesktopPerson {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
   }
+  // Gives a window the focus, as a desktop's window manager does with the
+  // window a person clicks (the tests' display server has none): the click
+  // that follows arrives with the focus.
+  void focus(Window window) {
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XFlush(display_);
+  }
   void moveTo(const CGPoint& point) {
     XTestFakeMotionEvent(display_, -1, originX_ + int(point.x * scale_), originY_ + int(point.y * scale_), CurrentTime);
     XFlush(display_);
@@ -69,10 +76,22 @@ class DesktopPerson {
       button(number, false);
     }
   }
+  // Wheel notches to the right (a wheel tilted right) or to the left.
+  void tilt(const CGPoint& point, int notches) {
+    moveTo(point);
+    const unsigned number = notches > 0 ? 7 : 6;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      button(number, true);
+      button(number, false);
+    }
+  }
   void key(KeySym symbol) {
-    const KeyCode code = keycodeFor(symbol);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    hold(symbol, true);
+    hold(symbol, false);
+  }
+  // Presses or lets go of a key (Shift held while the wheel turns).
+  void hold(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(display_, keycodeFor(symbol), down ? True : False, CurrentTime);
     XFlush(display_);
   }
   // Types the UTF-8 text key by key; a character without a key gets a spare one.

@@ -3,6 +3,7 @@
 // while its terminal takes commands beside it.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -130,6 +131,45 @@ TEST_F(ProgramWindowTest, EscapeClosesWhatIsInFront) {
   person.key(XK_Escape);
   const std::string closed = command("until not popup:");
   EXPECT_FALSE(refused(closed)) << closed;
+}
+
+// Up and down, the wheel turns nothing over a page of the video tab that
+// fits (the TV channels' grid, the radio's list): the tab's pages turn only
+// under a tilted wheel or Shift with the wheel, to the right (Shift and
+// down) the next page.
+TEST_F(ProgramWindowTest, OnlyATiltedOrShiftedWheelTurnsTheVideoTabsPages) {
+  command("tab 2");
+  ASSERT_NE(command("show").find("\"电视\" [selected]"), std::string::npos);
+  const CGPoint at{160, 340};
+  auto shifted = [&](int notches) {
+    person.hold(XK_Shift_L, true);
+    person.wheel(at, notches);
+    person.hold(XK_Shift_L, false);
+  };
+  // Each step's page shows only once its last turn of the wheel has been
+  // read, and no turn before it in the step leads there even by mistake.
+  struct Step {
+    const char* name;
+    std::function<void()> turn;
+    const char* selected;  // the page shown after it
+  };
+  const Step steps[] = {
+      {"tilted right", [&] { person.tilt(at, 1); }, "电台"},
+      {"down three notches over the radio's list, then tilted left",
+       [&] {
+         person.wheel(at, 3);
+         person.tilt(at, -1);
+       },
+       "电视"},
+      {"Shift and down twice", [&] { shifted(2); }, "点播"},
+      {"Shift and up", [&] { shifted(-1); }, "电台"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.turn();
+    const std::string shown = command(std::string("until \"") + step.selected + "\" [selected]");
+    EXPECT_FALSE(refused(shown)) << shown;
+  }
 }
 
 // A clip in full screen shows in a landscape window, upright, as a person

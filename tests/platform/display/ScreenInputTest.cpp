@@ -135,20 +135,58 @@ TEST_F(ScreenInputTest, WhileAnAlertOrSheetShowsOnlyItsButtonsTakeThePointer) {
   EXPECT_EQ(answers->presses, 1) << "with the sheet gone the button takes the tap";
 }
 
-TEST_F(ScreenInputTest, TheWheelDragsTheScrollViewUnderThePointer) {
-  // Up and down over a pager that only goes sideways turns its pages.
-  EXPECT_TRUE(input.wheel({160, 100}, 0, -1));
+// The wheel drags the nearest scroll view under the pointer that moves along
+// its axis: up and down a list, never the pager around a page that fits;
+// tilted (dx) the pager, to the right its next page.
+TEST_F(ScreenInputTest, TheWheelDragsTheScrollViewUnderThePointerAlongItsAxis) {
+  // On the pager's first page: a grid that fits (as a page of a few tiles) over a long list.
+  auto grid = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 150));
+  grid->setContentSize(CGSizeMake(320, 150));
+  grid->setAlwaysBounceVertical(true);
+  auto list = std::make_shared<UIScrollView>(CGRectMake(0, 150, 320, 150));
+  list->setContentSize(CGSizeMake(320, 1000));
+  pager->addSubview(grid);
+  pager->addSubview(list);
   RunLoop::main().runUntilIdle();
-  EXPECT_EQ(pager->contentOffset(), CGPointMake(320, 0));
-  EXPECT_TRUE(input.wheel({160, 100}, 1, 0));
-  RunLoop::main().runUntilIdle();
+  struct Case {
+    const char* name;
+    CGPoint at;
+    double dx, dy;  // notches
+    double pageBefore;
+    bool moved;
+    double pageAfter, listAfter;  // the pager's offset x, the list's offset y
+  };
+  const double notch = ScreenInput::kPointsPerNotch;
+  const Case cases[] = {
+      {"down over the grid that fits", {160, 75}, 0, -1, 0, false, 0, 0},
+      {"up over the grid that fits", {160, 75}, 0, 3, 0, false, 0, 0},
+      {"down over the list", {160, 200}, 0, -1, 0, true, 0, notch},
+      {"down on the pager's second page, nothing inside", {160, 75}, 0, -2, 320, false, 320, 0},
+      {"tilted right over the grid", {160, 75}, 1, 0, 0, true, 320, 0},
+      {"tilted right over the list, which goes only up and down", {160, 200}, 1, 0, 0, true, 320, 0},
+      {"tilted left", {160, 75}, -1, 0, 320, true, 0, 0},
+      {"mostly down, a little right", {160, 200}, 0.3, -1, 0, true, 0, notch},
+      {"over the button", {160, 400}, 0, -1, 0, false, 0, 0},
+      {"over the button, tilted", {160, 400}, 1, 0, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pager->setContentOffset({c.pageBefore, 0});
+    list->setContentOffset(CGPointZero);
+    EXPECT_EQ(input.wheel(c.at, c.dx, c.dy), c.moved);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(pager->contentOffset(), CGPointMake(c.pageAfter, 0));
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, c.listAfter));
+    EXPECT_EQ(grid->contentOffset(), CGPointZero);
+  }
+  // While the pointer's button is down the wheel does nothing.
+  pager->setContentOffset(CGPointZero);
+  input.pointerDown({160, 200});
+  EXPECT_FALSE(input.wheel({160, 200}, 0, -1));
+  EXPECT_FALSE(input.wheel({160, 200}, 1, 0));
+  input.pointerUp({160, 200});
   EXPECT_EQ(pager->contentOffset(), CGPointZero);
-  // Over the button nothing scrolls; while the pointer's button is down the wheel does nothing.
-  EXPECT_FALSE(input.wheel({160, 400}, 0, -1));
-  input.pointerDown({160, 100});
-  EXPECT_FALSE(input.wheel({160, 100}, 0, -1));
-  input.pointerUp({160, 100});
-  EXPECT_EQ(pager->contentOffset(), CGPointZero);
+  EXPECT_EQ(list->contentOffset(), CGPointZero);
 }
 
 TEST_F(ScreenInputTest, KeysGoToTheTextBeingEditedOnly) {
