@@ -34,6 +34,9 @@ class SDLDisplayWindow : public DisplayWindow {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    // The click that brings the window to the front acts, as in any desktop program (SDL would drop
+    // a click that comes with the window's focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Frames go to the display server as images (shared memory where it can): no OpenGL, whose
     // software rasterizer would take seconds to load and a core's share to copy each frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

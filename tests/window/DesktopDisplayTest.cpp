@@ -487,6 +487,53 @@ CGSize windowSize(Display* display, Window window) {
   return {double(attributes.width), double(attributes.height)};
 }
 
+// Back from another window on the desktop, the first click into the window
+// acts: the one that brings it the focus.
+TEST_F(DesktopDisplayTest, TheClickThatBringsTheWindowBackActs) {
+  auto root = topController();
+  ASSERT_TRUE(root);
+  auto presses = std::make_shared<Presses>();
+  auto button = pressCounter(CGRectMake(10, 300, 100, 60), presses);
+  RunLoop::main().post([root, button] { root->view()->addSubview(button); });
+  driver.runUntilIdle();
+  auto tabBar = app->mainvc()->tabBar();
+  ASSERT_TRUE(tabBar && tabBar->items().size() >= 3);
+  const CGRect bar = driver.visibleFrame(tabBar);
+  const double itemWidth = bar.size.width / double(tabBar->items().size());
+  // Another program's window in the display's corner, beside this one.
+  Display* x = person.display();
+  const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 100, 0, 0, 0xFFFFFF);
+  XMapWindow(x, other);
+  XSync(x, False);
+  struct Case {
+    const char* name;
+    CGPoint at;
+    std::function<bool()> acted;
+  };
+  const Case cases[] = {
+      {"a button", middleOf(driver.visibleFrame(button)), [&] { return presses->count == 1; }},
+      {"a tab", {bar.origin.x + itemWidth * 2.5, middleOf(bar).y},
+       [&] { return tabBar->selectedItem() == tabBar->items()[2]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.acted());
+    // A click on the other window takes the focus there.
+    person.focus(other);
+    XTestFakeMotionEvent(x, -1, 100, 50, CurrentTime);
+    person.button(1, true);
+    person.button(1, false);
+    waitForInputHandled();
+    // One click back in this window.
+    person.focus(display->nativeWindowId());
+    person.click(c.at);
+    EXPECT_TRUE(waitUntil(c.acted));
+  }
+  EXPECT_EQ(presses->count, 1);
+  XDestroyWindow(x, other);
+  XSync(x, False);
+}
+
 // A view turned a quarter over the whole screen (a video's landscape
 // backdrop) turns the window: landscape, the view upright in it, clicks
 // reaching it where it shows; once it goes the window is upright again and
