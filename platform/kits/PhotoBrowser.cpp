@@ -52,7 +52,13 @@ std::shared_ptr<UIView> PhotoBrowserPage::viewForZoomingInScrollView(const std::
   return imageView_->image() ? imageView_ : nullptr;
 }
 
-void PhotoBrowserPage::scrollViewDidZoom(const std::shared_ptr<UIScrollView>&) { centreImage(); }
+void PhotoBrowserPage::scrollViewDidZoom(const std::shared_ptr<UIScrollView>&) {
+  centreImage();
+  // Zoomed beyond its resting scale the page takes every drag up, down or on a slant and pans the
+  // picture (springing back where it fits that way): none goes on to close the browser. Sideways it
+  // pans where the picture is wider than the page, else the drag turns the photo.
+  setAlwaysBounceVertical(zoomScale() > minimumZoomScale() * 1.01);
+}
 
 void PhotoBrowserPage::centreImage() {
   CGRect frame = imageView_->frame();

@@ -82,7 +82,8 @@ class PhotoBrowserPage : public UIScrollView, public UIScrollViewDelegate {
 // a page left returns to its resting scale), shows the photo's caption under
 // it, and hides or shows its bars on a single tap. The action button offers
 // to save the picture into the photo album. With swipe to dismiss, a
-// vertical drag of 100 points closes it. As the root of a presented
+// vertical drag of 100 points closes it while the page rests at its fitted
+// scale; zoomed beyond it, every drag pans the picture. As the root of a presented
 // navigation controller it shows "完成", which closes it.
 //
 // The delegate is held weakly and asked again whenever a page is made, so a

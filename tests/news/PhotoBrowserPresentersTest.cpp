@@ -312,4 +312,43 @@ TEST_F(PhotoBrowserPresentersTest, AVerticalDragOfAHundredPointsDismissesWhenAll
   EXPECT_TRUE(screen->presentedViewController());
 }
 
+// Zoomed beyond its fitted size, the picture takes every drag (up, down, on
+// a slant) and the browser stays; fitted again, a drag up closes it.
+TEST_F(PhotoBrowserPresentersTest, AZoomedPictureTakesEveryDragAndOnlyAFittedOneSwipesAway) {
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one"}));
+  UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
+  driver.runUntilIdle();
+  auto browser = shownBrowser();
+  ASSERT_TRUE(browser);
+  ASSERT_TRUE(waitForPicture(browser));
+  auto page = browser->currentPage();
+  int drags = 0;
+  auto watch = page->addScrollObserver([&](UIScrollView&, UIScrollEvent event) {
+    if (event == UIScrollEvent::WillBeginDragging) ++drags;
+  });
+  ASSERT_TRUE(driver.doubleTap(page));
+  driver.advance(1);
+  ASSERT_NEAR(page->zoomScale(), page->restingScale() * PhotoBrowserDoubleTapZoom, 1e-9);
+  // 640 x 360 zoomed to 800 x 450: wider than the page, not taller.
+  ASSERT_LT(page->contentSize().height, page->bounds().size.height);
+  const CGPoint moves[] = {{0, 150}, {0, -150}, {-60, 150}, {40, -200}};
+  for (const CGPoint& by : moves) {
+    SCOPED_TRACE(std::to_string(by.x) + ", " + std::to_string(by.y));
+    const int before = drags;
+    const CGPoint offset = page->contentOffset();
+    ASSERT_TRUE(driver.drag(browser->pagingScrollView(), by));
+    driver.advance(1);
+    EXPECT_TRUE(screen->presentedViewController()) << "the drag closed the browser";
+    EXPECT_EQ(drags, before + 1) << "the picture did not take the drag";
+    EXPECT_NEAR(page->contentOffset().x, offset.x - by.x, 1e-9);
+    EXPECT_NEAR(page->contentOffset().y, offset.y, 1e-9) << "it fits the page's height: back in the middle";
+  }
+  ASSERT_TRUE(driver.doubleTap(page));
+  driver.advance(1);
+  ASSERT_NEAR(page->zoomScale(), page->restingScale(), 1e-9);
+  ASSERT_TRUE(driver.drag(browser->pagingScrollView(), {0, -150}));
+  driver.advance(1);
+  EXPECT_FALSE(screen->presentedViewController());
+}
+
 }  // namespace

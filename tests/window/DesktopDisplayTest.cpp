@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "display/DesktopDisplay.h"
+#include "foundation/NSURL.h"
 #include "foundation/NSUserDefaults.h"
+#include "framework/UIViewController+PhotoBrowser.h"
 #include "graphics/UIColor.h"
 #include "graphics/UIImage.h"
+#include "kits/PhotoBrowser.h"
 #include "news/GWebViewController.h"
 #include "news/NewsScreenTest.h"
 #include "news/VQNewsListViewController.h"
@@ -532,6 +535,77 @@ TEST_F(DesktopDisplayTest, TheClickThatBringsTheWindowBackActs) {
   EXPECT_EQ(presses->count, 1);
   XDestroyWindow(x, other);
   XSync(x, False);
+}
+
+// Zoomed by a double click, the photo browser's picture moves under every
+// drag, a flick up, down or on a slant as a slow one, and the browser stays;
+// back at its fitted size a flick up closes it.
+TEST_F(DesktopDisplayTest, AZoomedPhotoPansUnderEveryDragAndOnlyAFittedOneSwipesAway) {
+  // A picture wider than the screen's shape, as most photos: zoomed, it fits the page's height still.
+  portal.replyBinary("/pic/wide.png", UIImagePNGRepresentation(UIImage::imageWithSolidColor(UIColor::redColor(), {640, 360})),
+                     "image/png");
+  auto screen = topController();
+  ASSERT_TRUE(screen);
+  UIViewController_PhotoBrowser::PhotoList photos;
+  photos.push_back(BrowserPhoto::photoWithURL(NSURL::URLWithString(portal.url("pic/wide.png"))));
+  UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, photos);
+  RunLoop::main().post([screen] { UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0); });
+  std::shared_ptr<PhotoBrowserPage> page;
+  ASSERT_TRUE(waitUntil([&] {
+    auto shown = std::dynamic_pointer_cast<UINavigationController>(screen->presentedViewController());
+    auto browser = shown ? std::dynamic_pointer_cast<PhotoBrowser>(shown->topViewController()) : nullptr;
+    page = browser ? browser->currentPage() : nullptr;
+    return page && page->image();
+  }));
+  const double rest = page->restingScale();
+  const CGPoint middle = middleOf(driver.visibleFrame(page));
+  auto doubleClick = [&](double scale) {
+    person.click(middle);
+    person.click(middle);
+    return waitUntil([&] { return std::abs(page->zoomScale() - scale) < 1e-9; });
+  };
+  // A drag of the pointer over `seconds` on the clock; answers the page's offset before it lets go.
+  auto drag = [&](const CGPoint& by, double seconds) {
+    const int steps = 10;
+    person.moveTo(middle);
+    person.button(1, true);
+    for (int i = 1; i <= steps; ++i) {
+      person.moveTo({middle.x + by.x * i / steps, middle.y + by.y * i / steps});
+      waitForInputHandled();
+      driver.advance(seconds / steps);
+    }
+    const CGPoint held = page->contentOffset();
+    person.button(1, false);
+    waitForInputHandled();
+    driver.advance(1);
+    return held;
+  };
+  ASSERT_TRUE(doubleClick(rest * PhotoBrowserDoubleTapZoom));
+  struct Case {
+    const char* name;
+    CGPoint by;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"a flick up", {0, -150}, 0.25},
+      {"a flick down", {0, 150}, 0.25},
+      {"a flick on a slant", {-60, 150}, 0.25},
+      {"a slow drag up", {0, -150}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CGPoint before = page->contentOffset();
+    const CGPoint held = drag(c.by, c.seconds);
+    EXPECT_TRUE(screen->presentedViewController()) << "the drag closed the browser";
+    // The picture followed the pointer (up and down, where it fits the page, at half its pace).
+    EXPECT_LT(held.y * (c.by.y > 0 ? 1 : -1), before.y * (c.by.y > 0 ? 1 : -1));
+    if (c.by.x != 0) EXPECT_NEAR(page->contentOffset().x, before.x - c.by.x, 0.5);
+    EXPECT_NEAR(page->zoomScale(), rest * PhotoBrowserDoubleTapZoom, 1e-9);
+  }
+  // At the fitted size again, a flick up closes it.
+  ASSERT_TRUE(doubleClick(rest));
+  drag({0, -150}, 0.25);
+  EXPECT_TRUE(waitUntil([&] { return !screen->presentedViewController(); }));
 }
 
 // A view turned a quarter over the whole screen (a video's landscape
