@@ -6,10 +6,10 @@
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIKeyboard.h"
+#include "uikit/UIResponder.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
-#include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 #include "uikit/UITouch.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewRenderer.h"
@@ -126,41 +126,39 @@ bool ScreenInput::wheel(const CGPoint& point, double dx, double dy) {
   return true;
 }
 
-std::shared_ptr<UIView> ScreenInput::editedView() {
-  auto responder = UIResponder::currentFirstResponder();
-  if (auto field = std::dynamic_pointer_cast<UITextField>(responder); field && field->isEditing()) return field;
-  if (auto view = std::dynamic_pointer_cast<UITextView>(responder); view && view->isEditing()) return view;
-  return nullptr;
+std::shared_ptr<UITextInput> ScreenInput::editedInput() {
+  auto input = std::dynamic_pointer_cast<UITextInput>(UIResponder::currentFirstResponder());
+  return input && input->isEditing() ? input : nullptr;
 }
+
+std::shared_ptr<UIView> ScreenInput::editedView() { return std::dynamic_pointer_cast<UIView>(editedInput()); }
 
 bool ScreenInput::typeText(const std::string& text) {
   composed_.clear();
   if (text.empty()) return false;
-  auto view = editedView();
-  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->insertText(text);
-  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->insertText(text);
-  return false;
+  auto input = editedInput();
+  return input && input->insertText(text);
 }
 
 bool ScreenInput::backspace() {
   if (!composed_.empty()) return false;  // the input method's own
-  auto view = editedView();
-  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->deleteBackward();
-  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->deleteBackward();
-  return false;
+  auto input = editedInput();
+  return input && input->deleteBackward();
 }
 
 bool ScreenInput::pressReturn() {
   if (!composed_.empty()) return false;
-  auto view = editedView();
-  if (auto field = std::dynamic_pointer_cast<UITextField>(view)) return field->pressReturn();
-  if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) return textView->insertText("\n");
-  return false;
+  // An alert or action sheet in front takes the key, not the field under it.
+  if (driver_.isDialogShowing()) return static_cast<bool>(driver_.confirmDialog());
+  auto input = editedInput();
+  return input && input->pressReturn();
 }
 
 bool ScreenInput::escape() {
   if (!composed_.empty()) return false;
-  if (ViewRenderer::modalButtonAtPoint({0, 0}, UIScreen::mainScreen()->bounds()).shows()) return false;
+  // An alert or action sheet in front is left by its cancel button; one
+  // without a cancel button stays for the person to choose.
+  if (driver_.isDialogShowing()) return static_cast<bool>(driver_.cancelDialog());
   if (escapeHandler_) {
     auto handler = escapeHandler_;  // it may replace itself
     handler();

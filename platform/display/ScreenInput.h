@@ -10,6 +10,7 @@
 class UIAlertView;
 class UIActionSheet;
 class UIScrollView;
+class UITextInput;
 class UITouch;
 class UIView;
 class UIWindow;
@@ -23,9 +24,12 @@ class UIWindow;
 // press and release on one of its keys presses that key. The wheel drags the
 // nearest scroll view under the pointer that moves along the wheel's axis
 // (up and down, or sideways for a tilted wheel), else nothing; typing goes to
-// the text field or text view being edited; Escape does what the escape
-// handler does (the program's "back"), else goes back where a navigation bar
-// shows a back button.
+// the text field or text view being edited. While an alert or action sheet
+// shows, Escape taps its cancel button and Return an alert's only button, or
+// the one of its two that is not cancel (UITestDriver::cancelDialog,
+// confirmDialog); otherwise Escape does what the escape handler does (the
+// program's "back"), else goes back where a navigation bar shows a back
+// button, and Return is the edited field's return key.
 class ScreenInput {
  public:
   // Points a wheel notch moves the content.
@@ -47,10 +51,11 @@ class ScreenInput {
   bool backspace();
   bool pressReturn();
   bool escape();
-  // What Escape does while nothing is composed and no alert shows.
+  // What Escape does while nothing is composed and no alert or action sheet shows.
   void setEscapeHandler(std::function<void()> handler) { escapeHandler_ = std::move(handler); }
 
   // The text field or text view being edited, if any.
+  static std::shared_ptr<UITextInput> editedInput();
   static std::shared_ptr<UIView> editedView();
   // The frontmost shown window under the point that takes a touch there, and
   // the point in its coordinates.

@@ -23,8 +23,7 @@
 #include "uikit/UIResponder.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UIScrollView.h"
-#include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 #include "uikit/UITouch.h"
 #include "uikit/UIView.h"
 #include "uikit/UIWebView.h"
@@ -483,73 +482,57 @@ bool UITestDriver::scrollToShow(const std::shared_ptr<UIView>& view) {
 
 // ---------------------------------------------------------------- typing
 
-UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const std::string& text) {
-  auto field = std::dynamic_pointer_cast<UITextField>(view);
-  auto textView = std::dynamic_pointer_cast<UITextView>(view);
-  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
-  const bool editing = field ? field->isEditing() : textView->isEditing();
+UITouchResult UITestDriver::editedInput(const std::shared_ptr<UIView>& view, std::shared_ptr<UITextInput>* input) {
+  *input = std::dynamic_pointer_cast<UITextInput>(view);
+  if (!*input) return refused(view, "not interactive: only text fields and text views take typing");
   UITouchResult result;
-  if (!editing) {
+  if (!(*input)->isEditing()) {
     result = tap(view);
     if (!result) return result;
-    if (!(field ? field->isEditing() : textView->isEditing())) {
-      return refused(view, "not interactive: " + describe(*view) + " did not start editing");
-    }
-  }
-  for (const auto& character : codePoints(text)) {
-    if (field) {
-      field->insertText(character);
-    } else {
-      textView->insertText(character);
-    }
+    if (!(*input)->isEditing()) return refused(view, "not interactive: " + describe(*view) + " did not start editing");
   }
   result.delivered = true;
+  return result;
+}
+
+UITouchResult UITestDriver::typeText(const std::shared_ptr<UIView>& view, const std::string& text) {
+  std::shared_ptr<UITextInput> input;
+  const UITouchResult result = editedInput(view, &input);
+  if (!result) return result;
+  for (const auto& character : codePoints(text)) input->insertText(character);
   return result;
 }
 
 bool UITestDriver::pressReturn(const std::shared_ptr<UIView>& view) {
-  auto field = std::dynamic_pointer_cast<UITextField>(view);
-  return field && field->pressReturn();
+  auto input = std::dynamic_pointer_cast<UITextInput>(view);
+  return input && input->pressReturn();
 }
 
 UITouchResult UITestDriver::deleteBackward(const std::shared_ptr<UIView>& view, long count, long* deleted) {
   if (deleted) *deleted = 0;
-  auto field = std::dynamic_pointer_cast<UITextField>(view);
-  auto textView = std::dynamic_pointer_cast<UITextView>(view);
-  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
-  UITouchResult result;
-  if (!(field ? field->isEditing() : textView->isEditing())) {
-    result = tap(view);
-    if (!result) return result;
-    if (!(field ? field->isEditing() : textView->isEditing())) {
-      return refused(view, "not interactive: " + describe(*view) + " did not start editing");
-    }
-  }
+  std::shared_ptr<UITextInput> input;
+  const UITouchResult result = editedInput(view, &input);
+  if (!result) return result;
   for (long i = 0; i < count; ++i) {
-    if (!(field ? field->deleteBackward() : textView->deleteBackward())) break;
+    if (!input->deleteBackward()) break;
     if (deleted) ++*deleted;
   }
-  result.delivered = true;
   return result;
 }
 
 UITouchResult UITestDriver::clearText(const std::shared_ptr<UIView>& view) {
-  auto field = std::dynamic_pointer_cast<UITextField>(view);
-  auto textView = std::dynamic_pointer_cast<UITextView>(view);
-  if (!field && !textView) return refused(view, "not interactive: only text fields and text views take typing");
+  auto input = std::dynamic_pointer_cast<UITextInput>(view);
+  if (!input) return refused(view, "not interactive: only text fields and text views take typing");
   // One key a character: the length in characters bounds the presses (a
   // delegate that refuses a deletion stops them).
-  const std::string text = field ? field->text() : textView->text();
-  return deleteBackward(view, static_cast<long>(UTF8::count(text)));
+  return deleteBackward(view, static_cast<long>(UTF8::count(input->text())));
 }
 
 std::shared_ptr<UIView> UITestDriver::focusedTextInput() const {
-  std::shared_ptr<UIView> field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
-  if (std::dynamic_pointer_cast<UITextField>(field) || std::dynamic_pointer_cast<UITextView>(field)) return field;
+  auto responder = UIResponder::currentFirstResponder();
+  if (std::dynamic_pointer_cast<UITextInput>(responder)) return std::dynamic_pointer_cast<UIView>(responder);
   // The first one a person reads: top to bottom, then left to right.
-  auto inputs = findViews([](const UIView& view) {
-    return dynamic_cast<const UITextField*>(&view) || dynamic_cast<const UITextView*>(&view);
-  });
+  auto inputs = findViews([](const UIView& view) { return dynamic_cast<const UITextInput*>(&view) != nullptr; });
   std::shared_ptr<UIView> first;
   CGRect firstFrame{};
   for (auto& input : inputs) {
@@ -614,6 +597,55 @@ bool UITestDriver::answerActionSheet(long buttonIndex) { return answerDialog(vis
 
 bool UITestDriver::answerActionSheetWithButtonTitle(const std::string& title) {
   return answerDialogWithButtonTitle(visibleActionSheet(), title);
+}
+
+bool UITestDriver::isDialogShowing() const { return visibleAlert() || visibleActionSheet(); }
+
+namespace {
+
+// The buttons of a dialog, numbered, for a refusal.
+template <class Dialog>
+std::string numberedButtons(const Dialog& dialog) {
+  std::string list;
+  for (long i = 0; i < dialog.numberOfButtons(); ++i) {
+    list += (i ? ", " : "") + std::to_string(i) + " " + dialog.buttonTitleAtIndex(i);
+  }
+  return list;
+}
+
+template <class Dialog>
+UITouchResult answerByKey(const std::shared_ptr<Dialog>& dialog, long index, const std::string& kind,
+                          const std::string& missing) {
+  if (index < 0 || index >= dialog->numberOfButtons()) {
+    return refused(nullptr, "not interactive: the " + kind + " has " + missing + ": answer one of its buttons (" +
+                                numberedButtons(*dialog) + ")");
+  }
+  dialog->clickButtonAtIndex(index);
+  UITouchResult result;
+  result.delivered = true;
+  return result;
+}
+
+}  // namespace
+
+UITouchResult UITestDriver::cancelDialog() {
+  if (auto alert = visibleAlert()) return answerByKey(alert, alert->cancelButtonIndex(), "alert", "no cancel button");
+  if (auto sheet = visibleActionSheet()) {
+    return answerByKey(sheet, sheet->cancelButtonIndex(), "action sheet", "no cancel button");
+  }
+  return refused(nullptr, "not found: no alert or action sheet shows");
+}
+
+UITouchResult UITestDriver::confirmDialog() {
+  if (auto alert = visibleAlert()) {
+    const long count = alert->numberOfButtons(), cancel = alert->cancelButtonIndex();
+    long index = -1;
+    if (count == 1) index = 0;
+    if (count == 2 && (cancel == 0 || cancel == 1)) index = 1 - cancel;
+    return answerByKey(alert, index, "alert", "no single button to confirm");
+  }
+  if (auto sheet = visibleActionSheet()) return answerByKey(sheet, -1, "action sheet", "no button to confirm");
+  return refused(nullptr, "not found: no alert or action sheet shows");
 }
 
 // ---------------------------------------------------------------- run loop

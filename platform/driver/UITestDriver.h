@@ -11,6 +11,7 @@
 class UIActionSheet;
 class UIAlertView;
 class UIScrollView;
+class UITextInput;
 class UIView;
 class UIWebView;
 class UIWindow;
@@ -142,7 +143,8 @@ class UITestDriver {
   // Taps a text field or text view (so it edits) and types the text one
   // character at a time.
   UITouchResult typeText(const std::shared_ptr<UIView>& view, const std::string& text);
-  // The return key of the text field being edited.
+  // The return key of the text field or text view being edited (a text
+  // view starts a new line).
   bool pressReturn(const std::shared_ptr<UIView>& view);
   // The delete key pressed `count` times on a text field or text view being
   // edited (or tapped so it edits); answers how many characters went.
@@ -164,6 +166,16 @@ class UITestDriver {
   std::shared_ptr<UIActionSheet> visibleActionSheet() const;
   bool answerActionSheet(long buttonIndex);
   bool answerActionSheetWithButtonTitle(const std::string& title);
+  // Whether an alert or action sheet shows (in front of every window).
+  bool isDialogShowing() const;
+  // The dialog in front (the alert shown last, else the action sheet shown
+  // last) answered as a person's keys answer it. cancelDialog (Escape): its
+  // cancel button. confirmDialog (Return): an alert's only button, or, of an
+  // alert's two, the one that is not its cancel button; an action sheet's
+  // choices are left to the person. Refused, nothing answered, when no
+  // dialog shows or the key names no button of it.
+  UITouchResult cancelDialog();
+  UITouchResult confirmDialog();
 
   // --- The run loop ---
   void turn();
@@ -195,6 +207,9 @@ class UITestDriver {
   std::string dumpVisibleScreen(bool frames = false) const;
 
  private:
+  // The view as a text field or text view being edited: tapped first when
+  // it is not; refused when it is neither or does not start editing.
+  UITouchResult editedInput(const std::shared_ptr<UIView>& view, std::shared_ptr<UITextInput>* input);
   // The alerts and action sheets shown, with their numbered buttons.
   static std::string dumpDialogs();
   // Where a finger touches the view: the centre of its part that shows and

@@ -13,8 +13,7 @@
 #include "uikit/UIKitInternal.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableViewCell.h"
-#include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 
 namespace ViewTreeDump {
 
@@ -28,8 +27,7 @@ std::string className(const UIView& view) {
 std::string shownText(const UIView& view) {
   if (auto* label = dynamic_cast<const UILabel*>(&view)) return label->text();
   if (auto* button = dynamic_cast<const UIButton*>(&view)) return button->currentTitle().value_or("");
-  if (auto* field = dynamic_cast<const UITextField*>(&view)) return field->displayedText();
-  if (auto* textView = dynamic_cast<const UITextView*>(&view)) return textView->text();
+  if (auto* input = dynamic_cast<const UITextInput*>(&view)) return input->displayedText();
   return "";
 }
 
@@ -70,7 +68,9 @@ std::string line(const UIView& view, const std::string& frame) {
   out << className(view);
   if (!frame.empty()) out << " " << frame;
   const std::string text = shownText(view);
-  if (auto* field = dynamic_cast<const UITextField*>(&view); field && field->text().empty() && !text.empty()) {
+  auto* input = dynamic_cast<const UITextInput*>(&view);
+  // An empty field shows its placeholder.
+  if (input && input->text().empty() && !text.empty()) {
     out << " placeholder \"" << text << "\"";
   } else if (!text.empty()) {
     out << " \"" << text << "\"";
@@ -84,7 +84,7 @@ std::string line(const UIView& view, const std::string& frame) {
     if (!control->isEnabled()) out << " [disabled]";
   }
   if (auto* cell = dynamic_cast<const UITableViewCell*>(&view); cell && cell->isSelected()) out << " [selected]";
-  if (auto* field = dynamic_cast<const UITextField*>(&view); field && field->isEditing()) out << " [editing]";
+  if (input && input->isEditing()) out << " [editing]";
   if (view.isHidden()) out << " [hidden]";
   return out.str();
 }

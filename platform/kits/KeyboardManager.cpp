@@ -7,7 +7,7 @@
 #include "uikit/UIResponder.h"
 #include "uikit/UITapGestureRecognizer.h"
 #include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -20,7 +20,7 @@ std::shared_ptr<KeyboardManager>& keyboardManagerSlot() {
 // The text field or text view being edited, or nullptr.
 std::shared_ptr<UIView> keyboardManagerEditingField() {
   auto responder = UIResponder::currentFirstResponder();
-  if (std::dynamic_pointer_cast<UITextField>(responder) || std::dynamic_pointer_cast<UITextView>(responder)) {
+  if (std::dynamic_pointer_cast<UITextInput>(responder)) {
     return std::dynamic_pointer_cast<UIView>(responder);
   }
   return nullptr;

@@ -8,8 +8,7 @@
 #include "foundation/NSNotificationCenter.h"
 #include "uikit/UIResponder.h"
 #include "uikit/UIScreen.h"
-#include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 
 namespace {
 struct KeyboardState {
@@ -40,8 +39,8 @@ CGRect offscreen() {
 // The return key's label: what the edited text field asks for (a text view
 // always starts a new line).
 std::string returnKeyLabel() {
-  auto field = std::dynamic_pointer_cast<UITextField>(UIResponder::currentFirstResponder());
-  if (field && field->isEditing() && field->returnKeyType() == UIReturnKeyDone) return "完成";
+  auto input = std::dynamic_pointer_cast<UITextInput>(UIResponder::currentFirstResponder());
+  if (input && input->isEditing() && input->returnKeyType() == UIReturnKeyDone) return "完成";
   return "换行";
 }
 
@@ -159,14 +158,10 @@ bool UIKeyboard::tapAtPoint(const CGPoint& screenPoint) {
 }
 
 void UIKeyboard::pressKey(const Key& key) {
-  auto responder = UIResponder::currentFirstResponder();
-  auto field = std::dynamic_pointer_cast<UITextField>(responder);
-  auto textView = std::dynamic_pointer_cast<UITextView>(responder);
-  if (field && !field->isEditing()) field = nullptr;
-  if (textView && !textView->isEditing()) textView = nullptr;
+  auto input = std::dynamic_pointer_cast<UITextInput>(UIResponder::currentFirstResponder());
+  if (input && !input->isEditing()) input = nullptr;
   auto type = [&](const std::string& text) {
-    if (field) field->insertText(text);
-    if (textView) textView->insertText(text);
+    if (input) input->insertText(text);
   };
   switch (key.kind) {
     case KeyKind::Character:
@@ -177,12 +172,10 @@ void UIKeyboard::pressKey(const Key& key) {
       type(" ");
       break;
     case KeyKind::Delete:
-      if (field) field->deleteBackward();
-      if (textView) textView->deleteBackward();
+      if (input) input->deleteBackward();
       break;
     case KeyKind::Return:
-      if (field) field->pressReturn();
-      if (textView) textView->insertText("\n");
+      if (input) input->pressReturn();
       break;
     case KeyKind::Shift:
       state().shifted = !state().shifted;

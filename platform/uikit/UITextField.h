@@ -6,6 +6,7 @@
 
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIControl.h"
+#include "uikit/UITextInput.h"
 #include "uikit/UITextInputTraits.h"
 
 class UIColor;
@@ -54,12 +55,12 @@ class UITextFieldDelegate {
 // clearText does); typing goes through insertText (the delegate
 // may refuse a change), which sends the editing-changed event and posts
 // UITextFieldTextDidChangeNotification. Setting text from code does neither.
-class UITextField : public UIControl {
+class UITextField : public UIControl, public UITextInput {
  public:
   UITextField();
   explicit UITextField(const CGRect& frame);
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const override { return text_; }
   void setText(std::string text);
   const std::optional<std::string>& placeholder() const { return placeholder_; }
   void setPlaceholder(std::optional<std::string> placeholder);
@@ -73,18 +74,18 @@ class UITextField : public UIControl {
   void setBorderStyle(UITextBorderStyle style) { borderStyle_ = style; }
   const std::shared_ptr<UIImage>& background() const { return background_; }
   void setClearButtonMode(UITextFieldViewMode mode) { clearButtonMode_ = mode; }
-  bool isSecureTextEntry() const { return secure_; }
+  bool isSecureTextEntry() const override { return secure_; }
   void setSecureTextEntry(bool secure) { secure_ = secure; }
   // What the keyboard's return key reads while the field is edited.
-  UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+  UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(UIReturnKeyType t) { returnKeyType_ = t; }
 
   std::shared_ptr<UITextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
-  bool isEditing() const { return editing_; }
+  bool isEditing() const override { return editing_; }
 
   // What the field shows: the text (dots for secure entry), else the placeholder.
-  std::string displayedText() const;
+  std::string displayedText() const override;
   // Whether the clear button shows now.
   bool isClearButtonShown() const;
   // Where the text is drawn (bounds coordinates): inside the field's padding
@@ -99,13 +100,13 @@ class UITextField : public UIControl {
 
   // --- Typing (tests and people); the field must be editing ---
   // Inserts text at the end; answers whether the delegate let it change.
-  bool insertText(const std::string& text);
+  bool insertText(const std::string& text) override;
   // Deletes the last character.
-  bool deleteBackward();
+  bool deleteBackward() override;
   // The clear button: empties the text when the delegate agrees.
   bool clearText();
   // The return key: asks the delegate, then sends the did-end-on-exit event.
-  bool pressReturn();
+  bool pressReturn() override;
 
   bool canBecomeFirstResponder() const override;
   bool becomeFirstResponder() override;

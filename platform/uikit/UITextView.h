@@ -5,6 +5,7 @@
 
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITextInput.h"
 
 class UIColor;
 class UIFont;
@@ -33,12 +34,14 @@ class UITextViewDelegate : public virtual UIScrollViewDelegate {
 // insertText: the delegate may refuse a change; an accepted one tells the
 // delegate textViewDidChange and posts UITextViewTextDidChangeNotification.
 // Setting text from code posts nothing.
-class UITextView : public UIScrollView {
+class UITextView : public UIScrollView, public UITextInput {
  public:
   UITextView();
   explicit UITextView(const CGRect& frame);
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const override { return text_; }
+  // A text view shows its text as it is.
+  std::string displayedText() const override { return text_; }
   virtual void setText(std::string text);
   const std::shared_ptr<NSAttributedString>& attributedText() const { return attributedText_; }
   virtual void setAttributedText(std::shared_ptr<NSAttributedString> text);
@@ -57,11 +60,13 @@ class UITextView : public UIScrollView {
   std::shared_ptr<UITextViewDelegate> delegate() const { return textDelegate_.lock(); }
   // Also the scroll view's delegate.
   void setDelegate(std::weak_ptr<UITextViewDelegate> delegate);
-  bool isEditing() const { return editing_; }
+  bool isEditing() const override { return editing_; }
 
   // --- Typing (tests and people); the view must be editing ---
-  bool insertText(const std::string& text);
-  bool deleteBackward();
+  bool insertText(const std::string& text) override;
+  bool deleteBackward() override;
+  // The return key starts a new line.
+  bool pressReturn() override { return insertText("\n"); }
 
   bool canBecomeFirstResponder() const override { return editable_; }
   bool becomeFirstResponder() override;

@@ -20,8 +20,7 @@
 #include "uikit/UINavigationBar.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
-#include "uikit/UITextField.h"
-#include "uikit/UITextView.h"
+#include "uikit/UITextInput.h"
 #include "uikit/UIWindow.h"
 
 namespace {
@@ -77,6 +76,8 @@ std::shared_ptr<PhotoBrowser> photoBrowser() {
 
 std::string back(double fullScreenDeadline) {
   UITestDriver driver;
+  // An alert or action sheet, in front of everything: its cancel button.
+  if (driver.isDialogShowing()) return refusedText(driver.cancelDialog());
   // A full-screen video: its 完成 button, which shows with its controls.
   for (auto& controls : driver.findViewsOfClass<DRQMoviePlayerControls>()) {
     auto player = controls->moviePlayer();
@@ -179,8 +180,7 @@ std::string back(double fullScreenDeadline) {
   // sight (the comment screen's keyboard manager does): the field gives up the keyboard, as a
   // tap beside it does, and the screen comes down with its way back.
   auto responder = UIResponder::currentFirstResponder();
-  if ((std::dynamic_pointer_cast<UITextField>(responder) || std::dynamic_pointer_cast<UITextView>(responder)) &&
-      responder->resignFirstResponder()) {
+  if (std::dynamic_pointer_cast<UITextInput>(responder) && responder->resignFirstResponder()) {
     return "";
   }
   return refusedText(result);

@@ -72,8 +72,9 @@ TerminalConsole::Commands TerminalConsole::touchCommands() {
        &TerminalConsole::tabCommand},
       {{"back"},
        {{"back",
-         "close the popup, share sheet, photo browser or full-screen video in front, else the navigation "
-         "bar's back button (Escape in the window)"}},
+         "answer the alert or action sheet in front by its cancel button, else close the popup, share sheet, "
+         "photo browser or full-screen video in front, else the navigation bar's back button (Escape in the "
+         "window)"}},
        [](TerminalConsole& console, const std::string&, Arguments&) { return console.back(); }},
   };
 }

@@ -7,7 +7,7 @@
 #include "foundation/UTF8.h"
 #include "program/ConsoleArguments.h"
 #include "uikit/UIResponder.h"
-#include "uikit/UITextField.h"
+#include "uikit/UITextInput.h"
 
 TerminalConsole::Commands TerminalConsole::typingCommands() {
   using Arguments = ConsoleArguments;
@@ -44,7 +44,7 @@ TerminalConsole::Commands TerminalConsole::typingCommands() {
          return refusedText(console.driver_.clearText(field));
        }},
       {{"return"},
-       {{"return", "the return key of the field being edited"}},
+       {{"return", "the return key of the field being edited (a text view starts a new line)"}},
        [](TerminalConsole& console, const std::string&, Arguments&) -> std::string {
          auto field = std::dynamic_pointer_cast<UIView>(UIResponder::currentFirstResponder());
          if (!field || !console.driver_.pressReturn(field)) return "no field is being edited\n";
@@ -58,7 +58,7 @@ std::string TerminalConsole::echoOf(const std::string& line) const {
   // What is typed into a secure field shows as its count of characters.
   const auto space = command.find(' ');
   if (command.substr(0, space) != "type" || space == std::string::npos) return command;
-  auto field = std::dynamic_pointer_cast<UITextField>(driver_.focusedTextInput());
-  if (!field || !field->isSecureTextEntry()) return command;
+  auto input = std::dynamic_pointer_cast<UITextInput>(driver_.focusedTextInput());
+  if (!input || !input->isSecureTextEntry()) return command;
   return "type " + std::string(UTF8::count(StringText::trim(command.substr(space + 1))), '*');
 }

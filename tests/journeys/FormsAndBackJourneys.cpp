@@ -1,6 +1,6 @@
 // Forms and the way back as a person meets them: typing without a tap first,
 // a password never repeated, a picked video, and `back` out of the photo
-// browser.
+// browser and the alerts and action sheets.
 
 #include <string>
 
@@ -102,6 +102,50 @@ TEST_F(FormsAndBackJourney, BackClosesThePhotoBrowserWithOrWithoutItsBars) {
   // The guide took the first tap there.
   EXPECT_NE(run.after("tapat 160 300", 2).screen.find("[controls hidden]"), std::string::npos)
       << run.after("tapat 160 300", 2).screen;
+}
+
+// `back` answers an alert or action sheet by its cancel button, and only
+// that: the push alert's 关闭 opens nothing, the scanner stays under its
+// failure alert, the avatar sheet's 取消 opens no picker.
+TEST_F(FormsAndBackJourney, BackTapsTheCancelButtonOfAnAlertOrActionSheet) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "push 0042 台风预警\n"
+                                     "back\n"
+                                     "camera deny\n"
+                                     "tapimage menu-button-left.png\n"
+                                     "back\n"
+                                     "back\n" +
+                                     kOrbentaDemoLogIn +
+                                     "tab 4\n"
+                                     "tapid avatar\n"
+                                     "tap 头像\n"
+                                     "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  struct Case {
+    const char* name;
+    const char* opens;  // the command that shows it
+    const char* shows;
+    int back;           // which `back` answers it
+    const char* stack;  // the stack line then
+  };
+  const Case cases[] = {
+      {"the push alert", "push", "[alert] 推送消息", 1, "stack: NQMainPagedViewController\n"},
+      {"the scanner's failure alert", "tapimage menu-button-left.png", "[alert]", 2,
+       "stack: NQMainPagedViewController > DRQQRCodeViewController"},
+      {"the avatar sheet", "tap 头像", "[action sheet]", 4,
+       "stack: NQMainPagedViewController > VQUserInfoViewController \"用户信息\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(run.after(c.opens).screen.find(c.shows), std::string::npos) << run.after(c.opens).screen;
+    const JourneyStep& back = run.after("back", c.back);
+    EXPECT_EQ(back.said, "");
+    EXPECT_EQ(back.screen.find("[alert]"), std::string::npos) << back.screen;
+    EXPECT_EQ(back.screen.find("[action sheet]"), std::string::npos) << back.screen;
+    EXPECT_EQ(back.screen.find("modal:"), std::string::npos) << back.screen;
+    EXPECT_NE(back.screen.find(c.stack), std::string::npos) << back.screen;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -169,6 +170,53 @@ TEST_F(ProgramWindowTest, OnlyATiltedOrShiftedWheelTurnsTheVideoTabsPages) {
     step.turn();
     const std::string shown = command(std::string("until \"") + step.selected + "\" [selected]");
     EXPECT_FALSE(refused(shown)) << shown;
+  }
+}
+
+// While an alert or action sheet shows, Escape taps its cancel button and
+// Return an alert's only button, or of two the one that is not cancel; the
+// screen under the dialog stays.
+TEST_F(ProgramWindowTest, EscapeAndReturnAnswerAlertsAndActionSheets) {
+  struct Case {
+    const char* name;
+    std::string opens;  // the commands that show it, one a line
+    const char* shows;  // the dialog's line on the screen
+    KeySym key;
+    const char* until;  // what shows once it is answered
+    const char* stack;  // the stack line then
+    const char* leave;  // the command back to the home screen, if any
+  };
+  const char* kScanner = "camera deny\ntapimage menu-button-left.png";
+  const Case cases[] = {
+      {"the push alert, Escape: 关闭", "push 0042 台风预警", "[alert] 推送消息", XK_Escape, "tab: 0 首页",
+       "stack: NQMainPagedViewController\n", nullptr},
+      {"the push alert, Return: 启动", "push 0042 台风预警", "[alert] 推送消息", XK_Return, "GWebViewController",
+       "stack: NQMainPagedViewController > GWebViewController\n", "back"},
+      {"the scanner's failure alert, Escape", kScanner, "[alert]", XK_Escape, "DRQQRCodeViewController",
+       "stack: NQMainPagedViewController > DRQQRCodeViewController", "back"},
+      {"the scanner's failure alert, Return", kScanner, "[alert]", XK_Return, "DRQQRCodeViewController",
+       "stack: NQMainPagedViewController > DRQQRCodeViewController", "back"},
+      {"the avatar sheet, Escape: 取消", std::string(kOrbentaDemoLogIn) + "tab 4\ntapid avatar\ntap 头像",
+       "[action sheet]", XK_Escape, "用户信息",
+       "stack: NQMainPagedViewController > VQUserInfoViewController \"用户信息\"\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string opened;
+    std::istringstream lines(c.opens);
+    for (std::string line; std::getline(lines, line);) opened = command(line);
+    ASSERT_NE(opened.find(c.shows), std::string::npos) << opened;
+    person.key(c.key);
+    const std::string answered = command(std::string("until not ") + c.shows);
+    EXPECT_FALSE(refused(answered)) << answered;
+    const std::string after = command(std::string("until ") + c.until);
+    EXPECT_FALSE(refused(after)) << after;
+    EXPECT_NE(after.find(c.stack), std::string::npos) << after;
+    EXPECT_EQ(after.find("[action sheet]"), std::string::npos) << after;
+    EXPECT_EQ(after.find("modal:"), std::string::npos) << "a choice was taken\n" << after;
+    if (!c.leave) continue;
+    command(c.leave);
+    command(std::string("until not ") + c.until);
   }
 }
 

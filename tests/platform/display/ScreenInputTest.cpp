@@ -118,7 +118,6 @@ TEST_F(ScreenInputTest, WhileAnAlertOrSheetShowsOnlyItsButtonsTakeThePointer) {
   EXPECT_EQ(answers->presses, 0);
   EXPECT_FALSE(input.wheel({160, 100}, 0, -1));
   EXPECT_EQ(pager->contentOffset(), CGPointZero);
-  EXPECT_FALSE(input.escape());
   click(ok);
   EXPECT_EQ(answers->alerts, std::vector<long>{1});
   EXPECT_FALSE(alert->isVisible());
@@ -133,6 +132,88 @@ TEST_F(ScreenInputTest, WhileAnAlertOrSheetShowsOnlyItsButtonsTakeThePointer) {
   EXPECT_TRUE(UIActionSheet::visibleSheets().empty());
   click({160, 520});
   EXPECT_EQ(answers->presses, 1) << "with the sheet gone the button takes the tap";
+}
+
+// While an alert or action sheet shows it takes Escape and Return: Escape
+// taps its cancel button, Return an alert's only button or, of two, the one
+// that is not cancel. A key that names no button leaves the dialog showing;
+// neither key reaches the field being edited under it nor goes back.
+TEST_F(ScreenInputTest, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
+  constexpr long kNone = -1;
+  struct Case {
+    const char* name;
+    bool sheet;
+    std::optional<std::string> cancel;
+    std::vector<std::string> others;
+    long escape, enter;  // the button each key taps
+  };
+  const Case cases[] = {
+      {"alert: cancel and one other", false, "关闭", {"启动"}, 0, 1},
+      {"alert: its cancel button alone", false, "确定", {}, 0, 0},
+      {"alert: one button, not cancel", false, std::nullopt, {"好"}, kNone, 0},
+      {"alert: two, neither cancel", false, std::nullopt, {"是", "否"}, kNone, kNone},
+      {"alert: cancel and two others", false, "取消", {"拍照", "相册"}, 0, kNone},
+      {"sheet: two choices and cancel", true, "取消", {"拍照", "从相册中选取"}, 2, kNone},
+      {"sheet: no cancel button", true, std::nullopt, {"拍照", "从相册中选取"}, kNone, kNone},
+  };
+  auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 320, 30));
+  pager->addSubview(field);
+  int returns = 0, escapes = 0;
+  struct Returns : UITextFieldDelegate {
+    explicit Returns(int& count) : count(count) {}
+    bool textFieldShouldReturn(const std::shared_ptr<UITextField>&) override { return ++count, true; }
+    int& count;
+  };
+  auto delegate = std::make_shared<Returns>(returns);
+  field->setDelegate(delegate);
+  input.setEscapeHandler([&] { ++escapes; });
+  for (const Case& c : cases) {
+    for (const bool escape : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (escape ? ", Escape" : ", Return"));
+      ASSERT_TRUE(field->becomeFirstResponder());
+      answers->alerts.clear();
+      answers->sheets.clear();
+      std::shared_ptr<UIAlertView> alert;
+      std::shared_ptr<UIActionSheet> sheet;
+      if (c.sheet) {
+        sheet = std::make_shared<UIActionSheet>(std::string("头像"), answers, c.cancel, std::nullopt, c.others);
+        sheet->showInView(root->view());
+      } else {
+        alert = std::make_shared<UIAlertView>(std::string("标题"), std::string("内容"), answers, c.cancel, c.others);
+        alert->show();
+      }
+      const long expected = escape ? c.escape : c.enter;
+      EXPECT_EQ(escape ? input.escape() : input.pressReturn(), expected != kNone);
+      RunLoop::main().runUntilIdle();
+      const auto& answered = c.sheet ? answers->sheets : answers->alerts;
+      EXPECT_EQ(answered, expected == kNone ? std::vector<long>{} : std::vector<long>{expected});
+      EXPECT_EQ(c.sheet ? sheet->isVisible() : alert->isVisible(), expected == kNone);
+      EXPECT_EQ(returns, 0) << "the field under the dialog took Return";
+      EXPECT_EQ(escapes, 0) << "Escape went back under the dialog";
+      if (sheet) sheet->dismissWithClickedButtonIndex_animated(0, false);
+      if (alert) alert->dismissWithClickedButtonIndex_animated(0, false);
+    }
+  }
+  // An alert over an action sheet is in front: it is answered first.
+  auto sheet = std::make_shared<UIActionSheet>(std::string("头像"), answers, std::string("取消"), std::nullopt,
+                                               std::vector<std::string>{"拍照"});
+  sheet->showInView(root->view());
+  auto alert = std::make_shared<UIAlertView>(std::string("推送消息"), std::string("新闻"), answers,
+                                             std::string("关闭"), std::vector<std::string>{"启动"});
+  alert->show();
+  answers->alerts.clear();
+  answers->sheets.clear();
+  EXPECT_TRUE(input.escape());
+  EXPECT_EQ(answers->alerts, std::vector<long>{0});
+  EXPECT_TRUE(answers->sheets.empty());
+  EXPECT_TRUE(input.escape());
+  EXPECT_EQ(answers->sheets, std::vector<long>{1});
+  // With neither showing the keys are the field's and the escape handler's again.
+  ASSERT_TRUE(field->becomeFirstResponder());
+  EXPECT_TRUE(input.pressReturn());
+  EXPECT_EQ(returns, 1);
+  EXPECT_TRUE(input.escape());
+  EXPECT_EQ(escapes, 1);
 }
 
 // The wheel drags the nearest scroll view under the pointer that moves along
