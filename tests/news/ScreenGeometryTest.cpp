@@ -27,6 +27,7 @@
 #include "kits/FormScrollView.h"
 #include "kits/ProgressHUD.h"
 #include "news/GWebViewController.h"
+#include "news/VQCommentCell.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQOtherViewController.h"
 #include "news/VQPagePicViewController.h"
@@ -96,6 +97,20 @@ class ScreenGeometryTest : public ShellTest {
     return r;
   }
 
+  // Pushes the comments of an item whose reply holds two comments and waits
+  // for their rows.
+  std::shared_ptr<VQCommentListViewController> pushComments() {
+    portal.replyJSON("/do/myapi/conmmentlist.php", R"({"status":1,"list":[
+        {"id":"2","content":"支持","username":"lanvey","posttime":"1700000000"},
+        {"id":"1","content":"第一行\n第二行","username":"13812345678","posttime":"1700000000"}]})");
+    auto comments = std::make_shared<VQCommentListViewController>();
+    comments->setObj(record("5"));
+    push(comments);
+    EXPECT_TRUE(driver.runUntil([&] { return comments->tableView()->numberOfRowsInSection(0) == 2; }));
+    driver.runUntilIdle();
+    return comments;
+  }
+
   TestPortal portal;
 };
 
@@ -105,7 +120,7 @@ class ScreenGeometryTest : public ShellTest {
 class ScreenGeometryCaseTest : public ScreenGeometryTest,
                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
 constexpr std::size_t kScreenGeometrySizes = 2;
-constexpr std::size_t kScreenGeometryCases = 14;
+constexpr std::size_t kScreenGeometryCases = 15;
 
 TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
   struct Size {
@@ -155,6 +170,25 @@ TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
          EXPECT_EQ(inWindow(comments->critiqueView()), CGRectMake(0, H - 40, W, 40));
          EXPECT_EQ(top(inWindow(comments->tableView())), 64);
          EXPECT_EQ(bottom(inWindow(comments->tableView())), H - 40);
+       }},
+      {"comment list: the line and grey band under each comment span its row",
+       [](ScreenGeometryTest& t, double W, double) {
+         auto comments = t.pushComments();
+         for (long row = 0; row < 2; ++row) {
+           SCOPED_TRACE(row);
+           auto cell = std::dynamic_pointer_cast<VQCommentCell>(
+               comments->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+           ASSERT_TRUE(cell);
+           const CGRect shown = inWindow(cell);
+           EXPECT_EQ(shown.size.width, W - 10);
+           const auto& parts = cell->btLine()->subviews();
+           ASSERT_EQ(parts.size(), 2u) << "the line and the band";
+           for (const auto& part : parts) {
+             EXPECT_EQ(inWindow(part).origin.x, shown.origin.x);
+             EXPECT_EQ(inWindow(part).size.width, shown.size.width);
+           }
+           EXPECT_EQ(bottom(inWindow(parts[1])), bottom(shown)) << "the band ends the row";
+         }
        }},
       {"other-services pager: bar under the navigation bar, pages down to the bottom edge",
        [](ScreenGeometryTest& t, double W, double H) {
