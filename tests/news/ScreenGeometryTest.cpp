@@ -48,10 +48,13 @@
 #include "uikit/UILabel.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationBar.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIWebView.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -110,6 +113,9 @@ class ScreenGeometryTest : public ShellTest {
     driver.runUntilIdle();
     return comments;
   }
+  std::shared_ptr<UIImage> screenPicture() {
+    return ViewRenderer::renderScreen(driver.visibleWindows(), UIScreen::mainScreen()->bounds(), {1.0, nullptr});
+  }
 
   TestPortal portal;
 };
@@ -120,7 +126,7 @@ class ScreenGeometryTest : public ShellTest {
 class ScreenGeometryCaseTest : public ScreenGeometryTest,
                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
 constexpr std::size_t kScreenGeometrySizes = 2;
-constexpr std::size_t kScreenGeometryCases = 15;
+constexpr std::size_t kScreenGeometryCases = 16;
 
 TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
   struct Size {
@@ -189,6 +195,31 @@ TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
            }
            EXPECT_EQ(bottom(inWindow(parts[1])), bottom(shown)) << "the band ends the row";
          }
+       }},
+      {"comment list with the keyboard up: the bar on the keyboard, the status bar left alone",
+       [](ScreenGeometryTest& t, double W, double H) {
+         auto comments = t.pushComments();
+         auto resting = t.screenPicture();
+         ASSERT_TRUE(resting);
+         ASSERT_TRUE(t.driver.tap(comments->textField()));
+         t.driver.runUntilIdle();
+         ASSERT_TRUE(UIKeyboard::isVisible());
+         const double keyboardTop = UIKeyboard::frame().origin.y;
+         EXPECT_EQ(keyboardTop, H - 216);
+         EXPECT_EQ(bottom(inWindow(comments->critiqueView())), keyboardTop) << "no gap between the bar and the keyboard";
+         EXPECT_LT(bottom(inWindow(comments->textField())), keyboardTop) << "the field shows above the keyboard";
+         auto lifted = t.screenPicture();
+         ASSERT_TRUE(lifted);
+         // Just above the keyboard the bar's white shows, left of its field.
+         for (int y = int(keyboardTop) - 5; y < int(keyboardTop); ++y) {
+           EXPECT_EQ(lifted->pixelAt(4, y) & 0xFFFFFFu, 0xFFFFFFu) << "y " << y;
+         }
+         // The status bar shows as it did before the list moved up behind it.
+         int changed = 0;
+         for (int y = 0; y < 20; ++y) {
+           for (int x = 0; x < int(W); ++x) changed += lifted->pixelAt(x, y) != resting->pixelAt(x, y);
+         }
+         EXPECT_EQ(changed, 0) << "pixels of the status bar changed by the lift";
        }},
       {"other-services pager: bar under the navigation bar, pages down to the bottom edge",
        [](ScreenGeometryTest& t, double W, double H) {
