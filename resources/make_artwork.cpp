@@ -403,8 +403,9 @@ int main(int argc, char** argv) {
       {"dot_selected", 8, 8, [](cairo_t* cr, double w, double h) { disc(cr, w / 2, h / 2, w / 2, kMain); }},
       // Players and lists.
       // Stretched over the rows' 80×50 and 96×60 thumbnails: drawn 8 by 5, so
-      // its ring is round there.
-      {"video_playbtn_s", 48, 30,
+      // its ring is round there, and as large as the larger of them, so it is
+      // only ever shrunk, never blown up soft.
+      {"video_playbtn_s", 96, 60,
        [](cairo_t* cr, double w, double h) {
          disc(cr, w / 2, h / 2, h / 2 - 1, rgb(0, 0, 0, 0.35));
          icon(cr, "play-circle-outline", w / 2, h / 2, h - 2, kWhite);
@@ -416,7 +417,9 @@ int main(int argc, char** argv) {
        }},
       {"video_control_btn_play", 40, 40, glyph("play-circle-outline", kWhite, 0.95)},
       {"video_control_btn_pause", 40, 40, glyph("pause-circle-outline", kWhite, 0.95)},
-      {"video_type", 20, 20, glyph("video", kMain, 0.9)},
+      // The video rows' tag, as large as the 40×20 view that fills with it, so
+      // the camera shows whole.
+      {"video_type", 40, 20, glyph("video", kMain, 0.9)},
       {"vod_click_count", 12, 12, glyph("eye", kGrey, 1.0)},
       {"moviePlay", 30, 30, glyph("play", kWhite, 0.8)},
       {"moviePause", 30, 30, glyph("pause", kWhite, 0.8)},

@@ -121,7 +121,14 @@ void KeyboardManager::adjust() {
   const double alreadyMoved = moved_ ? movedDistance_ : 0;
   // Where the field would be with the screen back in place.
   const double restingBottom = fieldBottom + alreadyMoved;
-  const double needed = std::max(0.0, restingBottom + kKeyboardDistance - keyboardFrame_.origin.y);
+  double needed = std::max(0.0, restingBottom + kKeyboardDistance - keyboardFrame_.origin.y);
+  // Never higher than the keyboard covers the screen: lifted further, its
+  // bottom edge would leave a strip of nothing above the keyboard.
+  const CGRect resting = moved_ ? movedViewFrame_ : screen->frame();
+  const auto holder = screen->superview();
+  const double restingScreenBottom =
+      CGRectGetMaxY(holder ? holder->convertRect_toView(resting, nullptr) : resting);
+  needed = std::min(needed, std::max(0.0, restingScreenBottom - keyboardFrame_.origin.y));
   if (!moved_) {
     if (needed <= 0) return;
     movedView_ = screen;

@@ -19,7 +19,9 @@ class UIView;
 // While it is on and the keyboard shows, the screen of the field being
 // edited (the top view controller's view of the field's window: the root's,
 // or the one it presents) moves up just enough that the field's bottom sits
-// kKeyboardDistance above the keyboard, and goes back when the keyboard
+// kKeyboardDistance above the keyboard, but never so far that the screen's
+// bottom edge rises above the keyboard's top (a field closer than that to the
+// screen's bottom ends nearer the keyboard), and goes back when the keyboard
 // hides or the manager is switched off. With resign-on-touch-outside, a tap
 // anywhere outside the field ends editing, and the touch still reaches what
 // it landed on (controls take their own taps, as on the platform).

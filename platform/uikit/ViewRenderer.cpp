@@ -17,6 +17,7 @@
 #include "uikit/StatusBarRenderer.h"
 #include "uikit/UIBezierPath.h"
 #include "uikit/UIView.h"
+#include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 #include "uikit/ViewDrawing.h"
 
@@ -484,6 +485,22 @@ std::shared_ptr<UIImage> ViewRenderer::renderView(const std::shared_ptr<UIView>&
   return std::make_shared<UIImage>(pw, ph, std::move(pixels), scale);
 }
 
+namespace {
+// Whether a screen of the window (its root's view or one presented over it)
+// has been lifted past the top of the screen, as the keyboard manager lifts
+// one over the keyboard.
+bool windowHasScreenLiftedPastTheTop(const UIWindow& window) {
+  if (window.isHidden()) return false;
+  for (auto controller = window.rootViewController(); controller; controller = controller->presentedViewController()) {
+    auto view = controller->viewIfLoaded();
+    if (!view || view->isHidden() || !CGAffineTransformIsIdentity(view->transform())) continue;
+    const CGRect shown = view->convertRect_toView(view->bounds(), nullptr);
+    if (shown.origin.y < 0 && CGRectGetMaxY(shown) > 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& windows, const CGRect& screen,
                               cairo_t* cr) {
   UIView::layoutAllPendingViews();
@@ -497,7 +514,9 @@ void ViewRenderer::drawScreen(const std::vector<std::shared_ptr<UIWindow>>& wind
   for (const auto& window : ordered) drawView(*window, cr);
   // The platform's own drawing over the windows.
   ViewDrawing drawing(cr);
-  StatusBarRenderer::draw(drawing, screen);
+  const bool lifted = std::any_of(ordered.begin(), ordered.end(),
+                                  [](const auto& window) { return windowHasScreenLiftedPastTheTop(*window); });
+  StatusBarRenderer::draw(drawing, screen, lifted);
   KeyboardRenderer::draw(drawing);
   AlertSheetRenderer::draw(drawing, CGRectMake(0, 0, screen.size.width, screen.size.height));
 }

@@ -47,13 +47,17 @@ VQCommentCell::VQCommentCell(UITableViewCellStyle style, std::optional<std::stri
   autoPinEdgeToSuperviewEdge_withInset(contentLabel_, ALEdgeLeft, 10);
   autoPinEdgeToSuperviewEdge_withInset(contentLabel_, ALEdgeRight, 10);
 
+  // The strip starts as wide as the new cell, and its line and band stretch
+  // with it when the row takes the table's width.
   const double width = frame().size.width;
-  btLine_ = std::make_shared<UIView>();
+  btLine_ = std::make_shared<UIView>(CGRectMake(0, 0, width, 5));
   auto line = std::make_shared<UIView>(CGRectMake(0, 0, width, 0.5));
   line->setBackgroundColor(UIColorRGB255(205, 205, 205));
+  line->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
   btLine_->addSubview(line);
   auto band = std::make_shared<UIView>(CGRectMake(0, 0.5, width, 4.5));
   band->setBackgroundColor(UIColorRGB255(239, 239, 244));
+  band->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
   btLine_->addSubview(band);
   content->addSubview(btLine_);
   autoPinEdgesToSuperviewEdgesWithInsets_excludingEdge(btLine_, UIEdgeInsetsZero, ALEdgeTop);

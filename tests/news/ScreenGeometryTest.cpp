@@ -27,6 +27,7 @@
 #include "kits/FormScrollView.h"
 #include "kits/ProgressHUD.h"
 #include "news/GWebViewController.h"
+#include "news/VQCommentCell.h"
 #include "news/VQCommentListViewController.h"
 #include "news/VQOtherViewController.h"
 #include "news/VQPagePicViewController.h"
@@ -47,10 +48,13 @@
 #include "uikit/UILabel.h"
 #include "uikit/UIButton.h"
 #include "uikit/UINavigationBar.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIWebView.h"
+#include "uikit/ViewRenderer.h"
 
 namespace {
 
@@ -96,6 +100,23 @@ class ScreenGeometryTest : public ShellTest {
     return r;
   }
 
+  // Pushes the comments of an item whose reply holds two comments and waits
+  // for their rows.
+  std::shared_ptr<VQCommentListViewController> pushComments() {
+    portal.replyJSON("/do/myapi/conmmentlist.php", R"({"status":1,"list":[
+        {"id":"2","content":"支持","username":"lanvey","posttime":"1700000000"},
+        {"id":"1","content":"第一行\n第二行","username":"13812345678","posttime":"1700000000"}]})");
+    auto comments = std::make_shared<VQCommentListViewController>();
+    comments->setObj(record("5"));
+    push(comments);
+    EXPECT_TRUE(driver.runUntil([&] { return comments->tableView()->numberOfRowsInSection(0) == 2; }));
+    driver.runUntilIdle();
+    return comments;
+  }
+  std::shared_ptr<UIImage> screenPicture() {
+    return ViewRenderer::renderScreen(driver.visibleWindows(), UIScreen::mainScreen()->bounds(), {1.0, nullptr});
+  }
+
   TestPortal portal;
 };
 
@@ -105,7 +126,7 @@ class ScreenGeometryTest : public ShellTest {
 class ScreenGeometryCaseTest : public ScreenGeometryTest,
                                public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {};
 constexpr std::size_t kScreenGeometrySizes = 2;
-constexpr std::size_t kScreenGeometryCases = 14;
+constexpr std::size_t kScreenGeometryCases = 16;
 
 TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
   struct Size {
@@ -155,6 +176,50 @@ TEST_P(ScreenGeometryCaseTest, PushedScreensFillTheAreaUnderTheBars) {
          EXPECT_EQ(inWindow(comments->critiqueView()), CGRectMake(0, H - 40, W, 40));
          EXPECT_EQ(top(inWindow(comments->tableView())), 64);
          EXPECT_EQ(bottom(inWindow(comments->tableView())), H - 40);
+       }},
+      {"comment list: the line and grey band under each comment span its row",
+       [](ScreenGeometryTest& t, double W, double) {
+         auto comments = t.pushComments();
+         for (long row = 0; row < 2; ++row) {
+           SCOPED_TRACE(row);
+           auto cell = std::dynamic_pointer_cast<VQCommentCell>(
+               comments->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+           ASSERT_TRUE(cell);
+           const CGRect shown = inWindow(cell);
+           EXPECT_EQ(shown.size.width, W - 10);
+           const auto& parts = cell->btLine()->subviews();
+           ASSERT_EQ(parts.size(), 2u) << "the line and the band";
+           for (const auto& part : parts) {
+             EXPECT_EQ(inWindow(part).origin.x, shown.origin.x);
+             EXPECT_EQ(inWindow(part).size.width, shown.size.width);
+           }
+           EXPECT_EQ(bottom(inWindow(parts[1])), bottom(shown)) << "the band ends the row";
+         }
+       }},
+      {"comment list with the keyboard up: the bar on the keyboard, the status bar left alone",
+       [](ScreenGeometryTest& t, double W, double H) {
+         auto comments = t.pushComments();
+         auto resting = t.screenPicture();
+         ASSERT_TRUE(resting);
+         ASSERT_TRUE(t.driver.tap(comments->textField()));
+         t.driver.runUntilIdle();
+         ASSERT_TRUE(UIKeyboard::isVisible());
+         const double keyboardTop = UIKeyboard::frame().origin.y;
+         EXPECT_EQ(keyboardTop, H - 216);
+         EXPECT_EQ(bottom(inWindow(comments->critiqueView())), keyboardTop) << "no gap between the bar and the keyboard";
+         EXPECT_LT(bottom(inWindow(comments->textField())), keyboardTop) << "the field shows above the keyboard";
+         auto lifted = t.screenPicture();
+         ASSERT_TRUE(lifted);
+         // Just above the keyboard the bar's white shows, left of its field.
+         for (int y = int(keyboardTop) - 5; y < int(keyboardTop); ++y) {
+           EXPECT_EQ(lifted->pixelAt(4, y) & 0xFFFFFFu, 0xFFFFFFu) << "y " << y;
+         }
+         // The status bar shows as it did before the list moved up behind it.
+         int changed = 0;
+         for (int y = 0; y < 20; ++y) {
+           for (int x = 0; x < int(W); ++x) changed += lifted->pixelAt(x, y) != resting->pixelAt(x, y);
+         }
+         EXPECT_EQ(changed, 0) << "pixels of the status bar changed by the lift";
        }},
       {"other-services pager: bar under the navigation bar, pages down to the bottom edge",
        [](ScreenGeometryTest& t, double W, double H) {

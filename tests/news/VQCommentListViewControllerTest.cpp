@@ -304,10 +304,14 @@ TEST_F(VQCommentListViewControllerTest, TheKeyboardManagerFollowsTheScreenAndKee
   auto fieldBottom = [&] {
     return CGRectGetMaxY(list->textField()->convertRect_toView(list->textField()->bounds(), nullptr));
   };
+  // The bar with the field stands on the keyboard.
+  auto barBottom = [&] {
+    return CGRectGetMaxY(list->critiqueView()->convertRect_toView(list->critiqueView()->bounds(), nullptr));
+  };
   const double restingBottom = fieldBottom();
   type(list, "你好");
   ASSERT_TRUE(UIKeyboard::isVisible());
-  EXPECT_EQ(fieldBottom(), UIKeyboard::frame().origin.y - KeyboardManager::kKeyboardDistance);
+  EXPECT_EQ(barBottom(), UIKeyboard::frame().origin.y);
 
   // A touch outside the field (on the list) closes the keyboard; the screen goes back.
   ASSERT_TRUE(driver.tapAtPoint(CGPointMake(160, 300)));
@@ -325,7 +329,7 @@ TEST_F(VQCommentListViewControllerTest, TheKeyboardManagerFollowsTheScreenAndKee
   finish();
   EXPECT_TRUE(manager->isEnabled());
   ASSERT_TRUE(driver.tap(list->textField()));
-  EXPECT_EQ(fieldBottom(), UIKeyboard::frame().origin.y - KeyboardManager::kKeyboardDistance);
+  EXPECT_EQ(barBottom(), UIKeyboard::frame().origin.y);
   navigation()->popToRootViewControllerAnimated(false);
   finish();
   EXPECT_FALSE(manager->isEnabled());

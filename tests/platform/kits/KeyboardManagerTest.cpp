@@ -117,6 +117,26 @@ TEST_F(KeyboardManagerMovingTest, WhileOnTheScreenMovesUpJustEnoughAndBack) {
   EXPECT_EQ(screen->frame().origin.y, 0);
 }
 
+// A field closer to the screen's bottom than the room kept: the screen rises
+// by the keyboard's height only, its bottom edge on the keyboard's top, so no
+// strip of nothing shows between them.
+TEST_F(KeyboardManagerMovingTest, TheScreenRisesNoHigherThanTheKeyboard) {
+  auto manager = KeyboardManager::sharedManager();
+  auto bottomField = std::make_shared<UITextField>(CGRectMake(215, 445, 100, 30));
+  screen->addSubview(bottomField);
+  ASSERT_TRUE(driver.tap(bottomField));
+  const double keyboardTop = 480 - 216;
+  EXPECT_EQ(bottomOf(screen), keyboardTop);
+  EXPECT_EQ(bottomOf(bottomField), keyboardTop - 5);
+  // From there to a field that needs less: it moves down to its own place.
+  auto touched = driver.tap(lowField);
+  ASSERT_TRUE(touched) << touched.reason;
+  EXPECT_EQ(bottomOf(lowField), keyboardTop - KeyboardManager::kKeyboardDistance);
+  lowField->resignFirstResponder();
+  EXPECT_EQ(screen->frame().origin.y, 0);
+  EXPECT_FALSE(manager->movedView());
+}
+
 TEST_F(KeyboardManagerMovingTest, ATouchOutsideEndsEditingAndStillReachesItsTarget) {
   auto manager = KeyboardManager::sharedManager();
   // Without the setting a touch outside keeps the keyboard.

@@ -111,6 +111,40 @@ TEST_F(ScreenDrawingTest, AnActionSheetsCancelButtonStandsApartBelowTheOthers) {
 
 // While a field is edited the keyboard shows as a phone's: a grey ground
 // with white keys and their letters, over the bottom 216 points.
+// Over a screen lifted past the top (as the keyboard manager lifts one) the
+// status bar stands on a ground of its own, light under its dark ink and dark
+// under its white; over a screen in place the screen shows behind it.
+TEST_F(ScreenDrawingTest, TheStatusBarKeepsAGroundOfItsOwnOverALiftedScreen) {
+  struct Case {
+    const char* name;
+    UIStatusBarStyle style;
+    double lift;
+    uint32_t ground;
+  };
+  const Case cases[] = {
+      {"in place", UIStatusBarStyleDefault, 0, 0xFF0000u},
+      {"lifted, dark ink", UIStatusBarStyleDefault, 100, 0xFFFFFFu},
+      {"lifted, white ink", UIStatusBarStyleLightContent, 100, 0x000000u},
+  };
+  auto app = UIApplication::sharedApplication();
+  app->setDelegate(std::make_shared<UIApplicationDelegate>());
+  auto root = std::make_shared<UIViewController>();
+  auto window = showWindow(root);
+  root->view()->setBackgroundColor(UIColor::redColor());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->setStatusBarStyle(c.style);
+    CGRect frame = window->bounds();
+    frame.origin.y = -c.lift;
+    root->view()->setFrame(frame);
+    auto picture = screenPicture();
+    ASSERT_TRUE(picture);
+    // Beside the name, left of the time: no ink there.
+    for (int y : {1, 10, 19}) EXPECT_EQ(picture->pixelAt(100, y) & 0xFFFFFFu, c.ground) << "y " << y;
+    EXPECT_EQ(picture->pixelAt(100, 25) & 0xFFFFFFu, 0xFF0000u) << "the screen below the status bar";
+  }
+}
+
 TEST_F(ScreenDrawingTest, TheKeyboardIsDrawnWithItsKeysWhileAFieldIsEdited) {
   auto screen = std::make_shared<UIViewController>();
   auto window = showWindow(screen);
