@@ -90,6 +90,7 @@ bool GstPlayback::start(const std::string& url, std::string* error) {
     return false;
   }
   gst_object_ref_sink(pipeline_);
+  GstSourcesAllowed::guard(pipeline_);
   std::string uri = url;
   const bool local = !url.empty() && url[0] == '/';
   if (local) {

@@ -92,9 +92,9 @@ void GstSourcesAllowed::networkOnly(bool only) {
   networkOnly_ = only;
   if (only) {
     hookHttpSource();
-    removeLocalSources();
+    removeOtherSources();
   } else {
-    restoreLocalSources();
+    restoreOtherSources();
   }
 }
 
@@ -110,7 +110,22 @@ void GstSourcesAllowed::onRefusedAddress(std::function<void(const std::string&)>
   gstOnRefusedAddress = std::move(told);
 }
 
-bool GstSourcesAllowed::isLocalSource(GstPluginFeature* feature) {
+void GstSourcesAllowed::guard(GstElement* pipeline) {
+  g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(+[](GstBin*, GstBin*, GstElement* element, gpointer) {
+                     GstElementFactory* factory = gst_element_get_factory(element);
+                     if (!networkOnly_ || !factory || !isOtherSource(GST_PLUGIN_FEATURE(factory))) return;
+                     gst_element_set_locked_state(element, TRUE);
+                     gchar* uri = GST_IS_URI_HANDLER(element) ? gst_uri_handler_get_uri(GST_URI_HANDLER(element))
+                                                              : nullptr;
+                     gstRefusedAddress(uri ? uri : GST_OBJECT_NAME(factory));
+                     g_free(uri);
+                   }),
+                   nullptr);
+}
+
+// By the addresses it handles, whatever its category says: a source bin, a
+// test source or a tuner that takes addresses is a source of its scheme too.
+bool GstSourcesAllowed::isOtherSource(GstPluginFeature* feature) {
   if (!GST_IS_ELEMENT_FACTORY(feature)) return false;
   auto* factory = GST_ELEMENT_FACTORY(feature);
   return gst_element_factory_get_uri_type(factory) == GST_URI_SRC &&
@@ -126,22 +141,22 @@ void GstSourcesAllowed::takeOut(GstPluginFeature* feature) {
   gst_registry_remove_feature(gst_registry_get(), feature);
 }
 
-void GstSourcesAllowed::removeLocalSources() {
+void GstSourcesAllowed::removeOtherSources() {
   GstRegistry* registry = gst_registry_get();
   static const bool watching = [registry] {
     // A plugin loaded later (its first element used) registers its sources
     // anew: those are taken out as well.
     g_signal_connect(registry, "feature-added", G_CALLBACK(+[](GstRegistry*, GstPluginFeature* feature, gpointer) {
-                       if (networkOnly_ && isLocalSource(feature)) takeOut(feature);
+                       if (networkOnly_ && isOtherSource(feature)) takeOut(feature);
                      }),
                      nullptr);
     return true;
   }();
   (void)watching;
-  GList* sources = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_SRC, GST_RANK_NONE);
+  GList* sources = gst_registry_get_feature_list(registry, GST_TYPE_ELEMENT_FACTORY);
   for (GList* item = sources; item; item = item->next) {
     auto* feature = GST_PLUGIN_FEATURE(item->data);
-    if (!isLocalSource(feature)) continue;
+    if (!isOtherSource(feature)) continue;
     if (!refusing_) {
       // The schemes the refusing source stands for, once.
       for (const gchar* const* scheme = gst_element_factory_get_uri_protocols(GST_ELEMENT_FACTORY(feature));
@@ -163,14 +178,14 @@ void GstSourcesAllowed::putRefusingSourceIn() {
     gst_element_register(nullptr, kRefusingSource, GST_RANK_NONE, gst_refusing_source_get_type());
     refusing_ = gst_registry_lookup_feature(registry, kRefusingSource);  // kept for the life of the process
   } else if (!refusingIn_) {
-    gst_registry_add_feature(registry, GST_PLUGIN_FEATURE(gst_object_ref(refusing_)));
+    gst_registry_add_feature(registry, refusing_);  // the registry takes a reference of its own
   }
   refusingIn_ = refusing_ != nullptr;
 }
 
 // In the order taken out: a source registered anew replaces the one its
 // plugin had before it loaded.
-void GstSourcesAllowed::restoreLocalSources() {
+void GstSourcesAllowed::restoreOtherSources() {
   std::vector<GstPluginFeature*> removed;
   {
     std::lock_guard lock(mutex_);

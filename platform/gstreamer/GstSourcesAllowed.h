@@ -27,16 +27,20 @@ class GstSourcesAllowed {
   // through their error path, which can hang while they still expose the
   // first fragment's streams.
   static void onRefusedAddress(std::function<void(const std::string&)> told);
+  // Watches what the pipeline adds at any depth: while a web stream plays, a
+  // source of another scheme that is made all the same (one registered in a
+  // way the registry's watch missed) never starts, and is refused as above.
+  static void guard(GstElement* pipeline);
 
  private:
   static constexpr const char* kHttpSource = "souphttpsrc";
   static constexpr const char* kRefusingSource = "orbentarefusingsrc";
 
-  static bool isLocalSource(GstPluginFeature* feature);
+  static bool isOtherSource(GstPluginFeature* feature);
   static void takeOut(GstPluginFeature* feature);
-  static void removeLocalSources();
+  static void removeOtherSources();
   static void putRefusingSourceIn();
-  static void restoreLocalSources();
+  static void restoreOtherSources();
   static void hookHttpSource();
   static gboolean setHttpUri(GstURIHandler* handler, const gchar* uri, GError** error);
 

@@ -40,11 +40,16 @@ std::string webEngineTemporaryDirectory() { return FileUtil::join(Sandbox::tempo
 // What the engine measurably needs beyond what the process holds already.
 // Its script engine reserves some 5 GB of address space as it starts (a
 // 1 GB area for compiled code, 4 GB or more for its heap), in this process
-// and again in its web process, and aborts the process when it cannot; its
-// processes' pipes and sockets take some 20 descriptors. Both come with room
-// for the pages.
+// and again in its web process, and aborts the process when it cannot; this
+// comes with room for the pages.
+// Descriptors (the limit holds in each of the engine's processes too) were
+// measured with the program started under prlimit --nofile=N on the demo
+// portal, 18 of them open as the engine started: the article showed from
+// N = 34 (at 33 the engine aborted one run in two, below that always), so
+// the engine takes 16; a session that goes on (the article's photo browser,
+// then the forum's page) needed N = 40, 6 more: that is the margin.
 constexpr unsigned long long kWebEngineAddressSpaceBytes = 6ULL << 30;
-constexpr unsigned long long kWebEngineDescriptors = 64;
+constexpr unsigned long long kWebEngineDescriptors = 16 + 6;
 
 // A size field of /proc/self/status in bytes (0 when it cannot be read).
 unsigned long long webEngineStatusBytes(const char* field) {

@@ -198,15 +198,20 @@ TEST_F(ArticlePageEngineTest, TheDemoVoteAndForumPagesTakeTaps) {
     std::istringstream(text) >> at.x >> at.y;
     driver.advance(1);
     EXPECT_TRUE(driver.tapWebPage(webView, at)) << selector << " at " << text;
-    EXPECT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
+  };
+  // A tap is taken some time after it is given: what it did is waited for.
+  auto waitForAnswer = [&](const std::string& script, const std::string& expected) {
+    EXPECT_TRUE(waitFor([&] { return webView->stringByEvaluatingJavaScriptFromString(script) == expected; },
+                        kWatchdogSeconds))
+        << script << ": " << webView->stringByEvaluatingJavaScriptFromString(script);
   };
   const std::string result = "document.getElementById('result').textContent";
   tapOn("#vote");
-  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "请先选择一项");
+  waitForAnswer(result, "请先选择一项");
   tapOn("label.option:nth-of-type(3)");
-  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.querySelector('input:checked').value"), "2");
+  waitForAnswer("String((document.querySelector('input:checked')||{}).value)", "2");
   tapOn("#vote");
-  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(result), "感谢参与投票");
+  waitForAnswer(result, "感谢参与投票");
 
   webView->loadRequest(
       NSURLRequest::requestWithURL(NSURL::URLWithString(demo.serverRoot() + "bbs/discuz_login_api.php")));

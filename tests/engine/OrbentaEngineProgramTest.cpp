@@ -136,16 +136,18 @@ TEST_F(OrbentaEngineProgramTest, TheProgramRunsOnWhenItsPrivateDisplayIsKilled) 
 
 // Within limits the web engine cannot start in (it would abort the whole
 // program as it starts, or as its library loads), the article page says
-// why, as on a machine without the engine, and the program runs on.
+// why, as on a machine without the engine, and the program runs on. A tight
+// limit the engine runs within shows the article.
 TEST_F(OrbentaEngineProgramTest, UnderTightLimitsThePageSaysWhyAndTheProgramRunsOn) {
   struct Case {
     const char* name;
     int resource;
     rlim_t value;
-    const char* reason;
+    const char* reason;  // nullptr: the article shows
   };
   constexpr rlim_t kGB = 1ULL << 30;
   const Case cases[] = {
+      {"ulimit -n 64", RLIMIT_NOFILE, 64, nullptr},
       {"ulimit -n 20", RLIMIT_NOFILE, 20, "ulimit -n allows 20)"},
       {"ulimit -v 4G", RLIMIT_AS, 4 * kGB, "ulimit -v allows 4.0 GB)"},
       {"ulimit -v 2G", RLIMIT_AS, 2 * kGB, "ulimit -v allows 2.0 GB)"},
@@ -166,10 +168,18 @@ TEST_F(OrbentaEngineProgramTest, UnderTightLimitsThePageSaysWhyAndTheProgramRuns
     options.limits = {{c.resource, c.value}};
     const std::string errors = sandboxRoot + "/err-" + std::to_string(&c - cases) + ".txt";
     RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
-    program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\nuntil (not shown: \nquit\n");
+    program.send(std::string(kOrbentaCloseGuide) + "push 12 台风预警\nalert 1\n" +
+                 (c.reason ? "until (not shown: \n" : "until aid=12 \"新能源公交车全面上线\"\nuntil not (loading)\n") +
+                 "quit\n");
     program.waitForOutput(kUntilTheOutputEnds, kWatchdogSeconds);
     EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << program.output() << readAll(errors);
     EXPECT_FALSE(anUntilRanOut(program.output())) << program.output();
+    if (!c.reason) {
+      EXPECT_EQ(program.output().find("(not shown: "), std::string::npos) << program.output() << readAll(errors);
+      EXPECT_NE(program.output().find("/wap/showplay.php?aid=12 \"新能源公交车全面上线\""), std::string::npos)
+          << program.output() << readAll(errors);
+      continue;
+    }
     EXPECT_NE(program.output().find("(not shown: the web engine needs "), std::string::npos)
         << program.output() << readAll(errors);
     EXPECT_NE(program.output().find(c.reason), std::string::npos) << program.output();

@@ -159,9 +159,12 @@ TEST_F(WebEnginePageTest, ThePagesDialogsNeverHoldTheRunLoop) {
   script(
       "window.permission = 'asking';"
       "Notification.requestPermission().then(function(p){ window.permission = p; });"
-      "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });");
+      "document.getElementById('file').addEventListener('cancel', function(){ window.chooser = 'cancelled'; });"
+      "window.clicks = 0; document.addEventListener('click', function(){ clicks++; });");
   EXPECT_TRUE(waitFor([&] { return script("window.permission") == "denied"; })) << script("window.permission");
   EXPECT_TRUE(webView->clickAt(CGPoint{100, 30}));
+  // The chooser the click asks for is answered as the page takes the click.
+  ASSERT_TRUE(waitFor([&] { return script("String(window.clicks)") == "1"; }));
   ASSERT_TRUE(waitForPageAtRest());
   EXPECT_EQ(script("String(document.getElementById('file').files.length)"), "0");
   EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
@@ -226,6 +229,7 @@ TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
   portal.replyJSON("/taps.html",
                    "<html><head><meta name='viewport' content='width=device-width'></head>"
                    "<body style='margin:0'><div style='height:3000px'>taps</div><script>window.heard=[];"
+                   "window.releases=0;document.addEventListener('mouseup',function(){releases++;});"
                    "['mousedown','click','dblclick'].forEach(function(n){document.addEventListener(n,function(e){"
                    "heard.push(n+' '+e.detail+' '+e.clientX+','+e.clientY);});});</script></body></html>",
                    kEngineHTML);
@@ -259,13 +263,16 @@ TEST_F(WebEnginePageTest, TapsOnTheViewAreTapsOnThePage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    script("heard=[]");
+    script("heard=[];releases=0");
     for (const auto& tap : c.taps) {
       loop().advance(tap.after);
       EXPECT_TRUE(window->tapAtPoint(tap.at));
     }
-    // Taken once the page has drawn after the last tap.
-    ASSERT_TRUE(waitFor([&] { return webView->isSettled(); }, kWatchdogSeconds));
+    // Read once the page has handled every release sent (a release's click
+    // and double click come with it), so none lands in the next case's list.
+    ASSERT_TRUE(waitFor([&] { return script("String(releases)") == std::to_string(c.taps.size()); },
+                        kWatchdogSeconds))
+        << script("heard.join('|')");
     EXPECT_EQ(script("heard.join('|')"), c.heard);
   }
 

@@ -242,6 +242,8 @@ class GStreamerReachTest : public GStreamerNetworkTest {
         {"secret.ts", media.segments[1]},
         {"secret.mp4", media.mp4},
         {"secret.txt", "0123456789abcdef"},
+        {"secret.sdp", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=secret\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                       "m=video 5004 RTP/AVP 33\n"},
         {"secret.m3u8", vodPlaylist({portal.url("/reach/seg0.ts"), portal.url("/reach/seg1.ts")})},
     };
     for (const auto& [name, bytes] : canaries) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
@@ -254,6 +256,16 @@ class GStreamerReachTest : public GStreamerNetworkTest {
   std::string servePlaylist(const std::string& path, const std::string& text) {
     portal.replyJSON(path, text, "application/vnd.apple.mpegurl");
     return portal.url(path);
+  }
+
+  // A segment at an address of another scheme, `{}` standing for the folder.
+  static Case segmentAt(const char* name, std::string address) {
+    return {name, [address](GStreamerReachTest& t, const std::string& folder) {
+              std::string named = address;
+              if (const auto at = named.find("{}"); at != std::string::npos) named.replace(at, 2, folder);
+              const std::string path = "/reach/" + named.substr(0, named.find(':')) + ".m3u8";
+              return t.servePlaylist(path, vodPlaylist({t.names[0], named, t.names[2], t.names[3]}));
+            }};
   }
 
   static std::vector<Case> cases() {
@@ -295,6 +307,19 @@ class GStreamerReachTest : public GStreamerNetworkTest {
            t.portal.redirect("/reach/moved.ts", "file://" + folder + "/secret.ts");
            return t.servePlaylist("/reach/moves.m3u8", vodPlaylist({t.names[0], "moved.ts", t.names[2], t.names[3]}));
          }},
+        // Sources of every kind that take an address, whether or not this
+        // machine has the plugin for its scheme.
+        segmentAt("a file pushed", "pushfile://{}/secret.ts"),
+        segmentAt("a disc", "dvd://{}"),
+        segmentAt("split files", "splitmux://{}/secret*.ts"),
+        segmentAt("a test source", "testbin://video+audio"),
+        segmentAt("an RTP stream", "rtp://127.0.0.1:5004"),
+        segmentAt("an SRT stream", "srt://127.0.0.1:7001"),
+        segmentAt("a RIST stream", "rist://127.0.0.1:5006"),
+        segmentAt("a session description", "sdp://{}/secret.sdp"),
+        segmentAt("a UDP stream", "udp://127.0.0.1:5008"),
+        segmentAt("inline data", "data:video/mp2t;base64,R0dHR0dHR0dHR0dH"),
+        segmentAt("a resource", "resource:///org/orbenta/secret.ts"),
     };
   }
 
