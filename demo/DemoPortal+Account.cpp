@@ -1,6 +1,7 @@
 // The demo portal's accounts: log-in, registration, the profile and its
 // changes, and the avatar uploaded for it.
 #include "DemoPortalImpl.h"
+#include "PasswordHash.h"
 
 using json = nlohmann::json;
 
@@ -9,9 +10,17 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
   return {
       {Kind::Script, "login.php",
        [this](const httplib::Request& req, httplib::Response& res) {
-         std::lock_guard lock(mutex);
-         for (const auto& u : data["users"]) {
-           if (u["username"] == paramOr(req, "username") && u["password"] == paramOr(req, "password")) {
+         // The accounts of the name, checked once the lock is let go: a
+         // hash takes a while, and the other requests need not wait for it.
+         std::vector<json> named;
+         {
+           std::lock_guard lock(mutex);
+           for (const auto& u : data["users"]) {
+             if (u["username"] == paramOr(req, "username")) named.push_back(u);
+           }
+         }
+         for (const auto& u : named) {
+           if (passwordMatches(u, paramOr(req, "password"))) {
              reply(res, {{"status", 1}, {"user", publicUser(u)}});
              return;
            }
@@ -20,6 +29,9 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
        }},
       {Kind::Script, "reg.php",
        [this](const httplib::Request& req, httplib::Response& res) {
+         const std::string password = paramOr(req, "password");
+         // Hashed before the lock is taken, as the log-in checks after it.
+         const json hashed = password.empty() ? json() : PasswordHash::make(password);
          std::lock_guard lock(mutex);
          const std::string name = paramOr(req, "username");
          for (const auto& u : data["users"]) {
@@ -28,13 +40,13 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
              return;
            }
          }
-         if (name.empty() || paramOr(req, "password").empty()) {
+         if (name.empty() || password.empty()) {
            reply(res, {{"status", 0}, {"msg", "请填写用户名和密码"}});
            return;
          }
          json user = {{"id", std::to_string(100 + data["users"].size())},
                       {"username", name},
-                      {"password", paramOr(req, "password")},
+                      {"passwordHash", hashed},
                       {"nickname", paramOr(req, "truename")},
                       {"email", paramOr(req, "email")},
                       {"sex", paramOr(req, "sex")}};
@@ -59,11 +71,16 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
        }},
       {Kind::Script, "memberinfo.php",
        [this](const httplib::Request& req, httplib::Response& res) {
+         const json hashed = req.has_param("password") ? PasswordHash::make(req.get_param_value("password")) : json();
          std::lock_guard lock(mutex);
          for (auto& u : data["users"]) {
            if (u["id"] == paramOr(req, "uid")) {
-             for (const char* key : {"truename", "email", "question", "sex", "password"}) {
+             for (const char* key : {"truename", "email", "question", "sex"}) {
                if (req.has_param(key)) u[std::string(key) == "truename" ? "nickname" : key] = req.get_param_value(key);
+             }
+             if (req.has_param("password")) {
+               u["passwordHash"] = hashed;
+               u.erase("password");
              }
              saveState();
              reply(res, {{"status", 1}, {"msg", "修改成功"}});
@@ -122,4 +139,25 @@ json DemoPortal::Impl::publicUser(const json& u) const {
           {"name", u["username"]},
           {"truename", u.value("nickname", "")},
           {"icon", absolute(u.value("icon", "demo/img/avatar_" + u["id"].get<std::string>() + ".png"))}};
+}
+
+bool DemoPortal::Impl::passwordMatches(const json& user, const std::string& password) {
+  if (user.contains("passwordHash")) return PasswordHash::matches(user["passwordHash"], password);
+  // A sample account as the bundled data gives it, until the state keeps it hashed.
+  if (user.contains("password") && user["password"].is_string()) {
+    return PasswordHash::same(password, user["password"].get<std::string>());
+  }
+  return false;
+}
+
+bool DemoPortal::Impl::hashClearPasswords() {
+  bool hashed = false;
+  for (auto& u : data["users"]) {
+    if (!u.is_object() || !u.contains("password")) continue;
+    if (u["password"].is_string() && !u.contains("passwordHash"))
+      u["passwordHash"] = PasswordHash::make(u["password"].get<std::string>());
+    u.erase("password");
+    hashed = true;
+  }
+  return hashed;
 }

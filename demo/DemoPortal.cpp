@@ -4,6 +4,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -36,8 +37,10 @@ std::string DemoPortal::Impl::uploadFile(const std::string& name, const std::str
   return name;
 }
 
-void DemoPortal::Impl::saveState(const std::string&) const {
+void DemoPortal::Impl::saveState(const std::string&) {
   if (stateDir.empty()) return;
+  // The sample accounts come with their passwords: hashed on the first write.
+  hashClearPasswords();
   json state = {{"users", data["users"]}, {"comments", comments}, {"tips", tips}};
   json avatarNames = json::array(), photoIds = json::array(), videoIds = json::array();
   for (const auto& [name, bytes] : avatars) avatarNames.push_back(name);
@@ -77,6 +80,9 @@ void DemoPortal::Impl::loadState() {
       if (!replaced) data["users"].push_back(kept);
     }
   }
+  const bool clearPasswordsKept = state.contains("users") && state["users"].is_array() &&
+                                  std::any_of(state["users"].begin(), state["users"].end(),
+                                              [](const json& u) { return u.is_object() && u.contains("password"); });
   auto readLists = [&state](const char* key, std::map<std::string, std::vector<json>>& into) {
     if (!state.contains(key) || !state[key].is_object()) return;
     for (const auto& [id, list] : state[key].items()) {
@@ -102,6 +108,8 @@ void DemoPortal::Impl::loadState() {
   readPictures("avatars", "avatar_", avatars);
   readPictures("tipPhotos", "tip_", tipPhotos);
   readPictures("tipVideos", "tipvideo_", tipVideos);
+  // An older run kept passwords in the clear: they are written again hashed at once.
+  if (clearPasswordsKept) saveState();
 }
 
 std::vector<std::string> DemoPortal::pickableFolders() const { return {impl_->dataDir + "/photos", impl_->dataDir}; }

@@ -121,12 +121,16 @@ struct DemoPortal::Impl {
   // The state file holds the users (the sample ones as changed, and those
   // registered), the comments and the news tips; each uploaded picture or video is a
   // file of its own beside it. Every file is written atomically, a picture
-  // before the state that names it. Called with the mutex held.
+  // before the state that names it. No password is kept in it, only its
+  // salted hash. Called with the mutex held.
   static constexpr const char* kStateFile = "portal-state.json";
   // Writes an uploaded picture; answers its file name ("" when nothing is kept).
   std::string uploadFile(const std::string& name, const std::string& bytes) const;
-  void saveState(const std::string& = "") const;
-  // Reads what an earlier run kept; a missing or unreadable file keeps nothing.
+  // Writes the state, the users' passwords hashed first.
+  void saveState(const std::string& = "");
+  // Reads what an earlier run kept; a missing or unreadable file keeps
+  // nothing. One of an older run, with passwords in the clear, is written
+  // again with them hashed.
   void loadState();
 
   // --- The areas' own helpers ---
@@ -141,6 +145,12 @@ struct DemoPortal::Impl {
   // Account: a user as the portal's "user" objects carry it: the log-in
   // name under "name", the nickname under "truename".
   json publicUser(const json& u) const;
+  // Whether the password is the user's: against its hash ("passwordHash"),
+  // or a sample account's password as the bundled data gives it.
+  static bool passwordMatches(const json& user, const std::string& password);
+  // Keeps each user's password in the clear as its hash; answers whether
+  // there was one.
+  bool hashClearPasswords();
   // Pages.
   // A page of the portal: its head with the shared style, then the body.
   static std::string demoPage(const std::string& title, const std::string& body);
