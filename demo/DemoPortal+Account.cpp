@@ -150,14 +150,11 @@ bool DemoPortal::Impl::passwordMatches(const json& user, const std::string& pass
   return false;
 }
 
-bool DemoPortal::Impl::hashClearPasswords() {
-  bool hashed = false;
-  for (auto& u : data["users"]) {
-    if (!u.is_object() || !u.contains("password")) continue;
-    if (u["password"].is_string() && !u.contains("passwordHash"))
-      u["passwordHash"] = PasswordHash::make(u["password"].get<std::string>());
-    u.erase("password");
-    hashed = true;
+bool DemoPortal::Impl::keepPasswordHashed(json& user) {
+  if (!user.contains("password")) return false;
+  if (user["password"].is_string() && !user.contains("passwordHash")) {
+    user["passwordHash"] = PasswordHash::make(user["password"].get<std::string>());
   }
-  return hashed;
+  user.erase("password");
+  return true;
 }

@@ -4,7 +4,6 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -37,11 +36,15 @@ std::string DemoPortal::Impl::uploadFile(const std::string& name, const std::str
   return name;
 }
 
-void DemoPortal::Impl::saveState(const std::string&) {
+void DemoPortal::Impl::saveState(const std::string&) const {
   if (stateDir.empty()) return;
-  // The sample accounts come with their passwords: hashed on the first write.
-  hashClearPasswords();
-  json state = {{"users", data["users"]}, {"comments", comments}, {"tips", tips}};
+  // Only a sample account still has its password as the bundled data gives
+  // it: the data has it again on the next start, the state never.
+  json users = data["users"];
+  for (auto& u : users) {
+    if (u.is_object()) u.erase("password");
+  }
+  json state = {{"users", users}, {"comments", comments}, {"tips", tips}};
   json avatarNames = json::array(), photoIds = json::array(), videoIds = json::array();
   for (const auto& [name, bytes] : avatars) avatarNames.push_back(name);
   for (const auto& [id, bytes] : tipPhotos) photoIds.push_back(id);
@@ -66,23 +69,25 @@ void DemoPortal::Impl::loadState() {
     return;
   }
   const json& state = *parsed;
-  // Users by id: a kept user replaces the sample one of its id.
+  // Users by id: what is kept of a user replaces the sample one's (a sample
+  // user's password stays the data's until it is changed). An older run kept
+  // passwords in the clear: they are hashed here and written again below.
+  bool clearPasswordsKept = false;
   if (state.contains("users") && state["users"].is_array()) {
-    for (const auto& kept : state["users"]) {
+    for (json kept : state["users"]) {
       if (!kept.is_object() || !kept.contains("id") || !kept["id"].is_string()) continue;
+      clearPasswordsKept = keepPasswordHashed(kept) || clearPasswordsKept;
       bool replaced = false;
       for (auto& u : data["users"]) {
         if (u["id"] == kept["id"]) {
-          u = kept;
+          if (kept.contains("passwordHash")) u.erase("password");
+          u.update(kept);
           replaced = true;
         }
       }
       if (!replaced) data["users"].push_back(kept);
     }
   }
-  const bool clearPasswordsKept = state.contains("users") && state["users"].is_array() &&
-                                  std::any_of(state["users"].begin(), state["users"].end(),
-                                              [](const json& u) { return u.is_object() && u.contains("password"); });
   auto readLists = [&state](const char* key, std::map<std::string, std::vector<json>>& into) {
     if (!state.contains(key) || !state[key].is_object()) return;
     for (const auto& [id, list] : state[key].items()) {
@@ -108,7 +113,6 @@ void DemoPortal::Impl::loadState() {
   readPictures("avatars", "avatar_", avatars);
   readPictures("tipPhotos", "tip_", tipPhotos);
   readPictures("tipVideos", "tipvideo_", tipVideos);
-  // An older run kept passwords in the clear: they are written again hashed at once.
   if (clearPasswordsKept) saveState();
 }
 

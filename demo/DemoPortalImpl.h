@@ -126,8 +126,7 @@ struct DemoPortal::Impl {
   static constexpr const char* kStateFile = "portal-state.json";
   // Writes an uploaded picture; answers its file name ("" when nothing is kept).
   std::string uploadFile(const std::string& name, const std::string& bytes) const;
-  // Writes the state, the users' passwords hashed first.
-  void saveState(const std::string& = "");
+  void saveState(const std::string& = "") const;
   // Reads what an earlier run kept; a missing or unreadable file keeps
   // nothing. One of an older run, with passwords in the clear, is written
   // again with them hashed.
@@ -148,9 +147,9 @@ struct DemoPortal::Impl {
   // Whether the password is the user's: against its hash ("passwordHash"),
   // or a sample account's password as the bundled data gives it.
   static bool passwordMatches(const json& user, const std::string& password);
-  // Keeps each user's password in the clear as its hash; answers whether
-  // there was one.
-  bool hashClearPasswords();
+  // Keeps a user's password in the clear as its hash; answers whether it
+  // had one.
+  static bool keepPasswordHashed(json& user);
   // Pages.
   // A page of the portal: its head with the shared style, then the body.
   static std::string demoPage(const std::string& title, const std::string& body);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr const char* kScheme = "pbkdf2-sha256";
-constexpr std::size_t kSaltBytes = 16, kHashBytes = 32;
+constexpr const char* kScheme = "pbkdf2-sha512";
+constexpr std::size_t kSaltBytes = 16, kHashBytes = 64;
 // A record asking for more work than this is not one of ours.
 constexpr long kMostIterations = 10000000;
 
@@ -44,7 +44,7 @@ std::optional<std::vector<unsigned char>> bytesOfHex(const std::string& text) {
 bool derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
             unsigned char (&out)[kHashBytes]) {
   return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                           static_cast<int>(salt.size()), iterations, EVP_sha256(), kHashBytes, out) == 1;
+                           static_cast<int>(salt.size()), iterations, EVP_sha512(), kHashBytes, out) == 1;
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-// A password as the demo portal keeps it: PBKDF2-HMAC-SHA256 over a random
+// A password as the demo portal keeps it: PBKDF2-HMAC-SHA512 over a random
 // salt of its own, never the password itself. The record says how it was
-// made ({"scheme": "pbkdf2-sha256", "iterations": N, "salt": HEX, "hash": HEX}),
+// made ({"scheme": "pbkdf2-sha512", "iterations": N, "salt": HEX, "hash": HEX}),
 // so one made with another count still checks.
 class PasswordHash {
  public:
-  // The count a new record is made with.
-  static constexpr int kIterations = 600000;
+  // The count a new record is made with: OWASP's for PBKDF2-HMAC-SHA512.
+  static constexpr int kIterations = 210000;
 
   // A new record for the password, with a fresh salt.
   static nlohmann::json make(const std::string& password);
