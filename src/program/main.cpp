@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,9 +61,10 @@ void printUsage() {
                "               [--measure-taps]\n"
                "  --sandbox PATH     where the application keeps its data between runs\n"
                "                     (default: $ORBENTA_HOME, else ~/.orbenta)\n"
-               "  --server URL       the portal's server root (default: the setting \"serverRoot\"\n"
-               "                     of ORBENTA_SERVER_ROOT or settings.json in the sandbox; with\n"
-               "                     none, the bundled demo portal is started on 127.0.0.1)\n"
+               "  --server URL       the portal's server root, an http or https address (default:\n"
+               "                     the setting \"serverRoot\" of ORBENTA_SERVER_ROOT or settings.json\n"
+               "                     in the sandbox; with none, the bundled demo portal is started\n"
+               "                     on 127.0.0.1)\n"
                "  --mute             play radio and TV without sound (video still shows)\n"
                "  --headless         no window: the terminal only (also without a desktop display);\n"
                "                     with a window, the mouse is a finger (click, drag, wheel), typing\n"
@@ -214,7 +216,7 @@ int main(int argc, char* argv[]) {
   mallopt(M_ARENA_MAX, 2);
   const long long mainEpochUs = epochMicroseconds();
   std::string sandbox;
-  std::string server;
+  std::optional<std::string> server;
   bool measure = false;
   bool measureTaps = false;
   bool mute = false;
@@ -253,7 +255,18 @@ int main(int argc, char* argv[]) {
   if (measure) TapMeasure::recordTransfers();
 
   Sandbox::setRoot(sandbox.empty() ? Sandbox::root() : sandbox);
-  if (!server.empty()) Settings::setServerRoot(server);
+  if (server) {
+    Settings::setServerRoot(*server);
+    // An address the program cannot use is refused, not replaced by the demo portal.
+    if (!Settings::hasConfiguredServerRoot()) {
+      std::cerr << "orbenta: --server \"" << *server << "\" is not an http or https address\n";
+      return 2;
+    }
+  } else if (auto configured = Settings::value("serverRoot"); configured && !Settings::hasConfiguredServerRoot()) {
+    // A setting made earlier is said once, and the demo portal serves.
+    std::cerr << "orbenta: the setting serverRoot \"" << *configured
+              << "\" is not an http or https address; the demo portal serves in its place\n";
+  }
   // Being told to end (a kill's SIGTERM, Ctrl-C, a closed terminal) ends the
   // program as `quit` does, so that it leaves nothing of its own behind.
   TerminationSignals::install([](int) { RunLoop::main().stop(); });

@@ -29,6 +29,8 @@ constexpr const char* kRegister =
     "type secret1\n"
     "return\n"
     "tap 注册\n"
+    // The form shows the nickname typed: the account is there once it has closed.
+    "until not VQSignInViewController\n"
     "until 小明\n";
 
 constexpr const char* kOpenProfile =

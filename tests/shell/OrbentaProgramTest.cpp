@@ -87,6 +87,47 @@ TEST_F(OrbentaProgramTest, PickerAndPermissionCommandsCheckTheirInput) {
   EXPECT_NE(out.find("library allow|deny\n"), std::string::npos) << out;
 }
 
+// A server root that is not an http(s) address: given with --server, the
+// program refuses it in one line naming it, and runs nothing; as the
+// setting "serverRoot", it says so once and runs on the demo portal.
+TEST_F(OrbentaProgramTest, AServerRootThatIsNotHTTPIsRefused) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  struct Case {
+    const char* name;
+    const char* arguments;
+    const char* setting;  // the settings file's "serverRoot"
+    const char* address;  // what the error names
+    int status;
+  };
+  const Case cases[] = {
+      {"--server ftp", "--server ftp://x/", nullptr, "ftp://x/", 2},
+      {"--server file", "--server file:///etc/", nullptr, "file:///etc/", 2},
+      {"--server without a host", "--server http://", nullptr, "http://", 2},
+      {"the setting", "", "ftp://y/", "ftp://y/", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(sandboxRoot + "/app");
+    std::filesystem::remove(sandboxRoot + "/app/settings.json");
+    if (c.setting) {
+      std::ofstream(sandboxRoot + "/app/settings.json") << "{\"serverRoot\": \"" << c.setting << "\"}";
+    }
+    std::string out;
+    EXPECT_EQ(run("quit\n", out, c.arguments), c.status) << readAll(sandboxRoot + "/err.txt");
+    const std::string errors = readAll(sandboxRoot + "/err.txt");
+    std::istringstream lines(errors);
+    int naming = 0;
+    for (std::string line; std::getline(lines, line);) naming += line.find(c.address) != std::string::npos;
+    EXPECT_EQ(naming, 1) << errors;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+      EXPECT_EQ(out.find("demo portal on"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find("demo portal on"), std::string::npos) << out;
+    }
+  }
+}
+
 TEST_F(OrbentaProgramTest, RunsAgainstTheDemoPortalAndTakesCommands) {
   ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
   const std::string png = sandboxRoot + "/screen.png";

@@ -1,0 +1,96 @@
+#include "PasswordHash.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr const char* kScheme = "pbkdf2-sha512";
+constexpr std::size_t kSaltBytes = 16, kHashBytes = 64;
+// A record asking for more work than this is not one of ours.
+constexpr long kMostIterations = 10000000;
+
+std::string hexOf(const unsigned char* bytes, std::size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0xf];
+  }
+  return text;
+}
+
+std::optional<std::vector<unsigned char>> bytesOfHex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::vector<unsigned char> bytes;
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<unsigned char>(high << 4 | low));
+  }
+  return bytes;
+}
+
+bool derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
+            unsigned char (&out)[kHashBytes]) {
+  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                           static_cast<int>(salt.size()), iterations, EVP_sha512(), kHashBytes, out) == 1;
+}
+
+}  // namespace
+
+nlohmann::json PasswordHash::make(const std::string& password) {
+  std::vector<unsigned char> salt(kSaltBytes);
+  unsigned char hash[kHashBytes];
+  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 || !derive(password, salt, kIterations, hash)) {
+    // No record at all: nothing logs in with it, and nothing of the password is kept.
+    std::fprintf(stderr, "orbenta-demo: no random salt or hash to keep a password with\n");
+    return nlohmann::json::object();
+  }
+  return {{"scheme", kScheme},
+          {"iterations", kIterations},
+          {"salt", hexOf(salt.data(), salt.size())},
+          {"hash", hexOf(hash, kHashBytes)}};
+}
+
+bool PasswordHash::matches(const nlohmann::json& record, const std::string& password) {
+  if (!record.is_object() || record.value("scheme", "") != kScheme) return false;
+  const auto iterations = record.find("iterations");
+  const auto salt = record.find("salt");
+  const auto hash = record.find("hash");
+  if (iterations == record.end() || !iterations->is_number_integer() || salt == record.end() || !salt->is_string() ||
+      hash == record.end() || !hash->is_string()) {
+    return false;
+  }
+  const long count = iterations->get<long>();
+  const auto saltBytes = bytesOfHex(salt->get<std::string>());
+  const auto expected = bytesOfHex(hash->get<std::string>());
+  if (count < 1 || count > kMostIterations || !saltBytes || saltBytes->empty() || !expected ||
+      expected->size() != kHashBytes) {
+    return false;
+  }
+  unsigned char computed[kHashBytes];
+  if (!derive(password, *saltBytes, static_cast<int>(count), computed)) return false;
+  return CRYPTO_memcmp(computed, expected->data(), kHashBytes) == 0;
+}
+
+bool PasswordHash::same(const std::string& typed, const std::string& kept) {
+  // Digests of equal length, so the comparison takes as long whatever the lengths.
+  unsigned char a[EVP_MAX_MD_SIZE], b[EVP_MAX_MD_SIZE];
+  unsigned int aSize = 0, bSize = 0;
+  if (EVP_Digest(typed.data(), typed.size(), a, &aSize, EVP_sha256(), nullptr) != 1 ||
+      EVP_Digest(kept.data(), kept.size(), b, &bSize, EVP_sha256(), nullptr) != 1 || aSize != bSize) {
+    return false;
+  }
+  return CRYPTO_memcmp(a, b, aSize) == 0;
+}
