@@ -114,8 +114,8 @@ class WebPage {
   virtual bool isStartingLoad() const = 0;
   // Whether the page shows its document while the rest of it still arrives:
   // its load has committed, its main document has not all come, and it has
-  // drawn since or that document announced a size far beyond any page a
-  // person reads (a very large or endless page).
+  // drawn since, announced a size far beyond any page a person reads, or still
+  // comes a while after the commit (a very large or endless page, drawn or not).
   virtual bool isStreaming() const = 0;
   // How many loads in a row the page started by itself (a script or a
   // refresh, not the program nor a person's tap) since the last one that the

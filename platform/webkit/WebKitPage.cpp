@@ -21,6 +21,11 @@ constexpr int kPageWindowPosition = -10000;
 // and answers scripts only when it catches up (on a busy machine, not for
 // minutes). No page a person reads comes near it.
 constexpr gint64 kStreamingDocumentBytes = 64 * 1024 * 1024;
+// A main document still coming this long after its commit streams too, drawn
+// or not: a page that floods the web process may not be drawn before it ends
+// (on a busy machine the process takes its bytes before it draws), and what
+// an ordinary page brings has come by then.
+constexpr gint64 kStreamingAfterCommitMicroseconds = 2 * G_USEC_PER_SEC;
 
 }  // namespace
 
@@ -114,6 +119,12 @@ void WebKitPage::endProcessIfBusy() {
   forgetMainDocument();
 }
 
+bool WebKitPage::isStreaming() const {
+  if (!loading_ || !committed_ || !mainDocumentArriving_) return false;
+  return drawnSinceCommit_ || largeDocument_ ||
+         g_get_monotonic_time() - committedAt_ >= kStreamingAfterCommitMicroseconds;
+}
+
 void WebKitPage::post(std::function<void()> work) {
   engine_.host.post([alive = alive_.weak(), work = std::move(work)] {
     if (alive) work();
@@ -184,6 +195,7 @@ void WebKitPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     });
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     self->committed_ = true;
+    self->committedAt_ = g_get_monotonic_time();
     self->drawnSinceCommit_ = false;
     WebKitWebResource* document = webkit_web_view_get_main_resource(view);
     WebKitURIResponse* response = document ? webkit_web_resource_get_response(document) : nullptr;

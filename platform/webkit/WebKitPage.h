@@ -46,9 +46,7 @@ class WebKitPage : public WebPage {
   void click(double x, double y, int tapCount) override;
   bool isTakingInput() const override { return drawnInput_ < input_; }
   bool isMeasuring() const override { return sizeAsked_; }
-  bool isStreaming() const override {
-    return loading_ && committed_ && mainDocumentArriving_ && (drawnSinceCommit_ || largeDocument_);
-  }
+  bool isStreaming() const override;
   int loadsStartedByThePage() const override { return loadsByThePage_; }
   bool isBusy() const override { return !dialogs_.empty() || lateScripts_ > 0 || isStreaming(); }
   bool isStartingLoad() const override { return startsAwaited_ > 0; }
@@ -164,6 +162,8 @@ class WebKitPage : public WebPage {
   bool mainDocumentArriving_ = false;
   // The load's main document announced more than kStreamingDocumentBytes.
   bool largeDocument_ = false;
+  // When the load under way was committed (GLib's monotonic clock, microseconds).
+  gint64 committedAt_ = 0;
   WebKitWebResource* mainDocument_ = nullptr;
   // Navigations allowed whose start the page has not told yet.
   int startsAwaited_ = 0;

@@ -129,6 +129,18 @@ const std::vector<BusyPageCase>& busyPageCases() {
          portal.replyEndlessPage("/wap/showplay.php", kBusyHead, kBusyParagraph, 64 * 1024, kJourneyNeverEnds);
        },
        true},
+      // Nothing of it is drawn while it comes (as on a busy machine, where the
+      // web process may not get to draw a page that floods it): its style sheet
+      // never comes.
+      {"a page that never ends and is never drawn",
+       [](TestPortal& portal) {
+         portal.hold("/wap/held.css");
+         portal.replyEndlessPage("/wap/showplay.php",
+                                 "<!DOCTYPE html><html><head><meta charset='utf-8'><title>巨型页面</title>"
+                                 "<link rel='stylesheet' href='/wap/held.css'></head><body><div id='contentShow'>",
+                                 kBusyParagraph, 64 * 1024, kJourneyNeverEnds);
+       },
+       true},
       {"a page that reloads itself",
        [](TestPortal& portal) {
          portal.replyJSON("/wap/showplay.php",
