@@ -11,13 +11,14 @@ jobs=$(nproc)
 # templates) and without the benchmarks; the compile cache lives outside the clone (see
 # CMakeLists.txt). For day-to-day work a build folder without -DCMAKE_UNITY_BUILD=ON recompiles
 # one file alone.
+# A warning stops the build (ORBENTA_WERROR; a GCC build is checked alike with -DORBENTA_WERROR=ON).
 # A build folder made by another generator or compiler is started afresh.
 if [[ -f build/test/CMakeCache.txt ]] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt ||
   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=/usr/bin/clang++-14$' build/test/CMakeCache.txt; }; then
   rm -rf build/test
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON -DORBENTA_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
