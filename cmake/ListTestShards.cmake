@@ -5,11 +5,24 @@
 # tests when it has no timings of an earlier run, as in a fresh clone), APART (suites or single
 # tests as Suite.Test, apart at ':', that are entries of their own as with ONE_PER_TEST while the
 # other tests go in shards),
-# SHARDS (the number of shards) and COST (the shards' cost for ctest's order).
+# SHARDS (the number of shards) and COST (the shards' cost for ctest's order); LSAN_SUPPRESSIONS
+# (the leak checker's suppression file, set on every entry and on the listing; empty: none).
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 set(tests_per_shard 15)
 set(max_shards 12)
-set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+# Leaks are looked for in every entry (and in the programs it starts, which inherit the
+# environment); only what the libraries keep for the life of a process is suppressed.
+# Thread storage is not scanned (use_tls=0): clang 14's checker reads a bogus range for the
+# dynamic thread storage of the web engine's threads and ends the process with "Tracer caught
+# signal 11"; without it, what only thread storage holds is counted (more reports, none hidden).
+set(environment "")
+set(separator "")
+if(LSAN_SUPPRESSIONS)
+  set(options "suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0:use_tls=0")
+  set(environment "LSAN_OPTIONS=${options}")
+  set(ENV{LSAN_OPTIONS} "${options}")
+  set(separator ";")
+endif()
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE rc WORKING_DIRECTORY "${WORKDIR}" TIMEOUT 120)
 if(NOT rc EQUAL 0)
@@ -29,7 +42,7 @@ foreach(line IN LISTS lines)
       string(APPEND content
         "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.${CMAKE_MATCH_1}]=])\n"
         "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]"
-        " LABELS [=[${LABEL}]=] COST 30 TIMEOUT ${TIMEOUT} ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0]=])\n")
+        " LABELS [=[${LABEL}]=] COST 30 TIMEOUT ${TIMEOUT} ENVIRONMENT [=[${environment}]=])\n")
     else()
       math(EXPR others "${others} + 1")
     endif()
@@ -72,7 +85,7 @@ if(NOT ONE_PER_TEST AND others GREATER 0)
     string(APPEND content
       "add_test([=[${test}]=] [=[${EXE}]=])\n"
       "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=]${properties} TIMEOUT ${TIMEOUT}"
-      " ENVIRONMENT [=[ASAN_OPTIONS=detect_leaks=0;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}]=])\n")
+      " ENVIRONMENT [=[${environment}${separator}GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}]=])\n")
   endforeach()
 endif()
 file(WRITE "${OUT}.tmp" "${content}")

@@ -26,6 +26,7 @@ function(orbenta_test_suites target)
             -D "OUT=${list_file}" -D "WORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
             -D "ONE_PER_TEST=${arg_ONE_PER_TEST}" -D "LABEL=${arg_LABEL}" -D "APART=${apart}"
             -D "SHARDS=${arg_SHARDS}" -D "COST=${arg_COST}" -D "TIMEOUT=${ORBENTA_TEST_TIMEOUT}"
+            -D "LSAN_SUPPRESSIONS=${ORBENTA_LSAN_SUPPRESSIONS}"
             -P "${ORBENTA_TEST_SHARDS_SCRIPT}"
     BYPRODUCTS "${list_file}"
     VERBATIM)

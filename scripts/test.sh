@@ -11,20 +11,21 @@ jobs=$(nproc)
 # templates) and without the benchmarks; the compile cache lives outside the clone (see
 # CMakeLists.txt). For day-to-day work a build folder without -DCMAKE_UNITY_BUILD=ON recompiles
 # one file alone.
+# A warning stops the build (ORBENTA_WERROR; a GCC build is checked alike with -DORBENTA_WERROR=ON).
 # A build folder made by another generator or compiler is started afresh.
 if [[ -f build/test/CMakeCache.txt ]] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt ||
   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=/usr/bin/clang++-14$' build/test/CMakeCache.txt; }; then
   rm -rf build/test
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBENTA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DORBENTA_BENCH=OFF -DORBENTA_PCH=ON -DORBENTA_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build build/test -j"$jobs"
 cd build/test
 # GStreamer makes its plugin registry on its first start for a user, in every process that starts
 # meanwhile (the media helpers, the web engine's): on a new user's first run the tests that start
 # together each waited for it past their limits. The media helper makes it once, before them.
-ASAN_OPTIONS=detect_leaks=0 ./orbenta-media --registry || echo "GStreamer's plugin registry could not be made"
+LSAN_OPTIONS=suppressions=../../cmake/lsan-suppressions.txt:use_tls=0 ./orbenta-media --registry || echo "GStreamer's plugin registry could not be made"
 # A fresh build folder has no timings of an earlier run, so ctest would start the shards in the
 # order it lists them and may end on a long one alone; it starts from the timings kept with the
 # tests (any that are missing or out of date only move a test in the queue).

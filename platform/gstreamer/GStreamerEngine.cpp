@@ -45,9 +45,6 @@ std::string gstStartError() {
 
 }  // namespace
 
-// GStreamer keeps its registry and plugins for the life of the process.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 int main(int argc, char** argv) {
   // The helper ends with the program that started it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);

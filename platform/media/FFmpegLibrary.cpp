@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -18,8 +19,11 @@ struct FFmpegLoadState {
   std::mutex mutex;
   std::vector<std::string> names;  // empty: the default names
   bool tried = false;
-  const FFmpegLibrary* library = nullptr;  // kept for the life of the process once loaded
+  const FFmpegLibrary* library = nullptr;  // the current table, one of `loaded`
   std::string error;
+  // Every table loaded, kept for the life of the process: callers may still use one loaded
+  // before the tests chose other names.
+  std::vector<std::unique_ptr<const FFmpegLibrary>> loaded;
 };
 
 FFmpegLoadState& ffmpegLoadState() {
@@ -81,6 +85,7 @@ const FFmpegLibrary* FFmpegLibrary::load(std::string* error) {
     state.tried = true;
     state.error.clear();
     state.library = loadFFmpegFrom(state.names.empty() ? defaultLibraryNames() : state.names, state.error);
+    if (state.library) state.loaded.emplace_back(state.library);
   }
   if (!state.library && error) *error = state.error;
   return state.library;
@@ -91,6 +96,6 @@ void FFmpegLibrary::setLibraryNamesForTesting(std::vector<std::string> names) {
   std::lock_guard lock(state.mutex);
   state.names = std::move(names);
   state.tried = false;
-  state.library = nullptr;  // a table loaded before stays valid for callers that still use it
+  state.library = nullptr;  // a table loaded before stays valid (in `loaded`) for callers that still use it
   state.error.clear();
 }

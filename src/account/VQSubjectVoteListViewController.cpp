@@ -71,7 +71,7 @@ void VQSubjectVoteListViewController::requestWeb() {
 
 void VQSubjectVoteListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                                   const std::shared_ptr<NSError>& error) {
-  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true});
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true, .failureView = nullptr});
 }
 
 // --- Rows ---

@@ -79,7 +79,8 @@ void VQVodGridShowViewController::dataChanged(const std::shared_ptr<XBListFetche
   // Only a reply without an error reloads: after a failed refresh the grid
   // keeps the items it showed (a tap on one the loader no longer holds opens
   // nothing).
-  ListScreen::showReply(gridView(), fetcher, loadMore, error, {.hidesOverlays = true, .reloadsOnFailure = false});
+  ListScreen::showReply(gridView(), fetcher, loadMore, error,
+                        {.hidesOverlays = true, .reloadsOnFailure = false, .failureView = nullptr});
 }
 
 std::shared_ptr<VQNewsObj> VQVodGridShowViewController::itemAtIndex(long index) {

@@ -42,7 +42,7 @@ void LMListViewController::freshList() {
 
 void LMListViewController::dataChanged(const std::shared_ptr<XBListFetcher>& fetcher, bool loadMore,
                                        const std::shared_ptr<NSError>& error) {
-  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true});
+  ListScreen::showReply(tableView(), fetcher, loadMore, error, {.hidesOverlays = true, .failureView = nullptr});
 }
 
 std::shared_ptr<LMObject> LMListViewController::itemAtIndex(long row) {

@@ -175,7 +175,9 @@ TEST_F(DemoPortalAvatarTest, WhatTheDemoAcceptedLastsAcrossARestartInItsStateFol
       ASSERT_TRUE(upload("101", file));
       first.stop();
     }
-    if (c.damage) ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(state, "portal-state.json"), c.damage));
+    if (c.damage) {
+      ASSERT_TRUE(FileUtil::writeFileAtomically(FileUtil::join(state, "portal-state.json"), c.damage));
+    }
     DemoPortal again("", c.keeps || c.damage ? state : "");
     ASSERT_TRUE(again.start());
     const std::string newRoot = again.serverRoot();

@@ -147,8 +147,12 @@ TEST_F(IMPhotoPickerControllerTest, ChecksThePermissionOfEachKind) {
                 camera ? UIImagePickerControllerSourceTypeCamera : UIImagePickerControllerSourceTypePhotoLibrary);
       EXPECT_EQ(system->mediaTypes(), std::vector<std::string>{movie ? kUTTypeMovie : kUTTypeImage});
       EXPECT_FALSE(system->allowsEditing());
-      if (kind == 1) EXPECT_EQ(system->videoQuality(), UIImagePickerControllerQualityTypeMedium);
-      if (kind == 2) EXPECT_EQ(system->cameraCaptureMode(), UIImagePickerControllerCameraCaptureModePhoto);
+      if (kind == 1) {
+        EXPECT_EQ(system->videoQuality(), UIImagePickerControllerQualityTypeMedium);
+      }
+      if (kind == 2) {
+        EXPECT_EQ(system->cameraCaptureMode(), UIImagePickerControllerCameraCaptureModePhoto);
+      }
       // The system picker's look: light status bar, black bar.
       EXPECT_EQ(UIApplication::sharedApplication()->statusBarStyle(), UIStatusBarStyleLightContent);
       EXPECT_EQ(system->navigationBar()->barStyle(), UIBarStyleBlack);

@@ -252,7 +252,9 @@ TEST_F(ProfileEditorsTest, SexChooserSendsTheOtherRowAndClosesEitherWay) {
     EXPECT_EQ(lastUpdate(), (EditorFields{{"uid", "8"}, {"sex", c.sex}, {"version", "1.0.0"}}));
     EXPECT_EQ(recorder->reports, c.reports);
     EXPECT_EQ(nav->topViewController(), rootScreen);
-    if (c.refused) EXPECT_EQ(shownToasts(), std::vector<std::string>{"Response Param Error[修改失败]"});
+    if (c.refused) {
+      EXPECT_EQ(shownToasts(), std::vector<std::string>{"Response Param Error[修改失败]"});
+    }
     clearToasts();
   }
 }

@@ -148,7 +148,9 @@ TEST_F(VQBLViewControllerTest, SendsEachKindOfTip) {
     SCOPED_TRACE(c.name);
     if (c.photo) attachPhoto();
     if (c.video) attachVideo();
-    if (c.photo || c.video) EXPECT_TRUE(tip->imageView()->image());
+    if (c.photo || c.video) {
+      EXPECT_TRUE(tip->imageView()->image());
+    }
     typeTip(c.text);
     const std::size_t before = portal.requestCount(apiPath("upload.php"));
     submit();

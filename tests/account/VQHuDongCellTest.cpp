@@ -200,7 +200,9 @@ TEST_F(VQHuDongCellTest, PictureAndPlayMarkByVideoIdTypeAndURL) {
     if (c.url) fields["picurl"] = json::array({std::string(c.type) == "vod" ? clip : "http://127.0.0.1:1/p.png"});
     cell->setObj(huDongCellPost(fields));
     EXPECT_EQ(pictureName(), c.picture);
-    if (!c.picture) EXPECT_FALSE(cell->imgView()->image());
+    if (!c.picture) {
+      EXPECT_FALSE(cell->imgView()->image());
+    }
     if (c.loads) {
       auto loading = ImageLoader::imageURL(cell->imgView());
       ASSERT_TRUE(loading);

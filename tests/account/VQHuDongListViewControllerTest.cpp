@@ -176,7 +176,9 @@ TEST_F(VQHuDongListViewControllerTest, RowHeightsFollowTheTextAndThePicture) {
     const CGRect picture = cell->imgView()->convertRect_toView(cell->imgView()->bounds(), cell);
     EXPECT_LE(text.size.height, 280);
     EXPECT_GE(text.size.height, std::min(textHeight(row < 2 ? line : longText, width - 20), 280.0) - 0.5);
-    if (row % 2 == 0) EXPECT_LE(picture.origin.y + picture.size.height, rowHeight + 0.5);
+    if (row % 2 == 0) {
+      EXPECT_LE(picture.origin.y + picture.size.height, rowHeight + 0.5);
+    }
     EXPECT_LE(text.origin.y + text.size.height, rowHeight + 0.5);
   }
 

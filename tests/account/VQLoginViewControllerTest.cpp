@@ -160,7 +160,9 @@ TEST_F(VQLoginViewControllerTest, RefusedOrFailedLogInStays) {
     driver.runUntilIdle();
     const auto toasts = shownToasts();
     ASSERT_EQ(toasts.size(), 1u);
-    if (c.toast) EXPECT_EQ(toasts[0], c.toast);
+    if (c.toast) {
+      EXPECT_EQ(toasts[0], c.toast);
+    }
     EXPECT_NE(toasts[0], "登录成功");
     finishTransitions();
     EXPECT_EQ(nav->topViewController(), login);

@@ -151,7 +151,9 @@ TEST_F(VQSignInViewControllerTest, SendsTheFieldsWithTheChosenSex) {
     openForm();
     fill(c.entries);
     if (c.tap) {
-      if (std::string(c.tap) == "男") ASSERT_TRUE(driver.tapText("女"));
+      if (std::string(c.tap) == "男") {
+        ASSERT_TRUE(driver.tapText("女"));
+      }
       ASSERT_TRUE(driver.tapText(c.tap));
       EXPECT_EQ(form->sex()->selectedButton()->currentTitle().value_or(""), c.tap);
     }

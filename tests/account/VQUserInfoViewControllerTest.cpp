@@ -455,7 +455,9 @@ TEST_F(VQUserInfoViewControllerTest, FailedLoadKeepsTheLogOutRowAndSaysWhy) {
     ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
     finishTransitions();
     const std::string toast = shownToasts().back();
-    if (c.why) EXPECT_EQ(toast, c.why);
+    if (c.why) {
+      EXPECT_EQ(toast, c.why);
+    }
     EXPECT_FALSE(profile->userinfo());
     EXPECT_EQ(profile->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(profile->tableView()->numberOfRowsInSection(1), 1);

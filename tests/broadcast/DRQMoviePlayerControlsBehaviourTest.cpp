@@ -282,7 +282,9 @@ TEST_F(DRQMoviePlayerControlsBehaviourTest, AStreamReadyWhileTheBarsFadeLeavesNo
       driver.advance(0.1);
     }
     driver.advance(c.readyAfter - 0.1);
-    if (c.readyAfter > 0.3) EXPECT_TRUE(indicator->isAnimating()) << "loading until ready";
+    if (c.readyAfter > 0.3) {
+      EXPECT_TRUE(indicator->isAnimating()) << "loading until ready";
+    }
     stream()->playthrough();
     driver.runUntilIdle();
     driver.advance(5.5);

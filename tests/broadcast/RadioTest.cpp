@@ -11,6 +11,8 @@
 #include "broadcast/RadioPageTest.h"
 #include "broadcast/VQLiveCell.h"
 #include "foundation/NSNotificationCenter.h"
+#include "foundation/NSURL.h"
+#include "graphics/UIColor.h"
 #include "framework/FMPAImageView.h"
 #include "graphics/UIImage.h"
 #include "kits/ImageLoader.h"

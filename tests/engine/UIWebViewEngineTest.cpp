@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/JSON.h"
 #include "foundation/NSError.h"
 #include "foundation/NSLog.h"

@@ -334,7 +334,9 @@ class GStreamerReachTest : public GStreamerNetworkTest {
           << "the stream ends";
       EXPECT_EQ(watch.opened(), std::vector<std::string>{}) << "no file of the machine is opened";
       EXPECT_TRUE(failed()) << "it fails as a stream that cannot play";
-      if (failed()) EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
+      if (failed()) {
+        EXPECT_EQ(controls->failureLabel()->text(), "播放失败");
+      }
       player->stop();
       portal.clearRequests();
     }

@@ -72,7 +72,8 @@ RunningProgram::RunningProgram(const std::string& program, const std::string& sa
   launch.arguments.insert(launch.arguments.end(), options.arguments.begin(), options.arguments.end());
 
   std::vector<std::string> unset = options.unsetEnvironment;
-  unset.insert(unset.end(), {"ORBENTA_SERVER_ROOT", "ORBENTA_SETTINGS_FILE", "ASAN_OPTIONS"});
+  // The sanitizers' options (the leak checker's suppressions) reach the program as they are.
+  unset.insert(unset.end(), {"ORBENTA_SERVER_ROOT", "ORBENTA_SETTINGS_FILE"});
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -80,7 +81,6 @@ RunningProgram::RunningProgram(const std::string& program, const std::string& sa
     for (const auto& name : unset) kept = kept && entry.rfind(name + "=", 0) != 0;
     if (kept) environment.push_back(entry);
   }
-  environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   launch.environment = std::move(environment);
 
   const OpenedFile input(options.inputFile, O_RDONLY);

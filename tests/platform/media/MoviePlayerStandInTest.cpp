@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/NSError.h"
 #include "foundation/NSNotificationCenter.h"
 #include "foundation/NSURL.h"
 #include "foundation/RunLoop.h"

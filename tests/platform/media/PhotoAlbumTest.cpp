@@ -131,12 +131,16 @@ TEST_F(PhotoAlbumTest, ASaveThatCannotBeKeptFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FileUtil::removeItem(PhotoAlbum::albumDirectory());
-    if (c.folderIsAFile) ASSERT_TRUE(FileUtil::writeFileAtomically(PhotoAlbum::albumDirectory(), "in the way"));
+    if (c.folderIsAFile) {
+      ASSERT_TRUE(FileUtil::writeFileAtomically(PhotoAlbum::albumDirectory(), "in the way"));
+    }
     PhotoAlbum::setAccessDenied(c.denied);
     std::shared_ptr<NSError> error;
     EXPECT_EQ(save(c.picture ? pictureOfShade(7) : nullptr, &error), "");
     EXPECT_TRUE(error);
-    if (!c.folderIsAFile) EXPECT_TRUE(albumFileNames().empty());
+    if (!c.folderIsAFile) {
+      EXPECT_TRUE(albumFileNames().empty());
+    }
     PhotoAlbum::setAccessDenied(false);
   }
 }

@@ -437,7 +437,7 @@ TEST_F(ControlsAndGesturesTest, SlidersPageControlsAndIndicatorsKeepTheirValuesI
        {std::pair{UIControlEventTouchDown, "down"}, std::pair{UIControlEventValueChanged, "value"},
         std::pair{UIControlEventTouchUpInside, "up"}}) {
     slider->addTargetAction_forControlEvents(
-        UITargetAction::makeBlock([&events, name = std::string(name), slider](const auto&) {
+        UITargetAction::makeBlock([&events, name = std::string(name), slider = slider.get()](const auto&) {
           events.push_back(name + (name == "value" ? " " + std::to_string(static_cast<int>(slider->value())) : ""));
         }),
         event);

@@ -140,7 +140,9 @@ TEST_F(KeyboardTest, TheReturnKeyReadsWhatTheFieldAsks) {
     EXPECT_EQ(returnLabel(), c.label);
     press(c.label);
     EXPECT_EQ(endedOnExit, c.textView ? 0 : 1);
-    if (c.textView) EXPECT_EQ(textView->text(), "\n");
+    if (c.textView) {
+      EXPECT_EQ(textView->text(), "\n");
+    }
     textView->resignFirstResponder();
     field->resignFirstResponder();
   }
@@ -239,7 +241,9 @@ TEST_F(KeyboardTest, TheClearButtonEmptiesTheField) {
     field->setText("兰维");
     field->setClearButtonMode(c.mode);
     delegate->clears = c.delegateAgrees;
-    if (c.editing) ASSERT_TRUE(field->becomeFirstResponder());
+    if (c.editing) {
+      ASSERT_TRUE(field->becomeFirstResponder());
+    }
     const CGRect clear = field->clearButtonRect();
     ASSERT_FALSE(CGRectIsEmpty(clear));
     const CGPoint at = field->convertPoint_toView({CGRectGetMidX(clear), CGRectGetMidY(clear)}, nullptr);

@@ -202,7 +202,9 @@ TEST_F(LayerTimingTest, AnimationsOfTheTransformAndOfScalarsShowTheirValueOfEach
         shown = view->layer()->presentationScalarForKeyPath(keyPath);
       }
       ASSERT_EQ(shown.has_value(), point.value.has_value());
-      if (shown) EXPECT_NEAR(*shown, *point.value, 2e-3);
+      if (shown) {
+        EXPECT_NEAR(*shown, *point.value, 2e-3);
+      }
       EXPECT_EQ(view->layer()->transform(), CATransform3DIdentity) << "the model value is unchanged";
       EXPECT_EQ(view->alpha(), 1);
     }

@@ -16,6 +16,7 @@
 #include "uikit/CALayer.h"
 #include "uikit/UIBarButtonItem.h"
 #include "uikit/UIBezierPath.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UILabel.h"
