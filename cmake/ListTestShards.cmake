@@ -12,13 +12,11 @@ set(tests_per_shard 15)
 set(max_shards 12)
 # Leaks are looked for in every entry (and in the programs it starts, which inherit the
 # environment); only what the libraries keep for the life of a process is suppressed.
-# Thread storage is not scanned (use_tls=0): clang 14's checker reads a bogus range for the
-# dynamic thread storage of the web engine's threads and ends the process with "Tracer caught
-# signal 11"; without it, what only thread storage holds is counted (more reports, none hidden).
+# The programs that load the web engine scan no thread storage (their __lsan_default_options).
 set(environment "")
 set(separator "")
 if(LSAN_SUPPRESSIONS)
-  set(options "suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0:use_tls=0")
+  set(options "suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0")
   set(environment "LSAN_OPTIONS=${options}")
   set(ENV{LSAN_OPTIONS} "${options}")
   set(separator ";")

@@ -24,7 +24,9 @@ class SDLDisplayWindow : public DisplayWindow {
   ~SDLDisplayWindow() override {
     if (frame_) SDL_FreeSurface(frame_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window is the process's only use of SDL: SDL_Quit also lets go of the hints set in open(),
+    // which quitting the video alone keeps until the process ends.
+    SDL_Quit();
   }
 
   bool open(const DisplayWindowOptions& options, std::string& error) {
