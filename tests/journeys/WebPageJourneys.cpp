@@ -167,9 +167,10 @@ TEST_P(BusyPageJourney, TheArticlesBarAnswersOnAPageThatNeverRests) {
   TestPortal portal;
   c.serve(portal);
   // The bar is tapped once the page shows: a streamed page once it shows
-  // while the rest arrives (on a busy machine the web process may take long
-  // to draw it first); a reloading one after the screen is shown twice (the
-  // engine's start for the first page may outlast one command's wait).
+  // while the rest arrives (drawn, or still coming a while after its commit:
+  // on a busy machine the web process may not draw it first); a reloading one
+  // after the screen is shown twice (the engine's start for the first page
+  // may outlast one command's wait).
   const JourneyRun run = journey(std::string(kCloseGuide) +
                                      "push 1 巨型页面\n"
                                      "alert 1\n" +
