@@ -12,11 +12,14 @@ set(tests_per_shard 15)
 set(max_shards 12)
 # Leaks are looked for in every entry (and in the programs it starts, which inherit the
 # environment); only what the libraries keep for the life of a process is suppressed.
-# The programs that load the web engine scan no thread storage (their __lsan_default_options).
+# Thread storage is not scanned (use_tls=0): clang 14's checker reads a bogus range for the
+# thread storage of modules loaded later (the web engine's, and seen in other processes too) and
+# ends the process with "Tracer caught signal 11". What a thread still running keeps there for its
+# life registers itself as a root instead (foundation/ThreadStorageRoot.h).
 set(environment "")
 set(separator "")
 if(LSAN_SUPPRESSIONS)
-  set(options "suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0")
+  set(options "suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0:use_tls=0")
   set(environment "LSAN_OPTIONS=${options}")
   set(ENV{LSAN_OPTIONS} "${options}")
   set(separator ";")

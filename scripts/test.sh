@@ -25,7 +25,7 @@ cd build/test
 # GStreamer makes its plugin registry on its first start for a user, in every process that starts
 # meanwhile (the media helpers, the web engine's): on a new user's first run the tests that start
 # together each waited for it past their limits. The media helper makes it once, before them.
-LSAN_OPTIONS=suppressions=../../cmake/lsan-suppressions.txt ./orbenta-media --registry || echo "GStreamer's plugin registry could not be made"
+LSAN_OPTIONS=suppressions=../../cmake/lsan-suppressions.txt:use_tls=0 ./orbenta-media --registry || echo "GStreamer's plugin registry could not be made"
 # A fresh build folder has no timings of an earlier run, so ctest would start the shards in the
 # order it lists them and may end on a long one alone; it starts from the timings kept with the
 # tests (any that are missing or out of date only move a test in the queue).

@@ -10,6 +10,7 @@
 #include "foundation/ICUDate.h"
 #include "foundation/NSLocale.h"
 #include "foundation/NSTimeZone.h"
+#include "foundation/ThreadStorageRoot.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ struct ICUFormat {
 };
 
 ICUFormat& icuFormat(const std::string& pattern, const NSLocale& locale, bool reading) {
-  thread_local std::map<std::tuple<std::string, std::string, bool>, ICUFormat> made;
-  ICUFormat& kept = made[{pattern, locale.localeIdentifier(), reading}];
+  thread_local ThreadStorageRoot<std::map<std::tuple<std::string, std::string, bool>, ICUFormat>> made;
+  ICUFormat& kept = (*made)[{pattern, locale.localeIdentifier(), reading}];
   if (!kept.format) {
     const icu::Locale icuLocale = ICUDate::locale(locale);
     UErrorCode status = U_ZERO_ERROR;

@@ -15,6 +15,8 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "foundation/ThreadStorageRoot.h"
+
 namespace ImageCodec {
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -508,7 +510,8 @@ std::string encodePNG(const uint32_t* pixels, int width, int height) {
   const size_t count = size_t(width) * size_t(height);
   bool opaque = true;
   for (size_t i = 0; i < count && opaque; ++i) opaque = (pixels[i] >> 24) == 0xff;
-  thread_local PngScratch scratch;
+  thread_local ThreadStorageRoot<PngScratch> kept;
+  PngScratch& scratch = *kept;
   pngFilteredRows(pixels, width, height, opaque, scratch);
   const std::vector<uint8_t>& rows = scratch.rows;
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/ThreadStorageRoot.h"
 #include "foundation/UTF8.h"
 #include "graphics/PangoText.h"
 #include "graphics/UIFont.h"
@@ -33,8 +34,8 @@ PangoContext* threadContext() {
       pango_context_set_language(context.get(), pango_language_from_string("zh-cn"));
     }
   };
-  thread_local Holder holder;
-  return holder.context.get();
+  thread_local ThreadStorageRoot<Holder> holder;
+  return holder->context.get();
 }
 
 PangoFontDescriptionPtr fontDescription(const UIFont& font) {
@@ -350,8 +351,8 @@ struct LayoutKeyHash {
 class LayoutCache {
  public:
   static LayoutCache& forThisThread() {
-    thread_local LayoutCache cache;
-    return cache;
+    thread_local ThreadStorageRoot<LayoutCache> cache;
+    return *cache;
   }
 
   std::shared_ptr<const Prepared> find(const LayoutKey& key) {

@@ -25,11 +25,6 @@
 extern "C" __attribute__((visibility("default"))) const char* __ubsan_default_options() {
   return "suppressions=" ORBENTA_UBSAN_SUPPRESSIONS;
 }
-// The leak checker reads no thread storage here: clang 14's reads a bogus range for the web
-// engine's dynamic thread storage and ends the process ("Tracer caught signal 11"). What only
-// thread storage holds is then counted as leaked (more reports, none hidden); other processes
-// keep the default and scan it.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_options() { return "use_tls=0"; }
 #endif
 
 int main(int argc, char** argv) {
