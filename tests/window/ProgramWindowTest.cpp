@@ -170,6 +170,11 @@ TEST_F(ProgramWindowTest, OnlyATiltedOrShiftedWheelTurnsTheVideoTabsPages) {
     step.turn();
     const std::string shown = command(std::string("until \"") + step.selected + "\" [selected]");
     EXPECT_FALSE(refused(shown)) << shown;
+    // A page shown for the first time covers the window with its loading
+    // overlay until its list comes; `until` does not wait for it, and the
+    // overlay takes the next turn of the wheel as it would take a tap.
+    const std::string loaded = command("until not ProgressHUD");
+    EXPECT_FALSE(refused(loaded)) << loaded;
   }
 }
 
