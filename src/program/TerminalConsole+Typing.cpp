@@ -8,6 +8,7 @@
 #include "program/ConsoleArguments.h"
 #include "uikit/UIResponder.h"
 #include "uikit/UITextInput.h"
+#include "uikit/UIView.h"
 
 TerminalConsole::Commands TerminalConsole::typingCommands() {
   using Arguments = ConsoleArguments;

@@ -10,6 +10,7 @@
 #include "graphics/UIImage.h"
 #include "platform/uikit/UIKitTest.h"
 #include "uikit/UIActionSheet.h"
+#include "uikit/UIApplicationDelegate.h"
 #include "graphics/CairoHandles.h"
 #include "graphics/UIFont.h"
 #include "uikit/CAAnimation.h"
