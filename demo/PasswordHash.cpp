@@ -5,8 +5,9 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
-#include <optional>
-#include <vector>
+#include <string_view>
+
+#include "foundation/HexText.h"
 
 namespace {
 
@@ -15,52 +16,28 @@ constexpr std::size_t kSaltBytes = 16, kHashBytes = 64;
 // A record asking for more work than this is not one of ours.
 constexpr long kMostIterations = 10000000;
 
-std::string hexOf(const unsigned char* bytes, std::size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xf];
-  }
-  return text;
-}
-
-std::optional<std::vector<unsigned char>> bytesOfHex(const std::string& text) {
-  if (text.size() % 2 != 0) return std::nullopt;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::vector<unsigned char> bytes;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = digit(text[i]), low = digit(text[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<unsigned char>(high << 4 | low));
-  }
-  return bytes;
-}
-
-bool derive(const std::string& password, const std::vector<unsigned char>& salt, int iterations,
+bool derive(const std::string& password, const std::string& salt, int iterations,
             unsigned char (&out)[kHashBytes]) {
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                           reinterpret_cast<const unsigned char*>(salt.data()),
                            static_cast<int>(salt.size()), iterations, EVP_sha512(), kHashBytes, out) == 1;
 }
 
 }  // namespace
 
 nlohmann::json PasswordHash::make(const std::string& password) {
-  std::vector<unsigned char> salt(kSaltBytes);
+  std::string salt(kSaltBytes, '\0');
   unsigned char hash[kHashBytes];
-  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 || !derive(password, salt, kIterations, hash)) {
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1 ||
+      !derive(password, salt, kIterations, hash)) {
     // No record at all: nothing logs in with it, and nothing of the password is kept.
     std::fprintf(stderr, "orbenta-demo: no random salt or hash to keep a password with\n");
     return nlohmann::json::object();
   }
   return {{"scheme", kScheme},
           {"iterations", kIterations},
-          {"salt", hexOf(salt.data(), salt.size())},
-          {"hash", hexOf(hash, kHashBytes)}};
+          {"salt", HexText(salt)},
+          {"hash", HexText(std::string_view(reinterpret_cast<const char*>(hash), kHashBytes))}};
 }
 
 bool PasswordHash::matches(const nlohmann::json& record, const std::string& password) {
@@ -73,8 +50,8 @@ bool PasswordHash::matches(const nlohmann::json& record, const std::string& pass
     return false;
   }
   const long count = iterations->get<long>();
-  const auto saltBytes = bytesOfHex(salt->get<std::string>());
-  const auto expected = bytesOfHex(hash->get<std::string>());
+  const auto saltBytes = BytesOfHexText(salt->get<std::string>());
+  const auto expected = BytesOfHexText(hash->get<std::string>());
   if (count < 1 || count > kMostIterations || !saltBytes || saltBytes->empty() || !expected ||
       expected->size() != kHashBytes) {
     return false;
