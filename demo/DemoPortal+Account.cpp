@@ -31,7 +31,7 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
        [this](const httplib::Request& req, httplib::Response& res) {
          const std::string password = paramOr(req, "password");
          // Hashed before the lock is taken, as the log-in checks after it.
-         const json hashed = password.empty() ? json() : PasswordHash::make(password);
+         const std::optional<json> hashed = password.empty() ? std::nullopt : PasswordHash::make(password);
          std::lock_guard lock(mutex);
          const std::string name = paramOr(req, "username");
          for (const auto& u : data["users"]) {
@@ -44,9 +44,14 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
            reply(res, {{"status", 0}, {"msg", "请填写用户名和密码"}});
            return;
          }
+         if (!hashed) {
+           // An account kept without its password's hash could never log in.
+           reply(res, {{"status", 0}, {"msg", "注册失败，请稍后再试"}});
+           return;
+         }
          json user = {{"id", std::to_string(100 + data["users"].size())},
                       {"username", name},
-                      {"passwordHash", hashed},
+                      {"passwordHash", *hashed},
                       {"nickname", paramOr(req, "truename")},
                       {"email", paramOr(req, "email")},
                       {"sex", paramOr(req, "sex")}};
@@ -71,15 +76,22 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::accountEndpoints() {
        }},
       {Kind::Script, "memberinfo.php",
        [this](const httplib::Request& req, httplib::Response& res) {
-         const json hashed = req.has_param("password") ? PasswordHash::make(req.get_param_value("password")) : json();
+         const bool newPassword = req.has_param("password");
+         const std::optional<json> hashed =
+             newPassword ? PasswordHash::make(req.get_param_value("password")) : std::nullopt;
          std::lock_guard lock(mutex);
          for (auto& u : data["users"]) {
            if (u["id"] == paramOr(req, "uid")) {
+             if (newPassword && !hashed) {
+               // Nothing is changed: without its hash the account could never log in again.
+               reply(res, {{"status", 0}, {"msg", "修改失败，请稍后再试"}});
+               return;
+             }
              for (const char* key : {"truename", "email", "question", "sex"}) {
                if (req.has_param(key)) u[std::string(key) == "truename" ? "nickname" : key] = req.get_param_value(key);
              }
-             if (req.has_param("password")) {
-               u["passwordHash"] = hashed;
+             if (hashed) {
+               u["passwordHash"] = *hashed;
                u.erase("password");
              }
              saveState();
@@ -153,7 +165,10 @@ bool DemoPortal::Impl::passwordMatches(const json& user, const std::string& pass
 bool DemoPortal::Impl::keepPasswordHashed(json& user) {
   if (!user.contains("password")) return false;
   if (user["password"].is_string() && !user.contains("passwordHash")) {
-    user["passwordHash"] = PasswordHash::make(user["password"].get<std::string>());
+    auto hashed = PasswordHash::make(user["password"].get<std::string>());
+    // Without its hash the password stays as it was: the account still logs in.
+    if (!hashed) return false;
+    user["passwordHash"] = *hashed;
   }
   user.erase("password");
   return true;

@@ -148,7 +148,7 @@ struct DemoPortal::Impl {
   // or a sample account's password as the bundled data gives it.
   static bool passwordMatches(const json& user, const std::string& password);
   // Keeps a user's password in the clear as its hash; answers whether it
-  // had one.
+  // changed the user (a password stays as it is when no hash can be made).
   static bool keepPasswordHashed(json& user);
   // Pages.
   // A page of the portal: its head with the shared style, then the body.

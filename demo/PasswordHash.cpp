@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -16,6 +17,16 @@ constexpr std::size_t kSaltBytes = 16, kHashBytes = 64;
 // A record asking for more work than this is not one of ours.
 constexpr long kMostIterations = 10000000;
 
+// Read by the portal's request threads.
+std::atomic<PasswordHash::RandomSource> randomSource{nullptr};
+
+bool randomBytes(std::string& into) {
+  const PasswordHash::RandomSource source = randomSource.load();
+  auto* bytes = reinterpret_cast<unsigned char*>(into.data());
+  const int count = static_cast<int>(into.size());
+  return (source ? source(bytes, count) : RAND_bytes(bytes, count)) == 1;
+}
+
 bool derive(const std::string& password, const std::string& salt, int iterations,
             unsigned char (&out)[kHashBytes]) {
   return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
@@ -25,19 +36,17 @@ bool derive(const std::string& password, const std::string& salt, int iterations
 
 }  // namespace
 
-nlohmann::json PasswordHash::make(const std::string& password) {
+std::optional<nlohmann::json> PasswordHash::make(const std::string& password) {
   std::string salt(kSaltBytes, '\0');
   unsigned char hash[kHashBytes];
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size())) != 1 ||
-      !derive(password, salt, kIterations, hash)) {
-    // No record at all: nothing logs in with it, and nothing of the password is kept.
+  if (!randomBytes(salt) || !derive(password, salt, kIterations, hash)) {
     std::fprintf(stderr, "orbenta-demo: no random salt or hash to keep a password with\n");
-    return nlohmann::json::object();
+    return std::nullopt;
   }
-  return {{"scheme", kScheme},
-          {"iterations", kIterations},
-          {"salt", HexText(salt)},
-          {"hash", HexText(std::string_view(reinterpret_cast<const char*>(hash), kHashBytes))}};
+  return nlohmann::json{{"scheme", kScheme},
+                        {"iterations", kIterations},
+                        {"salt", HexText(salt)},
+                        {"hash", HexText(std::string_view(reinterpret_cast<const char*>(hash), kHashBytes))}};
 }
 
 bool PasswordHash::matches(const nlohmann::json& record, const std::string& password) {
@@ -71,3 +80,5 @@ bool PasswordHash::same(const std::string& typed, const std::string& kept) {
   }
   return CRYPTO_memcmp(a, b, aSize) == 0;
 }
+
+void PasswordHash::setRandomSourceForTesting(RandomSource source) { randomSource.store(source); }

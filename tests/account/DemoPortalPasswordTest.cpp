@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoPortal.h"
+#include "PasswordHash.h"
 #include "foundation/Sandbox.h"
 #include "support/OrbentaTest.h"
 
@@ -19,6 +20,10 @@ class DemoPortalPasswordTest : public OrbentaTest {
   void SetUp() override {
     OrbentaTest::SetUp();
     state = FileUtil::join(sandboxRoot, "Library/DemoPortal");
+  }
+  void TearDown() override {
+    PasswordHash::setRandomSourceForTesting(nullptr);
+    OrbentaTest::TearDown();
   }
 
   // The reply to a script of the JSON interface, as JSON (null when none came).
@@ -152,6 +157,65 @@ TEST_F(DemoPortalPasswordTest, AnOlderStateWithPasswordsInTheClearIsRewrittenHas
     }
     demo.stop();
   }
+}
+
+// An older state's password in the clear that cannot be hashed on reading
+// stays as it was: its account still logs in with it.
+TEST_F(DemoPortalPasswordTest, AnOlderPasswordThatCannotBeHashedStillLogsIn) {
+  ASSERT_TRUE(FileUtil::createDirectories(state));
+  ASSERT_TRUE(FileUtil::writeFileAtomically(
+      stateFile(), R"({"users": [{"id": "100", "username": "old01", "password": "oldpass1"}]})"));
+  PasswordHash::setRandomSourceForTesting([](unsigned char*, int) { return 0; });
+  DemoPortal demo("", state);
+  ASSERT_TRUE(demo.start());
+  EXPECT_TRUE(logsIn(demo, "old01", "oldpass1"));
+  EXPECT_FALSE(logsIn(demo, "old01", "oldpass2"));
+  demo.stop();
+}
+
+// Without random bytes for a salt no hash can be made: a registration and a
+// password change answer failure and keep the accounts as they were, in the
+// running portal and in its state after a restart.
+TEST_F(DemoPortalPasswordTest, NoHashMadeFailsTheRegistrationOrChangeAndKeepsTheAccounts) {
+  std::string uid;
+  json keptBefore;
+  {
+    DemoPortal demo("", state);
+    ASSERT_TRUE(demo.start());
+    const json li = ask(demo, "reg.php", {{"username", "li03"}, {"password", "first1"}, {"truename", "小李"}});
+    ASSERT_EQ(li.value("status", -1), 1) << li.dump();
+    uid = li["user"]["id"].get<std::string>();
+    keptBefore = keptUser("li03");
+    ASSERT_TRUE(keptBefore.is_object());
+
+    PasswordHash::setRandomSourceForTesting([](unsigned char*, int) { return 0; });
+    const json registered = ask(demo, "reg.php", {{"username", "ming01"}, {"password", "secret1"}});
+    EXPECT_EQ(registered, json({{"status", 0}, {"msg", "注册失败，请稍后再试"}}));
+    const json changed = ask(demo, "memberinfo.php", {{"uid", uid}, {"password", "second2"}, {"truename", "新名"}});
+    EXPECT_EQ(changed, json({{"status", 0}, {"msg", "修改失败，请稍后再试"}}));
+    // What needs no new hash still works meanwhile.
+    EXPECT_TRUE(logsIn(demo, "li03", "first1"));
+    const json other = ask(demo, "reg.php", {{"username", "li03"}, {"password", "x"}});
+    EXPECT_EQ(other.value("msg", ""), "用户名已存在") << other.dump();
+    PasswordHash::setRandomSourceForTesting(nullptr);
+
+    EXPECT_FALSE(logsIn(demo, "ming01", "secret1"));
+    EXPECT_FALSE(logsIn(demo, "li03", "second2"));
+    const json profile = ask(demo, "member.php", {{"uid", uid}});
+    EXPECT_EQ(profile["user"].value("truename", ""), "小李") << profile.dump();
+    demo.stop();
+  }
+  EXPECT_TRUE(keptUser("ming01").is_null()) << stateText();
+  EXPECT_EQ(keptUser("li03"), keptBefore);
+
+  DemoPortal again("", state);
+  ASSERT_TRUE(again.start());
+  EXPECT_TRUE(logsIn(again, "li03", "first1"));
+  EXPECT_FALSE(logsIn(again, "li03", "second2"));
+  // The name is free: once hashes can be made it registers.
+  EXPECT_EQ(ask(again, "reg.php", {{"username", "ming01"}, {"password", "secret1"}}).value("status", -1), 1);
+  EXPECT_TRUE(logsIn(again, "ming01", "secret1"));
+  again.stop();
 }
 
 }  // namespace
