@@ -31,6 +31,13 @@ bool storePassword(const std::optional<std::string>& password) {
   return SecureStore::deletePassword(FCUser::passwordItemService(), FCUser::passwordItemAccount());
 }
 
+// The archive's entries when the file is a user's archive.
+std::optional<nlohmann::json> readArchive() {
+  auto archive = NSKeyedUnarchiver::unarchiveObjectWithFile(FCUser::userSavedPath());
+  if (!archive || JSON::stringValue(JSON::objectOrNil(*archive, "$class")) != kArchiveClass) return std::nullopt;
+  return archive;
+}
+
 bool writeArchive(const FCUser& user) {
   nlohmann::json entries = nlohmann::json::object();
   user.encodeWithCoder(entries);
@@ -67,8 +74,8 @@ void FCUser::initWithCoder(const nlohmann::json& coder) {
 std::string FCUser::userSavedPath() { return FileUtil::join(XBPathUtil::documentsDirectory(), "user"); }
 
 std::shared_ptr<FCUser> FCUser::currentUser() {
-  const auto archive = NSKeyedUnarchiver::unarchiveObjectWithFile(userSavedPath());
-  if (!archive || JSON::stringValue(JSON::objectOrNil(*archive, "$class")) != kArchiveClass) return nullptr;
+  const auto archive = readArchive();
+  if (!archive) return nullptr;
 
   auto user = std::make_shared<FCUser>();
   user->initWithCoder(*archive);
@@ -89,6 +96,10 @@ std::shared_ptr<FCUser> FCUser::currentUser() {
   return user;
 }
 
+// The item is written before the archive, and removed after it on log-out:
+// a run ended between the two steps of a log-in or a log-out leaves the
+// password without its user, which the next start removes
+// (removePasswordWithoutUser), rather than a user without the password.
 bool FCUser::saveCurrentUser(const std::shared_ptr<FCUser>& user) {
   if (!user) return false;
   const std::optional<std::string> previous = storedPassword();
@@ -103,4 +114,8 @@ bool FCUser::saveCurrentUser(const std::shared_ptr<FCUser>& user) {
 void FCUser::clearCurrentUser() {
   FileUtil::removeItem(userSavedPath());
   SecureStore::deletePassword(passwordItemService(), passwordItemAccount());
+}
+
+void FCUser::removePasswordWithoutUser() {
+  if (!readArchive()) SecureStore::deletePassword(passwordItemService(), passwordItemAccount());
 }

@@ -35,6 +35,10 @@ class FCUser : public RUVKModel {
   static bool saveCurrentUser(const std::shared_ptr<FCUser>& user);
   // Log-out: deletes the archive file and the password item.
   static void clearCurrentUser();
+  // At start: deletes the password item when nobody is logged in (no
+  // readable archive). A run ended between writing or removing the archive
+  // and the item leaves the password behind without its user.
+  static void removePasswordWithoutUser();
   // The archive file's path.
   static std::string userSavedPath();
 

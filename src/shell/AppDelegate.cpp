@@ -26,6 +26,7 @@
 #include "media/PhotoAlbum.h"
 #include "portal/DRQDatabase.h"
 #include "portal/FCHTTPClient.h"
+#include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/Settings.h"
 #include "portal/XBPathUtil.h"
@@ -94,6 +95,8 @@ void AppDelegate::setLaunchPauseHandler(std::function<void(double)> handler) {
 bool AppDelegate::application_didFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
                                                             const nlohmann::json& launchOptions) {
   removeLeftoverTemporaryFiles();
+  // A password that a killed run left without its user goes before any screen reads the user.
+  FCUser::removePasswordWithoutUser();
 
   // 1. Dark status bar content.
   application->setStatusBarStyle(UIStatusBarStyleDefault);

@@ -167,6 +167,46 @@ TEST_F(FCUserTest, ClearRemovesFileAndItem) {
   EXPECT_EQ(FCUser::currentUser(), nullptr);
 }
 
+// What a run ended between the archive and the password item leaves, as the
+// next start finds it: a password without a readable archive is removed,
+// and only that item; a logged-in user keeps the password, and one whose
+// password is missing stays logged in without it.
+TEST_F(FCUserTest, AtStartAPasswordWithoutItsUserIsRemoved) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> archive;  // the archive file's content
+    bool password;                       // the item is stored
+    bool loggedIn;
+    std::optional<std::string> itemAfter;
+  };
+  const std::string userArchive = R"({"$class":"FCUser","uid":"77","name":"lin"})";
+  const Case cases[] = {
+      {"a password, no archive", std::nullopt, true, false, std::nullopt},
+      {"a password, an unreadable archive", "\x01garbage", true, false, std::nullopt},
+      {"a password, an archive of another class", R"({"$class":"VQNewsObj","uid":"77"})", true, false, std::nullopt},
+      {"a password and its user", userArchive, true, true, "pw"},
+      {"a user without the password", userArchive, false, true, std::nullopt},
+      {"neither", std::nullopt, false, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FCUser::clearCurrentUser();
+    ASSERT_TRUE(SecureStore::setPassword("other", "another.service", FCUser::passwordItemAccount()));
+    if (c.password) {
+      ASSERT_TRUE(SecureStore::setPassword("pw", FCUser::passwordItemService(), FCUser::passwordItemAccount()));
+    }
+    if (c.archive) ASSERT_TRUE(FileUtil::writeFileAtomically(FCUser::userSavedPath(), *c.archive));
+
+    FCUser::removePasswordWithoutUser();
+    EXPECT_EQ(item(), c.itemAfter);
+    EXPECT_EQ(SecureStore::passwordForService("another.service", FCUser::passwordItemAccount()), "other");
+    auto user = FCUser::currentUser();
+    ASSERT_EQ(user != nullptr, c.loggedIn);
+    if (user) EXPECT_EQ(user->pwd, c.itemAfter);
+    EXPECT_EQ(FileUtil::exists(FCUser::userSavedPath()), c.archive.has_value()) << "the archive is left as it is";
+  }
+}
+
 TEST_F(FCUserTest, PasswordItemNamesAreSettings) {
   Settings::setValue("keychainService", "svc.test");
   Settings::setValue("keychainAccount", "acct.test");

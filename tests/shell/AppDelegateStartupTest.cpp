@@ -11,10 +11,12 @@
 #include "foundation/Sandbox.h"
 #include "kits/DatabaseQueue.h"
 #include "kits/PushClient.h"
+#include "kits/SecureStore.h"
 #include "kits/ShareService.h"
 #include "media/AVAudioSession.h"
 #include "news/GWebViewController.h"
 #include "portal/DRQDatabase.h"
+#include "portal/FCUser.h"
 #include "portal/FCUtil.h"
 #include "portal/RUVKModel.h"
 #include "portal/Settings.h"
@@ -211,6 +213,32 @@ TEST_F(AppDelegateStartupTest, SecondLaunchFindsTablesAndRowsInPlace) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "创建表成功"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "创建表成功2"), lines.end());
   app->dbqueue()->inDatabase([](Database& db) { EXPECT_TRUE(DRQDatabase::isRead(db, "7")); });
+}
+
+// A logged-in user keeps the password across a launch; a password that a
+// run killed between the two writes of a log-in (or the two removals of a
+// log-out) left without its user is gone after the next one.
+TEST_F(AppDelegateStartupTest, LaunchRemovesAPasswordLeftWithoutItsUser) {
+  const auto item = [] {
+    return SecureStore::passwordForService(FCUser::passwordItemService(), FCUser::passwordItemAccount());
+  };
+  auto user = std::make_shared<FCUser>();
+  user->initWithDictionary({{"id", "8"}, {"name", "lanvey"}, {"truename", "兰维市民"}});
+  user->pwd = "demo123";
+  ASSERT_TRUE(FCUser::saveCurrentUser(user));
+  launch();
+  EXPECT_EQ(item(), "demo123");
+  auto current = FCUser::currentUser();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->pwd, "demo123");
+
+  // The process starts again on the same sandbox, its archive gone.
+  app.reset();
+  UITestDriver::resetAll();
+  ASSERT_TRUE(FileUtil::removeItem(FCUser::userSavedPath()));
+  launch();
+  EXPECT_EQ(item(), std::nullopt);
+  EXPECT_EQ(FCUser::currentUser(), nullptr);
 }
 
 // Photos and videos picked for uploads in an earlier run, and their

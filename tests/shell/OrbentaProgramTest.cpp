@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ChildProcess.h"
+#include "foundation/Sandbox.h"
 #include "kits/DatabaseQueue.h"
+#include "kits/SecureStore.h"
+#include "portal/FCUser.h"
 #include "support/ChildProcesses.h"
 #include "support/ProgramTest.h"
 #include "support/RunningProgram.h"
@@ -209,6 +214,43 @@ TEST_F(OrbentaProgramTest, LogsInThroughTheFormAgainstTheDemoPortal) {
   EXPECT_EQ(out.find("refused"), std::string::npos) << out;
   EXPECT_NE(out.find("UILabel \"兰维市民\""), std::string::npos) << out;
   expectDemoPasswordOnlyInTypedCommands(out);
+}
+
+// The program's sandbox holds the demo user logged in, password and all: a
+// start keeps both (the personal centre shows the user). Without the
+// archive, as a run killed between the log-in's two writes leaves it, the
+// next start removes the password.
+TEST_F(OrbentaProgramTest, AStartRemovesAPasswordLeftWithoutItsUserAndKeepsALoggedInOnes) {
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << "build the orbenta target: " << programPath();
+  std::string out;
+  ASSERT_EQ(run("quit\n", out), 0);  // the first run shows the guide
+  // The program's sandbox, seen from here for its archive and keychain.
+  const auto inProgramSandbox = [this](const std::function<void()>& step) {
+    Sandbox::setRoot(sandboxRoot + "/app");
+    step();
+    Sandbox::setRoot(sandboxRoot);
+  };
+  std::optional<std::string> item;
+  const auto readItem = [&] {
+    item = SecureStore::passwordForService(FCUser::passwordItemService(), FCUser::passwordItemAccount());
+  };
+  inProgramSandbox([] {
+    auto user = std::make_shared<FCUser>();
+    user->initWithDictionary({{"id", "8"}, {"name", "lanvey"}, {"truename", "兰维市民"}});
+    user->pwd = "demo123";
+    ASSERT_TRUE(FCUser::saveCurrentUser(user));
+  });
+
+  ASSERT_EQ(run(std::string(kOrbentaLaunchPicturesGone) + "tab 4\nuntil 兰维市民\nquit\n", out), 0)
+      << readAll(sandboxRoot + "/err.txt");
+  EXPECT_FALSE(anUntilRanOut(out)) << out;
+  inProgramSandbox(readItem);
+  EXPECT_EQ(item, "demo123");
+
+  inProgramSandbox([] { ASSERT_TRUE(FileUtil::removeItem(FCUser::userSavedPath())); });
+  ASSERT_EQ(run(std::string(kOrbentaLaunchPicturesGone) + "quit\n", out), 0) << readAll(sandboxRoot + "/err.txt");
+  inProgramSandbox(readItem);
+  EXPECT_EQ(item, std::nullopt);
 }
 
 }  // namespace
