@@ -20,6 +20,7 @@
 #include "journeys/Journey.h"
 #include "support/RunningProgram.h"
 #include "support/TestPortal.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -162,12 +163,17 @@ TEST_F(WebPageJourney, AClickOnAVideoArticlesClipPlaysItInThePage) {
                "until 兰维要闻\n"
                "scroll down 600\n"
                "tap 航拍：秋日里的兰维湿地\n"
+               "until aid=2101 \"航拍：秋日里的兰维湿地\"\n"
                "until not (loading)\n");
-  ASSERT_TRUE(program.waitUntil([&](const std::string& out) { return out.find("> until not") != std::string::npos &&
-                                                                     out.find(article, out.find("> until not")) !=
-                                                                         std::string::npos; },
-                                kWatchdogSeconds))
+  ASSERT_TRUE(program.waitUntil(
+      [&](const std::string& out) {
+        const auto waited = out.find("> until not");
+        return waited != std::string::npos && out.find("=== end ===", waited) != std::string::npos;
+      },
+      kWatchdogSeconds))
       << program.output() << readAll(errors);
+  ASSERT_NE(program.output().find(article, program.output().find("> until not")), std::string::npos)
+      << program.output();
   int taken = 0;
   auto picture = [&]() -> std::shared_ptr<UIImage> {
     const std::string path = sandboxRoot + "/screen" + std::to_string(++taken) + ".png";
@@ -185,7 +191,8 @@ TEST_F(WebPageJourney, AClickOnAVideoArticlesClipPlaysItInThePage) {
 
   // Below the status bar (its activity indicator turns while the clip comes).
   const CGRect screen = CGRectMake(0, 20, 320, 548);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // (The limit only stops a run where the clip never plays.)
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
   // The first picture with the clip's own pictures in place of the poster
   // (where the player shows black before its first picture, it is not yet).
   std::shared_ptr<UIImage> playing;
@@ -199,7 +206,7 @@ TEST_F(WebPageJourney, AClickOnAVideoArticlesClipPlaysItInThePage) {
                                    box.size.height * 0.4);
     if (box.size.width > 200 && litShare(*shown, band) > 0.5) playing = shown, video = box, middle = band;
   }
-  ASSERT_TRUE(playing) << "the poster stayed\n" << program.output() << readAll(errors);
+  ASSERT_TRUE(playing) << "the poster stayed in " << taken << " pictures\n" << program.output() << readAll(errors);
   // The video fills the text's width (16 points a side) at the clip's proportions.
   EXPECT_NEAR(video.origin.x, 16, 1.5);
   EXPECT_NEAR(video.size.width, 288, 1.5);
@@ -221,7 +228,7 @@ TEST_F(WebPageJourney, AClickOnAVideoArticlesClipPlaysItInThePage) {
         << "changed " << changed.origin.x << " " << changed.origin.y << " " << changed.size.width << " "
         << changed.size.height;
   }
-  EXPECT_TRUE(movedOn) << "the clip's pictures stood still\n" << readAll(errors);
+  EXPECT_TRUE(movedOn) << "the clip's pictures stood still in " << taken << " pictures\n" << readAll(errors);
   program.send("quit\n");
   EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << readAll(errors);
 }
