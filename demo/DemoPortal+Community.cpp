@@ -52,30 +52,8 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::communityEndpoints() {
            for (auto& picture : tip["picurl"]) picture = absolute(picture.get<std::string>());
          }
          // Every category shows the sample posts, each beginning at another one.
-         const auto& posts = data["posts"];
-         const std::string lmid = digitsOnly(paramOr(req, "lmid", "71"));
-         const std::size_t count = posts.size();
-         const std::size_t start = count ? static_cast<std::size_t>(JSON::integerValueOfText(lmid)) % count : 0;
-         const std::time_t now = std::time(nullptr);
-         for (std::size_t i = 0; i < count; ++i) {
-           const json& post = posts[(start + i) % count];
-           const std::string id = (lmid.empty() ? "0" : lmid) + std::to_string(100 + count - i);
-           const std::string kind = post.value("kind", "text");
-           const std::string name = post.value("name", "");
-           json item = {{"id", id},
-                        {"title", name},
-                        {"description", post.value("text", "")},
-                        {"hits", std::to_string(20 + (i * 17) % 300)},
-                        {"posttime", std::to_string(now - 90 - static_cast<long long>(i * i) * 2700)},
-                        {"type", kind == "clip" ? "vod" : "img"},
-                        {"vodid", kind == "article" ? "v" + id : ""},
-                        {"icon", name.empty() ? "" : pic("avatar_" + id)},
-                        {"picurl", json::array()}};
-           // A video post carries the sample clip; picture posts and the video article a picture.
-           if (kind == "clip") item["picurl"] = json::array({clip("riverside")});
-           if (kind == "img" || kind == "article") item["picurl"] = json::array({pic("post_" + id)});
-           all.push_back(item);
-         }
+         const auto posts = samplePosts(digitsOnly(paramOr(req, "lmid", "71")));
+         all.insert(all.end(), posts.begin(), posts.end());
          reply(res, page(all, paramOr(req, "id")));
        }},
       {Kind::Script, "jubao.php",
@@ -188,4 +166,32 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::communityEndpoints() {
          res.set_content(it->second, "video/mp4");
        }},
   };
+}
+
+std::vector<json> DemoPortal::Impl::samplePosts(const std::string& lmid) const {
+  std::vector<json> all;
+  const auto& posts = data["posts"];
+  const std::size_t count = posts.size();
+  const std::size_t start = count ? static_cast<std::size_t>(JSON::integerValueOfText(lmid)) % count : 0;
+  const std::time_t now = std::time(nullptr);
+  for (std::size_t i = 0; i < count; ++i) {
+    const json& post = posts[(start + i) % count];
+    const std::string id = (lmid.empty() ? "0" : lmid) + std::to_string(100 + count - i);
+    const std::string kind = post.value("kind", "text");
+    const std::string name = post.value("name", "");
+    json item = {{"id", id},
+                 {"title", name},
+                 {"description", post.value("text", "")},
+                 {"hits", std::to_string(20 + (i * 17) % 300)},
+                 {"posttime", std::to_string(now - 90 - static_cast<long long>(i * i) * 2700)},
+                 {"type", kind == "clip" ? "vod" : "img"},
+                 {"vodid", kind == "article" ? "v" + id : ""},
+                 {"icon", name.empty() ? "" : pic("avatar_" + id)},
+                 {"picurl", json::array()}};
+    // A video post carries the sample clip; picture posts and the video article a picture.
+    if (kind == "clip") item["picurl"] = json::array({clip("riverside")});
+    if (kind == "img" || kind == "article") item["picurl"] = json::array({pic("post_" + id)});
+    all.push_back(item);
+  }
+  return all;
 }

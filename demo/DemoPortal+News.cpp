@@ -15,12 +15,7 @@ DemoPortal::Impl::Endpoints DemoPortal::Impl::newsEndpoints() {
   auto columnBanners = [this](const httplib::Request& req, httplib::Response& res) {
     json list = json::array();
     const auto news = columnNews(paramOr(req, "id", "2"));
-    for (std::size_t i = 0; i < 3 && i < news.size(); ++i) {
-      // The second banner is always a video, the others as their item.
-      const json vodid = i == 1 ? json("v" + news[i]["id"].get<std::string>()) : news[i]["vodid"];
-      list.push_back(
-          {{"id", news[i]["id"]}, {"title", news[i]["title"]}, {"picurl", firstPicture(news[i])}, {"vodid", vodid}});
-    }
+    for (std::size_t i = 0; i < kColumnBanners && i < news.size(); ++i) list.push_back(columnBanner(news, i));
     reply(res, {{"status", 1}, {"list", list}});
   };
   auto columns = [this](const httplib::Request&, httplib::Response& res) {
@@ -161,6 +156,13 @@ std::vector<json> DemoPortal::Impl::columnNews(const std::string& lmid) const {
     items.push_back(item);
   }
   return items;
+}
+
+json DemoPortal::Impl::columnBanner(const std::vector<json>& news, std::size_t index) const {
+  const json& item = news[index];
+  // The second banner is always a video, the others as their item.
+  const json vodid = index == 1 ? json("v" + item["id"].get<std::string>()) : item["vodid"];
+  return {{"id", item["id"]}, {"title", item["title"]}, {"picurl", firstPicture(item)}, {"vodid", vodid}};
 }
 
 json DemoPortal::Impl::firstPicture(const json& item) const {

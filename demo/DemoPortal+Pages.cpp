@@ -149,6 +149,9 @@ std::string DemoPortal::Impl::demoPage(const std::string& title, const std::stri
          "#contentShow p{margin:10px 0;text-indent:2em}"
          "#contentShow p.pic{text-indent:0;margin:14px 0 4px}"
          "#contentShow img{display:block;width:100%;height:auto;border-radius:4px}"
+         "#contentShow p.video{text-indent:0;margin:14px 0 4px}"
+         "#contentShow video{display:block;width:100%;height:auto;aspect-ratio:16/9;background:#000;"
+         "border-radius:4px}"
          ".caption{font-size:12px;color:#888;text-align:center;margin:0 0 12px}"
          "footer{font-size:12px;color:#aaa;padding:0 16px 24px}"
          "ul.list{list-style:none;margin:0;padding:0}"
@@ -170,23 +173,42 @@ std::string DemoPortal::Impl::headline(long long number) const {
 }
 
 std::string DemoPortal::Impl::articleTitle(const std::string& id) const {
+  const json item = listedArticle(id);
+  return item.is_null() ? headline(JSON::integerValueOfText(id)) : item.value("title", "");
+}
+
+json DemoPortal::Impl::listedArticle(const std::string& id) const {
   for (const auto& b : data["homeBanners"]) {
-    if (b.value("id", "") == id) return b.value("title", "");
+    if (b.value("id", "") == id) return banner(b);
   }
   for (const auto& section : data["homeSections"]) {
     for (const auto& item : section["items"]) {
-      if (item.value("id", "") == id) return item.value("title", "");
+      if (item.value("id", "") == id) return banner(item);
     }
   }
   const long long number = JSON::integerValueOfText(id);
   const auto size = static_cast<long long>(data["headlines"].size());
   const long long column = number / 1000, fromEnd = number % 1000;
   if (column > 0 && fromEnd >= 1 && fromEnd <= size) {
-    for (const auto& item : columnNews(std::to_string(column))) {
-      if (item["id"] == id) return item["title"];
+    const auto news = columnNews(std::to_string(column));
+    for (std::size_t i = 0; i < news.size(); ++i) {
+      if (news[i]["id"] == id) return i < kColumnBanners ? columnBanner(news, i) : news[i];
     }
   }
-  return headline(number);
+  return nullptr;
+}
+
+std::string DemoPortal::Impl::articleVideoPoster(const std::string& id) const {
+  json item = listedArticle(id);
+  // A community post's id is its category's id and three digits.
+  if (item.is_null() && id.size() > 3) {
+    for (const auto& post : samplePosts(id.substr(0, id.size() - 3))) {
+      if (post["id"] == id) item = post;
+    }
+  }
+  if (item.is_null() || item.value("vodid", "").empty()) return "";
+  // A banner's picture is a single address, a list item's a list of them.
+  return item["picurl"].is_string() ? item["picurl"].get<std::string>() : firstPicture(item).get<std::string>();
 }
 
 std::string DemoPortal::Impl::articlePage(const std::string& aid) const {
@@ -199,6 +221,10 @@ std::string DemoPortal::Impl::articlePage(const std::string& aid) const {
       "下一步，兰维市还将在更多街区推广这一做法，让更多群众共享城市发展成果。"};
   std::string body = "<header><h1>" + title + "</h1><div class=\"meta\"><b>兰维融媒</b> · 文章 " + id +
                      "</div></header><div id=\"contentShow\">";
+  if (const std::string poster = articleVideoPoster(id); !poster.empty()) {
+    body += "<p class=\"video\"><video src=\"" + clip("riverside") + "\" poster=\"" + poster +
+            "\" controls playsinline preload=\"none\"></video></p>";
+  }
   for (int i = 1; i <= 3; ++i) {
     body += "<p>" + std::string(kParagraphs[i - 1]) + "</p>";
     body += "<p class=\"pic\"><img src=\"" + pic("article_" + id + "_" + std::to_string(i)) +

@@ -137,6 +137,12 @@ struct DemoPortal::Impl {
   json banner(const json& b) const;
   // The first picture of a news item, or one drawn for its id when it has none.
   json firstPicture(const json& item) const;
+  // A column's banners: its first news items, as banners (the second one a video).
+  static constexpr std::size_t kColumnBanners = 3;
+  json columnBanner(const std::vector<json>& news, std::size_t index) const;
+  // Community.
+  // The sample posts of a community category (its id's digits), each category beginning at another one.
+  std::vector<json> samplePosts(const std::string& lmid) const;
   // Broadcast.
   std::string broadcastFile(const std::string& name) const { return dataDir + "/broadcast/" + name; }
   std::string livePlaylist(const std::string& name) const;
@@ -157,7 +163,17 @@ struct DemoPortal::Impl {
   // The title an article has in the lists that show it: a banner or home
   // section item by its id, else the column news item the id was made for.
   std::string articleTitle(const std::string& id) const;
-  // An article: headline, source and time, text with three pictures of the article.
+  // The item of the lists an article's id was made for, as they give it
+  // ("title", "vodid", "picurl"): a home banner or section item, or a
+  // column's news item (as its banner where the column's banners show it);
+  // null for an id of none of them.
+  json listedArticle(const std::string& id) const;
+  // The picture of the article's item when the item is a video (has a video
+  // id: a listed item or a community post), else "".
+  std::string articleVideoPoster(const std::string& id) const;
+  // An article: headline, source and time, text with three pictures of the
+  // article; an article of a video item begins with the sample clip, the
+  // item's picture on it until it plays.
   std::string articlePage(const std::string& aid) const;
   // A vote topic: its options and a button that counts the choice in the page.
   std::string votePage(const std::string& voteId) const;

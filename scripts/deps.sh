@@ -15,6 +15,8 @@ packages=(
   fonts-materialdesignicons-webfont
   # Emoji in comments and pages, in colour, found through fontconfig.
   fonts-noto-color-emoji
+  # GStreamer plays the media helper's streams and, in the web engine's process, a page's <video>:
+  # the demo clip (MP4, MPEG-4 video) needs the good set's MP4 demuxer and libav's decoder.
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav
   libwebkit2gtk-4.1-dev libgtk-3-dev xvfb

@@ -1,6 +1,7 @@
 #include "news/GWebViewController.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -126,6 +127,47 @@ TEST_F(ArticlePageEngineTest, ATapOnAPictureOpensThePhotoBrowserAtThatPicture) {
   EXPECT_EQ(urls, (std::vector<std::string>{pictures + "1.png", pictures + "2.png", pictures + "3.png"}));
   EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/wap/showplay.php")
       << "the picture's request loads nothing";
+}
+
+// The article of a video item begins with the clip, its picture on it, and
+// the clip plays in the page after a finger's tap on it; an article of an
+// item without a video has none.
+TEST_F(ArticlePageEngineTest, AVideoArticlesClipPlaysInThePageAfterATapOnIt) {
+  const std::string videos = "String(document.querySelectorAll('video').length)";
+  auto plain = openArticle("12");
+  ASSERT_TRUE(waitForDrawnPage(plain->webView()));
+  EXPECT_EQ(plain->webView()->stringByEvaluatingJavaScriptFromString(videos), "0");
+
+  auto page = openArticle("2101");
+  auto webView = page->webView();
+  ASSERT_TRUE(waitForDrawnPage(webView));
+  ASSERT_EQ(webView->stringByEvaluatingJavaScriptFromString(videos), "1");
+  auto video = [&](const std::string& property) {
+    return webView->stringByEvaluatingJavaScriptFromString("String(document.querySelector('video')." + property + ")");
+  };
+  EXPECT_EQ(video("currentSrc || document.querySelector('video').src"), demo.serverRoot() + "demo/video/riverside.mp4");
+  EXPECT_EQ(video("poster"), demo.serverRoot() + "demo/img/video_wetland.png");
+  EXPECT_EQ(video("paused"), "true") << "nothing plays before the tap";
+  const std::string box = webView->stringByEvaluatingJavaScriptFromString(
+      "(function(){var r=document.querySelector('video').getBoundingClientRect();"
+      "return r.left+' '+r.top+' '+r.width+' '+r.height;})()");
+  ArticleEngineRect rect;
+  std::istringstream(box) >> rect.x >> rect.y >> rect.width >> rect.height;
+  // Within the text's margins, at the clip's proportions, wholly in view.
+  EXPECT_NEAR(rect.x, 16, 1) << box;
+  EXPECT_NEAR(rect.width, webView->bounds().size.width - 32, 1) << box;
+  EXPECT_NEAR(rect.height, rect.width * 9 / 16, 1) << box;
+  ASSERT_LT(rect.y + rect.height, webView->bounds().size.height) << box;
+
+  ASSERT_TRUE(driver.tapWebPage(webView, CGPoint{rect.x + rect.width / 2, rect.y + rect.height / 2}));
+  // The clip comes over http and plays on (a busy machine may take a while to start it).
+  EXPECT_TRUE(waitFor([&] { return std::atof(video("currentTime").c_str()) > 1.0; }))
+      << "at " << video("currentTime") << ", error " << video("error && document.querySelector('video').error.code")
+      << ", network state " << video("networkState") << ", ready state " << video("readyState");
+  EXPECT_EQ(video("error"), "null");
+  EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("location.pathname"), "/wap/showplay.php")
+      << "the tap opens nothing else";
+  EXPECT_EQ(page->presentedViewController(), nullptr) << "nor the photo browser";
 }
 
 // The screen, drawn as the program writes it, shows the article's text in

@@ -3,15 +3,24 @@
 // (very large, endless, reloading themselves) leave the article's bar, its
 // slider and the back button answering.
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "graphics/CGGeometry.h"
+#include "graphics/UIImage.h"
 #include "journeys/Journey.h"
+#include "support/RunningProgram.h"
 #include "support/TestPortal.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -98,6 +107,130 @@ TEST_F(WebPageJourney, AVotePageThatGrowsAfterItsLoadScrollsToItsEnd) {
   EXPECT_EQ(run.after("page click", 1).said, "") << run.transcript();
   EXPECT_EQ(run.after("slide 1.75").said, "") << run.transcript();
   EXPECT_EQ(run.after("scroll down").said, "") << "the page scrolls down to its end\n" << run.transcript();
+}
+
+// Where two pictures of the screen differ, within an area (points): how
+// many pixels, and the box they fill (points).
+struct PictureChange {
+  long pixels = 0;
+  double left = 1e9, top = 1e9, right = -1, bottom = -1;
+  CGRect box() const { return pixels ? CGRectMake(left, top, right - left, bottom - top) : CGRectZero; }
+};
+
+PictureChange pictureChange(const UIImage& a, const UIImage& b, const CGRect& area) {
+  PictureChange change;
+  const double scale = a.pixelWidth() / 320.0;  // pixels a point (the screen is 320 points wide)
+  const int x0 = int(area.origin.x * scale), x1 = std::min(int(CGRectGetMaxX(area) * scale), a.pixelWidth());
+  const int y0 = int(area.origin.y * scale), y1 = std::min(int(CGRectGetMaxY(area) * scale), a.pixelHeight());
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+      int most = 0;
+      for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+      if (most <= 8) continue;
+      ++change.pixels;
+      change.left = std::min(change.left, x / scale), change.right = std::max(change.right, (x + 1) / scale);
+      change.top = std::min(change.top, y / scale), change.bottom = std::max(change.bottom, (y + 1) / scale);
+    }
+  }
+  return change;
+}
+
+// The share of the area's pixels that are not (nearly) black.
+double litShare(const UIImage& image, const CGRect& area) {
+  const double scale = image.pixelWidth() / 320.0;
+  long lit = 0, all = 0;
+  for (int y = int(area.origin.y * scale); y < int(CGRectGetMaxY(area) * scale); ++y) {
+    for (int x = int(area.origin.x * scale); x < int(CGRectGetMaxX(area) * scale); ++x) {
+      const std::uint32_t p = image.pixelAt(x, y);
+      lit += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) > 60;
+      ++all;
+    }
+  }
+  return all ? double(lit) / all : 0;
+}
+
+// The article of a video item (the home page's video row) begins with the
+// clip, its picture on it; a click on it plays the clip in the page: the
+// video's pictures move on while the rest of the screen stays.
+TEST_F(WebPageJourney, AClickOnAVideoArticlesClipPlaysItInThePage) {
+  RunningProgramOptions options;
+  options.arguments.push_back("--mute");
+  const std::string errors = sandboxRoot + "/err.txt";
+  RunningProgram program(programPath(), sandboxRoot + "/app", errors, options);
+  const std::string article = "/wap/showplay.php?aid=2101 \"航拍：秋日里的兰维湿地\"\n";
+  program.send(std::string(kCloseGuide) +
+               "until 兰维要闻\n"
+               "scroll down 600\n"
+               "tap 航拍：秋日里的兰维湿地\n"
+               "until aid=2101 \"航拍：秋日里的兰维湿地\"\n"
+               "until not (loading)\n");
+  ASSERT_TRUE(program.waitUntil(
+      [&](const std::string& out) {
+        const auto waited = out.find("> until not");
+        return waited != std::string::npos && out.find("=== end ===", waited) != std::string::npos;
+      },
+      kWatchdogSeconds))
+      << program.output() << readAll(errors);
+  ASSERT_NE(program.output().find(article, program.output().find("> until not")), std::string::npos)
+      << program.output();
+  int taken = 0;
+  auto picture = [&]() -> std::shared_ptr<UIImage> {
+    const std::string path = sandboxRoot + "/screen" + std::to_string(++taken) + ".png";
+    program.send("png " + path + "\n");
+    if (!program.waitForOutput("written " + path + "\n", kWatchdogSeconds)) return nullptr;
+    return UIImage::imageWithContentsOfFile(path);
+  };
+  const auto poster = picture();
+  ASSERT_TRUE(poster) << program.output();
+  program.clearOutput();
+  // The middle of the clip, under the article's headline (points in the page).
+  program.send("page click 160 175\n");
+  ASSERT_TRUE(program.waitForOutput("=== end ===", kWatchdogSeconds));
+  EXPECT_EQ(program.output().find("refused"), std::string::npos) << program.output();
+
+  // Below the status bar (its activity indicator turns while the clip comes).
+  const CGRect screen = CGRectMake(0, 20, 320, 548);
+  // (The limit only stops a run where the clip never plays.)
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  // The first picture with the clip's own pictures in place of the poster
+  // (where the player shows black before its first picture, it is not yet).
+  std::shared_ptr<UIImage> playing;
+  CGRect video = CGRectZero, middle = CGRectZero;
+  while (!playing && std::chrono::steady_clock::now() < deadline) {
+    auto shown = picture();
+    ASSERT_TRUE(shown) << program.output();
+    const CGRect box = pictureChange(*poster, *shown, screen).box();
+    // The controls show along the video's top and bottom, not across its middle.
+    const CGRect band = CGRectMake(box.origin.x + 8, box.origin.y + box.size.height * 0.3, box.size.width - 16,
+                                   box.size.height * 0.4);
+    if (box.size.width > 200 && litShare(*shown, band) > 0.5) playing = shown, video = box, middle = band;
+  }
+  ASSERT_TRUE(playing) << "the poster stayed in " << taken << " pictures\n" << program.output() << readAll(errors);
+  // The video fills the text's width (16 points a side) at the clip's proportions.
+  EXPECT_NEAR(video.origin.x, 16, 1.5);
+  EXPECT_NEAR(video.size.width, 288, 1.5);
+  EXPECT_NEAR(video.size.height, 162, 2);
+  EXPECT_GT(video.origin.y, 64 + 60) << "under the headline";
+
+  // Then a picture where the clip has moved on, and only the clip.
+  bool movedOn = false;
+  while (!movedOn && std::chrono::steady_clock::now() < deadline) {
+    auto shown = picture();
+    ASSERT_TRUE(shown) << program.output();
+    const PictureChange inMiddle = pictureChange(*playing, *shown, middle);
+    if (inMiddle.pixels < 500) continue;
+    movedOn = true;
+    const CGRect changed = pictureChange(*playing, *shown, screen).box();
+    const CGRect around = CGRectInset(video, -1, -1);
+    EXPECT_TRUE(changed.origin.x >= around.origin.x && changed.origin.y >= around.origin.y &&
+                CGRectGetMaxX(changed) <= CGRectGetMaxX(around) && CGRectGetMaxY(changed) <= CGRectGetMaxY(around))
+        << "changed " << changed.origin.x << " " << changed.origin.y << " " << changed.size.width << " "
+        << changed.size.height;
+  }
+  EXPECT_TRUE(movedOn) << "the clip's pictures stood still in " << taken << " pictures\n" << readAll(errors);
+  program.send("quit\n");
+  EXPECT_EQ(program.waitForExit(kWatchdogSeconds), 0) << readAll(errors);
 }
 
 constexpr std::size_t kJourneyMegabyte = 1024 * 1024;
