@@ -179,8 +179,8 @@ std::vector<std::shared_ptr<UIView>> ScreenInput::tabOrder() {
     if (!screen || !screen->isDescendantOfView(window)) continue;
     window->layoutIfNeeded();
     screenInputCollectInputs(screen, inputs);
-    // Where each shows in the window: top to bottom, then left to right (the
-    // order of the views between inputs in line with one another).
+    // By where each shows in the window: top to bottom, then left to right;
+    // two at the same place keep the order of the view tree.
     std::vector<std::pair<CGPoint, std::shared_ptr<UIView>>> placed;
     for (auto& input : inputs) placed.emplace_back(input->convertRect_toView(input->bounds(), window).origin, input);
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
