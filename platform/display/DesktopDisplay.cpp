@@ -214,6 +214,8 @@ void DesktopDisplay::handle(const DisplayEvent& event) {
         input_.pressReturn();
       else if (event.key == DisplayEvent::Key::Escape)
         input_.escape();
+      else if (event.key == DisplayEvent::Key::Tab || event.key == DisplayEvent::Key::BackTab)
+        input_.tab(event.key == DisplayEvent::Key::BackTab);
       break;
     case DisplayEvent::Kind::Close:
       closeWindow();

@@ -28,7 +28,7 @@ struct DisplayEvent {
     Key,          // a key pressed (also repeated while held)
     Close,        // the person closes the window
   };
-  enum class Key { Other, Backspace, Return, Escape };
+  enum class Key { Other, Backspace, Return, Escape, Tab, BackTab };  // BackTab: Shift+Tab
 
   Kind kind = Kind::PointerMove;
   double x = 0, y = 0;    // frame pixels

@@ -1,11 +1,13 @@
 #include "display/ScreenInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "uikit/UIActionSheet.h"
 #include "uikit/UIAlertView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIKeyboard.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIResponder.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
@@ -25,6 +27,39 @@ bool screenInputScrollsAlong(const UIScrollView& view, bool sideways) {
   if (!view.isScrollEnabled()) return false;
   const CGPoint min = view.minimumContentOffset(), max = view.maximumContentOffset();
   return sideways ? max.x - min.x > 0.5 : max.y - min.y > 0.5;
+}
+
+// The view of the screen in front in a window: its root controller's, or the
+// one it presents (and so on); of a navigation controller, its top screen's.
+std::shared_ptr<UIView> screenInputFrontScreen(const UIWindow& window) {
+  auto top = window.rootViewController();
+  while (top) {
+    if (auto presented = top->presentedViewController()) {
+      top = presented;
+      continue;
+    }
+    auto navigation = std::dynamic_pointer_cast<UINavigationController>(top);
+    auto pushed = navigation ? navigation->topViewController() : nullptr;
+    if (!pushed) break;
+    top = pushed;
+  }
+  return top ? top->viewIfLoaded() : nullptr;
+}
+
+// Whether a person can reach the view: it shows and takes touches all the way
+// up to its window, has a size, and can begin editing.
+bool screenInputReachable(const UIView& view) {
+  if (!view.canBecomeFirstResponder() || CGRectIsEmpty(view.bounds())) return false;
+  for (const UIView* v = &view; v; v = v->superviewPtr()) {
+    if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled()) return false;
+  }
+  return true;
+}
+
+void screenInputCollectInputs(const std::shared_ptr<UIView>& view, std::vector<std::shared_ptr<UIView>>& found) {
+  if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) return;
+  if (dynamic_cast<const UITextInput*>(view.get()) && screenInputReachable(*view)) found.push_back(view);
+  for (const auto& sub : view->subviews()) screenInputCollectInputs(sub, found);
 }
 
 }  // namespace
@@ -132,6 +167,48 @@ std::shared_ptr<UITextInput> ScreenInput::editedInput() {
 }
 
 std::shared_ptr<UIView> ScreenInput::editedView() { return std::dynamic_pointer_cast<UIView>(editedInput()); }
+
+std::vector<std::shared_ptr<UIView>> ScreenInput::tabOrder() {
+  std::vector<std::shared_ptr<UIView>> inputs;
+  if (UITestDriver().isDialogShowing()) return inputs;
+  const auto windows = UIApplication::sharedApplication()->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    const auto& window = *it;
+    if (window->isHidden() || window->alpha() < 0.01 || !window->rootViewController()) continue;
+    auto screen = screenInputFrontScreen(*window);
+    if (!screen || !screen->isDescendantOfView(window)) continue;
+    window->layoutIfNeeded();
+    screenInputCollectInputs(screen, inputs);
+    // By where each shows in the window: top to bottom, then left to right;
+    // two at the same place keep the order of the view tree.
+    std::vector<std::pair<CGPoint, std::shared_ptr<UIView>>> placed;
+    for (auto& input : inputs) placed.emplace_back(input->convertRect_toView(input->bounds(), window).origin, input);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+      return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    for (std::size_t i = 0; i < placed.size(); ++i) inputs[i] = std::move(placed[i].second);
+    break;
+  }
+  return inputs;
+}
+
+bool ScreenInput::tab(bool backwards) {
+  if (!composed_.empty()) return false;
+  const auto inputs = tabOrder();
+  if (inputs.empty()) return false;
+  const long count = static_cast<long>(inputs.size());
+  const auto edited = editedView();
+  const auto at = std::find(inputs.begin(), inputs.end(), edited);
+  // With none of them edited, Tab starts before the first and Shift+Tab after the last.
+  const long from = at != inputs.end() ? at - inputs.begin() : (backwards ? count : -1);
+  const long step = backwards ? -1 : 1;
+  for (long n = 1; n <= count; ++n) {
+    const auto& next = inputs[static_cast<std::size_t>(((from + step * n) % count + count) % count)];
+    if (next == edited) return false;  // round to where it started: the others refused
+    if (next->becomeFirstResponder() && next->isFirstResponder()) return true;
+  }
+  return false;
+}
 
 bool ScreenInput::typeText(const std::string& text) {
   composed_.clear();

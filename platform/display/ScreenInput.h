@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/CGGeometry.h"
 #include "driver/UITestDriver.h"
@@ -29,7 +30,9 @@ class UIWindow;
 // the one of its two that is not cancel (UITestDriver::cancelDialog,
 // confirmDialog); otherwise Escape does what the escape handler does (the
 // program's "back"), else goes back where a navigation bar shows a back
-// button, and Return is the edited field's return key.
+// button, and Return is the edited field's return key. Tab and Shift+Tab move
+// editing between the text fields and text views of the screen in front, as a
+// hardware keyboard does on the phone (tab).
 class ScreenInput {
  public:
   // Points a wheel notch moves the content.
@@ -51,12 +54,29 @@ class ScreenInput {
   bool backspace();
   bool pressReturn();
   bool escape();
+  // Tab (backwards: Shift+Tab): editing moves to the next (previous) input of
+  // tabOrder(), round from the last to the first (and the first to the last);
+  // with none of them being edited, Tab begins editing the first and Shift+Tab
+  // the last. The input is edited as a tap edits it: its delegate is asked and
+  // told, the one edited before ends through its own delegate, the keyboard
+  // manager keeps the new one above the keyboard. One that refuses to begin is
+  // passed over for the one after it. Nothing moves while an input method
+  // composes or an alert or action sheet shows. Answers whether editing moved.
+  bool tab(bool backwards);
   // What Escape does while nothing is composed and no alert or action sheet shows.
   void setEscapeHandler(std::function<void()> handler) { escapeHandler_ = std::move(handler); }
 
   // The text field or text view being edited, if any.
   static std::shared_ptr<UITextInput> editedInput();
   static std::shared_ptr<UIView> editedView();
+  // The text fields and text views a person can reach in the screen in front
+  // (of the frontmost shown window with a root view controller: the screen it
+  // presents last, a navigation controller's top screen), in the order they
+  // show: top to bottom, then left to right. Only those that can begin editing
+  // (an enabled field, an editable text view) and show (neither they nor a
+  // view holding them hidden, transparent or without touches); none while an
+  // alert or action sheet shows.
+  static std::vector<std::shared_ptr<UIView>> tabOrder();
   // The frontmost shown window under the point that takes a touch there, and
   // the point in its coordinates.
   static std::shared_ptr<UIWindow> windowTakingTouchAtPoint(const CGPoint& point, CGPoint* windowPoint);

@@ -184,6 +184,10 @@ class SDLDisplayWindow : public DisplayWindow {
             case SDLK_ESCAPE:
               out.key = DisplayEvent::Key::Escape;
               break;
+            case SDLK_TAB:
+            case SDLK_KP_TAB:
+              out.key = (e.key.keysym.mod & KMOD_SHIFT) ? DisplayEvent::Key::BackTab : DisplayEvent::Key::Tab;
+              break;
             default:
               continue;
           }

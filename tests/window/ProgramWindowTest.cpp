@@ -288,4 +288,27 @@ TEST_F(ProgramWindowTest, TheFloatingRadioButtonFollowsADragAndGoesToTheNearerEd
   EXPECT_EQ(stopped.find("#DrqFloatView"), std::string::npos) << "the button goes with the radio\n" << stopped;
 }
 
+// On the log-in form Tab moves typing from 用户名 to the password field, and
+// Shift+Tab back, each field keeping what was typed into it.
+TEST_F(ProgramWindowTest, TabAndShiftTabMoveTypingBetweenTheLogInFields) {
+  command("tapimage menu-button-right.png");
+  ASSERT_NE(command("until 用户名").find("placeholder \"用户名\""), std::string::npos);
+  ASSERT_FALSE(refused(command("tap 用户名")));
+  person.type("a");
+  person.key(XK_Tab);
+  person.type("b");
+  const std::string moved = command("until UITextField \"•\" [editing]");
+  EXPECT_FALSE(refused(moved)) << moved;
+  EXPECT_NE(moved.find("UITextField \"•\" [editing]"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("UITextField \"a\"\n"), std::string::npos) << moved;
+  person.hold(XK_Shift_L, true);
+  person.key(XK_Tab);
+  person.hold(XK_Shift_L, false);
+  person.type("c");
+  const std::string back = command("until UITextField \"ac\" [editing]");
+  EXPECT_FALSE(refused(back)) << back;
+  EXPECT_NE(back.find("UITextField \"ac\" [editing]"), std::string::npos) << back;
+  EXPECT_NE(back.find("UITextField \"•\"\n"), std::string::npos) << back;
+}
+
 }  // namespace
