@@ -178,9 +178,11 @@ TEST_F(FormsAndBackJourney, BackKeepsTheCacheAndClosesTheFontPanelBeforeTheArtic
   EXPECT_EQ(declined.said, "");
   EXPECT_EQ(declined.screen.find("[alert]"), std::string::npos) << declined.screen;
   EXPECT_EQ(declined.screen.find("\"0.0M\""), std::string::npos) << "the cache was cleared\n" << declined.screen;
-  EXPECT_FALSE(run.after("until 0.0M").said.rfind("refused", 0) == 0) << run.transcript();
+  EXPECT_NE(run.after("until 0.0M").screen.find("\"0.0M\""), std::string::npos) << "确定 clears it\n"
+                                                                                << run.after("until 0.0M").screen;
 
-  EXPECT_TRUE(showsText(run.after("tapimage tabbar_font").screen, "字体大小")) << run.after("tapimage").screen;
+  const std::string& panel = run.after("tapimage tabbar_font").screen;
+  EXPECT_TRUE(showsText(panel, "字体大小")) << panel;
   const JourneyStep& closed = run.after("back", 2);
   EXPECT_EQ(closed.said, "");
   EXPECT_FALSE(showsText(closed.screen, "字体大小")) << closed.screen;
