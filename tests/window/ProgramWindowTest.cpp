@@ -263,7 +263,7 @@ TEST_F(ProgramWindowTest, EscapeSaysNoAndReturnYesToEveryDialog) {
        ""},
       {"the photo browser's sheet, Escape: nothing saved",
        "push 12 台风预警\nalert 1\nuntil 新能源公交车全面上线\nuntil not (loading)\nscroll down 300\n"
-       "page click 160 260\ntapid photo-browser-action",
+       "page click 160 260\nuntil 2 / 3 zoom then tapid photo-browser-action",
        "[action sheet]",
        {XK_Escape},
        "not [action sheet]",
