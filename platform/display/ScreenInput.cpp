@@ -233,8 +233,8 @@ bool ScreenInput::pressReturn() {
 
 bool ScreenInput::escape() {
   if (!composed_.empty()) return false;
-  // An alert or action sheet in front is left by its cancel button; one
-  // without a cancel button stays for the person to choose.
+  // An alert or action sheet in front is left by the button that declines
+  // what it asks; one without such a button stays for the person to choose.
   if (driver_.isDialogShowing()) return static_cast<bool>(driver_.cancelDialog());
   if (escapeHandler_) {
     auto handler = escapeHandler_;  // it may replace itself

@@ -26,8 +26,8 @@ class UIWindow;
 // nearest scroll view under the pointer that moves along the wheel's axis
 // (up and down, or sideways for a tilted wheel), else nothing; typing goes to
 // the text field or text view being edited. While an alert or action sheet
-// shows, Escape taps its cancel button and Return an alert's only button, or
-// the one of its two that is not cancel (UITestDriver::cancelDialog,
+// shows, Escape taps the button that declines and Return the only button, or
+// the one of two that does not decline (UITestDriver::cancelDialog,
 // confirmDialog); otherwise Escape does what the escape handler does (the
 // program's "back"), else goes back where a navigation bar shows a back
 // button, and Return is the edited field's return key. Tab and Shift+Tab move

@@ -626,25 +626,63 @@ UITouchResult answerByKey(const std::shared_ptr<Dialog>& dialog, long index, con
   return result;
 }
 
+// Titles that turn down what a dialog asks.
+bool isRefusalTitle(const std::string& title) {
+  static const char* const kRefusals[] = {"取消", "关闭", "否", "Cancel", "Close", "No"};
+  return std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](const char* t) { return title == t; });
+}
+
+// The button with which a person leaves a dialog without doing what it asks
+// (Escape), -1 when none says so. The title decides before the declared
+// cancel button: a dialog may declare as cancel the button that does the work
+// (the settings' "清理缓存" alert declares its "确定"), and a person pressing
+// Escape means "no" whatever the dialog calls its buttons. So: the cancel
+// button when titled as a refusal, else the first button so titled, else the
+// cancel button (a lone "确定" that only acknowledges, an offer's "以后再说").
+template <class Dialog>
+long decliningButtonIndex(const Dialog& dialog) {
+  const long cancel = dialog.cancelButtonIndex();
+  if (cancel >= 0 && isRefusalTitle(dialog.buttonTitleAtIndex(cancel))) return cancel;
+  for (long i = 0; i < dialog.numberOfButtons(); ++i) {
+    if (isRefusalTitle(dialog.buttonTitleAtIndex(i))) return i;
+  }
+  return cancel;
+}
+
+// The button that does what a dialog asks (Return), -1 when there is no
+// single one: the only button, or of two the one that does not decline. A
+// destructive choice is never taken by a key.
+template <class Dialog>
+long acceptingButtonIndex(const Dialog& dialog) {
+  long index = -1;
+  if (dialog.numberOfButtons() == 1) index = 0;
+  const long declining = decliningButtonIndex(dialog);
+  if (dialog.numberOfButtons() == 2 && declining >= 0) index = 1 - declining;
+  if constexpr (requires { dialog.destructiveButtonIndex(); }) {
+    if (index >= 0 && index == dialog.destructiveButtonIndex()) index = -1;
+  }
+  return index;
+}
+
 }  // namespace
 
 UITouchResult UITestDriver::cancelDialog() {
-  if (auto alert = visibleAlert()) return answerByKey(alert, alert->cancelButtonIndex(), "alert", "no cancel button");
+  if (auto alert = visibleAlert()) {
+    return answerByKey(alert, decliningButtonIndex(*alert), "alert", "no button that declines");
+  }
   if (auto sheet = visibleActionSheet()) {
-    return answerByKey(sheet, sheet->cancelButtonIndex(), "action sheet", "no cancel button");
+    return answerByKey(sheet, decliningButtonIndex(*sheet), "action sheet", "no button that declines");
   }
   return refused(nullptr, "not found: no alert or action sheet shows");
 }
 
 UITouchResult UITestDriver::confirmDialog() {
   if (auto alert = visibleAlert()) {
-    const long count = alert->numberOfButtons(), cancel = alert->cancelButtonIndex();
-    long index = -1;
-    if (count == 1) index = 0;
-    if (count == 2 && (cancel == 0 || cancel == 1)) index = 1 - cancel;
-    return answerByKey(alert, index, "alert", "no single button to confirm");
+    return answerByKey(alert, acceptingButtonIndex(*alert), "alert", "no single button to confirm");
   }
-  if (auto sheet = visibleActionSheet()) return answerByKey(sheet, -1, "action sheet", "no button to confirm");
+  if (auto sheet = visibleActionSheet()) {
+    return answerByKey(sheet, acceptingButtonIndex(*sheet), "action sheet", "no single button to confirm");
+  }
   return refused(nullptr, "not found: no alert or action sheet shows");
 }
 

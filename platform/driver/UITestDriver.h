@@ -169,11 +169,13 @@ class UITestDriver {
   // Whether an alert or action sheet shows (in front of every window).
   bool isDialogShowing() const;
   // The dialog in front (the alert shown last, else the action sheet shown
-  // last) answered as a person's keys answer it. cancelDialog (Escape): its
-  // cancel button. confirmDialog (Return): an alert's only button, or, of an
-  // alert's two, the one that is not its cancel button; an action sheet's
-  // choices are left to the person. Refused, nothing answered, when no
-  // dialog shows or the key names no button of it.
+  // last) answered as a person's keys answer it. cancelDialog (Escape): the
+  // button that declines, whatever the dialog declares: its cancel button
+  // when titled as a refusal ("取消", "关闭"...), else the first button so
+  // titled, else its cancel button. confirmDialog (Return): the only button,
+  // or of two the one that does not decline (never a destructive one); a
+  // sheet of several choices is left to the person. Refused, nothing
+  // answered, when no dialog shows or the key names no button of it.
   UITouchResult cancelDialog();
   UITouchResult confirmDialog();
 

@@ -186,6 +186,12 @@ void GWebViewController::hideFontSet() {
   clickTimes_ = 0;
 }
 
+bool GWebViewController::closePanelInFront() {
+  if (clickTimes_ != 1) return false;
+  hideFontSet();
+  return true;
+}
+
 void GWebViewController::fontAdjust() {
   if (!webView_ || !slider_) return;
   webView_->stringByEvaluatingJavaScriptFromString(fontAdjustScript(static_cast<float>(slider_->value())));

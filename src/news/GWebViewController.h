@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Base/KDBaseViewController.h"
+#include "framework/PanelInFront.h"
 #include "kits/ShareService.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIWebView.h"
@@ -24,7 +25,8 @@ class ValuePopupSlider;
 class GWebViewController : public KDBaseViewController,
                            public UIWebViewDelegate,
                            public UIGestureRecognizerDelegate,
-                           public ShareSheetDelegate {
+                           public ShareSheetDelegate,
+                           public PanelInFront {
  public:
   // User-defaults key of the font scale last chosen (1.0: the page's own size).
   static constexpr const char* kShowFontSizeKey = "showfontsize";
@@ -70,6 +72,8 @@ class GWebViewController : public KDBaseViewController,
   void hideFontSet();
   // Applies the slider's scale to the page's text.
   void fontAdjust();
+  // The font panel, when it shows, closed as a touch on the page closes it.
+  bool closePanelInFront() override;
 
   void viewDidLoad() override;
 

@@ -10,6 +10,7 @@
 #include "driver/UITestDriver.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TypeName.h"
+#include "framework/PanelInFront.h"
 #include "framework/PopupBackgroundView.h"
 #include "framework/UIViewController+PopupViewController.h"
 #include "kits/PhotoBrowser.h"
@@ -51,6 +52,19 @@ void leaveFullScreen(const std::weak_ptr<DRQMoviePlayerControls>& video, double 
   RunLoop::main().dispatchAfter(kFullScreenPoll, [video, deadline] { leaveFullScreen(video, deadline); });
 }
 
+// Closes the panel a showing screen shows over itself (PanelInFront), looking
+// from the controller in front of a window through its children, the last
+// added first; answers whether one was closed.
+bool closeScreenPanel(const std::shared_ptr<UIViewController>& controller, const UITestDriver& driver) {
+  if (!controller) return false;
+  const auto& children = controller->childViewControllers();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (closeScreenPanel(*it, driver)) return true;
+  }
+  auto* host = dynamic_cast<PanelInFront*>(controller.get());
+  return host && controller->isViewLoaded() && driver.isShowing(controller->view()) && host->closePanelInFront();
+}
+
 }  // namespace
 
 namespace InFront {
@@ -76,7 +90,7 @@ std::shared_ptr<PhotoBrowser> photoBrowser() {
 
 std::string back(double fullScreenDeadline) {
   UITestDriver driver;
-  // An alert or action sheet, in front of everything: its cancel button.
+  // An alert or action sheet, in front of everything: the button that declines.
   if (driver.isDialogShowing()) return refusedText(driver.cancelDialog());
   // A full-screen video: its 完成 button, which shows with its controls.
   for (auto& controls : driver.findViewsOfClass<DRQMoviePlayerControls>()) {
@@ -140,6 +154,14 @@ std::string back(double fullScreenDeadline) {
     if (driver.goBack()) return "";
     browser->done();
     return "";
+  }
+  // A panel a screen shows over itself (the article's font panel): closed as
+  // a touch beside it closes it, the screen staying.
+  auto windows = driver.visibleWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    auto controller = (*it)->rootViewController();
+    while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
+    if (closeScreenPanel(controller, driver)) return "";
   }
   const auto result = driver.goBack();
   if (result) return "";

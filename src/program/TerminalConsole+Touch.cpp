@@ -72,9 +72,9 @@ TerminalConsole::Commands TerminalConsole::touchCommands() {
        &TerminalConsole::tabCommand},
       {{"back"},
        {{"back",
-         "answer the alert or action sheet in front by its cancel button, else close the popup, share sheet, "
-         "photo browser or full-screen video in front, else the navigation bar's back button (Escape in the "
-         "window)"}},
+         "answer the alert or action sheet in front by the button that declines (its 取消 or 关闭, else its "
+         "cancel button), else close the popup, share sheet, photo browser, full-screen video or a screen's panel "
+         "(the article's 字体大小) in front, else the navigation bar's back button (Escape in the window)"}},
        [](TerminalConsole& console, const std::string&, Arguments&) { return console.back(); }},
   };
 }

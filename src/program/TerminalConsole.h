@@ -56,9 +56,10 @@ class TerminalConsole {
   std::string stackText() const;
   bool quitRequested() const { return quit_; }
   // "back" (and Escape in the window): leaves what is in front the way a
-  // person does: an alert or action sheet by its cancel button, a
+  // person does: an alert or action sheet by the button that declines, a
   // full-screen video by its 完成, a share sheet by its 取消, a popup by a
-  // tap on its shade, the photo browser by its 完成, a pushed screen by the
+  // tap on its shade, the photo browser by its 完成, a screen's panel (the
+  // article's font panel) as a touch beside it, a pushed screen by the
   // navigation bar's back button (InFront::back, a hidden video's controls
   // awaited within the settle limit). Main thread; answers
   // what the terminal says ("" when it went back).

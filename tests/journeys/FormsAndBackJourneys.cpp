@@ -148,4 +148,48 @@ TEST_F(FormsAndBackJourney, BackTapsTheCancelButtonOfAnAlertOrActionSheet) {
   }
 }
 
+// `back` says no to what an alert asks whichever button it calls its cancel
+// one: on 清理缓存 (its 确定 declared the cancel button) it keeps the cache,
+// where 确定 clears it. In the article, `back` first closes the font panel
+// and keeps the article; the next `back` leaves it.
+TEST_F(FormsAndBackJourney, BackKeepsTheCacheAndClosesTheFontPanelBeforeTheArticle) {
+  const JourneyRun run = journey(std::string(kCloseGuide) +
+                                     "until not ProgressHUD\n"
+                                     "tab 4\n"
+                                     "tap 清理缓存\n"
+                                     "back\n"
+                                     "tap 清理缓存\n"
+                                     "alert 0\n"
+                                     "until 0.0M\n"
+                                     "push 12 台风预警\n"
+                                     "alert 1\n"
+                                     "until 新能源公交车全面上线\n"
+                                     "tapimage tabbar_font\n"
+                                     "slide 1.5\n"
+                                     "back\n"
+                                     "back\n",
+                                 "--mute");
+  ASSERT_EQ(run.status, 0) << run.transcript();
+  const std::string& centre = run.after("tab 4").screen;
+  EXPECT_EQ(centre.find("\"0.0M\""), std::string::npos) << "pictures are in the cache\n" << centre;
+  EXPECT_NE(run.after("tap 清理缓存").screen.find("[alert] 清理缓存"), std::string::npos)
+      << run.after("tap 清理缓存").screen;
+  const JourneyStep& declined = run.after("back");
+  EXPECT_EQ(declined.said, "");
+  EXPECT_EQ(declined.screen.find("[alert]"), std::string::npos) << declined.screen;
+  EXPECT_EQ(declined.screen.find("\"0.0M\""), std::string::npos) << "the cache was cleared\n" << declined.screen;
+  EXPECT_NE(run.after("until 0.0M").screen.find("\"0.0M\""), std::string::npos) << "确定 clears it\n"
+                                                                                << run.after("until 0.0M").screen;
+
+  const std::string& panel = run.after("tapimage tabbar_font").screen;
+  EXPECT_TRUE(showsText(panel, "字体大小")) << panel;
+  const JourneyStep& closed = run.after("back", 2);
+  EXPECT_EQ(closed.said, "");
+  EXPECT_FALSE(showsText(closed.screen, "字体大小")) << closed.screen;
+  EXPECT_NE(closed.screen.find("> GWebViewController\n"), std::string::npos) << "the article stays\n" << closed.screen;
+  const JourneyStep& left = run.after("back", 3);
+  EXPECT_EQ(left.said, "");
+  EXPECT_EQ(left.screen.find("GWebViewController"), std::string::npos) << left.screen;
+}
+
 }  // namespace

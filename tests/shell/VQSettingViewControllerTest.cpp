@@ -225,6 +225,25 @@ TEST_F(VQSettingViewControllerTest, CacheAlertAnswers) {
   EXPECT_EQ(ImageLoader::diskCacheSize(), 0u);
 }
 
+// The cache alert declares its 确定 the cancel button; a person's Escape
+// still means no and keeps the cache, Return means yes and clears it.
+TEST_F(VQSettingViewControllerTest, EscapeKeepsTheCacheAndReturnClearsIt) {
+  fillCache(3 * 1024 * 1024 / 2);  // 1.5 MB
+  ASSERT_TRUE(openCentre());
+  selectRow(2);
+  ASSERT_TRUE(driver.visibleAlert());
+  ASSERT_TRUE(driver.cancelDialog());
+  driver.runUntilIdle();
+  EXPECT_FALSE(driver.isDialogShowing());
+  EXPECT_EQ(detail(2), "1.5M");
+  EXPECT_GT(ImageLoader::diskCacheSize(), 0u);
+
+  selectRow(2);
+  ASSERT_TRUE(driver.confirmDialog());
+  ASSERT_TRUE(waitFor([&] { return detail(2) == "0.0M"; }));
+  EXPECT_EQ(ImageLoader::diskCacheSize(), 0u);
+}
+
 TEST_F(VQSettingViewControllerTest, RecommendationShareSheet) {
   Settings::setValue(Settings::kShareAppKey, std::string("0123456789abcdef01234567"));
   auto share = ShareService::shared();

@@ -207,3 +207,17 @@ TEST_F(YYChckerTest, OneCheckerForTheProcess) {
 }
 
 }  // namespace
+
+// A person's keys on the offer: Escape is its 以后再说 and opens nothing,
+// Return its 更新.
+TEST_F(YYChckerTest, EscapeLeavesTheOfferAndReturnOpensIt) {
+  auto application = UIApplication::sharedApplication();
+  portal.replyJSON(apiPath("updateios.php"), R"({"status":1,"version":"2","apkurl":"http://a/new.apk"})");
+  check(0);
+  ASSERT_TRUE(driver.cancelDialog());
+  EXPECT_FALSE(driver.isDialogShowing());
+  EXPECT_TRUE(application->openedURLs().empty());
+  check(0);
+  ASSERT_TRUE(driver.confirmDialog());
+  EXPECT_EQ(application->openedURLs(), std::vector<std::string>{"http://a/new.apk"});
+}

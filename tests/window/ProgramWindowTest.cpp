@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,118 @@ TEST_F(ProgramWindowTest, EscapeAndReturnAnswerAlertsAndActionSheets) {
     command(c.leave);
     command(std::string("until not ") + c.until);
   }
+}
+
+// Escape says no to every alert and action sheet the program shows and
+// Return yes, whatever button a dialog declares its cancel one: on 清理缓存
+// (its 确定 declared the cancel button) Escape keeps the cache and Return
+// clears it; the photo browser's sheet saves on Return only; a sheet of
+// several choices (the tip form's, the avatar's, the audio routes') takes no
+// Return (what follows shows it chose nothing), and Escape leaves it by its
+// 取消. The push alert and the scanner's alerts are above.
+TEST_F(ProgramWindowTest, EscapeSaysNoAndReturnYesToEveryDialog) {
+  struct Case {
+    const char* name;
+    std::string opens;  // the commands that show it, one a line
+    const char* shows;  // the dialog's line on the screen
+    std::vector<KeySym> keys;
+    const char* until;   // what the screen shows once it is answered
+    const char* stays;   // what shows still then, if anything
+    const char* absent;  // what must not show then, if anything
+    std::string leave;   // the commands after it, one a line
+  };
+  const Case cases[] = {
+      {"清理缓存, Escape: the cache stays",
+       "tab 4\ntap 清理缓存",
+       "[alert] 清理缓存",
+       {XK_Escape},
+       "not [alert]",
+       "\"  清理缓存\"",
+       "\"0.0M\"",
+       ""},
+      {"清理缓存, Return: the cache is cleared",
+       "tap 清理缓存",
+       "[alert] 清理缓存",
+       {XK_Return},
+       "\"0.0M\"",
+       nullptr,
+       "[alert]",
+       ""},
+      {"the photo browser's sheet, Escape: nothing saved",
+       "push 12 台风预警\nalert 1\nuntil 新能源公交车全面上线\nuntil not (loading)\nscroll down 300\n"
+       "page click 160 260\nuntil 2 / 3 zoom then tapid photo-browser-action",
+       "[action sheet]",
+       {XK_Escape},
+       "not [action sheet]",
+       "| modal: PhotoBrowser",
+       "已保存",
+       ""},
+      {"the photo browser's sheet, Return: 保存图片",
+       "tapid photo-browser-action",
+       "[action sheet]",
+       {XK_Return},
+       "已保存",
+       "| modal: PhotoBrowser",
+       "[action sheet]",
+       "back\nback"},
+      {"the tip form's sheet: Return chooses nothing, Escape its 取消",
+       "tab 0\n" + std::string(kOrbentaDemoLogIn) + "tab 3\ntapimage publish.png\ntap 上传视频",
+       "[action sheet]",
+       {XK_Return, XK_Escape},
+       "not [action sheet]",
+       "VQBLViewController \"爆料\"\n",
+       "modal:",
+       "back"},
+      {"the avatar sheet: Return chooses nothing, Escape its 取消",
+       "tab 4\ntapid avatar\ntap 头像",
+       "[action sheet]",
+       {XK_Return, XK_Escape},
+       "not [action sheet]",
+       "VQUserInfoViewController \"用户信息\"\n",
+       "modal:",
+       "back"},
+      {"the route sheet: Return chooses no route, Escape its 取消",
+       "tab 3\ntap 江边的晚霞太美了\nuntil AirPlay then tapid AirPlay",
+       "[action sheet]",
+       {XK_Return, XK_Escape},
+       "not [action sheet]",
+       "| popup: SinglePlayerView",
+       nullptr,
+       "back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string opened;
+    std::istringstream lines(c.opens);
+    for (std::string line; std::getline(lines, line);) opened = command(line);
+    ASSERT_NE(opened.find(c.shows), std::string::npos) << opened;
+    for (const KeySym key : c.keys) person.key(key);
+    const std::string answered = command(std::string("until ") + c.until);
+    EXPECT_FALSE(refused(answered)) << answered;
+    // Once what the answer started has settled (the cache cleared or not).
+    const std::string after = command("show");
+    if (c.stays) EXPECT_NE(after.find(c.stays), std::string::npos) << after;
+    if (c.absent) EXPECT_EQ(after.find(c.absent), std::string::npos) << after;
+    std::istringstream leave(c.leave);
+    for (std::string line; std::getline(leave, line);) command(line);
+  }
+}
+
+// With the article's font panel showing, Escape closes the panel as a touch
+// on the page does and keeps the article; the next Escape leaves it.
+TEST_F(ProgramWindowTest, EscapeClosesTheArticlesFontPanelBeforeTheArticle) {
+  command("push 12 台风预警");
+  command("alert 1");
+  ASSERT_FALSE(refused(command("until 新能源公交车全面上线")));
+  const std::string panel = command("tapimage tabbar_font");
+  ASSERT_NE(panel.find("\"字体大小\""), std::string::npos) << panel;
+  person.key(XK_Escape);
+  const std::string closed = command("until not \"字体大小\"");
+  EXPECT_FALSE(refused(closed)) << closed;
+  EXPECT_NE(closed.find("> GWebViewController\n"), std::string::npos) << "the article stays\n" << closed;
+  person.key(XK_Escape);
+  const std::string left = command("until not GWebViewController");
+  EXPECT_FALSE(refused(left)) << left;
 }
 
 // A clip in full screen shows in a landscape window, upright, as a person

@@ -135,9 +135,12 @@ TEST_F(ScreenInputTest, WhileAnAlertOrSheetShowsOnlyItsButtonsTakeThePointer) {
 }
 
 // While an alert or action sheet shows it takes Escape and Return: Escape
-// taps its cancel button, Return an alert's only button or, of two, the one
-// that is not cancel. A key that names no button leaves the dialog showing;
-// neither key reaches the field being edited under it nor goes back.
+// says no, Return yes, whatever button the dialog declares its cancel one.
+// Escape taps the button titled as a refusal (取消, 关闭, 否), else the
+// cancel button; Return the only button, or of two the one Escape does not
+// tap, never a destructive one. The cases are the program's own dialogs and
+// the shapes around them. A key that names no button leaves the dialog
+// showing; neither key reaches the field being edited under it nor goes back.
 TEST_F(ScreenInputTest, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
   constexpr long kNone = -1;
   struct Case {
@@ -146,14 +149,23 @@ TEST_F(ScreenInputTest, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
     std::optional<std::string> cancel;
     std::vector<std::string> others;
     long escape, enter;  // the button each key taps
+    std::optional<std::string> destructive = std::nullopt;
   };
   const Case cases[] = {
-      {"alert: cancel and one other", false, "关闭", {"启动"}, 0, 1},
-      {"alert: its cancel button alone", false, "确定", {}, 0, 0},
+      {"the push alert: 关闭, 启动", false, "关闭", {"启动"}, 0, 1},
+      {"the version offer: 以后再说, 更新", false, "以后再说", {"更新"}, 0, 1},
+      {"清理缓存: its declared cancel 确定 clears, 取消 keeps", false, "确定", {"取消"}, 1, 0},
+      {"the scanner's failure alert: 确定 alone", false, "确定", {}, 0, 0},
+      {"the scanner's camera alert: 好 alone", false, "好", {}, 0, 0},
+      {"a web page's alert: OK alone", false, "OK", {}, 0, 0},
       {"alert: one button, not cancel", false, std::nullopt, {"好"}, kNone, 0},
-      {"alert: two, neither cancel", false, std::nullopt, {"是", "否"}, kNone, kNone},
+      {"alert: 是, 否, neither cancel", false, std::nullopt, {"是", "否"}, 1, 0},
+      {"alert: two, neither cancel nor a refusal", false, std::nullopt, {"拍照", "相册"}, kNone, kNone},
       {"alert: cancel and two others", false, "取消", {"拍照", "相册"}, 0, kNone},
-      {"sheet: two choices and cancel", true, "取消", {"拍照", "从相册中选取"}, 2, kNone},
+      {"the avatar sheet: two choices and 取消", true, "取消", {"拍照", "从相册中选取"}, 2, kNone},
+      {"the route sheet: two routes and 取消", true, "取消", {"iPhone", "Apple TV"}, 2, kNone},
+      {"the photo browser's sheet: 保存图片, 取消", true, "取消", {"保存图片"}, 1, 0},
+      {"sheet: a destructive choice and 取消", true, "取消", {}, 1, kNone, "删除"},
       {"sheet: no cancel button", true, std::nullopt, {"拍照", "从相册中选取"}, kNone, kNone},
   };
   auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 320, 30));
@@ -176,7 +188,7 @@ TEST_F(ScreenInputTest, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
       std::shared_ptr<UIAlertView> alert;
       std::shared_ptr<UIActionSheet> sheet;
       if (c.sheet) {
-        sheet = std::make_shared<UIActionSheet>(std::string("头像"), answers, c.cancel, std::nullopt, c.others);
+        sheet = std::make_shared<UIActionSheet>(std::string("头像"), answers, c.cancel, c.destructive, c.others);
         sheet->showInView(root->view());
       } else {
         alert = std::make_shared<UIAlertView>(std::string("标题"), std::string("内容"), answers, c.cancel, c.others);
