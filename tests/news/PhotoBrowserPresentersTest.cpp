@@ -310,6 +310,7 @@ TEST_F(PhotoBrowserPresentersTest, AVerticalDragOfAHundredPointsDismissesWhenAll
   // The single form does not dismiss on a drag.
   UIViewController_PhotoBrowser::presentPhotoBrowserSingle(screen);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);
   ASSERT_TRUE(shownBrowser());
   ASSERT_TRUE(driver.drag(shownBrowser()->pagingScrollView(), {0, 150}));
   driver.advance(1);
