@@ -61,6 +61,14 @@ UITouchResult refused(const std::shared_ptr<UIView>& view, std::string reason) {
   return r;
 }
 
+constexpr const char* kTouchesIgnored = "busy: touches are ignored while a screen moves in or out";
+
+// Why a touch the window did not take was not taken: the application ignores
+// touches while a screen moves in or out, else the reason given.
+std::string untakenTouch(std::string otherwise) {
+  return UIApplication::sharedApplication()->isIgnoringInteractionEvents() ? kTouchesIgnored : std::move(otherwise);
+}
+
 // The part of a window's rect that the on-screen keyboard leaves uncovered
 // (the keyboard stands over every window): the part above its top edge.
 CGRect aboveKeyboard(const std::shared_ptr<UIWindow>& window, const CGRect& rect) {
@@ -192,6 +200,7 @@ UITouchResult UITestDriver::checkTappable(const std::shared_ptr<UIView>& view) c
   auto window = view->window();
   if (!window) return refused(view, "not on screen: " + describe(*view) + " is not in a window");
   if (window->isHidden()) return refused(view, "not on screen: its window is hidden");
+  if (UIApplication::sharedApplication()->isIgnoringInteractionEvents()) return refused(view, kTouchesIgnored);
   window->layoutIfNeeded();
   for (UIView* v = view.get(); v; v = v->superviewPtr()) {
     if (v->isHidden() || v->alpha() < 0.01) {
@@ -256,7 +265,7 @@ UITouchResult UITestDriver::tap(const std::shared_ptr<UIView>& view) {
   auto keep = view;
   result.hitView = window->tapAtPoint(point);
   result.delivered = result.hitView != nullptr;
-  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  if (!result.delivered) result.reason = untakenTouch("not interactive: nothing took the touch");
   return result;
 }
 
@@ -293,7 +302,7 @@ UITouchResult UITestDriver::tapAtPoint(const CGPoint& windowPoint) {
   UITouchResult result;
   result.hitView = window->tapAtPoint(windowPoint);
   result.delivered = result.hitView != nullptr;
-  if (!result.delivered) result.reason = "not interactive: nothing takes touches at that point";
+  if (!result.delivered) result.reason = untakenTouch("not interactive: nothing takes touches at that point");
   return result;
 }
 
@@ -310,7 +319,7 @@ UITouchResult UITestDriver::tapAtScreenPoint(const CGPoint& screenPoint) {
   UITouchResult result;
   result.hitView = window->tapAtPoint(point);
   result.delivered = result.hitView != nullptr;
-  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  if (!result.delivered) result.reason = untakenTouch("not interactive: nothing took the touch");
   return result;
 }
 
@@ -320,7 +329,7 @@ UITouchResult UITestDriver::longPress(const std::shared_ptr<UIView>& view, doubl
   auto window = view->window();
   auto keep = view;
   auto touch = window->beginTouchAtPoint(touchPoint(view));
-  if (!touch) return refused(view, "not interactive: nothing took the touch");
+  if (!touch) return refused(view, untakenTouch("not interactive: nothing took the touch"));
   advance(seconds);
   result.hitView = touch->view();
   window->endTouch(touch);
@@ -334,7 +343,7 @@ UITouchResult UITestDriver::drag(const std::shared_ptr<UIView>& view, const CGPo
   auto keep = view;
   const CGPoint start = touchPoint(view);
   auto touch = window->beginTouchAtPoint(start);
-  if (!touch) return refused(view, "not interactive: nothing took the touch");
+  if (!touch) return refused(view, untakenTouch("not interactive: nothing took the touch"));
   if (hold > 0) advance(hold);
   window->moveTouch(touch, {start.x + delta.x, start.y + delta.y});
   result.hitView = touch->view();
@@ -363,7 +372,7 @@ UITouchResult UITestDriver::doubleTap(const std::shared_ptr<UIView>& view) {
     result.hitView = window->tapAtPoint(point);
   }
   result.delivered = result.hitView != nullptr;
-  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  if (!result.delivered) result.reason = untakenTouch("not interactive: nothing took the touch");
   return result;
 }
 
@@ -389,7 +398,7 @@ UITouchResult UITestDriver::tapWebPage(const std::shared_ptr<UIWebView>& webView
   UITouchResult result;
   result.hitView = window->tapAtPoint(at);
   result.delivered = result.hitView != nullptr;
-  if (!result.delivered) result.reason = "not interactive: nothing took the touch";
+  if (!result.delivered) result.reason = untakenTouch("not interactive: nothing took the touch");
   return result;
 }
 

@@ -18,7 +18,7 @@ class UIWindow;
 
 // What became of a touch the driver tried: delivered, or refused with the
 // reason ("hidden: ...", "zero size", "covered by ...", "not interactive:
-// ...", "disabled", "not on screen", "not found: ...").
+// ...", "disabled", "not on screen", "not found: ...", "busy: ...").
 struct UITouchResult {
   bool delivered = false;
   std::string reason;
@@ -36,7 +36,9 @@ struct UITouchResult {
 // A tap is refused, with a reason, for a view that is hidden (or under a
 // hidden ancestor or one with alpha below 0.01), has no visible size, is
 // covered by another view at its centre, does not take touches (user
-// interaction off on the way to it), or is a disabled control. The
+// interaction off on the way to it), or is a disabled control; every touch
+// is refused while the application ignores them (a screen moving in or out
+// of an animated push, pop, presentation or dismissal). The
 // on-screen keyboard covers what is under it: a view wholly under it is
 // refused, one partly under it is touched in its part above the keyboard, and
 // a finger on the screen where the keyboard shows presses its keys. A tap on a

@@ -77,6 +77,10 @@ std::shared_ptr<UIWindow> UIApplication::windowTakingTouchAtScreenPoint(const CG
   return nullptr;
 }
 
+void UIApplication::endIgnoringInteractionEvents() {
+  if (ignoringInteraction_ > 0) --ignoringInteraction_;
+}
+
 void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window) {
   windows_.erase(std::remove_if(windows_.begin(), windows_.end(), [](const auto& w) { return w.expired(); }),
                  windows_.end());
@@ -274,6 +278,8 @@ void UIApplication::resetForTesting() {
   app->registrationCount_ = 0;
   app->userSettingsRegistered_ = false;
   app->receivingRemoteControl_ = false;
+  app->ignoringInteraction_ = 0;
+  ++app->interactionEpoch_;
   UIScreen::mainScreen()->resetToSetting();
   UIDevice::currentDevice()->resetForTesting();
   UIAlertView::resetForTesting();
@@ -287,6 +293,20 @@ void UIApplication::resetForTesting() {
 }
 
 namespace uikit_internal {
+
+InteractionPause::InteractionPause() {
+  auto app = UIApplication::sharedApplication();
+  application_ = app;
+  epoch_ = app->interactionEpoch_;
+  app->beginIgnoringInteractionEvents();
+}
+
+void InteractionPause::end() {
+  if (ended_) return;
+  ended_ = true;
+  auto app = std::static_pointer_cast<UIApplication>(application_.lock());
+  if (app && app->interactionEpoch_ == epoch_) app->endIgnoringInteractionEvents();
+}
 
 namespace {
 std::vector<std::function<void()>>& resetsForTesting() {

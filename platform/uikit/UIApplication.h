@@ -16,6 +16,9 @@ class NSError;
 class NSURL;
 class UIApplicationDelegate;
 class UIWindow;
+namespace uikit_internal {
+class InteractionPause;
+}
 
 enum UIApplicationState {
   UIApplicationStateActive = 0,
@@ -110,6 +113,16 @@ class UIApplication : public UIResponder {
   // nullptr when none does, and where the on-screen keyboard shows (it takes
   // the touches there).
   std::shared_ptr<UIWindow> windowTakingTouchAtScreenPoint(const CGPoint& screenPoint, CGPoint* windowPoint) const;
+
+  // --- Interaction events ---
+  // While ignoring (begun more often than ended), a touch that begins on a
+  // window is dropped; one already under way goes on to its end. Animated
+  // pushes, pops, presentations and dismissals ignore them while they move,
+  // as on the phone: the second click of a double click does not reach the
+  // screen coming in. An end without a begin is ignored.
+  void beginIgnoringInteractionEvents() { ++ignoringInteraction_; }
+  void endIgnoringInteractionEvents();
+  bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
   // --- Badge, status bar, activity indicator ---
   long applicationIconBadgeNumber() const { return badge_; }
@@ -220,6 +233,10 @@ class UIApplication : public UIResponder {
   int registrationCount_ = 0;
   bool userSettingsRegistered_ = false;
   bool receivingRemoteControl_ = false;
+  int ignoringInteraction_ = 0;
+  // Counts resets, so that a pause begun before one does not end one begun after.
+  unsigned interactionEpoch_ = 0;
+  friend class uikit_internal::InteractionPause;
 };
 
 // Runs an application: makes the delegate, launches it on the main run loop

@@ -29,6 +29,27 @@ std::shared_ptr<const T> sharedOrAlias(const T* object) {
   return sharedOrAlias(const_cast<T*>(object));
 }
 
+// Ignores interaction events (UIApplication::beginIgnoringInteractionEvents)
+// from its making until end() or its destruction, whichever comes first: an
+// animated transition holds one, so one dropped before it finishes (its
+// controller gone, its timer dropped) does not leave touches ignored. Shared
+// by the copies of a transition's completion; a reset of the application
+// outlives it without effect.
+class InteractionPause {
+ public:
+  InteractionPause();
+  ~InteractionPause() { end(); }
+  InteractionPause(const InteractionPause&) = delete;
+  InteractionPause& operator=(const InteractionPause&) = delete;
+  void end();
+
+ private:
+  // Weak: a pause may outlive the application at the process's end.
+  std::weak_ptr<NSObject> application_;
+  unsigned epoch_;
+  bool ended_ = false;
+};
+
 // Forgets pending layouts and animations (the run loop dropped their work).
 void resetViewStateForTesting();
 // Forgets the scroll views holding the run loop in its tracking mode.

@@ -16,6 +16,8 @@ using uikit_internal::sharedOrAlias;
 struct UINavigationController::Pending {
   std::shared_ptr<NSTimer> timer;
   std::function<void()> finish;
+  // Touches wait while the screens move (also ended when this goes unfinished).
+  uikit_internal::InteractionPause pause;
 };
 
 UINavigationController::UINavigationController() = default;
@@ -137,6 +139,7 @@ void UINavigationController::finishPendingTransition() {
   if (!pending) return;
   pending_ = nullptr;
   if (pending->timer) pending->timer->invalidate();
+  pending->pause.end();
   if (pending->finish) pending->finish();
 }
 
@@ -184,6 +187,7 @@ void UINavigationController::runTransition(std::shared_ptr<UIViewController> fro
           auto p = weakPending.lock();
           if (!keep || !p || raw->pending_ != p) return;
           raw->pending_ = nullptr;
+          p->pause.end();
           p->finish();
         });
   } else {

@@ -206,7 +206,10 @@ void UIViewController::presentViewController_animated_completion(const std::shar
 
   std::weak_ptr<UIViewController> weakCtx = ctxShared;
   std::weak_ptr<UIWindow> weakWindow = window;
-  auto finish = [weakCtx, controller, covering, weakWindow, completion = std::move(completion)] {
+  // Touches wait while the screen comes in (also ended when the completion is dropped unrun).
+  auto pause = animated ? std::make_shared<uikit_internal::InteractionPause>() : nullptr;
+  auto finish = [weakCtx, controller, covering, weakWindow, pause, completion = std::move(completion)] {
+    if (pause) pause->end();
     auto ctx = weakCtx.lock();
     if (ctx && covering) {
       ctx->endAppearanceTransition();
@@ -252,7 +255,10 @@ void UIViewController::dismissViewControllerAnimated_completion(bool animated, s
   presenter->disappearedForPresentation_ = false;
   presented->beginAppearanceTransition_animated(false, animated);
   if (uncover) presenterShared->beginAppearanceTransition_animated(true, animated);
-  auto finish = [presenterShared, presented, uncover, completion = std::move(completion)] {
+  // Touches wait while the screen goes (also ended when the completion is dropped unrun).
+  auto pause = animated ? std::make_shared<uikit_internal::InteractionPause>() : nullptr;
+  auto finish = [presenterShared, presented, uncover, pause, completion = std::move(completion)] {
+    if (pause) pause->end();
     if (auto v = presented->viewIfLoaded()) v->removeFromSuperview();
     presented->endAppearanceTransition();
     if (uncover) presenterShared->endAppearanceTransition();

@@ -167,6 +167,8 @@ UIResponder* UIWindow::nextResponder() const { return UIApplication::sharedAppli
 std::shared_ptr<UITouch> UIWindow::beginTouchAtPoint(const CGPoint& point) {
   auto self = std::dynamic_pointer_cast<UIWindow>(weak_from_this().lock());
   if (!self) return nullptr;
+  // A touch while a screen moves in or out is dropped; one under way goes on.
+  if (UIApplication::sharedApplication()->isIgnoringInteractionEvents()) return nullptr;
   if (active_) cancelTouch(active_->touch);
   layoutIfNeeded();
   auto hit = hitTest_withEvent(point, nullptr);

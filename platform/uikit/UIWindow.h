@@ -46,7 +46,8 @@ class UIWindow : public UIView {
   // --- Touches (window coordinates); one touch at a time ---
   // Hit-tests the point and starts a touch there: the gesture recognizers of
   // the hit view and its ancestors get it first, then the view. nullptr when
-  // no view takes the point.
+  // no view takes the point, and while the application ignores interaction
+  // events (a touch under way still moves and ends).
   std::shared_ptr<UITouch> beginTouchAtPoint(const CGPoint& point);
   void moveTouch(const std::shared_ptr<UITouch>& touch, const CGPoint& point);
   void endTouch(const std::shared_ptr<UITouch>& touch);

@@ -36,6 +36,8 @@ std::shared_ptr<UIViewController> NewsScreenTest::openScreen(const std::string& 
   auto screen = UnopenedScreens::open(name, arguments, &problem);
   EXPECT_TRUE(screen) << problem;
   driver.runUntilIdle();
+  // Pushed with an animation: a tap while it moves in would be dropped.
+  driver.advance(UINavigationControllerTransitionDuration);
   return screen;
 }
 

@@ -97,6 +97,7 @@ TEST_F(PhotoBrowserPresentersTest, EachPresenterShowsTheBrowserWithItsOptions) {
   for (const auto& c : cases) {
     c.present(screen);
     driver.runUntilIdle();
+    driver.advance(UIModalTransitionDuration);  // in: a tap while it moves in is dropped
     auto browser = shownBrowser();
     ASSERT_TRUE(browser) << c.name;
     EXPECT_EQ(static_cast<bool>(screen->presentedViewController()), c.presented) << c.name;
@@ -160,6 +161,7 @@ TEST_F(PhotoBrowserPresentersTest, PagesZoomCaptionsAndLoadsTheNeighbours) {
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one", "two", "three"}));
   UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);  // in: a tap while it moves in is dropped
   auto browser = shownBrowser();
   ASSERT_TRUE(browser);
   ASSERT_TRUE(waitForPicture(browser));
@@ -261,6 +263,7 @@ TEST_F(PhotoBrowserPresentersTest, SavesThePictureIntoTheAlbumWhenAllowed) {
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, photos);
   UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);  // in: a tap while it moves in is dropped
   auto browser = shownBrowser();
   ASSERT_TRUE(browser);
   ASSERT_TRUE(waitForPicture(browser));
@@ -294,6 +297,7 @@ TEST_F(PhotoBrowserPresentersTest, AVerticalDragOfAHundredPointsDismissesWhenAll
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one"}));
   UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);  // in: a tap while it moves in is dropped
   auto browser = shownBrowser();
   ASSERT_TRUE(browser);
   ASSERT_TRUE(driver.drag(browser->pagingScrollView(), {0, 60}));
@@ -306,6 +310,7 @@ TEST_F(PhotoBrowserPresentersTest, AVerticalDragOfAHundredPointsDismissesWhenAll
   // The single form does not dismiss on a drag.
   UIViewController_PhotoBrowser::presentPhotoBrowserSingle(screen);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);
   ASSERT_TRUE(shownBrowser());
   ASSERT_TRUE(driver.drag(shownBrowser()->pagingScrollView(), {0, 150}));
   driver.advance(1);
@@ -318,6 +323,7 @@ TEST_F(PhotoBrowserPresentersTest, AZoomedPictureTakesEveryDragAndOnlyAFittedOne
   UIViewController_PhotoBrowser::setPhotosForBrowser(*screen, presenterFixturePhotos({"one"}));
   UIViewController_PhotoBrowser::presentPhotoBrowserAtIndex(screen, 0);
   driver.runUntilIdle();
+  driver.advance(UIModalTransitionDuration);  // in: a tap while it moves in is dropped
   auto browser = shownBrowser();
   ASSERT_TRUE(browser);
   ASSERT_TRUE(waitForPicture(browser));

@@ -323,6 +323,7 @@ TEST_F(DesktopDisplayTest, ClicksOnATabARowAndAButtonDoWhatTapsThereDo) {
   ASSERT_TRUE(waitUntil([&] { return std::dynamic_pointer_cast<GWebViewController>(topController()) != nullptr; }));
   EXPECT_EQ(std::dynamic_pointer_cast<GWebViewController>(topController())->dataObj().get(),
             list->itemAtIndex(1).get());
+  driver.advance(UINavigationControllerTransitionDuration);  // in: a click while it moves in is dropped
 
   // A button: the navigation bar's back button.
   auto bars = driver.findViewsOfClass<UINavigationBar>();
@@ -557,6 +558,7 @@ TEST_F(DesktopDisplayTest, AZoomedPhotoPansUnderEveryDragAndOnlyAFittedOneSwipes
     page = browser ? browser->currentPage() : nullptr;
     return page && page->image();
   }));
+  driver.advance(UIModalTransitionDuration);  // in: a click while it moves in is dropped
   const double rest = page->restingScale();
   const CGPoint middle = middleOf(driver.visibleFrame(page));
   auto doubleClick = [&](double scale) {

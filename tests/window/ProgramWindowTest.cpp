@@ -424,4 +424,39 @@ TEST_F(ProgramWindowTest, TabAndShiftTabMoveTypingBetweenTheLogInFields) {
   EXPECT_NE(back.find("UITextField \"•\"\n"), std::string::npos) << back;
 }
 
+// A double click goes one step, as on the phone, where a tap while a screen
+// moves in or out is dropped: the second click lands while the first one's
+// screen moves. On a list's row it opens the row's article only (under the
+// second click, the article's comment button); on the comment screen's back
+// button it goes back to the article only (under the second click, the
+// article's back button). The two clicks go in together, the quickest double
+// click a person makes.
+TEST_F(ProgramWindowTest, ADoubleClickGoesOneStep) {
+  const std::string kArticle =
+      "stack: NQMainPagedViewController > VQNewsListViewController \"新闻联播\" > GWebViewController\n";
+  auto doubleClick = [&](const CGPoint& at) {
+    person.click(at);
+    person.click(at);
+  };
+  command("tab 2");
+  command("tap 点播");
+  command("until not ProgressHUD");
+  command("tap 新闻联播");
+  // The list's fifth row, partly above the screen's bottom edge (524 to 568), where the article's
+  // bar shows its comment button (80 to 160, from 519).
+  const std::string list = command("until 兰维港开通新的国际航线");
+  ASSERT_NE(list.find("> VQNewsListViewController \"新闻联播\"\n"), std::string::npos) << list;
+  doubleClick({120, 550});
+  const std::string article = command("until GWebViewController");
+  EXPECT_FALSE(refused(article)) << article;
+  EXPECT_NE(article.find(kArticle), std::string::npos) << article;
+
+  const std::string comments = command("tapat 120 543");
+  ASSERT_NE(comments.find(" > VQCommentListViewController"), std::string::npos) << comments;
+  doubleClick({34, 42});  // 返回, at the same place on the article
+  const std::string back = command("until not VQCommentListViewController");
+  EXPECT_FALSE(refused(back)) << back;
+  EXPECT_NE(back.find(kArticle), std::string::npos) << back;
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIKeyboard.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
@@ -342,6 +344,30 @@ TEST_F(ScreenInputTest, TheKeyboardTakesThePointerThatLandsOnIt) {
   click({275, 505});
   EXPECT_EQ(answers->floats, 1);
   EXPECT_TRUE(input.wheel({160, 500}, 0, -1));
+}
+
+// A double click on a navigation bar's back button goes back one screen: the
+// second click lands while the screen moves out, when touches are dropped.
+TEST_F(ScreenInputTest, ADoubleClickOnTheBackButtonGoesBackOneScreen) {
+  auto nav = std::make_shared<UINavigationController>(std::make_shared<UIViewController>());
+  for (int i = 0; i < 2; ++i) nav->pushViewController_animated(std::make_shared<UIViewController>(), false);
+  auto front = std::make_shared<UIWindow>(UIScreen::mainScreen()->bounds());
+  front->setRootViewController(nav);
+  front->makeKeyAndVisible();
+  RunLoop::main().runUntilIdle();
+  auto back = nav->navigationBar()->backButton();
+  ASSERT_TRUE(back);
+  const CGRect frame = back->convertRect_toView(back->bounds(), nullptr);
+  const CGPoint at{CGRectGetMidX(frame), CGRectGetMidY(frame)};
+  click(at);
+  RunLoop::main().advance(0.15);
+  click(at);
+  RunLoop::main().advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  // Once the screen is in, a click goes back again.
+  click(at);
+  RunLoop::main().advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 }  // namespace
