@@ -80,7 +80,9 @@ TEST_F(GstSourcesAllowedTest, OnlyTheHttpSourceTakesAddressesWhileAWebStreamPlay
   EXPECT_EQ(addressSources(), everyBefore) << "every source is back, the refusing one out";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
-    if (present.count(c.address)) EXPECT_EQ(sourceFor(c.address), c.before);
+    if (present.count(c.address)) {
+      EXPECT_EQ(sourceFor(c.address), c.before);
+    }
   }
 }
 

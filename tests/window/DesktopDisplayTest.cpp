@@ -601,7 +601,9 @@ TEST_F(DesktopDisplayTest, AZoomedPhotoPansUnderEveryDragAndOnlyAFittedOneSwipes
     EXPECT_TRUE(screen->presentedViewController()) << "the drag closed the browser";
     // The picture followed the pointer (up and down, where it fits the page, at half its pace).
     EXPECT_LT(held.y * (c.by.y > 0 ? 1 : -1), before.y * (c.by.y > 0 ? 1 : -1));
-    if (c.by.x != 0) EXPECT_NEAR(page->contentOffset().x, before.x - c.by.x, 0.5);
+    if (c.by.x != 0) {
+      EXPECT_NEAR(page->contentOffset().x, before.x - c.by.x, 0.5);
+    }
     EXPECT_NEAR(page->zoomScale(), rest * PhotoBrowserDoubleTapZoom, 1e-9);
   }
   // At the fitted size again, a flick up closes it.
