@@ -33,6 +33,12 @@ constexpr const char* kRegister =
     "until not VQSignInViewController\n"
     "until 小明\n";
 
+// Whether the registration form closed: until then the nickname shows in its
+// own field, and a program ended meanwhile leaves no account.
+bool registered(const JourneyRun& run) {
+  return run.after("until not VQSignInViewController").said.find("refused") == std::string::npos;
+}
+
 constexpr const char* kOpenProfile =
     "until not VQStartView\n"
     "tab 4\n"
@@ -41,6 +47,7 @@ constexpr const char* kOpenProfile =
 TEST_F(AccountJourney, ARegisteredAccountLastsFromOneRunToTheNext) {
   const JourneyRun first = journey(std::string(kCloseGuide) + kRegister, "--mute");
   ASSERT_EQ(first.status, 0) << first.transcript();
+  ASSERT_TRUE(registered(first)) << first.transcript();
   ASSERT_TRUE(showsText(first.after("until 小明").screen, "小明")) << first.transcript();
 
   const JourneyRun again = journey(std::string(kOpenProfile) + "until ming@lanvey.cn\n", "--mute");
@@ -57,6 +64,7 @@ TEST_F(AccountJourney, ARegisteredAccountLastsFromOneRunToTheNext) {
 TEST_F(AccountJourney, AStoredUserThePortalDoesNotKnowIsToldSo) {
   const JourneyRun first = journey(std::string(kCloseGuide) + kRegister, "--mute");
   ASSERT_EQ(first.status, 0) << first.transcript();
+  ASSERT_TRUE(registered(first)) << first.transcript();
   std::filesystem::remove_all(sandboxRoot + "/app/Library/DemoPortal");
 
   const JourneyRun again = journey(std::string(kOpenProfile) + "until 退出登录\nuntil 未能读取\n", "--mute");
