@@ -103,7 +103,9 @@ TEST_F(DemoArticlePageTest, TheArticleOfAVideoItemBeginsWithTheClipAndOthersKeep
     EXPECT_EQ(html.find("<video ", video + 1), std::string::npos) << "one clip";
     const std::string tag = html.substr(video, html.find('>', video) - video);
     EXPECT_EQ(attribute(tag, "src"), demo.serverRoot() + "demo/video/riverside.mp4") << tag;
-    if (!listed.picture.empty()) EXPECT_EQ(attribute(tag, "poster"), listed.picture) << tag;
+    if (!listed.picture.empty()) {
+      EXPECT_EQ(attribute(tag, "poster"), listed.picture) << tag;
+    }
     EXPECT_NE(attribute(tag, "poster"), "(none)") << tag;
     EXPECT_NE(tag.find(" controls"), std::string::npos) << tag;
     // Before the text: it is what the article is about.

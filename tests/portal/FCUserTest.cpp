@@ -195,14 +195,18 @@ TEST_F(FCUserTest, AtStartAPasswordWithoutItsUserIsRemoved) {
     if (c.password) {
       ASSERT_TRUE(SecureStore::setPassword("pw", FCUser::passwordItemService(), FCUser::passwordItemAccount()));
     }
-    if (c.archive) ASSERT_TRUE(FileUtil::writeFileAtomically(FCUser::userSavedPath(), *c.archive));
+    if (c.archive) {
+      ASSERT_TRUE(FileUtil::writeFileAtomically(FCUser::userSavedPath(), *c.archive));
+    }
 
     FCUser::removePasswordWithoutUser();
     EXPECT_EQ(item(), c.itemAfter);
     EXPECT_EQ(SecureStore::passwordForService("another.service", FCUser::passwordItemAccount()), "other");
     auto user = FCUser::currentUser();
     ASSERT_EQ(user != nullptr, c.loggedIn);
-    if (user) EXPECT_EQ(user->pwd, c.itemAfter);
+    if (user) {
+      EXPECT_EQ(user->pwd, c.itemAfter);
+    }
     EXPECT_EQ(FileUtil::exists(FCUser::userSavedPath()), c.archive.has_value()) << "the archive is left as it is";
   }
 }

@@ -314,8 +314,12 @@ TEST_F(ProgramWindowTest, EscapeSaysNoAndReturnYesToEveryDialog) {
     EXPECT_FALSE(refused(answered)) << answered;
     // Once what the answer started has settled (the cache cleared or not).
     const std::string after = command("show");
-    if (c.stays) EXPECT_NE(after.find(c.stays), std::string::npos) << after;
-    if (c.absent) EXPECT_EQ(after.find(c.absent), std::string::npos) << after;
+    if (c.stays) {
+      EXPECT_NE(after.find(c.stays), std::string::npos) << after;
+    }
+    if (c.absent) {
+      EXPECT_EQ(after.find(c.absent), std::string::npos) << after;
+    }
     std::istringstream leave(c.leave);
     for (std::string line; std::getline(leave, line);) command(line);
   }

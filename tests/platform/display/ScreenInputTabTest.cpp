@@ -147,7 +147,9 @@ TEST_F(ScreenInputTabTest, TabGoesRoundTheInputsOfEachForm) {
     const auto& order = c.order;
     const std::size_t n = order.size();
     // The profile editor begins editing its field as it shows.
-    if (auto shown = ScreenInput::editedView()) ASSERT_TRUE(shown->resignFirstResponder());
+    if (auto shown = ScreenInput::editedView()) {
+      ASSERT_TRUE(shown->resignFirstResponder());
+    }
 
     EXPECT_TRUE(tab(true)) << "Shift+Tab with none edited";
     EXPECT_EQ(edited(), order.back());
@@ -158,7 +160,9 @@ TEST_F(ScreenInputTabTest, TabGoesRoundTheInputsOfEachForm) {
       EXPECT_EQ(edited(), order[i]);
     }
     EXPECT_EQ(tab(true), n > 1) << "Shift+Tab from the last";
-    if (n > 1) EXPECT_EQ(edited(), order[n - 2]);
+    if (n > 1) {
+      EXPECT_EQ(edited(), order[n - 2]);
+    }
     EXPECT_TRUE(UIKeyboard::isVisible());
     // Typing goes to the one edited now, and nothing typed a tab character.
     EXPECT_TRUE(input.typeText("x"));
